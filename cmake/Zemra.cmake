@@ -1,0 +1,37 @@
+# Shared build settings for every target of the project.
+add_library(zemra_options INTERFACE)
+target_compile_options(zemra_options INTERFACE -Wall -Wextra)
+if(ZEMRA_WERROR)
+  target_compile_options(zemra_options INTERFACE -Werror)
+endif()
+if(ZEMRA_SANITIZE)
+  set(_zemra_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(zemra_options INTERFACE ${_zemra_san})
+  target_link_options(zemra_options INTERFACE ${_zemra_san})
+endif()
+find_package(Threads REQUIRED)
+target_link_libraries(zemra_options INTERFACE Threads::Threads)
+target_include_directories(zemra_options INTERFACE ${CMAKE_SOURCE_DIR})
+
+# zemra_library(name SOURCES ... [LIBS ...]): one static library of a subsystem folder.
+function(zemra_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC zemra_options ${ARG_LIBS})
+endfunction()
+
+# zemra_test(name SOURCES ... [LIBS ...]): one GoogleTest binary registered with CTest.
+function(zemra_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE zemra_options ${ARG_LIBS} zemra_testmain GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ZEMRA_TEST=1;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()
+
+# zemra_bench(name SOURCES ... [LIBS ...]): one Google Benchmark binary.
+function(zemra_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE zemra_options ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,75 @@
+#include "compat/Clock.h"
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+
+namespace compat {
+namespace {
+
+uint64_t RealNowMicros() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
+}
+
+// virtual = anchorVirtual + (real - anchorReal) * scale; re-anchored when the scale changes.
+struct ClockState {
+  std::mutex lock;
+  uint64_t anchorReal = RealNowMicros();
+  uint64_t anchorVirtual = 0;
+  double scale = 1.0;
+};
+
+ClockState& State() {
+  static ClockState state;
+  return state;
+}
+
+uint64_t VirtualAt(const ClockState& s, uint64_t real) {
+  return s.anchorVirtual + uint64_t(double(real - s.anchorReal) * s.scale);
+}
+
+}  // namespace
+
+uint64_t NowMicros() {
+  ClockState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return VirtualAt(s, RealNowMicros());
+}
+
+void SetTimeScale(double scale) {
+  if (!(scale > 0)) scale = 1.0;
+  ClockState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  uint64_t real = RealNowMicros();
+  s.anchorVirtual = VirtualAt(s, real);
+  s.anchorReal = real;
+  s.scale = scale;
+}
+
+double TimeScale() {
+  ClockState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.scale;
+}
+
+uint64_t RealMicros(uint64_t virtualMicros) {
+  return uint64_t(double(virtualMicros) / TimeScale());
+}
+
+timespec RealDeadline(uint64_t virtualMicros) {
+  uint64_t at = RealNowMicros() + RealMicros(virtualMicros);
+  timespec ts;
+  ts.tv_sec = time_t(at / 1000000u);
+  ts.tv_nsec = long(at % 1000000u) * 1000;
+  return ts;
+}
+
+void SleepMicros(uint64_t virtualMicros) {
+  timespec deadline = RealDeadline(virtualMicros);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  }
+}
+
+}  // namespace compat

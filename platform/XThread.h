@@ -1,0 +1,75 @@
+#pragma once
+// Thin wrappers over POSIX threads for the MIDI side: a thread running an IXThreadProc,
+// an auto-reset event with a timed wait, and a recursive mutex.
+#include <pthread.h>
+#include <cstdint>
+
+class IXThreadProc {
+ public:
+  virtual ~IXThreadProc() = default;
+  virtual int32_t ThreadProc() = 0;
+};
+
+class XThread {
+ public:
+  XThread() = default;
+  ~XThread() { Join(); }
+  XThread(const XThread&) = delete;
+  XThread& operator=(const XThread&) = delete;
+
+  // Joins a thread still attached, then starts `proc` on a new one; true when it started.
+  bool Run(IXThreadProc* proc);
+  void Join();
+  bool IsRunning() const { return handle != 0; }
+
+ private:
+  pthread_t handle = 0;
+};
+
+// Auto-reset event. Deadlines are taken on the monotonic (scaled) clock, never the wall clock,
+// so a clock change cannot stretch or cut a time-out.
+class XEvent {
+ public:
+  static constexpr unsigned int kInfinite = 0xFFFFFFFFu;
+
+  XEvent() = default;
+  ~XEvent() { Destroy(); }
+  XEvent(const XEvent&) = delete;
+  XEvent& operator=(const XEvent&) = delete;
+
+  bool Create();
+  void Destroy();
+  bool Set();
+  bool Reset();
+  // True when the event was set (and clears it); false once timeoutMs has passed.
+  bool Wait(unsigned int timeoutMs);
+
+ private:
+  pthread_mutex_t mutex{};
+  pthread_cond_t cond{};
+  int32_t mutexCreated = 0;
+  int32_t condCreated = 0;
+  int32_t signalled = 0;
+};
+
+class XMutex {
+ public:
+  XMutex() = default;
+  ~XMutex();
+  XMutex(const XMutex&) = delete;
+  XMutex& operator=(const XMutex&) = delete;
+
+  bool Create();
+  bool Lock();
+  bool TryLock();
+  bool Unlock();
+
+ private:
+  pthread_mutex_t mutex{};
+  int32_t created = 0;
+};
+
+namespace Q52230 {
+// Sleeps `ms` of scaled time; returns false once the time has passed.
+bool SleepCurrentThread(unsigned int ms);
+}  // namespace Q52230

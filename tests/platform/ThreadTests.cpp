@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "compat/Clock.h"
+#include "platform/MidiUtils.h"
+#include "platform/XThread.h"
+
+namespace {
+
+uint64_t NowMs() { return MidiUtils::getCurrentTime(); }
+
+struct Proc : IXThreadProc {
+  std::function<int32_t()> body;
+  explicit Proc(std::function<int32_t()> b) : body(std::move(b)) {}
+  int32_t ThreadProc() override { return body(); }
+};
+
+TEST(XEvent, AutoResetAndNotACounter) {
+  XEvent e;
+  ASSERT_TRUE(e.Create());
+  EXPECT_FALSE(e.Wait(0)) << "a fresh event is not set";
+  e.Set();
+  e.Set();
+  EXPECT_TRUE(e.Wait(0)) << "a set event satisfies one wait";
+  EXPECT_FALSE(e.Wait(0)) << "the wait cleared it: two sets are not two wake-ups";
+  e.Set();
+  e.Reset();
+  EXPECT_FALSE(e.Wait(0));
+}
+
+TEST(XEvent, TimedWaitExpiresOnTheMonotonicClock) {
+  XEvent e;
+  ASSERT_TRUE(e.Create());
+  // 1700 ms crosses whole seconds from any starting microsecond.
+  for (unsigned ms : {500u, 1700u}) {
+    uint64_t start = NowMs();
+    EXPECT_FALSE(e.Wait(ms));
+    uint64_t took = NowMs() - start;
+    EXPECT_GE(took, ms) << "returned early for " << ms;
+    EXPECT_LT(took, ms + 400) << "returned late for " << ms;
+  }
+}
+
+TEST(XEvent, InfiniteWaitReturnsWhenAnotherThreadSets) {
+  XEvent e;
+  ASSERT_TRUE(e.Create());
+  uint64_t start = NowMs();
+  std::thread setter([&] {
+    Q52230::SleepCurrentThread(1000);
+    e.Set();
+  });
+  EXPECT_TRUE(e.Wait(XEvent::kInfinite));
+  uint64_t took = NowMs() - start;
+  setter.join();
+  EXPECT_GE(took, 1000u);
+  EXPECT_LT(took, 1600u);
+}
+
+TEST(XEvent, DestroyIsHarmlessRepeatedAndOnAFreshEvent) {
+  XEvent e;
+  e.Destroy();
+  ASSERT_TRUE(e.Create());
+  ASSERT_TRUE(e.Create()) << "create again re-creates";
+  e.Destroy();
+  e.Destroy();
+}
+
+TEST(SleepCurrentThread, TwoThreadsEachSleepTheirOwnTime) {
+  uint64_t start = NowMs();
+  std::atomic<uint64_t> endA{0}, endB{0};
+  std::thread a([&] {
+    EXPECT_FALSE(Q52230::SleepCurrentThread(200));
+    endA = NowMs();
+  });
+  std::thread b([&] {
+    EXPECT_FALSE(Q52230::SleepCurrentThread(200));
+    endB = NowMs();
+  });
+  a.join();
+  b.join();
+  for (uint64_t end : {endA.load(), endB.load()}) {
+    EXPECT_GE(end - start, 200u);
+    EXPECT_LT(end - start, 600u);
+  }
+}
+
+TEST(XThread, RunJoinsThePreviousThreadFirst) {
+  std::atomic<int> running{0}, maxRunning{0}, runs{0};
+  Proc proc([&] {
+    int now = ++running;
+    maxRunning = std::max(maxRunning.load(), now);
+    Q52230::SleepCurrentThread(100);
+    --running;
+    ++runs;
+    return 0;
+  });
+  XThread t;
+  EXPECT_FALSE(t.IsRunning());
+  ASSERT_TRUE(t.Run(&proc));
+  ASSERT_TRUE(t.Run(&proc));
+  t.Join();
+  EXPECT_FALSE(t.IsRunning());
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(maxRunning, 1) << "the second run overlapped the first";
+  t.Join();  // no thread attached: nothing happens
+}
+
+TEST(XMutex, RecursiveAndTryLockFromAnotherThread) {
+  XMutex m;
+  ASSERT_TRUE(m.Create());
+  ASSERT_TRUE(m.Lock());
+  ASSERT_TRUE(m.Lock());
+  bool other = true;
+  std::thread([&] { other = m.TryLock(); }).join();
+  EXPECT_FALSE(other);
+  m.Unlock();
+  std::thread([&] { other = m.TryLock(); }).join();
+  EXPECT_FALSE(other) << "still held once";
+  m.Unlock();
+  std::thread([&] {
+    other = m.TryLock();
+    if (other) m.Unlock();
+  }).join();
+  EXPECT_TRUE(other);
+}
+
+TEST(Clock, ScaleChangeKeepsTimeMonotonic) {
+  double scale = compat::TimeScale();
+  uint64_t before = compat::NowMicros();
+  compat::SetTimeScale(1.0);
+  uint64_t mid = compat::NowMicros();
+  compat::SetTimeScale(scale);
+  uint64_t after = compat::NowMicros();
+  EXPECT_LE(before, mid);
+  EXPECT_LE(mid, after);
+}
+
+}  // namespace
