@@ -35,3 +35,28 @@ function(zemra_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE zemra_options ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# zemra_folder_library(name [LIBS ...]): the static library of one folder, from every .cpp directly in it.
+# Subfolders that hold a library of their own add themselves.
+function(zemra_folder_library name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  zemra_library(${name} SOURCES ${_src} LIBS ${ARG_LIBS})
+endfunction()
+
+# zemra_folder_test(name [LIBS ...]): one test binary from every .cpp in the current test folder.
+function(zemra_folder_test name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  zemra_test(${name} SOURCES ${_src} LIBS ${ARG_LIBS})
+endfunction()
+
+# Adds every subfolder of the current folder that has a CMakeLists.txt.
+function(zemra_add_subfolders)
+  file(GLOB _children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child IN LISTS _children)
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
