@@ -41,6 +41,11 @@ endfunction()
 function(zemra_folder_library name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT _src)
+    # A folder whose first sources have not landed yet still provides its library name.
+    set(_src ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${_src} "")
+  endif()
   zemra_library(${name} SOURCES ${_src} LIBS ${ARG_LIBS})
 endfunction()
 
@@ -48,7 +53,9 @@ endfunction()
 function(zemra_folder_test name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  zemra_test(${name} SOURCES ${_src} LIBS ${ARG_LIBS})
+  if(_src)
+    zemra_test(${name} SOURCES ${_src} LIBS ${ARG_LIBS})
+  endif()
 endfunction()
 
 # Adds every subfolder of the current folder that has a CMakeLists.txt.
