@@ -1,0 +1,216 @@
+// The ALSA sequencer backend: sequencer ports become endpoints of the MIDI system, read and written as a
+// MIDI 1.0 byte stream (system-exclusive data in pieces). Sequencer ports carry no maker or model, so they
+// come from the USB descriptors of the sound card behind the port.
+#include <alsa/asoundlib.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "compat/midi/MIDIServer.h"
+
+namespace compat::midi::alsa {
+namespace {
+
+struct Sequencer {
+  snd_seq_t* seq = nullptr;
+  int self = -1;
+  int inPort = -1;
+  int outPort = -1;
+  std::mutex io;  // the sequencer handle is not safe for use from several threads at once
+  std::map<std::pair<int, int>, MIDIEndpointRef> sources;
+  std::map<std::pair<int, int>, MIDIEndpointRef> destinations;
+  std::map<int, MIDIDeviceRef> devices;
+  std::thread reader;
+};
+
+std::string ReadLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+  return line;
+}
+
+void ReadLoop(Sequencer* s) {
+  snd_midi_event_t* decoder = nullptr;
+  if (snd_midi_event_new(65536, &decoder) < 0) return;
+  snd_midi_event_no_status(decoder, 1);
+  std::vector<Byte> bytes(65536);
+  std::vector<Byte> listBuffer(MIDIPacketListSize(1));
+  for (;;) {
+    int n = snd_seq_poll_descriptors_count(s->seq, POLLIN);
+    std::vector<pollfd> fds(size_t(n > 0 ? n : 1));
+    snd_seq_poll_descriptors(s->seq, fds.data(), unsigned(fds.size()), POLLIN);
+    if (poll(fds.data(), fds.size(), 200) <= 0) continue;
+    for (;;) {
+      long size = 0;
+      MIDIEndpointRef source = 0;
+      {
+        std::lock_guard<std::mutex> guard(s->io);
+        snd_seq_event_t* ev = nullptr;
+        if (snd_seq_event_input(s->seq, &ev) < 0 || !ev) break;
+        auto it = s->sources.find({ev->source.client, ev->source.port});
+        if (it != s->sources.end()) {
+          source = it->second;
+          size = snd_midi_event_decode(decoder, bytes.data(), long(bytes.size()), ev);
+        }
+      }
+      for (long at = 0; source && at < size; at += 256) {
+        auto* list = reinterpret_cast<MIDIPacketList*>(listBuffer.data());
+        MIDIPacket* p = MIDIPacketListInit(list);
+        MIDIPacketListAdd(list, listBuffer.size(), p, 0, size_t(std::min<long>(256, size - at)), bytes.data() + at);
+        MIDIServer::Get().DeliverToPorts(source, list);
+      }
+    }
+  }
+}
+
+Sequencer* Instance() {
+  static Sequencer* instance = [] () -> Sequencer* {
+    if (access("/dev/snd/seq", R_OK | W_OK) != 0) return nullptr;
+    auto* s = new Sequencer;
+    if (snd_seq_open(&s->seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) {
+      delete s;
+      return nullptr;
+    }
+    snd_seq_set_client_name(s->seq, "Zemra Editor");
+    s->self = snd_seq_client_id(s->seq);
+    s->inPort = snd_seq_create_simple_port(s->seq, "Input Port", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+                                           SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    s->outPort = snd_seq_create_simple_port(s->seq, "Output Port", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+                                            SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    // The reader runs for the rest of the process, like the sequencer client.
+    s->reader = std::thread(ReadLoop, s);
+    s->reader.detach();
+    return s;
+  }();
+  return instance;
+}
+
+// Sends the bytes of each packet to one sequencer port through a byte-stream encoder.
+MIDIStream::Sink DestinationSink(Sequencer* s, int client, int port) {
+  snd_midi_event_t* raw = nullptr;
+  if (snd_midi_event_new(256, &raw) < 0) return [](const MIDIPacketList*) {};
+  std::shared_ptr<snd_midi_event_t> encoder(raw, snd_midi_event_free);
+  return [s, client, port, encoder](const MIDIPacketList* list) {
+    std::lock_guard<std::mutex> guard(s->io);
+    const MIDIPacket* p = &list->packet[0];
+    for (uint32_t i = 0; i < list->numPackets; ++i, p = MIDIPacketNext(p)) {
+      for (uint16_t k = 0; k < p->length; ++k) {
+        snd_seq_event_t ev;
+        snd_seq_ev_clear(&ev);
+        if (snd_midi_event_encode_byte(encoder.get(), p->data[k], &ev) != 1) continue;
+        snd_seq_ev_set_source(&ev, s->outPort);
+        snd_seq_ev_set_dest(&ev, client, port);
+        snd_seq_ev_set_direct(&ev);
+        snd_seq_event_output_direct(s->seq, &ev);
+      }
+    }
+  };
+}
+
+struct FoundPort {
+  int client;
+  int port;
+  int card;
+  std::string clientName;
+  std::string portName;
+  bool readable;
+  bool writable;
+};
+
+std::vector<FoundPort> Scan(Sequencer* s) {
+  std::vector<FoundPort> found;
+  std::lock_guard<std::mutex> guard(s->io);
+  snd_seq_client_info_t* cinfo;
+  snd_seq_port_info_t* pinfo;
+  snd_seq_client_info_alloca(&cinfo);
+  snd_seq_port_info_alloca(&pinfo);
+  snd_seq_client_info_set_client(cinfo, -1);
+  while (snd_seq_query_next_client(s->seq, cinfo) >= 0) {
+    int client = snd_seq_client_info_get_client(cinfo);
+    if (client == s->self || client == SND_SEQ_CLIENT_SYSTEM) continue;
+    snd_seq_port_info_set_client(pinfo, client);
+    snd_seq_port_info_set_port(pinfo, -1);
+    while (snd_seq_query_next_port(s->seq, pinfo) >= 0) {
+      unsigned caps = snd_seq_port_info_get_capability(pinfo);
+      if (caps & SND_SEQ_PORT_CAP_NO_EXPORT) continue;
+      constexpr unsigned kRead = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
+      constexpr unsigned kWrite = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+      found.push_back({client, snd_seq_port_info_get_port(pinfo), snd_seq_client_info_get_card(cinfo),
+                       snd_seq_client_info_get_name(cinfo), snd_seq_port_info_get_name(pinfo),
+                       (caps & kRead) == kRead, (caps & kWrite) == kWrite});
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+void Refresh() {
+  Sequencer* s = Instance();
+  if (!s) return;
+  std::vector<FoundPort> found = Scan(s);
+  MIDIServer& server = MIDIServer::Get();
+  std::lock_guard<std::mutex> guard(server.lock);
+  for (auto* table : {&s->sources, &s->destinations}) {
+    for (auto& [key, ref] : *table) {
+      if (MIDIObject* o = server.FindAnyLocked(ref)) o->endpoint->present = false;
+    }
+  }
+  for (const FoundPort& f : found) {
+    MIDIDeviceRef& device = s->devices[f.client];
+    if (!device) {
+      MIDIObject d;
+      d.kind = ObjectKind::Device;
+      d.name = f.clientName;
+      if (f.card >= 0) {
+        std::string usb = "/sys/class/sound/card" + std::to_string(f.card) + "/device/../";
+        d.manufacturer = ReadLine(usb + "manufacturer");
+        d.model = ReadLine(usb + "product");
+      }
+      device = server.AddLocked(std::move(d));
+    }
+    for (bool isSource : {true, false}) {
+      if (isSource ? !f.readable : !f.writable) continue;
+      auto& table = isSource ? s->sources : s->destinations;
+      MIDIEndpointRef& ref = table[{f.client, f.port}];
+      if (!ref) {
+        MIDIObject entity;
+        entity.kind = ObjectKind::Entity;
+        entity.parent = device;
+        entity.name = f.portName;
+        MIDIEntityRef entityRef = server.AddLocked(std::move(entity));
+        MIDIObject e;
+        e.kind = isSource ? ObjectKind::Source : ObjectKind::Destination;
+        e.parent = entityRef;
+        e.name = f.portName;
+        e.endpoint = std::make_shared<EndpointState>();
+        e.endpoint->alsa = true;
+        e.endpoint->alsaClient = f.client;
+        e.endpoint->alsaPort = f.port;
+        e.endpoint->device = device;
+        if (!isSource) e.endpoint->stream = std::make_shared<MIDIStream>(DestinationSink(s, f.client, f.port));
+        ref = server.AddLocked(std::move(e));
+      }
+      if (MIDIObject* o = server.FindAnyLocked(ref)) o->endpoint->present = true;
+    }
+  }
+}
+
+void Subscribe(int client, int port, bool on) {
+  Sequencer* s = Instance();
+  if (!s) return;
+  std::lock_guard<std::mutex> guard(s->io);
+  if (on) {
+    snd_seq_connect_from(s->seq, s->inPort, client, port);
+  } else {
+    snd_seq_disconnect_from(s->seq, s->inPort, client, port);
+  }
+}
+
+}  // namespace compat::midi::alsa

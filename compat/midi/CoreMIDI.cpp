@@ -1,0 +1,356 @@
+#include "compat/midi/CoreMIDI.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "compat/midi/MIDIServer.h"
+
+namespace compat::midi {
+namespace {
+
+thread_local PortState* tlCallingPort = nullptr;
+
+std::string Utf8(CFStringRef s) {
+  if (!s) return {};
+  std::vector<char> buffer(size_t(CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8)) + 1);
+  if (!CFStringGetCString(s, buffer.data(), CFIndex(buffer.size()), kCFStringEncodingUTF8)) return {};
+  return buffer.data();
+}
+
+}  // namespace
+
+MIDIServer& MIDIServer::Get() {
+  static MIDIServer* server = new MIDIServer;
+  return *server;
+}
+
+MIDIObjectRef MIDIServer::AddLocked(MIDIObject object) {
+  MIDIObjectRef ref = nextRef++;
+  objects.emplace(ref, std::move(object));
+  return ref;
+}
+
+MIDIObject* MIDIServer::FindLocked(MIDIObjectRef ref, ObjectKind kind) {
+  auto it = objects.find(ref);
+  return it != objects.end() && it->second.kind == kind ? &it->second : nullptr;
+}
+
+MIDIObject* MIDIServer::FindAnyLocked(MIDIObjectRef ref) {
+  auto it = objects.find(ref);
+  return it != objects.end() ? &it->second : nullptr;
+}
+
+void MIDIServer::EraseLocked(MIDIObjectRef ref) { objects.erase(ref); }
+
+std::vector<MIDIPortRef> MIDIServer::PortsOfClientLocked(MIDIClientRef client) {
+  std::vector<MIDIPortRef> refs;
+  for (auto& [ref, o] : objects) {
+    if (o.kind == ObjectKind::Port && o.port->client == client) refs.push_back(ref);
+  }
+  return refs;
+}
+
+std::vector<MIDIEndpointRef> MIDIServer::EndpointsLocked(ObjectKind kind) {
+  std::vector<MIDIEndpointRef> refs;
+  for (auto& [ref, o] : objects) {
+    if (o.kind == kind && o.endpoint->present) refs.push_back(ref);
+  }
+  return refs;
+}
+
+void MIDIServer::DeliverToPorts(MIDIEndpointRef source, const MIDIPacketList* list) {
+  std::vector<Listener> targets;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    MIDIObject* o = FindLocked(source, ObjectKind::Source);
+    if (!o) return;
+    targets = o->endpoint->listeners;
+    for (Listener& l : targets) l.port->calls++;
+  }
+  for (Listener& l : targets) {
+    tlCallingPort = l.port.get();
+    try {
+      if (l.port->proc) l.port->proc(list, l.port->refCon, l.connRefCon);
+    } catch (...) {
+    }
+    tlCallingPort = nullptr;
+    std::lock_guard<std::mutex> guard(lock);
+    l.port->calls--;
+  }
+  callsDone.notify_all();
+}
+
+void MIDIServer::DetachEndpointLocked(MIDIEndpointRef endpoint) {
+  for (auto& [ref, o] : objects) {
+    if (o.kind != ObjectKind::Port) continue;
+    auto& s = o.port->sources;
+    s.erase(std::remove(s.begin(), s.end(), endpoint), s.end());
+  }
+}
+
+void MIDIServer::DisposePort(MIDIPortRef portRef) {
+  std::vector<std::pair<int, int>> unsubscribe;
+  std::shared_ptr<PortState> port;
+  {
+    std::unique_lock<std::mutex> l(lock);
+    MIDIObject* o = FindLocked(portRef, ObjectKind::Port);
+    if (!o) return;
+    port = o->port;
+    for (MIDIEndpointRef src : port->sources) {
+      MIDIObject* e = FindLocked(src, ObjectKind::Source);
+      if (!e) continue;
+      auto& ls = e->endpoint->listeners;
+      ls.erase(std::remove_if(ls.begin(), ls.end(), [&](const Listener& x) { return x.port == port; }), ls.end());
+      if (e->endpoint->alsa && ls.empty()) unsubscribe.emplace_back(e->endpoint->alsaClient, e->endpoint->alsaPort);
+    }
+    port->sources.clear();
+    objects.erase(portRef);
+    if (tlCallingPort != port.get()) callsDone.wait(l, [&] { return port->calls == 0; });
+  }
+  for (auto [c, p] : unsubscribe) alsa::Subscribe(c, p, false);
+}
+
+}  // namespace compat::midi
+
+using compat::midi::MIDIObject;
+using compat::midi::MIDIServer;
+using compat::midi::ObjectKind;
+
+const CFStringRef kMIDIPropertyName = CFStringCreateWithCString(nullptr, "name", kCFStringEncodingUTF8);
+const CFStringRef kMIDIPropertyManufacturer = CFStringCreateWithCString(nullptr, "manufacturer", kCFStringEncodingUTF8);
+const CFStringRef kMIDIPropertyModel = CFStringCreateWithCString(nullptr, "model", kCFStringEncodingUTF8);
+
+MIDIPacket* MIDIPacketListInit(MIDIPacketList* list) {
+  list->numPackets = 0;
+  return &list->packet[0];
+}
+
+MIDIPacket* MIDIPacketListAdd(MIDIPacketList* list, size_t listSize, MIDIPacket* current, MIDITimeStamp time,
+                              size_t size, const Byte* data) {
+  if (!list || !current || size > sizeof(current->data)) return nullptr;
+  MIDIPacket* slot = list->numPackets == 0 ? current : current + 1;
+  if (reinterpret_cast<const Byte*>(slot + 1) > reinterpret_cast<const Byte*>(list) + listSize) return nullptr;
+  slot->timeStamp = time;
+  slot->length = uint16_t(size);
+  if (size) std::memcpy(slot->data, data, size);
+  list->numPackets++;
+  return slot;
+}
+
+OSStatus MIDIClientCreate(CFStringRef name, MIDINotifyProc, void*, MIDIClientRef* client) {
+  if (!client) return kMIDIParamErr;
+  MIDIServer& s = MIDIServer::Get();
+  std::lock_guard<std::mutex> guard(s.lock);
+  MIDIObject o;
+  o.kind = ObjectKind::Client;
+  o.name = compat::midi::Utf8(name);
+  *client = s.AddLocked(std::move(o));
+  return noErr;
+}
+
+OSStatus MIDIClientDispose(MIDIClientRef client) {
+  MIDIServer& s = MIDIServer::Get();
+  std::vector<MIDIPortRef> ports;
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.FindLocked(client, ObjectKind::Client)) return kMIDIInvalidClient;
+    ports = s.PortsOfClientLocked(client);
+  }
+  for (MIDIPortRef p : ports) s.DisposePort(p);
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.EraseLocked(client);
+  return noErr;
+}
+
+static OSStatus CreatePort(MIDIClientRef client, CFStringRef name, bool input, MIDIReadProc proc, void* refCon,
+                           MIDIPortRef* port) {
+  if (!port) return kMIDIParamErr;
+  MIDIServer& s = MIDIServer::Get();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (!s.FindLocked(client, ObjectKind::Client)) return kMIDIInvalidClient;
+  MIDIObject o;
+  o.kind = ObjectKind::Port;
+  o.parent = client;
+  o.name = compat::midi::Utf8(name);
+  o.port = std::make_shared<compat::midi::PortState>();
+  o.port->client = client;
+  o.port->input = input;
+  o.port->proc = proc;
+  o.port->refCon = refCon;
+  *port = s.AddLocked(std::move(o));
+  return noErr;
+}
+
+OSStatus MIDIInputPortCreate(MIDIClientRef client, CFStringRef name, MIDIReadProc readProc, void* refCon,
+                             MIDIPortRef* port) {
+  return CreatePort(client, name, true, readProc, refCon, port);
+}
+
+OSStatus MIDIOutputPortCreate(MIDIClientRef client, CFStringRef name, MIDIPortRef* port) {
+  return CreatePort(client, name, false, nullptr, nullptr, port);
+}
+
+OSStatus MIDIPortDispose(MIDIPortRef port) {
+  MIDIServer& s = MIDIServer::Get();
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.FindLocked(port, ObjectKind::Port)) return kMIDIInvalidPort;
+  }
+  s.DisposePort(port);
+  return noErr;
+}
+
+OSStatus MIDIPortConnectSource(MIDIPortRef port, MIDIEndpointRef source, void* connRefCon) {
+  MIDIServer& s = MIDIServer::Get();
+  std::pair<int, int> subscribe{-1, -1};
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    MIDIObject* p = s.FindLocked(port, ObjectKind::Port);
+    if (!p || !p->port->input) return kMIDIInvalidPort;
+    MIDIObject* e = s.FindLocked(source, ObjectKind::Source);
+    if (!e) return kMIDIUnknownEndpoint;
+    auto& ls = e->endpoint->listeners;
+    for (auto& l : ls) {
+      if (l.port == p->port) {
+        l.connRefCon = connRefCon;
+        return noErr;
+      }
+    }
+    if (e->endpoint->alsa && ls.empty()) subscribe = {e->endpoint->alsaClient, e->endpoint->alsaPort};
+    ls.push_back({p->port, connRefCon});
+    p->port->sources.push_back(source);
+  }
+  if (subscribe.first >= 0) compat::midi::alsa::Subscribe(subscribe.first, subscribe.second, true);
+  return noErr;
+}
+
+OSStatus MIDIPortDisconnectSource(MIDIPortRef port, MIDIEndpointRef source) {
+  MIDIServer& s = MIDIServer::Get();
+  std::pair<int, int> unsubscribe{-1, -1};
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    MIDIObject* p = s.FindLocked(port, ObjectKind::Port);
+    if (!p) return kMIDIInvalidPort;
+    MIDIObject* e = s.FindLocked(source, ObjectKind::Source);
+    if (!e) return kMIDIUnknownEndpoint;
+    auto& ls = e->endpoint->listeners;
+    auto before = ls.size();
+    ls.erase(std::remove_if(ls.begin(), ls.end(), [&](const auto& l) { return l.port == p->port; }), ls.end());
+    if (ls.size() == before) return kMIDINoConnection;
+    auto& srcs = p->port->sources;
+    srcs.erase(std::remove(srcs.begin(), srcs.end(), source), srcs.end());
+    if (e->endpoint->alsa && ls.empty()) unsubscribe = {e->endpoint->alsaClient, e->endpoint->alsaPort};
+  }
+  if (unsubscribe.first >= 0) compat::midi::alsa::Subscribe(unsubscribe.first, unsubscribe.second, false);
+  return noErr;
+}
+
+// The destination's stream, checked against an output port; null with `status` set otherwise.
+static std::shared_ptr<compat::midi::MIDIStream> DestinationStream(MIDIPortRef port, MIDIEndpointRef destination,
+                                                                   OSStatus& status) {
+  MIDIServer& s = MIDIServer::Get();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (port) {
+    MIDIObject* p = s.FindLocked(port, ObjectKind::Port);
+    if (!p || p->port->input) {
+      status = kMIDIInvalidPort;
+      return nullptr;
+    }
+  }
+  MIDIObject* e = s.FindLocked(destination, ObjectKind::Destination);
+  if (!e || !e->endpoint->present || !e->endpoint->stream) {
+    status = kMIDIUnknownEndpoint;
+    return nullptr;
+  }
+  status = noErr;
+  return e->endpoint->stream;
+}
+
+OSStatus MIDISend(MIDIPortRef port, MIDIEndpointRef destination, const MIDIPacketList* list) {
+  if (!list) return kMIDIParamErr;
+  OSStatus status;
+  auto stream = DestinationStream(port, destination, status);
+  if (!stream) return status;
+  const MIDIPacket* p = &list->packet[0];
+  for (uint32_t i = 0; i < list->numPackets; ++i, p = MIDIPacketNext(p)) {
+    if (p->length > sizeof(p->data)) return kMIDIParamErr;
+    stream->Push(p->data, p->length);
+  }
+  return noErr;
+}
+
+OSStatus MIDISendSysex(MIDISysexSendRequest* request) {
+  if (!request || (!request->data && request->bytesToSend)) return kMIDIParamErr;
+  OSStatus status;
+  auto stream = DestinationStream(0, request->destination, status);
+  if (!stream) return status;
+  stream->PushSysex(request);
+  return noErr;
+}
+
+static std::vector<MIDIEndpointRef> Endpoints(ObjectKind kind) {
+  compat::midi::alsa::Refresh();
+  MIDIServer& s = MIDIServer::Get();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.EndpointsLocked(kind);
+}
+
+ItemCount MIDIGetNumberOfSources() { return Endpoints(ObjectKind::Source).size(); }
+
+MIDIEndpointRef MIDIGetSource(ItemCount index) {
+  auto refs = Endpoints(ObjectKind::Source);
+  return index < refs.size() ? refs[index] : 0;
+}
+
+ItemCount MIDIGetNumberOfDestinations() { return Endpoints(ObjectKind::Destination).size(); }
+
+MIDIEndpointRef MIDIGetDestination(ItemCount index) {
+  auto refs = Endpoints(ObjectKind::Destination);
+  return index < refs.size() ? refs[index] : 0;
+}
+
+OSStatus MIDIEndpointGetEntity(MIDIEndpointRef endpoint, MIDIEntityRef* entity) {
+  if (!entity) return kMIDIParamErr;
+  MIDIServer& s = MIDIServer::Get();
+  std::lock_guard<std::mutex> guard(s.lock);
+  MIDIObject* e = s.FindLocked(endpoint, ObjectKind::Source);
+  if (!e) e = s.FindLocked(endpoint, ObjectKind::Destination);
+  if (!e) return kMIDIObjectNotFound;
+  *entity = e->parent;
+  return noErr;
+}
+
+OSStatus MIDIEntityGetDevice(MIDIEntityRef entity, MIDIDeviceRef* device) {
+  if (!device) return kMIDIParamErr;
+  MIDIServer& s = MIDIServer::Get();
+  std::lock_guard<std::mutex> guard(s.lock);
+  MIDIObject* e = s.FindLocked(entity, ObjectKind::Entity);
+  if (!e) return kMIDIObjectNotFound;
+  *device = e->parent;
+  return noErr;
+}
+
+OSStatus MIDIObjectGetStringProperty(MIDIObjectRef object, CFStringRef propertyID, CFStringRef* value) {
+  if (!value) return kMIDIParamErr;
+  *value = nullptr;
+  std::string prop = compat::midi::Utf8(propertyID);
+  MIDIServer& s = MIDIServer::Get();
+  std::lock_guard<std::mutex> guard(s.lock);
+  MIDIObject* o = s.FindAnyLocked(object);
+  if (!o) return kMIDIObjectNotFound;
+  if (prop == "name") {
+    *value = CFStringCreateWithCString(nullptr, o->name.c_str(), kCFStringEncodingUTF8);
+    return noErr;
+  }
+  if (prop != "manufacturer" && prop != "model") return kMIDIUnknownProperty;
+  // Endpoints and entities take the maker and model of their device unless they carry their own.
+  for (; o; o = o->parent ? s.FindAnyLocked(o->parent) : nullptr) {
+    const std::string& v = prop == "model" ? o->model : o->manufacturer;
+    if (!v.empty()) {
+      *value = CFStringCreateWithCString(nullptr, v.c_str(), kCFStringEncodingUTF8);
+      break;
+    }
+  }
+  return noErr;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// One endpoint's byte stream: transfers queued in order and carried on a thread of their own, cut into
+// packets and timed as the endpoint's shape says. Internal to the MIDI system.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "compat/midi/VirtualMIDI.h"
+
+namespace compat::midi {
+
+class MIDIStream {
+ public:
+  using Sink = std::function<void(const MIDIPacketList* list)>;
+
+  explicit MIDIStream(Sink sink);
+  // Drops what has not gone out; pending system-exclusive requests complete with their flag set.
+  ~MIDIStream();
+  MIDIStream(const MIDIStream&) = delete;
+  MIDIStream& operator=(const MIDIStream&) = delete;
+
+  void SetShape(const LinkShape& shape);
+  void Push(const Byte* data, size_t size);
+  // The request stays the caller's; its completion runs on the stream's thread.
+  void PushSysex(MIDISysexSendRequest* request);
+  bool WaitIdle(uint64_t timeoutMicros);
+
+ private:
+  struct Transfer {
+    std::vector<Byte> bytes;
+    MIDISysexSendRequest* request = nullptr;
+    uint64_t readyAt = 0;
+  };
+
+  void Run();
+  void Carry(const Transfer& transfer);
+  // Waits until scaled time `at`; false when the stream stops meanwhile.
+  bool WaitUntil(uint64_t at);
+  void EmitPacket(const Byte* data, size_t size, bool flush);
+  void FlushList();
+  static void Complete(MIDISysexSendRequest* request);
+
+  Sink sink;
+  std::mutex lock;
+  std::condition_variable wake;
+  std::condition_variable idle;
+  std::deque<Transfer> queue;
+  LinkShape shape;
+  bool busy = false;
+  bool stopping = false;
+
+  // Used by the stream's thread only.
+  LinkShape carryShape;
+  bool inSysEx = false;
+  uint32_t sysexSinceRealtime = 0;
+  uint64_t wireFreeAt = 0;
+  std::vector<Byte> listBuffer;
+  MIDIPacket* current = nullptr;
+
+  std::thread thread;
+};
+
+}  // namespace compat::midi
