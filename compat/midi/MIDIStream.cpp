@@ -1,11 +1,18 @@
 #include "compat/midi/MIDIStream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 #include "compat/Clock.h"
 
 namespace compat::midi {
+namespace {
+
+// The sender sets the flag from its own thread to stop a transfer.
+bool Abandoned(MIDISysexSendRequest* request) { return std::atomic_ref<Boolean>(request->complete).load(); }
+
+}  // namespace
 
 MIDIStream::MIDIStream(Sink sink_) : sink(std::move(sink_)) { thread = std::thread([this] { Run(); }); }
 
@@ -112,7 +119,7 @@ void MIDIStream::Carry(const Transfer& t) {
   auto put = [&](Byte b) {
     packet[fill++] = b;
     if (fill < limit) return true;
-    if (t.request && t.request->complete) return false;  // the sender gave up
+    if (t.request && Abandoned(t.request)) return false;  // the sender gave up
     EmitPacket(packet, fill, false);
     fill = 0;
     ++sizeIndex;
@@ -137,7 +144,7 @@ void MIDIStream::Carry(const Transfer& t) {
       running = put(carryShape.realtimeByte);
     }
   }
-  if (running && fill > 0 && !(t.request && t.request->complete)) EmitPacket(packet, fill, true);
+  if (running && fill > 0 && !(t.request && Abandoned(t.request))) EmitPacket(packet, fill, true);
   FlushList();
   if (t.request) Complete(t.request);
 }
@@ -160,7 +167,7 @@ void MIDIStream::FlushList() {
 }
 
 void MIDIStream::Complete(MIDISysexSendRequest* request) {
-  request->complete = true;
+  std::atomic_ref<Boolean>(request->complete).store(true);
   if (request->completionProc) request->completionProc(request);
 }
 

@@ -1,0 +1,112 @@
+#pragma once
+// The instrument's MIDI input and output ports over the MIDI system, opened by device key. The input
+// splits packets into short messages and collects system-exclusive data, handed on in pieces when large.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compat/midi/CoreMIDI.h"
+#include "framework/LumLock.h"
+#include "platform/XThread.h"
+
+enum eDevType { eDevType_None = 0, eDevType_Zemra = 1 };
+
+struct MIDIDevKey {
+  eDevType type = eDevType_None;
+  std::string name;
+  std::vector<unsigned char> inst;
+
+  MIDIDevKey() = default;
+  MIDIDevKey(eDevType type, const char* name, const void* data, unsigned int size);
+  bool operator==(const MIDIDevKey& other) const;
+};
+
+class IMIDIIn;
+
+class IMIDIInCallback {
+ public:
+  virtual ~IMIDIInCallback() = default;
+  virtual void OnMIDIShort(IMIDIIn* from, long long time, const void* data, unsigned int size) = 0;
+  virtual void OnMIDILong(IMIDIIn* from, long long time, const void* data, unsigned int size) = 0;
+};
+
+class IMIDIIn {
+ public:
+  virtual ~IMIDIIn() = default;
+  virtual void AppendEnumDevices(std::vector<MIDIDevKey>* keys) = 0;
+  virtual bool Open(const MIDIDevKey* key, IMIDIInCallback* callback, int, int) = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() = 0;
+};
+
+class IMIDIOut {
+ public:
+  virtual ~IMIDIOut() = default;
+  virtual void AppendEnumDevices(std::vector<MIDIDevKey>* keys) = 0;
+  virtual bool Open(const MIDIDevKey* key, int, int) = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() = 0;
+  virtual bool SendShort(const void* data, unsigned int size) = 0;
+  virtual bool SendLong(const void* data, unsigned int size, unsigned int timeoutMs) = 0;
+};
+
+std::string getPropertyName(void* object, CFStringRef property, CFStringEncoding encoding);
+std::string getEndPointString(MIDIEndpointRef endpoint);
+bool isZemrasEndpoint(MIDIEndpointRef endpoint, eDevType& type);
+
+class CCoreMIDIIn : public IMIDIIn {
+ public:
+  // An open message is dropped, with a trace, once it grows past this: the largest dump is 918,395 bytes.
+  static constexpr size_t kMaxSysExSize = 1u << 20;
+  static constexpr size_t kPieceSize = 4096;
+
+  CCoreMIDIIn();
+  ~CCoreMIDIIn() override;
+
+  void AppendEnumDevices(std::vector<MIDIDevKey>* keys) override;
+  bool Open(const MIDIDevKey* key, IMIDIInCallback* callback, int, int) override;
+  void Close() override;
+  bool IsOpen() override;
+
+  static void MIDIReadProcStatic(const MIDIPacketList* list, void* readProcRefCon, void* srcConnRefCon);
+  void MIDIReadProc(const MIDIPacketList* list);
+
+ private:
+  void ReadPacket(const MIDIPacket& packet);
+
+  MIDIClientRef client = 0;
+  MIDIPortRef port = 0;
+  MIDIEndpointRef endpoint = 0;
+  IMIDIInCallback* callback = nullptr;
+  int32_t inSysEx = 0;
+  CLumMutex lock;
+  std::vector<unsigned char> sysexBuffer;
+  size_t sysexTotal = 0;  // bytes of the open message, handed-on pieces included
+};
+
+class CoreMIDIOut : public IMIDIOut {
+ public:
+  CoreMIDIOut();
+  ~CoreMIDIOut() override;
+
+  void AppendEnumDevices(std::vector<MIDIDevKey>* keys) override;
+  bool Open(const MIDIDevKey* key, int, int) override;
+  void Close() override;
+  bool IsOpen() override;
+  bool SendShort(const void* data, unsigned int size) override;
+  bool SendLong(const void* data, unsigned int size, unsigned int timeoutMs) override;
+
+  static void Completion(MIDISysexSendRequest* request);
+
+ private:
+  struct PendingSend;
+
+  MIDIClientRef client = 0;
+  MIDIPortRef port = 0;
+  MIDIEndpointRef endpoint = 0;
+  XEvent sendDone;
+  PendingSend* pending = nullptr;  // the send this port still waits for
+};
+
+IMIDIIn* MIDIInCreate();
+IMIDIOut* MIDIOutCreate();

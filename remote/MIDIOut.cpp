@@ -1,0 +1,183 @@
+#include "remote/MIDIOut.h"
+
+#include <cstring>
+#include <new>
+
+#include "platform/MidiUtils.h"
+
+namespace Q52230 {
+
+EventQueue::~EventQueue() { decommit(); }
+
+bool EventQueue::commit(int cap) {
+  CLumAutoLock hold(*this);
+  delete[] events;
+  events = cap > 0 ? new (std::nothrow) Event[size_t(cap)]() : nullptr;
+  capacity = events ? uint32_t(cap) : 0;
+  count = writeIndex = readIndex = 0;
+  return events != nullptr;
+}
+
+void EventQueue::decommit() {
+  CLumAutoLock hold(*this);
+  delete[] events;
+  events = nullptr;
+  capacity = count = writeIndex = readIndex = 0;
+}
+
+bool EventQueue::clear() {
+  CLumAutoLock hold(*this);
+  count = writeIndex = readIndex = 0;
+  return true;
+}
+
+bool EventQueue::isfull() {
+  CLumAutoLock hold(*this);
+  return count >= capacity;
+}
+
+bool EventQueue::push(const Event& event) {
+  CLumAutoLock hold(*this);
+  if (count >= capacity) return false;
+  // Walk back from the newest: stamps of "now" land at the end at once.
+  uint32_t at = count;
+  while (at > 0 && events[(readIndex + at - 1) % capacity].time > event.time) --at;
+  for (uint32_t i = count; i > at; --i) events[(readIndex + i) % capacity] = events[(readIndex + i - 1) % capacity];
+  events[(readIndex + at) % capacity] = event;
+  writeIndex = (writeIndex + 1) % capacity;
+  ++count;
+  return true;
+}
+
+bool EventQueue::pop(Event* event) {
+  CLumAutoLock hold(*this);
+  if (count == 0) return false;
+  if (event) *event = events[readIndex];
+  readIndex = (readIndex + 1) % capacity;
+  --count;
+  return true;
+}
+
+bool EventQueue::peeknext(long long* time) {
+  CLumAutoLock hold(*this);
+  if (count == 0) return false;
+  if (time) *time = events[readIndex].time;
+  return true;
+}
+
+void CMIDISpeedTest::BeginTest() {
+  if (done || running) return;
+  start = int32_t(MidiUtils::getCurrentTime());
+  MidiUtils::Trace("Start = %d(msec)\n", start);
+  running = 1;
+}
+
+void CMIDISpeedTest::EndTest() {
+  if (!running || done) return;
+  end = int32_t(MidiUtils::getCurrentTime());
+  lap = end - start;
+  MidiUtils::Trace("End = %d(msec) Lap = %d(msec)\n", end, lap);
+  if (lap > 2000) {
+    lowSpeed = 1;
+    MidiUtils::Trace("****MIDI is LowSpeed Mode****\n");
+  }
+  running = 0;
+  done = 1;
+}
+
+CMIDIOut::CMIDIOut() : coreOut(MIDIOutCreate()) {}
+
+CMIDIOut::~CMIDIOut() {
+  Close();
+  delete coreOut;
+}
+
+bool CMIDIOut::Open(const MIDIDevKey* key, int a, int b, int queueSize) {
+  speedTest.Reset();
+  if (devType == eDevType_Zemra) Close();
+  if (!key || key->type != eDevType_Zemra) return false;
+  devType = key->type;
+  out = coreOut;
+  if (!out->Open(key, a, b)) return false;
+  queue.commit(queueSize);
+  wake.Create();
+  sendLock.Create();
+  open = 1;
+  wake.Reset();
+  thread.Run(this);
+  return true;
+}
+
+bool CMIDIOut::Close() {
+  open = 0;
+  if (thread.IsRunning()) {
+    wake.Set();
+    thread.Join();
+  }
+  wake.Destroy();
+  if (devType == eDevType_Zemra && out) out->Close();
+  devType = eDevType_None;
+  queue.decommit();
+  return true;
+}
+
+int32_t CMIDIOut::SendShort(long long time, const void* data, unsigned int size) {
+  if (!open) return kMIDIOutFailed;
+  if (!data || size == 0 || size > sizeof(EventQueue::Event::data)) return kMIDIOutFailed;
+  if (queue.isfull()) {
+    MidiUtils::Trace("CMIDIOut: queue limit\n");
+    return kMIDIOutQueueFull;
+  }
+  EventQueue::Event event{};
+  event.time = time;
+  std::memcpy(event.data, data, size);
+  event.size = size;
+  if (!queue.push(event)) return kMIDIOutQueueFull;
+  wake.Set();
+  return 0;
+}
+
+int32_t CMIDIOut::SendLong(const void* data, unsigned int size) {
+  if (!open) return kMIDIOutFailed;
+  bool sent = out->SendLong(data, size, XEvent::kInfinite);
+  wake.Set();
+  return sent ? 0 : kMIDIOutFailed;
+}
+
+bool CMIDIOut::ClearPendings() {
+  if (!open) return false;
+  queue.clear();
+  wake.Set();
+  return true;
+}
+
+int32_t CMIDIOut::ThreadProc() {
+  unsigned int wait = XEvent::kInfinite;
+  while (open) {
+    if (wait != 0) {
+      wake.Wait(wait);
+      if (!open) break;
+    }
+    long long time;
+    if (!queue.peeknext(&time)) {
+      wait = XEvent::kInfinite;
+      continue;
+    }
+    long long delay = (time - (long long)MidiUtils::getCurrentTime() * 1000) / 1000;
+    if (delay > 0) {
+      wait = unsigned(delay < XEvent::kInfinite - 1 ? delay : XEvent::kInfinite - 1);
+      continue;
+    }
+    sendLock.Lock();
+    EventQueue::Event event;
+    if (queue.pop(&event) && !out->SendShort(event.data, event.size)) {
+      failedShortSends++;
+      MidiUtils::Trace("CMIDIOut: short message %02X (%u bytes) could not be sent\n", event.data[0], event.size);
+    }
+    sendLock.Unlock();
+    wait = 0;
+  }
+  return 0;
+}
+
+}  // namespace Q52230

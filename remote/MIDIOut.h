@@ -1,0 +1,95 @@
+#pragma once
+// The MIDI output to the instrument behind a queue of short messages ordered by time stamp, sent by a thread
+// of its own when their time has come; system-exclusive blocks go straight to the port under `sendLock`.
+#include <atomic>
+#include <cstdint>
+
+#include "framework/LumLock.h"
+#include "platform/MIDIPorts.h"
+#include "platform/XThread.h"
+
+namespace Q52230 {
+
+constexpr int32_t kMIDIOutFailed = int32_t(0x80000001);
+constexpr int32_t kMIDIOutQueueFull = int32_t(0x80000005);
+
+class EventQueue : public CLumCriticalSection {
+ public:
+  struct Event {
+    int64_t time;  // microseconds on the clock of MidiUtils::getCurrentTime
+    uint8_t data[4];
+    uint32_t size;
+  };
+
+  EventQueue() = default;
+  ~EventQueue() override;
+
+  bool commit(int capacity);
+  void decommit();
+  bool clear();
+  bool isfull();
+  // Keeps the ring in ascending time, equal times in push order; false when full.
+  bool push(const Event& event);
+  bool pop(Event* event);
+  bool peeknext(long long* time);
+
+ private:
+  Event* events = nullptr;
+  uint32_t capacity = 0;
+  uint32_t count = 0;
+  uint32_t writeIndex = 0;
+  uint32_t readIndex = 0;
+};
+
+// Measures, once per opening, how long the first global dump takes to send.
+class CMIDISpeedTest {
+ public:
+  void Reset() { *this = CMIDISpeedTest(); }
+  void BeginTest();
+  void EndTest();
+  bool IsLowSpeed() const { return lowSpeed != 0; }
+
+ private:
+  int32_t start = 0;
+  int32_t end = 0;
+  int32_t lap = 0;
+  int32_t done = 0;
+  int32_t lowSpeed = 0;
+  int32_t running = 0;
+};
+
+class CMIDIOut : public IXThreadProc {
+ public:
+  CMIDIOut();
+  ~CMIDIOut() override;
+  CMIDIOut(const CMIDIOut&) = delete;
+  CMIDIOut& operator=(const CMIDIOut&) = delete;
+
+  bool Open(const MIDIDevKey* key, int a, int b, int queueSize);
+  bool Close();
+  // kMIDIOutFailed when closed or the message is empty or longer than 4 bytes; kMIDIOutQueueFull when full.
+  int32_t SendShort(long long time, const void* data, unsigned int size);
+  int32_t SendLong(const void* data, unsigned int size);
+  bool ClearPendings();
+  int32_t ThreadProc() override;
+
+  // Held by the system-exclusive sender for a whole transfer, so no short message lands inside it.
+  XMutex& SendLock() { return sendLock; }
+  CMIDISpeedTest& SpeedTest() { return speedTest; }
+  // Short messages that the port refused; each is also traced.
+  uint32_t FailedShortSends() const { return failedShortSends.load(); }
+
+ private:
+  eDevType devType = eDevType_None;
+  IMIDIOut* coreOut = nullptr;
+  IMIDIOut* out = nullptr;
+  EventQueue queue;
+  XMutex sendLock;
+  XEvent wake;
+  XThread thread;
+  std::atomic<int32_t> open{0};
+  CMIDISpeedTest speedTest;
+  std::atomic<uint32_t> failedShortSends{0};
+};
+
+}  // namespace Q52230
