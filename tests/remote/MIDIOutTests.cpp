@@ -1,0 +1,181 @@
+// The short-message send queue: time-stamp order, the full queue, the sender thread's timing, refused and
+// failed sends, and the speed test.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+#include "compat/Clock.h"
+#include "compat/midi/VirtualMIDI.h"
+#include "platform/MidiUtils.h"
+#include "remote/MIDIOut.h"
+
+namespace {
+
+using Q52230::CMIDIOut;
+using Q52230::EventQueue;
+
+EventQueue::Event Ev(int64_t time, uint8_t tag) { return {time, {0x90, tag, 0x40, 0}, 3}; }
+
+std::vector<uint8_t> Drain(EventQueue& q) {
+  std::vector<uint8_t> tags;
+  EventQueue::Event e;
+  while (q.pop(&e)) tags.push_back(e.data[1]);
+  return tags;
+}
+
+TEST(EventQueue, KeepsTimeOrderAndPushOrderForEqualTimes) {
+  EventQueue q;
+  ASSERT_TRUE(q.commit(8));
+  q.push(Ev(500, 1));
+  q.push(Ev(100, 2));
+  q.push(Ev(100, 3));
+  q.push(Ev(300, 4));
+  q.push(Ev(100, 5));
+  q.push(Ev(-5, 6));
+  long long next = 0;
+  ASSERT_TRUE(q.peeknext(&next));
+  EXPECT_EQ(next, -5);
+  EXPECT_EQ(Drain(q), (std::vector<uint8_t>{6, 2, 3, 5, 4, 1}));
+  EXPECT_FALSE(q.peeknext(&next));
+}
+
+TEST(EventQueue, OrderHoldsWhileTheRingWraps) {
+  EventQueue q;
+  ASSERT_TRUE(q.commit(5));
+  for (uint8_t i = 0; i < 4; ++i) q.push(Ev(10 * i, i));
+  EventQueue::Event e;
+  q.pop(&e);
+  q.pop(&e);
+  q.pop(&e);  // the oldest left sits in slot 3; new events wrap to slots 4, 0, 1
+  q.push(Ev(25, 10));
+  q.push(Ev(40, 11));
+  q.push(Ev(5, 12));
+  q.push(Ev(35, 13));
+  EXPECT_TRUE(q.isfull());
+  EXPECT_FALSE(q.push(Ev(0, 14)));
+  EXPECT_EQ(Drain(q), (std::vector<uint8_t>{12, 10, 3, 13, 11}));
+  q.push(Ev(1, 20));
+  EXPECT_TRUE(q.clear());
+  EXPECT_EQ(Drain(q), std::vector<uint8_t>{});
+}
+
+// The queue opened on a virtual instrument whose received bytes are time-stamped.
+class SendQueue : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    device = compat::midi::RegisterVirtualDevice({"Z", "VAEL INC.", "ZEMRA", {"USB-MIDI"}},
+                                                 [this](unsigned, const uint8_t* d, size_t n) {
+                                                   std::lock_guard<std::mutex> g(lock);
+                                                   for (size_t i = 0; i < n; i += 3) got.push_back({d[i + 1], compat::NowMicros()});
+                                                 });
+    MIDIEndpointRef dst = compat::midi::VirtualDestination(device, 0);
+    MIDIDevKey key(eDevType_Zemra, "Z:USB-MIDI", &dst, 4);
+    ASSERT_TRUE(out.Open(&key, 4, 1024, 1024));
+  }
+  void TearDown() override {
+    out.Close();
+    compat::midi::UnregisterVirtualDevice(device);
+  }
+  size_t Count() {
+    std::lock_guard<std::mutex> g(lock);
+    return got.size();
+  }
+  bool WaitCount(size_t n) {
+    uint64_t end = compat::NowMicros() + 20000000;
+    while (Count() < n && compat::NowMicros() < end) compat::SleepMicros(2000);
+    return Count() >= n;
+  }
+  static long long Now() { return (long long)MidiUtils::getCurrentTime() * 1000; }
+
+  struct Got {
+    uint8_t tag;
+    uint64_t at;
+  };
+  MIDIDeviceRef device = 0;
+  CMIDIOut out;
+  std::mutex lock;
+  std::vector<Got> got;
+};
+
+TEST_F(SendQueue, HoldsFutureMessagesAndSendsInTimeOrder) {
+  uint8_t later[] = {0x90, 1, 0x40}, sooner[] = {0x90, 2, 0x40};
+  long long now = Now();
+  uint64_t start = compat::NowMicros();
+  ASSERT_EQ(out.SendShort(now + 500000, later, 3), 0);
+  ASSERT_EQ(out.SendShort(now + 200000, sooner, 3), 0);
+  ASSERT_TRUE(WaitCount(2));
+  std::lock_guard<std::mutex> g(lock);
+  EXPECT_EQ(got[0].tag, 2);
+  EXPECT_EQ(got[1].tag, 1);
+  EXPECT_GE(got[0].at - start, 190000u);
+  EXPECT_GE(got[1].at - start, 490000u);
+  EXPECT_LT(got[1].at - start, 1500000u);
+}
+
+TEST_F(SendQueue, ReportsQueueFullOnThe1025thEntry) {
+  // The sender is kept off the queue by holding its lock, as a system-exclusive transfer does.
+  out.SendLock().Lock();
+  uint8_t note[] = {0x90, 0, 0x40};
+  for (int i = 0; i < 1024; ++i) {
+    note[1] = uint8_t(i & 0x7F);
+    ASSERT_EQ(out.SendShort(Now(), note, 3), 0) << i;
+  }
+  EXPECT_EQ(out.SendShort(Now(), note, 3), Q52230::kMIDIOutQueueFull);
+  out.SendLock().Unlock();
+  ASSERT_TRUE(WaitCount(1024));
+  EXPECT_EQ(out.SendShort(Now(), note, 3), 0);
+}
+
+TEST_F(SendQueue, RefusesBadMessagesAndReportsFailedSends) {
+  uint8_t five[] = {0x90, 1, 2, 3, 4};
+  EXPECT_EQ(out.SendShort(Now(), five, 5), Q52230::kMIDIOutFailed);
+  EXPECT_EQ(out.SendShort(Now(), five, 0), Q52230::kMIDIOutFailed);
+  // With the instrument gone the port refuses the message; the queue counts it instead of losing it quietly.
+  compat::midi::UnregisterVirtualDevice(device);
+  device = 0;
+  EXPECT_EQ(out.SendShort(Now(), five, 3), 0);
+  uint64_t end = compat::NowMicros() + 5000000;
+  while (out.FailedShortSends() == 0 && compat::NowMicros() < end) compat::SleepMicros(2000);
+  EXPECT_EQ(out.FailedShortSends(), 1u);
+  EXPECT_EQ(out.SendLong("\xF0\xF7", 2), Q52230::kMIDIOutFailed);
+  out.Close();
+  EXPECT_EQ(out.SendShort(Now(), five, 3), Q52230::kMIDIOutFailed);
+  EXPECT_FALSE(out.ClearPendings());
+}
+
+TEST_F(SendQueue, ClearPendingsDropsQueuedMessages) {
+  uint8_t note[] = {0x90, 9, 0x40};
+  ASSERT_EQ(out.SendShort(Now() + 300000, note, 3), 0);
+  EXPECT_TRUE(out.ClearPendings());
+  compat::SleepMicros(400000);
+  EXPECT_EQ(Count(), 0u);
+}
+
+TEST(MIDISpeedTest, SlowFirstDumpSetsLowSpeedOncePerOpening) {
+  Q52230::CMIDISpeedTest t;
+  t.BeginTest();
+  compat::SleepMicros(2500000);
+  t.EndTest();
+  EXPECT_TRUE(t.IsLowSpeed());
+  t.Reset();
+  t.BeginTest();
+  t.EndTest();
+  EXPECT_FALSE(t.IsLowSpeed());
+  t.BeginTest();  // measured once: a second slow dump changes nothing
+  compat::SleepMicros(2500000);
+  t.EndTest();
+  EXPECT_FALSE(t.IsLowSpeed());
+}
+
+TEST(MIDIOutOpen, RefusesKeysOfOtherKinds) {
+  CMIDIOut out;
+  MIDIEndpointRef none = 12345;
+  MIDIDevKey other(eDevType_None, "x", &none, 4);
+  EXPECT_FALSE(out.Open(&other, 4, 1024, 1024));
+  EXPECT_FALSE(out.Open(nullptr, 4, 1024, 1024));
+  uint8_t note[] = {0x90, 1, 2};
+  EXPECT_EQ(out.SendShort(0, note, 3), Q52230::kMIDIOutFailed);
+}
+
+}  // namespace
