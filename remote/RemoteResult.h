@@ -24,6 +24,8 @@ constexpr int32_t kRemoteOtherError = static_cast<int32_t>(0xC0000040u);
 constexpr int32_t kRemoteUndefinedError = static_cast<int32_t>(0xC00000FFu);
 
 // Bit 30 marks a code that came from the instrument rather than from the link.
-constexpr bool IsInstrumentResult(int32_t code) { return (static_cast<uint32_t>(code) & 0x40000000u) != 0; }
+constexpr bool IsInstrumentResult(int32_t code) {
+  return (static_cast<uint32_t>(code) & 0x40000000u) != 0;
+}
 
 }  // namespace Q52230

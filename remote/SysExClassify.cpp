@@ -264,7 +264,9 @@ RxMessage InstrumentMessage(const uint8_t* p, size_t n, unsigned g, const Row (&
 }
 
 // A closing F7 is optional; everything before it is the message.
-size_t WithoutEnd(const uint8_t* p, size_t n) { return n > 0 && p[n - 1] == kEnd ? n - 1 : n; }
+size_t WithoutEnd(const uint8_t* p, size_t n) {
+  return n > 0 && p[n - 1] == kEnd ? n - 1 : n;
+}
 
 }  // namespace
 
@@ -285,9 +287,12 @@ RxMessage ClassifyToInstrument(const uint8_t* data, size_t size, unsigned g) {
     // F0 7E dd 06 01 (identity request) or F0 7E dd 09 01 (GM system on), to all devices or to g.
     if (n < 5) return Result(RxType::kNone, RxStatus::kTruncated);
     if (data[2] != kAllDevices && data[2] != (g & 0x0F)) return Result(RxType::kNone, RxStatus::kForeign);
-    if (data[3] == kGeneralInfo && data[4] == kIdentityRequestId) m.type = RxType::kIdentityRequest;
-    else if (data[3] == kGMSystem && data[4] == kGMOn) m.type = RxType::kGMSystemOn;
-    else return Result(RxType::kNone, RxStatus::kForeign);
+    if (data[3] == kGeneralInfo && data[4] == kIdentityRequestId)
+      m.type = RxType::kIdentityRequest;
+    else if (data[3] == kGMSystem && data[4] == kGMOn)
+      m.type = RxType::kGMSystemOn;
+    else
+      return Result(RxType::kNone, RxStatus::kForeign);
     Settle(m, data, n, 5);
     return m;
   }

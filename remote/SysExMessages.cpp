@@ -10,10 +10,14 @@ constexpr uint8_t kUniversalNonRealtime = 0x7E;
 constexpr uint8_t kUniversalRealtime = 0x7F;
 constexpr uint8_t kAllDevices = 0x7F;
 
-uint8_t Low7(uint32_t v) { return static_cast<uint8_t>(v & 0x7F); }
+uint8_t Low7(uint32_t v) {
+  return static_cast<uint8_t>(v & 0x7F);
+}
 
 // Header and function byte of an instrument message.
-Message Instrument(unsigned g, uint8_t function) { return Header(g).Put(function); }
+Message Instrument(unsigned g, uint8_t function) {
+  return Header(g).Put(function);
+}
 
 }  // namespace
 
@@ -21,25 +25,39 @@ Message Instrument(unsigned g, uint8_t function) { return Header(g).Put(function
 
 uint32_t DumpBodySize(uint8_t kind, uint8_t bankCode) {
   switch (kind) {
-    case kDumpProgram: return kProgramSize;
-    case kDumpCombination: return kCombinationSize;
-    case kDumpSongTimbres: return kSongTimbresSize;
-    case kDumpGlobal: return kGlobalSize;
-    case kDumpDrumKit: return kDrumKitSize;
-    case kDumpProgramBank: return kProgramBankSize;
-    case kDumpCombinationBank: return kCombinationBankSize;
-    case kDumpDrumKitBank: return bankCode == kKitCodeBank1 ? kDrumKitBank1Size : kDrumKitBank0Size;
-    case kDumpArpPattern: return kArpPatternSize;
-    case kDumpAllArpPatterns: return kAllArpPatternsSize;
-    default: return 0;
+    case kDumpProgram:
+      return kProgramSize;
+    case kDumpCombination:
+      return kCombinationSize;
+    case kDumpSongTimbres:
+      return kSongTimbresSize;
+    case kDumpGlobal:
+      return kGlobalSize;
+    case kDumpDrumKit:
+      return kDrumKitSize;
+    case kDumpProgramBank:
+      return kProgramBankSize;
+    case kDumpCombinationBank:
+      return kCombinationBankSize;
+    case kDumpDrumKitBank:
+      return bankCode == kKitCodeBank1 ? kDrumKitBank1Size : kDrumKitBank0Size;
+    case kDumpArpPattern:
+      return kArpPatternSize;
+    case kDumpAllArpPatterns:
+      return kAllArpPatternsSize;
+    default:
+      return 0;
   }
 }
 
 uint32_t DumpEstimate(uint8_t kind, uint8_t bankCode) {
   switch (kind) {
-    case kDumpSongControl: return kSongControlEstimate;
-    case kDumpSongEvents: return kSongEventsEstimate;
-    case kDumpSampleBankPresence: return kSampleBankPresenceEstimate;
+    case kDumpSongControl:
+      return kSongControlEstimate;
+    case kDumpSongEvents:
+      return kSongEventsEstimate;
+    case kDumpSampleBankPresence:
+      return kSampleBankPresenceEstimate;
     default: {
       const uint32_t body = DumpBodySize(kind, bankCode);
       return body ? DumpMessageSize(body) : 0;
@@ -49,10 +67,14 @@ uint32_t DumpEstimate(uint8_t kind, uint8_t bankCode) {
 
 uint32_t CurDumpBodySize(uint8_t kind) {
   switch (kind) {
-    case kCurProgram: return kProgramSize;
-    case kCurCombination: return kCombinationSize;
-    case kCurSongTimbres: return kSongTimbresSize;
-    default: return 0;
+    case kCurProgram:
+      return kProgramSize;
+    case kCurCombination:
+      return kCombinationSize;
+    case kCurSongTimbres:
+      return kSongTimbresSize;
+    default:
+      return 0;
   }
 }
 
@@ -103,20 +125,28 @@ void EncodeSongIndex(uint32_t song, uint8_t out[2]) {
   out[1] = Low7(song);
 }
 
-uint32_t DecodeSongIndex(const uint8_t in[2]) { return static_cast<uint32_t>(in[0]) << 7 | (in[1] & 0x7Fu); }
+uint32_t DecodeSongIndex(const uint8_t in[2]) {
+  return static_cast<uint32_t>(in[0]) << 7 | (in[1] & 0x7Fu);
+}
 
 void Encode14(uint32_t value, uint8_t out[2]) {
   out[0] = Low7(value >> 7);
   out[1] = Low7(value);
 }
 
-uint32_t Decode14(const uint8_t in[2]) { return static_cast<uint32_t>(in[0]) * 128 + in[1]; }
+uint32_t Decode14(const uint8_t in[2]) {
+  return static_cast<uint32_t>(in[0]) * 128 + in[1];
+}
 
 // ---- Bank codes and addresses ----------------------------------------------------------------------
 
-int ProgramDumpBankCode(int bank) { return bank >= 0 && bank < kUserProgramBanks ? bank : -1; }
+int ProgramDumpBankCode(int bank) {
+  return bank >= 0 && bank < kUserProgramBanks ? bank : -1;
+}
 
-uint8_t CombinationBankDumpCode(int bank) { return Low7(static_cast<uint32_t>(bank > 6 ? bank + 57 : bank)); }
+uint8_t CombinationBankDumpCode(int bank) {
+  return Low7(static_cast<uint32_t>(bank > 6 ? bank + 57 : bank));
+}
 
 int CombinationBankFromCode(uint8_t code) {
   const int bank = code & 0x7F;
@@ -139,9 +169,13 @@ DumpAddress ArpPatternAddress(uint32_t pattern) {
   return {0, i[0], i[1]};
 }
 
-uint8_t DrumKitBankCode(int bank) { return bank == 1 ? kKitCodeBank1 : kKitCodeBank0; }
+uint8_t DrumKitBankCode(int bank) {
+  return bank == 1 ? kKitCodeBank1 : kKitCodeBank0;
+}
 
-int DrumKitBankFromCode(uint8_t code) { return code == kKitCodeBank1 ? 1 : code; }
+int DrumKitBankFromCode(uint8_t code) {
+  return code == kKitCodeBank1 ? 1 : code;
+}
 
 DumpAddress DrumKitAddress(int bank, int kit) {
   if (kit >= static_cast<int>(kKitsInBank0)) {
@@ -214,7 +248,9 @@ Message& Message::Put(const uint8_t* p, size_t n) {
   return *this;
 }
 
-Message IdentityRequest() { return {kStart, kUniversalNonRealtime, kAllDevices, 0x06, 0x01, kEnd}; }
+Message IdentityRequest() {
+  return {kStart, kUniversalNonRealtime, kAllDevices, 0x06, 0x01, kEnd};
+}
 
 Message IdentityReply(unsigned g, const DEVICEINQUIRYDATA& id) {
   Message m{kStart, kUniversalNonRealtime, static_cast<uint8_t>(g & 0x7F), 0x06, 0x02};
@@ -234,25 +270,43 @@ Message MasterVolume(unsigned g, unsigned volume) {
   return {kStart, kUniversalRealtime, static_cast<uint8_t>(g & 0x0F), 0x04, 0x01, v, v, kEnd};
 }
 
-Message GMSystemOn() { return {kStart, kUniversalNonRealtime, kAllDevices, 0x09, 0x01, kEnd}; }
+Message GMSystemOn() {
+  return {kStart, kUniversalNonRealtime, kAllDevices, 0x09, 0x01, kEnd};
+}
 
 uint32_t SystemVersion(const DEVICEINQUIRYDATA& id) {
   return static_cast<uint32_t>(id.version[0]) << 16 | static_cast<uint32_t>(id.version[1]) << 8 | id.version[2];
 }
 
-uint8_t MemberCode(const DEVICEINQUIRYDATA& id) { return static_cast<uint8_t>(id.familyHigh << 7 | id.familyLow); }
-
-Message Header(unsigned g) { return {kStart, kMaker, ChannelByte(g), kModel[0], kModel[1], kModel[2]}; }
-
-Message ModeAndStateRequest(unsigned g) { return Instrument(g, kFnModeStateRequest).Put(kEnd); }
-
-Message ModeAndStateReply(unsigned g, const MODEANDSTATE& s) {
-  return Instrument(g, kFnModeAndState).Put(s.mode).Put(s.state1).Put(s.state2).Put(s.memoryProtect).Put(s.state4).Put(kEnd);
+uint8_t MemberCode(const DEVICEINQUIRYDATA& id) {
+  return static_cast<uint8_t>(id.familyHigh << 7 | id.familyLow);
 }
 
-Message ResultReport(unsigned g, uint8_t report) { return Instrument(g, kFnResultReport).Put(report).Put(kEnd); }
+Message Header(unsigned g) {
+  return {kStart, kMaker, ChannelByte(g), kModel[0], kModel[1], kModel[2]};
+}
 
-Message CurDumpRequest(unsigned g, CurrentKind kind) { return Instrument(g, kFnCurDumpRequest).Put(kind).Put(kEnd); }
+Message ModeAndStateRequest(unsigned g) {
+  return Instrument(g, kFnModeStateRequest).Put(kEnd);
+}
+
+Message ModeAndStateReply(unsigned g, const MODEANDSTATE& s) {
+  return Instrument(g, kFnModeAndState)
+      .Put(s.mode)
+      .Put(s.state1)
+      .Put(s.state2)
+      .Put(s.memoryProtect)
+      .Put(s.state4)
+      .Put(kEnd);
+}
+
+Message ResultReport(unsigned g, uint8_t report) {
+  return Instrument(g, kFnResultReport).Put(report).Put(kEnd);
+}
+
+Message CurDumpRequest(unsigned g, CurrentKind kind) {
+  return Instrument(g, kFnCurDumpRequest).Put(kind).Put(kEnd);
+}
 
 Message DumpRequest(unsigned g, DumpKind kind, DumpAddress a) {
   return Instrument(g, kFnDumpRequest).Put(kind).Put(a.bank).Put(a.index1).Put(a.index2).Put(kEnd);
@@ -286,7 +340,9 @@ Message ParamChange(unsigned g, uint8_t mode, uint32_t id, int32_t value) {
   return Instrument(g, kFnParamChange).Put(Low7(mode)).Put(p, 4).Put(d, 5).Put(kEnd);
 }
 
-Message ModeChange(unsigned g, uint8_t mode) { return Instrument(g, kFnModeChange).Put(Low7(mode)).Put(kEnd); }
+Message ModeChange(unsigned g, uint8_t mode) {
+  return Instrument(g, kFnModeChange).Put(Low7(mode)).Put(kEnd);
+}
 
 Message DrumKitParamChange(unsigned g, uint32_t kit, uint32_t sub, uint32_t parameter, int32_t value) {
   uint8_t kc = 0, ki = Low7(kit);
@@ -327,9 +383,13 @@ ShortMessage ProgramChange(unsigned n, uint8_t program) {
   return {{static_cast<uint8_t>(0xC0 | (n & 0x0F)), Low7(program), 0}, 2};
 }
 
-ShortMessage SongSelect(unsigned song) { return {{0xF3, Low7(song), 0}, 2}; }
+ShortMessage SongSelect(unsigned song) {
+  return {{0xF3, Low7(song), 0}, 2};
+}
 
-ShortMessage AllSoundOff(unsigned n) { return ControlChange(n, kCtrlAllSoundOff, 0); }
+ShortMessage AllSoundOff(unsigned n) {
+  return ControlChange(n, kCtrlAllSoundOff, 0);
+}
 
 std::array<ShortMessage, 3> BankSelectProgramChange(unsigned n, uint8_t msb, uint8_t lsb, uint8_t program) {
   return {ControlChange(n, kCtrlBankMsb, msb), ControlChange(n, kCtrlBankLsb, lsb), ProgramChange(n, program)};

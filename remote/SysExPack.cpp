@@ -26,7 +26,14 @@ constexpr uint64_t kGather = 0x0102040810204000ull;
 // Seven copies of a 7-bit leading byte, 7 bits apart from bit 7: bit i lands in bit 8i + 7.
 constexpr uint64_t kSpread = 0x0002040810204080ull;
 
-inline uint8_t LeadOf(uint64_t group) { return static_cast<uint8_t>(((group >> 7 & 0x0001010101010101ull) * kGather) >> 56); }
+inline uint8_t LeadOf(uint64_t group) {
+  return static_cast<uint8_t>(((group >> 7 & 0x0001010101010101ull) * kGather) >> 56);
+}
+
+// A whole group on the wire as one word: the leading byte, then the seven bytes with bit 7 cleared.
+inline uint64_t PackedWord(uint64_t group) {
+  return LeadOf(group) | (group & kLow7) << 8;
+}
 
 }  // namespace
 
@@ -44,19 +51,20 @@ void UnpackGroup(const uint8_t* src, size_t len, uint8_t* dst) {
   for (size_t i = 1; i < len; ++i) dst[i - 1] = static_cast<uint8_t>((src[i] & 0x7F) | ((lead >> (i - 1) & 1) << 7));
 }
 
-size_t Pack7(const uint8_t* src, size_t n, uint8_t* dst, size_t dstSize) {
+size_t Pack7(const uint8_t* __restrict src, size_t n, uint8_t* __restrict dst, size_t dstSize) {
   const size_t total = PackedSize(n);
   if (dstSize < total) return kNoRoom;
   size_t si = 0, di = 0;
-  // Whole-word groups while one more source byte follows: the 8-byte load stays inside src and the
-  // 8-byte store's last byte is the next group's leading byte, written again right after.
-  while (si + 8 <= n) {
-    const uint64_t group = Load8(src + si);
-    dst[di] = LeadOf(group);
-    Store8(dst + di + 1, group & kLow7);
-    si += 7;
-    di += 8;
+  // Whole groups as 8-byte words while the 8-byte load stays inside src (it reads one byte beyond
+  // the group); four at a time, so that the loads and multiplies overlap.
+  for (; si + 29 <= n; si += 28, di += 32) {
+    const uint64_t a = Load8(src + si), b = Load8(src + si + 7), c = Load8(src + si + 14), d = Load8(src + si + 21);
+    Store8(dst + di, PackedWord(a));
+    Store8(dst + di + 8, PackedWord(b));
+    Store8(dst + di + 16, PackedWord(c));
+    Store8(dst + di + 24, PackedWord(d));
   }
+  for (; si + 8 <= n; si += 7, di += 8) Store8(dst + di, PackedWord(Load8(src + si)));
   while (si < n) {
     const size_t k = n - si < 7 ? n - si : 7;
     PackGroup(src + si, k, dst + di);
@@ -66,7 +74,7 @@ size_t Pack7(const uint8_t* src, size_t n, uint8_t* dst, size_t dstSize) {
   return total;
 }
 
-size_t Unpack7(const uint8_t* src, size_t n, uint8_t* dst, size_t dstSize) {
+size_t Unpack7(const uint8_t* __restrict src, size_t n, uint8_t* __restrict dst, size_t dstSize) {
   const size_t total = UnpackedSize(n);
   if (dstSize < total) return kNoRoom;
   size_t si = 0, di = 0;

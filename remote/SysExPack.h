@@ -11,7 +11,9 @@ namespace Q52230::SysEx {
 constexpr size_t kNoRoom = static_cast<size_t>(-1);
 
 // A body of n bytes takes n + ceil(n / 7) bytes on the wire.
-constexpr size_t PackedSize(size_t n) { return n + (n + 6) / 7; }
+constexpr size_t PackedSize(size_t n) {
+  return n + (n + 6) / 7;
+}
 
 // What `packed` wire bytes give back: 7 per full group, (length - 1) for a final shorter group;
 // a final group of a lone leading byte gives nothing.

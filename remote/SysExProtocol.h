@@ -64,7 +64,9 @@ constexpr uint8_t kMemberCode = 0x95;    // (family high << 7) | family low of t
 constexpr uint8_t kModeAndStateMarker = 0xAA;
 
 // Offset 2 of an instrument message.
-constexpr uint8_t ChannelByte(unsigned g) { return static_cast<uint8_t>(kFormat | (g & 0x0F)); }
+constexpr uint8_t ChannelByte(unsigned g) {
+  return static_cast<uint8_t>(kFormat | (g & 0x0F));
+}
 
 enum Function : uint8_t {
   kFnModeStateRequest = 0x12,
@@ -134,7 +136,7 @@ constexpr uint32_t kCombinationBankSize = kSoundsPerBank * kCombinationSize;  //
 constexpr uint32_t kDrumKitBank0Size = kKitsInBank0 * kDrumKitSize;           // 803584
 constexpr uint32_t kDrumKitBank1Size = kKitsInBank1 * kDrumKitSize;           // 401792
 constexpr uint32_t kAllArpPatternsSize = kArpPatternCount * kArpPatternSize;  // 435872
-constexpr uint32_t kSongControlEstimate = 6784;  // a 5924-byte body
+constexpr uint32_t kSongControlEstimate = 6784;                               // a 5924-byte body
 constexpr uint32_t kSongEventsEstimate = 30;
 constexpr uint32_t kSampleBankPresenceEstimate = 1;
 
@@ -330,29 +332,29 @@ struct RxMessage {
   uint8_t kind = 0;      // dump, request, store or write kind (offset 7)
   size_t headSize = 0;   // dumps: 12 or 9; the packed body follows
 
-  uint8_t channel = 0;            // identity reply: offset 2
-  DEVICEINQUIRYDATA inquiry;      // identity reply
-  uint32_t volume = 0;            // master volume
-  uint8_t subId = 0;              // universal real-time: offset 4
-  uint8_t report = 0;             // result report byte
-  int32_t result = 0;             // its link code
-  MODEANDSTATE modeAndState;      // mode and state (marker AA)
-  uint8_t mode = 0;               // mode and state, parameter change, mode change
-  uint32_t paramId = 0;           // parameter change
-  int32_t value = 0;              // parameter changes
-  uint32_t kit = 0;               // drum-kit parameter change
-  uint32_t sub = 0;               // drum-kit and pattern parameter changes
-  uint32_t parameter = 0;         // drum-kit and pattern parameter changes
-  uint32_t pattern = 0;           // pattern parameter change, dump kind 16
-  uint8_t tag = 0;                // pattern parameter change: the caller's byte at offset 7
-  DumpAddress address;            // dumps and requests: offsets 8..10 as received
-  int bank = 0;                   // dumps: by kind (program, combination, kit, sample bank)
-  int number = 0;                 // dumps of one sound or kit; -1 for banks
-  uint32_t song = 0;              // dump kinds 02, 08, 09
-  bool multisamples = false;      // dump kinds 14, 15
-  uint8_t presence = 0;           // dump kind 13: offset 12, raw
-  uint32_t estimate = 0;          // dumps: the link's whole-message estimate (0: the caller's)
-  uint32_t bodySize = 0;          // dumps: the decoded body size of the kind, 0 when not fixed
+  uint8_t channel = 0;        // identity reply: offset 2
+  DEVICEINQUIRYDATA inquiry;  // identity reply
+  uint32_t volume = 0;        // master volume
+  uint8_t subId = 0;          // universal real-time: offset 4
+  uint8_t report = 0;         // result report byte
+  int32_t result = 0;         // its link code
+  MODEANDSTATE modeAndState;  // mode and state (marker AA)
+  uint8_t mode = 0;           // mode and state, parameter change, mode change
+  uint32_t paramId = 0;       // parameter change
+  int32_t value = 0;          // parameter changes
+  uint32_t kit = 0;           // drum-kit parameter change
+  uint32_t sub = 0;           // drum-kit and pattern parameter changes
+  uint32_t parameter = 0;     // drum-kit and pattern parameter changes
+  uint32_t pattern = 0;       // pattern parameter change, dump kind 16
+  uint8_t tag = 0;            // pattern parameter change: the caller's byte at offset 7
+  DumpAddress address;        // dumps and requests: offsets 8..10 as received
+  int bank = 0;               // dumps: by kind (program, combination, kit, sample bank)
+  int number = 0;             // dumps of one sound or kit; -1 for banks
+  uint32_t song = 0;          // dump kinds 02, 08, 09
+  bool multisamples = false;  // dump kinds 14, 15
+  uint8_t presence = 0;       // dump kind 13: offset 12, raw
+  uint32_t estimate = 0;      // dumps: the link's whole-message estimate (0: the caller's)
+  uint32_t bodySize = 0;      // dumps: the decoded body size of the kind, 0 when not fixed
 
   bool ok() const { return status == RxStatus::kOk; }
 };

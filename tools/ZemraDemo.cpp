@@ -17,7 +17,9 @@ void Print(const char* label, const uint8_t* data, size_t size, bool more = fals
   std::printf("%s\n", more ? " ..." : "");
 }
 
-void Print(const char* label, const Message& m) { Print(label, m.data(), m.size()); }
+void Print(const char* label, const Message& m) {
+  Print(label, m.data(), m.size());
+}
 
 }  // namespace
 

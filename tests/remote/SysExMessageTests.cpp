@@ -60,22 +60,28 @@ TEST(SysExMessages, RequestsAndReplies) {
       {"program", DumpRequest(0, kDumpProgram, SoundAddress(3, 100)), H(0, {0x72, 0x00, 0x03, 0x00, 0x64, 0xF7})},
       {"program bank", DumpRequest(0, kDumpProgramBank, SoundAddress(5, 0)), H(0, {0x72, 0x0F, 0x05, 0, 0, 0xF7})},
       {"combination", DumpRequest(1, kDumpCombination, SoundAddress(2, 7)), H(1, {0x72, 0x01, 0x02, 0, 0x07, 0xF7})},
-      {"combination bank", DumpRequest(0, kDumpCombinationBank, SoundAddress(3, 0)), H(0, {0x72, 0x11, 0x03, 0, 0, 0xF7})},
+      {"combination bank", DumpRequest(0, kDumpCombinationBank, SoundAddress(3, 0)),
+       H(0, {0x72, 0x11, 0x03, 0, 0, 0xF7})},
       {"song 100", DumpRequest(0, kDumpSongTimbres, SongAddress(100)), H(0, {0x72, 0x02, 0x00, 0x00, 0x64, 0xF7})},
       {"song 127 control", DumpRequest(0, kDumpSongControl, SongAddress(127)), H(0, {0x72, 0x08, 0, 0, 0x7F, 0xF7})},
       {"song 5 events", DumpRequest(0, kDumpSongEvents, SongAddress(5)), H(0, {0x72, 0x09, 0, 0, 0x05, 0xF7})},
       {"global", DumpRequest(0, kDumpGlobal), H(0, {0x72, 0x03, 0x00, 0x00, 0x00, 0xF7})},
       {"kit 40", DumpRequest(0, kDumpDrumKit, DrumKitAddress(0, 40)), H(0, {0x72, 0x04, 0x40, 0x00, 0x08, 0xF7})},
-      {"kit 10 of bank 1", DumpRequest(0, kDumpDrumKit, DrumKitAddress(1, 10)), H(0, {0x72, 0x04, 0x40, 0, 0x0A, 0xF7})},
-      {"kit 10 of bank 0", DumpRequest(0, kDumpDrumKit, DrumKitAddress(0, 10)), H(0, {0x72, 0x04, 0x00, 0, 0x0A, 0xF7})},
-      {"kit 10 of bank 3", DumpRequest(0, kDumpDrumKit, DrumKitAddress(3, 10)), H(0, {0x72, 0x04, 0x00, 0, 0x0A, 0xF7})},
-      {"kit bank 1", DumpRequest(0, kDumpDrumKitBank, {DrumKitBankCode(1), 0, 0}), H(0, {0x72, 0x12, 0x40, 0, 0, 0xF7})},
+      {"kit 10 of bank 1", DumpRequest(0, kDumpDrumKit, DrumKitAddress(1, 10)),
+       H(0, {0x72, 0x04, 0x40, 0, 0x0A, 0xF7})},
+      {"kit 10 of bank 0", DumpRequest(0, kDumpDrumKit, DrumKitAddress(0, 10)),
+       H(0, {0x72, 0x04, 0x00, 0, 0x0A, 0xF7})},
+      {"kit 10 of bank 3", DumpRequest(0, kDumpDrumKit, DrumKitAddress(3, 10)),
+       H(0, {0x72, 0x04, 0x00, 0, 0x0A, 0xF7})},
+      {"kit bank 1", DumpRequest(0, kDumpDrumKitBank, {DrumKitBankCode(1), 0, 0}),
+       H(0, {0x72, 0x12, 0x40, 0, 0, 0xF7})},
       {"sample bank presence", DumpRequest(0, kDumpSampleBankPresence), H(0, {0x72, 0x13, 0, 0, 0, 0xF7})},
-      {"multisample list", DumpRequest(0, kDumpSampleBankList, SampleBankAddress(true, 0)), H(0, {0x72, 0x14, 0x40, 0, 0, 0xF7})},
-      {"drum sample names of bank 3",
-       DumpRequest(0, kDumpSampleNames, SampleBankAddress(false, 3)),
+      {"multisample list", DumpRequest(0, kDumpSampleBankList, SampleBankAddress(true, 0)),
+       H(0, {0x72, 0x14, 0x40, 0, 0, 0xF7})},
+      {"drum sample names of bank 3", DumpRequest(0, kDumpSampleNames, SampleBankAddress(false, 3)),
        H(0, {0x72, 0x15, 0x00, 0x00, 0x03, 0xF7})},
-      {"pattern 1000", DumpRequest(0, kDumpArpPattern, ArpPatternAddress(1000)), H(0, {0x72, 0x16, 0, 0x07, 0x68, 0xF7})},
+      {"pattern 1000", DumpRequest(0, kDumpArpPattern, ArpPatternAddress(1000)),
+       H(0, {0x72, 0x16, 0, 0x07, 0x68, 0xF7})},
       {"all patterns", DumpRequest(0, kDumpAllArpPatterns), H(0, {0x72, 0x17, 0, 0, 0, 0xF7})},
       {"program write", WriteRequest(0, kWriteProgram, 4, 127), H(0, {0x77, 0x00, 0x04, 0x00, 0x7F, 0xF7})},
       {"combination write", WriteRequest(0, kWriteCombination, 1, 2), H(0, {0x77, 0x01, 0x01, 0x00, 0x02, 0xF7})},
@@ -92,11 +98,9 @@ TEST(SysExMessages, DumpHeads) {
       {"program", DumpHead(0, kDumpProgram, SoundAddress(2, 9)), H(0, {0x73, 0x00, 0x02, 0x00, 0x09, 0x00})},
       {"program bank", DumpHead(0, kDumpProgramBank, SoundAddress(1, 0)), H(0, {0x73, 0x0F, 0x01, 0, 0, 0x00})},
       {"combination", DumpHead(0, kDumpCombination, SoundAddress(3, 127)), H(0, {0x73, 0x01, 0x03, 0, 0x7F, 0x00})},
-      {"combination bank 7",
-       DumpHead(0, kDumpCombinationBank, {CombinationBankDumpCode(7), 0, 0}),
+      {"combination bank 7", DumpHead(0, kDumpCombinationBank, {CombinationBankDumpCode(7), 0, 0}),
        H(0, {0x73, 0x11, 0x40, 0, 0, 0x00})},
-      {"combination bank 6",
-       DumpHead(0, kDumpCombinationBank, {CombinationBankDumpCode(6), 0, 0}),
+      {"combination bank 6", DumpHead(0, kDumpCombinationBank, {CombinationBankDumpCode(6), 0, 0}),
        H(0, {0x73, 0x11, 0x06, 0, 0, 0x00})},
       {"song timbres", DumpHead(0, kDumpSongTimbres, SongAddress(3)), H(0, {0x73, 0x02, 0, 0, 0x03, 0x30})},
       {"global", DumpHead(0, kDumpGlobal), H(0, {0x73, 0x03, 0, 0, 0, 0x30})},
@@ -129,14 +133,22 @@ TEST(SysExMessages, DumpSizes) {
     uint8_t kind, code;
     uint32_t body, estimate;
   } rows[] = {
-      {kDumpProgram, 0, 1884, 2167},           {kDumpProgramBank, 0, 241152, 275616},
-      {kDumpCombination, 0, 2628, 3017},       {kDumpCombinationBank, 0, 336384, 384452},
-      {kDumpSongTimbres, 0, 2628, 3017},       {kDumpGlobal, 0, 17344, 19835},
-      {kDumpDrumKit, 0, 25112, 28713},         {kDumpDrumKitBank, 0x00, 803584, 918395},
-      {kDumpDrumKitBank, 0x40, 401792, 459204}, {kDumpSongControl, 0, 0, 6784},
-      {kDumpSongEvents, 0, 0, 30},             {kDumpSampleBankPresence, 0, 0, 1},
-      {kDumpSampleBankList, 0, 0, 0},          {kDumpSampleNames, 0, 0, 0},
-      {kDumpArpPattern, 0, 424, 498},          {kDumpAllArpPatterns, 0, 435872, 498153},
+      {kDumpProgram, 0, 1884, 2167},
+      {kDumpProgramBank, 0, 241152, 275616},
+      {kDumpCombination, 0, 2628, 3017},
+      {kDumpCombinationBank, 0, 336384, 384452},
+      {kDumpSongTimbres, 0, 2628, 3017},
+      {kDumpGlobal, 0, 17344, 19835},
+      {kDumpDrumKit, 0, 25112, 28713},
+      {kDumpDrumKitBank, 0x00, 803584, 918395},
+      {kDumpDrumKitBank, 0x40, 401792, 459204},
+      {kDumpSongControl, 0, 0, 6784},
+      {kDumpSongEvents, 0, 0, 30},
+      {kDumpSampleBankPresence, 0, 0, 1},
+      {kDumpSampleBankList, 0, 0, 0},
+      {kDumpSampleNames, 0, 0, 0},
+      {kDumpArpPattern, 0, 424, 498},
+      {kDumpAllArpPatterns, 0, 435872, 498153},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(DumpBodySize(r.kind, r.code), r.body) << std::hex << int(r.kind);
@@ -155,30 +167,22 @@ TEST(SysExMessages, DumpSizes) {
 
 TEST(SysExMessages, Changes) {
   ExpectBytes({
-      {"parameter change",
-       ParamChange(0, 3, 0x1234, -1),
+      {"parameter change", ParamChange(0, 3, 0x1234, -1),
        H(0, {0x41, 0x03, 0x00, 0x12, 0x00, 0x34, 0x0F, 0x7F, 0x7F, 0x7F, 0x7F, 0xF7})},
-      {"parameter id 80FF",
-       ParamChange(1, 6, 0x80FF, 0),
+      {"parameter id 80FF", ParamChange(1, 6, 0x80FF, 0),
        H(1, {0x41, 0x06, 0x01, 0x00, 0x01, 0x7F, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF7})},
-      {"most negative value",
-       ParamChange(0, 2, 0, INT32_MIN),
+      {"most negative value", ParamChange(0, 2, 0, INT32_MIN),
        H(0, {0x41, 0x02, 0, 0, 0, 0, 0x08, 0x00, 0x00, 0x00, 0x00, 0xF7})},
       {"mode change", ModeChange(0, 6), H(0, {0x4E, 0x06, 0xF7})},
-      {"kit 10 change",
-       DrumKitParamChange(0, 10, 3, 0x0185, 100),
+      {"kit 10 change", DrumKitParamChange(0, 10, 3, 0x0185, 100),
        H(0, {0x53, 0x03, 0x00, 0x0A, 0x03, 0x05, 0x00, 0x00, 0x00, 0x00, 0x64, 0xF7})},
-      {"kit 40 change",
-       DrumKitParamChange(0, 40, 0x81, 2, -2),
+      {"kit 40 change", DrumKitParamChange(0, 40, 0x81, 2, -2),
        H(0, {0x53, 0x01, 0x40, 0x08, 0x00, 0x02, 0x0F, 0x7F, 0x7F, 0x7F, 0x7E, 0xF7})},
-      {"pattern change, parameter 5",
-       ArpPatternParamChange(0, 0x11, 1000, 5, 9, 7),
+      {"pattern change, parameter 5", ArpPatternParamChange(0, 0x11, 1000, 5, 9, 7),
        H(0, {0x54, 0x11, 0x07, 0x68, 0x00, 0x09, 0x00, 0x05, 0, 0, 0, 0, 0x07, 0xF7})},
-      {"pattern change, parameter 6",
-       ArpPatternParamChange(0, 0, 1, 6, 9, 7),
+      {"pattern change, parameter 6", ArpPatternParamChange(0, 0, 1, 6, 9, 7),
        H(0, {0x54, 0x00, 0x00, 0x01, 0x09, 0x00, 0x00, 0x06, 0, 0, 0, 0, 0x07, 0xF7})},
-      {"pattern change, parameter 22",
-       ArpPatternParamChange(0, 0, 1, 22, 9, 7),
+      {"pattern change, parameter 22", ArpPatternParamChange(0, 0, 1, 22, 9, 7),
        H(0, {0x54, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x16, 0, 0, 0, 0, 0x07, 0xF7})},
   });
   EXPECT_EQ(ParamChange(0, 0, 0, 0).size(), 18u);
@@ -200,8 +204,8 @@ TEST(SysExMessages, ResultReports) {
   struct Row {
     uint8_t report;
     int32_t code;
-  } rows[] = {{0x00, kRemoteOK},        {0x01, kRemoteWrongLength},   {0x02, kRemoteProtected},
-              {0x03, kRemoteNotExist},  {0x04, kRemoteWrongMode},     {0x05, kRemoteOverflow},
+  } rows[] = {{0x00, kRemoteOK},         {0x01, kRemoteWrongLength},    {0x02, kRemoteProtected},
+              {0x03, kRemoteNotExist},   {0x04, kRemoteWrongMode},      {0x05, kRemoteOverflow},
               {0x28, kRemoteOtherError}, {0x06, kRemoteUndefinedError}, {0x7F, kRemoteUndefinedError}};
   for (const Row& r : rows) EXPECT_EQ(ResultCodeFromReport(r.report), r.code) << int(r.report);
   EXPECT_EQ(static_cast<uint32_t>(ResultCodeFromReport(0x28)), 0xC0000040u);
@@ -241,7 +245,7 @@ TEST(SysExNumbers, EveryParameterIdRoundTrips) {
 TEST(SysExNumbers, ValuesRoundTripOverThe32BitRange) {
   std::vector<int32_t> values;
   for (int64_t v = INT32_MIN; v <= INT32_MAX; v += 65521) values.push_back(static_cast<int32_t>(v));  // dense
-  for (int shift = 0; shift < 32; ++shift)                                                          // edges
+  for (int shift = 0; shift < 32; ++shift)                                                            // edges
     for (int64_t d : {-1, 0, 1}) {
       values.push_back(static_cast<int32_t>(static_cast<uint32_t>((int64_t{1} << shift) + d)));
       values.push_back(static_cast<int32_t>(static_cast<uint32_t>(-(int64_t{1} << shift) + d)));
