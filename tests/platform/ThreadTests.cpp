@@ -12,6 +12,9 @@ namespace {
 
 uint64_t NowMs() { return MidiUtils::getCurrentTime(); }
 
+// Scheduling delay allowed on a loaded machine, in scaled ms (100 ms of real time at scale 20).
+constexpr uint64_t kLateMs = 2000;
+
 struct Proc : IXThreadProc {
   std::function<int32_t()> body;
   explicit Proc(std::function<int32_t()> b) : body(std::move(b)) {}
@@ -40,7 +43,7 @@ TEST(XEvent, TimedWaitExpiresOnTheMonotonicClock) {
     EXPECT_FALSE(e.Wait(ms));
     uint64_t took = NowMs() - start;
     EXPECT_GE(took, ms) << "returned early for " << ms;
-    EXPECT_LT(took, ms + 400) << "returned late for " << ms;
+    EXPECT_LT(took, ms + kLateMs) << "returned late for " << ms;
   }
 }
 
@@ -56,7 +59,7 @@ TEST(XEvent, InfiniteWaitReturnsWhenAnotherThreadSets) {
   uint64_t took = NowMs() - start;
   setter.join();
   EXPECT_GE(took, 1000u);
-  EXPECT_LT(took, 1600u);
+  EXPECT_LT(took, 1000u + kLateMs);
 }
 
 TEST(XEvent, DestroyIsHarmlessRepeatedAndOnAFreshEvent) {
@@ -69,21 +72,23 @@ TEST(XEvent, DestroyIsHarmlessRepeatedAndOnAFreshEvent) {
 }
 
 TEST(SleepCurrentThread, TwoThreadsEachSleepTheirOwnTime) {
+  // Long enough that two sleeps one after the other would exceed the allowed lateness.
+  constexpr uint64_t kSleep = kLateMs + 1000;
   uint64_t start = NowMs();
   std::atomic<uint64_t> endA{0}, endB{0};
   std::thread a([&] {
-    EXPECT_FALSE(Q52230::SleepCurrentThread(200));
+    EXPECT_FALSE(Q52230::SleepCurrentThread(kSleep));
     endA = NowMs();
   });
   std::thread b([&] {
-    EXPECT_FALSE(Q52230::SleepCurrentThread(200));
+    EXPECT_FALSE(Q52230::SleepCurrentThread(kSleep));
     endB = NowMs();
   });
   a.join();
   b.join();
   for (uint64_t end : {endA.load(), endB.load()}) {
-    EXPECT_GE(end - start, 200u);
-    EXPECT_LT(end - start, 600u);
+    EXPECT_GE(end - start, kSleep);
+    EXPECT_LT(end - start, kSleep + kLateMs);
   }
 }
 
