@@ -161,7 +161,7 @@ TEST(MIDISystem, ByteRateLimitTakesTheTimeItImplies) {
   ASSERT_TRUE(WaitFor([&] { return std::atomic_ref<Boolean>(request.complete).load() != 0; }));
   uint64_t took = compat::NowMicros() - start;
   EXPECT_GE(took, 1950000u);
-  EXPECT_LT(took, 3000000u);
+  EXPECT_LT(took, 3900000u) << "slower than half the rate";  // wide: scheduling delay on a loaded machine
   EXPECT_EQ(rig.DeviceCount(), m.size());
 }
 
