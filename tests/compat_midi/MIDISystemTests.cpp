@@ -191,7 +191,7 @@ TEST(MIDISystem, SysExSendCompletesOnceAndCanBeAbandoned) {
   std::atomic<int> calls{0};
   MIDISysexSendRequest request{VirtualDestination(rig.device, 0), m.data(), uint32_t(m.size()), false, {}, &Completion::Proc, &calls};
   ASSERT_EQ(MIDISendSysex(&request), noErr);
-  compat::SleepMicros(200000);
+  compat::SleepMicros(1000000);  // a tenth of the message: some bytes out even on a loaded machine
   std::atomic_ref<Boolean>(request.complete).store(true);
   ASSERT_TRUE(WaitFor([&] { return calls.load() == 1; }, 2000000));
   size_t got = rig.DeviceCount();
