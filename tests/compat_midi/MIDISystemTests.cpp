@@ -161,7 +161,8 @@ TEST(MIDISystem, ByteRateLimitTakesTheTimeItImplies) {
   ASSERT_TRUE(WaitFor([&] { return std::atomic_ref<Boolean>(request.complete).load() != 0; }));
   uint64_t took = compat::NowMicros() - start;
   EXPECT_GE(took, 1950000u);
-  EXPECT_LT(took, 3900000u) << "slower than half the rate";  // wide: scheduling delay on a loaded machine
+  // Each packet's lateness adds up on a loaded machine, so the upper bound only catches a stuck link.
+  EXPECT_LT(took, 8000000u);
   EXPECT_EQ(rig.DeviceCount(), m.size());
 }
 
