@@ -1,0 +1,250 @@
+#include "sim/SimInstrument.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "compat/Clock.h"
+
+namespace zemra::sim {
+namespace {
+
+using namespace Q52230;
+
+std::atomic<int> gRegistered{0};
+
+// A sysex message longer than the largest dump (918,395 bytes) is dropped up to its F7.
+constexpr size_t kMaxMessageSize = 1u << 20;
+
+size_t ShortLength(uint8_t status) {
+  switch (status & 0xF0) {
+    case 0xC0: case 0xD0: return 2;
+    case 0xF0: return status == 0xF2 ? 3 : (status == 0xF1 || status == 0xF3) ? 2 : 1;
+    default: return 3;
+  }
+}
+
+}  // namespace
+
+SimInstrument::SimInstrument(const Options& o) : options(o), memory(std::make_unique<SimMemory>()) {
+  SeedMemory(*memory, options.seed, options.globalChannel);
+  mode = memory->image.mode;
+  applier = DefaultApplier;
+}
+
+SimInstrument::~SimInstrument() { Unregister(); }
+
+bool SimInstrument::Register() {
+  if (device) return false;
+  int before = gRegistered++;
+  portName = !options.portName.empty() ? options.portName
+             : before == 0             ? std::string("USB-MIDI")
+                                       : "USB-MIDI #" + std::to_string(before + 1);
+  device = compat::midi::RegisterVirtualDevice({"ZEMRA", "VAEL INC.", "ZEMRA", {portName}},
+                                               [this](unsigned, const uint8_t* d, size_t n) { OnBytes(d, n); });
+  if (!device) gRegistered--;
+  return device != 0;
+}
+
+void SimInstrument::Unregister() {
+  if (!device) return;
+  compat::midi::UnregisterVirtualDevice(device);
+  device = 0;
+  gRegistered--;
+}
+
+MIDIEndpointRef SimInstrument::Source() const { return compat::midi::VirtualSource(device, 0); }
+MIDIEndpointRef SimInstrument::Destination() const { return compat::midi::VirtualDestination(device, 0); }
+
+void SimInstrument::SetLinkShape(const compat::midi::LinkShape& toInstrument,
+                                 const compat::midi::LinkShape& fromInstrument) {
+  compat::midi::SetLinkShape(Destination(), toInstrument);
+  compat::midi::SetLinkShape(Source(), fromInstrument);
+}
+
+void SimInstrument::SetFaults(const SimFaults& f) {
+  std::lock_guard<std::mutex> guard(lock);
+  faults = f;
+}
+
+void SimInstrument::SetMemoryProtect(bool on) {
+  std::lock_guard<std::mutex> guard(lock);
+  memory->image.global.b[OFS_GLOBAL_PROTECT] = on ? 1 : 0;
+}
+
+void SimInstrument::SetParamApplier(ParamApplier a) {
+  std::lock_guard<std::mutex> guard(lock);
+  applier = a ? std::move(a) : ParamApplier(DefaultApplier);
+}
+
+std::vector<uint8_t> SimInstrument::ImageCopy() const {
+  std::lock_guard<std::mutex> guard(lock);
+  return Bytes(memory->ImageBytes(), memory->ImageBytes() + sizeof(memory->image));
+}
+
+std::vector<uint8_t> SimInstrument::Read(size_t offset, size_t size) const {
+  std::lock_guard<std::mutex> guard(lock);
+  if (offset > sizeof(memory->image) || size > sizeof(memory->image) - offset) return {};
+  return Bytes(memory->ImageBytes() + offset, memory->ImageBytes() + offset + size);
+}
+
+long SimInstrument::FirstDifference(const uint8_t* image, size_t size) const {
+  std::lock_guard<std::mutex> guard(lock);
+  const uint8_t* own = memory->ImageBytes();
+  size_t n = std::min(size, sizeof(memory->image));
+  for (size_t i = 0; i < n; ++i) {
+    if (own[i] != image[i]) return long(i);
+  }
+  return size == sizeof(memory->image) ? -1 : long(n);
+}
+
+void SimInstrument::WithMemory(const std::function<void(SimMemory&)>& f) {
+  std::lock_guard<std::mutex> guard(lock);
+  f(*memory);
+  mode = memory->image.mode;
+}
+
+uint8_t SimInstrument::Mode() const {
+  std::lock_guard<std::mutex> guard(lock);
+  return mode;
+}
+
+uint32_t SimInstrument::MessagesHandled() const {
+  std::lock_guard<std::mutex> guard(lock);
+  return handled;
+}
+
+void SimInstrument::Emit(const Bytes& bytes) {
+  if (device && !bytes.empty()) compat::midi::VirtualDeviceSend(device, 0, bytes.data(), bytes.size());
+}
+
+void SimInstrument::SendRaw(const uint8_t* data, size_t size) { Emit(Bytes(data, data + size)); }
+
+void SimInstrument::SendParamChange(uint8_t m, uint32_t id, int32_t value) {
+  Bytes message;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    message = SysEx::ParamChange(memory->GlobalChannel(), m, id, value).ToVector();
+    SysEx::RxMessage rx = SysEx::ClassifyToInstrument(message.data(), message.size(), memory->GlobalChannel());
+    applier(*memory, rx);
+  }
+  Emit(message);
+}
+
+void SimInstrument::SendModeChange(uint8_t m) {
+  Bytes message;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    mode = m;
+    if (m <= 4 || m == 6) memory->image.mode = m;
+    message = SysEx::ModeChange(memory->GlobalChannel(), m).ToVector();
+  }
+  Emit(message);
+}
+
+// Bytes from the computer, a packet at a time, on the destination's thread.
+void SimInstrument::OnBytes(const uint8_t* data, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    uint8_t b = data[i];
+    if (b >= 0xF8) continue;  // real-time bytes may come anywhere
+    if (b == 0xF0) {
+      sysex.assign(1, b);
+      inSysEx = true;
+      discard = false;
+      continue;
+    }
+    if (inSysEx) {
+      if (b < 0x80) {
+        if (sysex.size() >= kMaxMessageSize) discard = true;
+        if (!discard) sysex.push_back(b);
+        continue;
+      }
+      inSysEx = false;
+      if (b == 0xF7) {
+        if (discard) continue;
+        sysex.push_back(b);
+        Bytes answer;
+        uint64_t delay;
+        bool silent;
+        {
+          std::lock_guard<std::mutex> guard(lock);
+          answer = OnSysEx(sysex);
+          delay = faults.replyDelayMicros;
+          silent = faults.noReply;
+        }
+        if (answer.empty() || silent) continue;
+        if (delay) compat::SleepMicros(delay);
+        Emit(answer);
+        continue;
+      }
+      // Any other status byte ends an unfinished message, which is dropped.
+    }
+    if (b >= 0x80) {
+      runningStatus = b < 0xF0 ? b : 0;
+      shortMessage.assign(1, b);
+    } else if (!shortMessage.empty()) {
+      shortMessage.push_back(b);
+    } else if (runningStatus) {
+      shortMessage = {runningStatus, b};
+    } else {
+      continue;
+    }
+    if (shortMessage.size() >= ShortLength(shortMessage[0])) {
+      OnShort(shortMessage.data(), shortMessage.size());
+      shortMessage.clear();
+    }
+  }
+}
+
+void SimInstrument::OnShort(const uint8_t* d, size_t n) {
+  std::lock_guard<std::mutex> guard(lock);
+  uint8_t channel = memory->GlobalChannel();
+  if (d[0] == 0xF3 && n == 2) {
+    // Song select moves the current song and its timbres into the song edit buffer.
+    unsigned song = d[1] & 0x7F;
+    memory->image.curState.b[17] = uint8_t(song);
+    std::memcpy(&memory->image.seqEdit, &memory->image.song[song].timbre, sizeof(memory->image.seqEdit));
+    return;
+  }
+  if ((d[0] & 0x0F) != channel) return;
+  if ((d[0] & 0xF0) == 0xB0 && n == 3) {
+    if (d[1] == SysEx::kCtrlBankMsb) bankMsb = d[2];
+    if (d[1] == SysEx::kCtrlBankLsb) bankLsb = d[2];
+  } else if ((d[0] & 0xF0) == 0xC0 && n == 2) {
+    ProgramChange(d[1] & 0x7F);
+  }
+}
+
+// Runs under `lock`: the program change picks a sound of the bank selected before it.
+void SimInstrument::ProgramChange(uint8_t number) {
+  CHUNK_REMOTESYNTH& image = memory->image;
+  if (mode == 0 || mode == 1) {
+    if (bankLsb >= NUM_COMBIBANKS) return;
+    image.curState.b[8] = bankLsb;
+    image.curState.b[9] = number;
+    std::memcpy(&image.combiEdit, &image.combi[bankLsb][number], sizeof(image.combiEdit));
+  } else if (mode == 2 || mode == 3) {
+    int bank = -1;
+    if ((bankMsb == SysEx::kMsbUserBanks || bankMsb == SysEx::kMsbUserBanksMapped) && bankLsb < NUM_PROGBANKS) bank = bankLsb;
+    if (bankMsb == SysEx::kMsbExtraBanks && bankLsb < 10) bank = 6 + bankLsb;
+    if (bankMsb == SysEx::kMsbGMDrumBank) bank = 16;
+    if (bank < 0) return;
+    image.curState.b[0] = uint8_t(bank);
+    image.curState.b[1] = number;
+    const CHUNK_PROG& source = bank < 6 ? image.prog[bank][number] : memory->presets.prog[bank - 6][number];
+    std::memcpy(&image.progEdit, &source, sizeof(image.progEdit));
+  }
+}
+
+SimInstrument* RegisterSimulatorFromEnvironment() {
+  const char* on = std::getenv("ZEMRA_SIMULATOR");
+  if (!on || std::strcmp(on, "1") != 0) return nullptr;
+  static SimInstrument* instrument = [] {
+    auto* s = new SimInstrument;
+    s->Register();
+    return s;
+  }();
+  return instrument;
+}
+
+}  // namespace zemra::sim

@@ -1,0 +1,127 @@
+#pragma once
+// The simulated instrument: a device "VAEL INC." / "ZEMRA" on the virtual MIDI system that holds a full
+// memory and speaks the instrument's system-exclusive protocol: identity, mode and state, every dump and
+// dump request, current buffers, parameter changes, mode changes, write and store requests with result
+// reports, program and bank changes and song select. Faults can be switched on for tests.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "compat/midi/VirtualMIDI.h"
+#include "remote/SysExProtocol.h"
+#include "sim/SimMemory.h"
+
+namespace zemra::sim {
+
+struct SimFaults {
+  bool noReply = false;           // takes every message in but answers none
+  uint64_t replyDelayMicros = 0;  // scaled time before each answer
+  uint32_t shortDumpBytes = 0;    // dumps it sends lack this many body bytes at their end
+  bool corruptDump = false;       // dumps it sends carry one altered body byte
+  int refuseReport = -1;          // report byte (02 protected, 03 missing, 04 wrong mode ...) that answers every
+                                  // dump request, dump, write, store and mode change instead; -1: none
+};
+
+class SimInstrument {
+ public:
+  struct Options {
+    uint32_t seed = 1;
+    uint8_t globalChannel = 0;
+    std::string portName;  // empty: "USB-MIDI" for the first instrument registered, "USB-MIDI #2" for the next ...
+  };
+
+  // Parameter changes reach memory through an applier: the default writes the value's low byte at byte
+  // `parameter id` of the record the change addresses (the mode's edit buffer or the global record, the kit,
+  // the pattern), when the record is that long. The parameter model's tables can take its place.
+  using ParamApplier = std::function<void(SimMemory&, const Q52230::SysEx::RxMessage&)>;
+
+  explicit SimInstrument(const Options& options);
+  SimInstrument() : SimInstrument(Options()) {}
+  ~SimInstrument();
+  SimInstrument(const SimInstrument&) = delete;
+  SimInstrument& operator=(const SimInstrument&) = delete;
+
+  // Appears on the virtual MIDI system; false when already there.
+  bool Register();
+  void Unregister();
+  MIDIDeviceRef Device() const { return device; }
+  MIDIEndpointRef Source() const;       // instrument to computer
+  MIDIEndpointRef Destination() const;  // computer to instrument
+  const std::string& PortName() const { return portName; }
+  void SetLinkShape(const compat::midi::LinkShape& toInstrument, const compat::midi::LinkShape& fromInstrument);
+
+  void SetFaults(const SimFaults& faults);
+  void SetMemoryProtect(bool on);
+  void SetParamApplier(ParamApplier applier);
+
+  // The memory, read under the instrument's lock.
+  std::vector<uint8_t> ImageCopy() const;
+  std::vector<uint8_t> Read(size_t offset, size_t size) const;
+  // Offset of the first byte where `image` (a whole memory image) differs; -1 when equal.
+  long FirstDifference(const uint8_t* image, size_t size) const;
+  void WithMemory(const std::function<void(SimMemory&)>& f);
+  uint8_t Mode() const;
+  uint32_t MessagesHandled() const;
+
+  // Unsolicited messages, as from the front panel.
+  void SendParamChange(uint8_t mode, uint32_t id, int32_t value);
+  bool SendDump(Q52230::SysEx::DumpKind kind, Q52230::SysEx::DumpAddress address);
+  bool SendCurrentDump(Q52230::SysEx::CurrentKind kind);
+  void SendModeChange(uint8_t mode);
+  void SendRaw(const uint8_t* data, size_t size);
+
+ private:
+  using Bytes = std::vector<uint8_t>;
+  struct Region {
+    uint8_t* data = nullptr;
+    size_t size = 0;
+    uint8_t refusal = 0;  // report byte when the address does not exist
+  };
+
+  void OnBytes(const uint8_t* data, size_t size);
+  void OnShort(const uint8_t* data, size_t size);
+  // Handles one whole system-exclusive message; returns the answer (empty: none). Runs under `lock`.
+  Bytes OnSysEx(const Bytes& message);
+  Bytes Answer(const Bytes& message, const Q52230::SysEx::RxMessage& m);
+  Bytes ReceiveDump(const Bytes& message, const Q52230::SysEx::RxMessage& m);
+  Bytes ReceiveCurrentDump(const Bytes& message, const Q52230::SysEx::RxMessage& m);
+  Bytes Store(const Q52230::SysEx::RxMessage& m);
+  Bytes Write(const Q52230::SysEx::RxMessage& m);
+  Bytes ModeChange(uint8_t mode);
+  Region DumpRegion(uint8_t kind, const Q52230::SysEx::RxMessage& m);
+  Region CurrentRegion(uint8_t kind);
+  Bytes DumpOf(const Q52230::SysEx::Message& head, const uint8_t* body, size_t size) const;
+  Bytes Report(uint8_t report) const;
+  void ProgramChange(uint8_t program);
+  void Emit(const Bytes& bytes);
+  static void DefaultApplier(SimMemory& memory, const Q52230::SysEx::RxMessage& m);
+
+  Options options;
+  std::string portName;
+  MIDIDeviceRef device = 0;
+  std::unique_ptr<SimMemory> memory;
+  SimFaults faults;
+  ParamApplier applier;
+  uint8_t mode = 2;
+  unsigned replyChannel = 0;
+  uint32_t handled = 0;
+  mutable std::mutex lock;
+
+  // Receive state, used by the receiving thread only.
+  Bytes sysex;
+  bool inSysEx = false;
+  bool discard = false;
+  Bytes shortMessage;
+  uint8_t runningStatus = 0;
+  uint8_t bankMsb = 0;
+  uint8_t bankLsb = 0;
+};
+
+// Registers one process-wide simulated instrument when ZEMRA_SIMULATOR=1; null otherwise (and then nothing
+// shadows a real instrument).
+SimInstrument* RegisterSimulatorFromEnvironment();
+
+}  // namespace zemra::sim

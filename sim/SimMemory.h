@@ -1,0 +1,37 @@
+#pragma once
+// The simulated instrument's memory: the same image layout as the editor's (global, kits, patterns,
+// program and combination banks, songs, edit buffers, current state, mode), the read-only preset program
+// banks, and beside them each song's control and event blocks.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "model/RemoteSynthChunk.h"
+
+namespace zemra::sim {
+
+constexpr size_t kSongControlSize = Q52230::SIZE_SEQCTRL;  // 5,924
+constexpr size_t kMaxSongEventsSize = 65536;
+
+struct SimMemory {
+  Q52230::CHUNK_REMOTESYNTH image;
+  Q52230::CHUNK_REMOTESYNTH_ROM presets;
+  std::array<std::array<uint8_t, kSongControlSize>, Q52230::NUM_SONGS> songControl;
+  std::array<std::vector<uint8_t>, Q52230::NUM_SONGS> songEvents;
+
+  bool SongExists(unsigned song) const { return song < Q52230::NUM_SONGS && image.song[song].trailer[0] == 0; }
+  void SetSongExists(unsigned song, bool exists) { image.song[song].trailer[0] = exists ? 0 : 1; }
+
+  uint8_t GlobalChannel() const { return image.global.b[Q52230::OFS_GLOBAL_MIDICH] & 0x0F; }
+  bool MemoryProtected() const { return image.global.b[Q52230::OFS_GLOBAL_PROTECT] != 0; }
+  uint8_t* ImageBytes() { return reinterpret_cast<uint8_t*>(&image); }
+  const uint8_t* ImageBytes() const { return reinterpret_cast<const uint8_t*>(&image); }
+};
+
+// The one place that decides the initial memory: every record filled from a generator seeded with `seed`
+// (the same seed gives the same bytes), named by kind and number, songs 0 to 3 in use and the rest empty,
+// the given global channel, memory protect off, local control on, Program Play with A000 current.
+void SeedMemory(SimMemory& memory, uint32_t seed, uint8_t globalChannel);
+
+}  // namespace zemra::sim

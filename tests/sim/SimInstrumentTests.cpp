@@ -1,0 +1,280 @@
+// The simulated instrument spoken to in raw bytes: identity, mode and state, dumps both ways, parameter
+// changes, writes and stores with their result reports, current sound changes, enumeration and faults.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/XEUtils.h"
+#include "SimTestHost.h"
+
+namespace {
+
+using namespace Q52230;
+using namespace Q52230::SysEx;
+using zemra::sim::SimFaults;
+using zemra::sim::SimInstrument;
+using zemra::sim::testing::Bytes;
+using zemra::sim::testing::SimTestHost;
+
+constexpr unsigned g = 3;
+
+Bytes V(const Message& m) { return m.ToVector(); }
+Bytes Report(uint8_t r) { return V(ResultReport(g, r)); }
+
+Bytes BodyOf(const Bytes& dump, size_t headSize) {
+  if (dump.size() < headSize + 1) return {};
+  return Unpack7(dump.data() + headSize, dump.size() - headSize - 1);
+}
+
+Bytes Pattern(size_t size, uint8_t salt) {
+  Bytes b(size);
+  for (size_t i = 0; i < size; ++i) b[i] = uint8_t(i * 31 + salt);
+  return b;
+}
+
+class Sim : public ::testing::Test {
+ protected:
+  Sim() : sim(Options()), host((sim.Register(), sim)) {}
+  static SimInstrument::Options Options() {
+    SimInstrument::Options o;
+    o.globalChannel = g;
+    return o;
+  }
+  Bytes Image(size_t offset, size_t size) { return sim.Read(offset, size); }
+
+  SimInstrument sim;
+  SimTestHost host;
+};
+
+TEST_F(Sim, AnswersIdentityAndModeAndState) {
+  ASSERT_TRUE(host.opened);
+  Bytes identity = host.Exchange(V(IdentityRequest()));
+  RxMessage id = ClassifyFromInstrument(identity.data(), identity.size(), 0);
+  ASSERT_EQ(id.type, RxType::kIdentityReply);
+  ASSERT_TRUE(id.ok());
+  EXPECT_EQ(id.channel, g);
+  EXPECT_EQ(MemberCode(id.inquiry), kMemberCode);
+
+  Bytes state = host.Exchange(V(ModeAndStateRequest(g)));
+  RxMessage ms = ClassifyFromInstrument(state.data(), state.size(), g);
+  ASSERT_EQ(ms.type, RxType::kModeAndState);
+  EXPECT_EQ(state.size(), 13u);
+  EXPECT_EQ(ms.mode, 2);
+  EXPECT_EQ(ms.modeAndState.memoryProtect, 0);
+  // A request on another channel is not for this instrument.
+  EXPECT_TRUE(host.Exchange(V(ModeAndStateRequest(g + 1)), 300000).empty());
+}
+
+TEST_F(Sim, ServesEveryDumpKindWithItsSizeAndHead) {
+  struct Case {
+    Message request;
+    size_t body;
+    size_t offset;  // where the body lies in the image
+  } cases[] = {
+      {DumpRequest(g, kDumpGlobal), 17344, OFS_GLOBAL},
+      {DumpRequest(g, kDumpProgram, SoundAddress(1, 3)), 1884, OFS_PROG + SIZE_PROGBANK + 3 * SIZE_PROG},
+      {DumpRequest(g, kDumpProgramBank, SoundAddress(5, 0)), 241152, OFS_PROG + 5 * SIZE_PROGBANK},
+      {DumpRequest(g, kDumpCombination, SoundAddress(3, 127)), 2628, OFS_COMBI + 3 * SIZE_COMBIBANK + 127 * SIZE_COMBI},
+      {DumpRequest(g, kDumpCombinationBank, SoundAddress(2, 0)), 336384, OFS_COMBI + 2 * SIZE_COMBIBANK},
+      {DumpRequest(g, kDumpSongTimbres, SongAddress(2)), 2628, OFS_SONG + 2 * SIZE_SONG},
+      {DumpRequest(g, kDumpDrumKit, DrumKitAddress(0, 40)), 25112, OFS_DRUMKIT + 40 * SIZE_DRUMKIT},
+      {DumpRequest(g, kDumpDrumKitBank, {kKitCodeBank0, 0, 0}), 803584, OFS_DRUMKIT},
+      {DumpRequest(g, kDumpDrumKitBank, {kKitCodeBank1, 0, 0}), 401792, OFS_DRUMKIT + 32 * SIZE_DRUMKIT},
+      {DumpRequest(g, kDumpArpPattern, ArpPatternAddress(1000)), 424, OFS_ARPPATTERN + 1000 * SIZE_ARPPATTERN},
+      {DumpRequest(g, kDumpAllArpPatterns), 435872, OFS_ARPPATTERN},
+      {CurDumpRequest(g, kCurProgram), 1884, OFS_PROGEDIT},
+      {CurDumpRequest(g, kCurCombination), 2628, OFS_COMBIEDIT},
+      {CurDumpRequest(g, kCurSongTimbres), 2628, OFS_SEQEDIT},
+  };
+  for (const Case& c : cases) {
+    Bytes reply = host.Exchange(c.request.ToVector(), 60000000);
+    bool current = c.request[6] == kFnCurDumpRequest;
+    size_t head = current ? kCurDumpHeadSize : kDumpHeadSize;
+    ASSERT_EQ(reply.size(), head + PackedSize(c.body) + 1) << "request kind " << int(c.request[7]);
+    RxMessage m = ClassifyFromInstrument(reply.data(), reply.size(), g);
+    EXPECT_EQ(m.type, current ? RxType::kCurDump : RxType::kDump);
+    EXPECT_EQ(m.kind, c.request[7]);
+    if (!current) {
+      EXPECT_EQ(Bytes(reply.begin() + 8, reply.begin() + 11), Bytes(c.request.begin() + 8, c.request.begin() + 11));
+      EXPECT_EQ(reply[11], DumpFlagByte(c.request[7]));
+    }
+    EXPECT_EQ(BodyOf(reply, head), Image(c.offset, c.body)) << "request kind " << int(c.request[7]);
+  }
+  EXPECT_EQ(host.Exchange(V(DumpRequest(g, kDumpGlobal))).size(), 19835u);
+}
+
+TEST_F(Sim, SongsThatDoNotExistAreReportedMissing) {
+  EXPECT_EQ(host.Exchange(V(DumpRequest(g, kDumpSongTimbres, SongAddress(100)))), Report(0x03));
+  EXPECT_EQ(host.Exchange(V(DumpRequest(g, kDumpSongControl, SongAddress(100)))), Report(0x03));
+  Bytes control = host.Exchange(V(DumpRequest(g, kDumpSongControl, SongAddress(1))));
+  EXPECT_EQ(BodyOf(control, kDumpHeadSize).size(), zemra::sim::kSongControlSize);
+  // A one-byte control dump deletes a song; a full one brings it back.
+  uint8_t one = 0;
+  EXPECT_EQ(host.Exchange(DumpMessage(DumpHead(g, kDumpSongControl, SongAddress(1)), &one, 1)), Report(0x00));
+  EXPECT_EQ(host.Exchange(V(DumpRequest(g, kDumpSongTimbres, SongAddress(1)))), Report(0x03));
+  Bytes block = Pattern(zemra::sim::kSongControlSize, 9);
+  EXPECT_EQ(host.Exchange(DumpMessage(DumpHead(g, kDumpSongControl, SongAddress(1)), block.data(), block.size())),
+            Report(0x00));
+  EXPECT_EQ(BodyOf(host.Exchange(V(DumpRequest(g, kDumpSongControl, SongAddress(1)))), kDumpHeadSize), block);
+}
+
+TEST_F(Sim, ProgramDumpIsStoredAndReadBackByteForByte) {
+  Bytes program = Pattern(SIZE_PROG, 7);
+  EXPECT_EQ(host.Exchange(DumpMessage(DumpHead(g, kDumpProgram, SoundAddress(4, 77)), program.data(), program.size())),
+            Report(0x00));
+  EXPECT_EQ(Image(OFS_PROG + 4 * SIZE_PROGBANK + 77 * SIZE_PROG, SIZE_PROG), program);
+  Bytes back = host.Exchange(V(DumpRequest(g, kDumpProgram, SoundAddress(4, 77))));
+  EXPECT_EQ(BodyOf(back, kDumpHeadSize), program);
+  // A body of the wrong length changes nothing.
+  Bytes shorter(program.begin(), program.end() - 1);
+  EXPECT_EQ(host.Exchange(DumpMessage(DumpHead(g, kDumpProgram, SoundAddress(4, 77)), shorter.data(), shorter.size())),
+            Report(0x01));
+  EXPECT_EQ(Image(OFS_PROG + 4 * SIZE_PROGBANK + 77 * SIZE_PROG, SIZE_PROG), program);
+  // Bank 6 is no user bank.
+  EXPECT_EQ(host.Exchange(DumpMessage(DumpHead(g, kDumpProgram, SoundAddress(6, 1)), program.data(), program.size())),
+            Report(0x03));
+}
+
+TEST_F(Sim, ParameterChangesChangeItsMemory) {
+  host.Send(V(ParamChange(g, 2, 100, 0x55)));
+  host.Send(V(DrumKitParamChange(g, 40, 0, 30, 0x66)));
+  host.Send(V(ArpPatternParamChange(g, 0, 1027, 12, 0, 0x77)));
+  host.Send(V(ModeAndStateRequest(g)));  // answered after the changes before it
+  ASSERT_FALSE(host.Next().empty());
+  EXPECT_EQ(Image(OFS_PROGEDIT + 100, 1), Bytes{0x55});
+  EXPECT_EQ(Image(OFS_DRUMKIT + 40 * SIZE_DRUMKIT + 30, 1), Bytes{0x66});
+  EXPECT_EQ(Image(OFS_ARPPATTERN + 1027 * SIZE_ARPPATTERN + 12, 1), Bytes{0x77});
+}
+
+TEST_F(Sim, StoresAndWritesAnswerByProtectAndMode) {
+  sim.SetMemoryProtect(true);
+  EXPECT_EQ(host.Exchange(V(StoreRequest(g, kStoreProgramBank, 0))), Report(0x02));
+  EXPECT_EQ(host.Exchange(V(WriteRequest(g, kWriteProgram, 0, 5))), Report(0x02));
+  Bytes state = host.Exchange(V(ModeAndStateRequest(g)));
+  EXPECT_EQ(state[10], 1) << "the protect state shows in mode and state";
+  sim.SetMemoryProtect(false);
+  EXPECT_EQ(host.Exchange(V(StoreRequest(g, kStoreProgramBank, 5))), Report(0x00));
+  EXPECT_EQ(host.Exchange(V(StoreRequest(g, kStoreProgramBank, 6))), Report(0x03));
+  // Writing a combination needs Combination mode; the mode change is reported.
+  EXPECT_EQ(host.Exchange(V(WriteRequest(g, kWriteCombination, 1, 2))), Report(0x04));
+  EXPECT_EQ(host.Exchange(V(ModeChange(g, 0))), Report(0x00));
+  EXPECT_EQ(sim.Mode(), 0);
+  EXPECT_EQ(host.Exchange(V(WriteRequest(g, kWriteCombination, 1, 2))), Report(0x00));
+  EXPECT_EQ(Image(OFS_COMBI + SIZE_COMBIBANK + 2 * SIZE_COMBI, SIZE_COMBI), Image(OFS_COMBIEDIT, SIZE_COMBI));
+  EXPECT_EQ(host.Exchange(V(ModeChange(g, 7))), Report(0x03));
+}
+
+TEST_F(Sim, CurrentBufferDumpsAndProgramChangesMoveTheCurrentSound) {
+  Bytes edit = Pattern(SIZE_PROG, 1);
+  EXPECT_EQ(host.Exchange(DumpMessage(CurDumpHead(g, kCurProgram), edit.data(), edit.size())), Report(0x00));
+  EXPECT_EQ(Image(OFS_PROGEDIT, SIZE_PROG), edit);
+  EXPECT_EQ(host.Exchange(DumpMessage(CurDumpHead(g, kCurCombination), edit.data(), 2628 - 744)), Report(0x04));
+  // Bank 7, program 10: MSB 79, LSB 01, then the program change, on the global channel.
+  for (const ShortMessage& s : BankSelectProgramChange(g, kMsbExtraBanks, 1, 10)) host.SendShort(Bytes(s.bytes, s.bytes + s.size));
+  host.Exchange(V(ModeAndStateRequest(g)));
+  EXPECT_EQ(Image(OFS_CURSTATE, 2), (Bytes{7, 10}));
+  sim.WithMemory([&](zemra::sim::SimMemory& m) {
+    EXPECT_EQ(0, std::memcmp(m.image.progEdit.b, m.presets.prog[1][10].b, SIZE_PROG));
+  });
+  host.SendShort({0xF3, 2});
+  host.Exchange(V(ModeAndStateRequest(g)));
+  EXPECT_EQ(Image(OFS_CURSTATE + 17, 1), Bytes{2});
+  EXPECT_EQ(Image(OFS_SEQEDIT, SIZE_SEQTIMBRE), Image(OFS_SONG + 2 * SIZE_SONG, SIZE_SEQTIMBRE));
+}
+
+TEST_F(Sim, FaultsCanBeSwitchedOn) {
+  SimFaults f;
+  f.noReply = true;
+  sim.SetFaults(f);
+  EXPECT_TRUE(host.Exchange(V(ModeAndStateRequest(g)), 300000).empty());
+
+  f = {};
+  f.replyDelayMicros = 400000;
+  sim.SetFaults(f);
+  uint64_t start = compat::NowMicros();
+  EXPECT_FALSE(host.Exchange(V(ModeAndStateRequest(g))).empty());
+  EXPECT_GE(compat::NowMicros() - start, 400000u);
+
+  f = {};
+  f.shortDumpBytes = 1;
+  sim.SetFaults(f);
+  EXPECT_EQ(BodyOf(host.Exchange(V(DumpRequest(g, kDumpProgram, SoundAddress(0, 0)))), kDumpHeadSize).size(), 1883u);
+
+  f = {};
+  f.corruptDump = true;
+  sim.SetFaults(f);
+  Bytes corrupt = BodyOf(host.Exchange(V(DumpRequest(g, kDumpGlobal))), kDumpHeadSize);
+  ASSERT_EQ(corrupt.size(), SIZE_GLOBAL);
+  EXPECT_NE(corrupt, Image(OFS_GLOBAL, SIZE_GLOBAL));
+
+  for (uint8_t code : {0x02, 0x03, 0x04}) {
+    f = {};
+    f.refuseReport = code;
+    sim.SetFaults(f);
+    EXPECT_EQ(host.Exchange(V(DumpRequest(g, kDumpGlobal))), Report(code));
+    EXPECT_EQ(host.Exchange(V(ModeChange(g, 2))), Report(code));
+  }
+  sim.SetFaults({});
+  EXPECT_EQ(host.Exchange(V(ModeChange(g, 2))), Report(0x00));
+}
+
+TEST_F(Sim, SendsUnsolicitedChangesAndDumps) {
+  sim.SendParamChange(2, 200, 0x12);
+  Bytes change = host.Next();
+  RxMessage m = ClassifyFromInstrument(change.data(), change.size(), g);
+  EXPECT_EQ(m.type, RxType::kParamChange);
+  EXPECT_EQ(m.paramId, 200u);
+  EXPECT_EQ(Image(OFS_PROGEDIT + 200, 1), Bytes{0x12});
+  ASSERT_TRUE(sim.SendDump(kDumpProgramBank, SoundAddress(2, 0)));
+  EXPECT_EQ(BodyOf(host.Next(), kDumpHeadSize), Image(OFS_PROG + 2 * SIZE_PROGBANK, SIZE_PROGBANK));
+  ASSERT_TRUE(sim.SendCurrentDump(kCurCombination));
+  EXPECT_EQ(BodyOf(host.Next(), kCurDumpHeadSize), Image(OFS_COMBIEDIT, SIZE_COMBI));
+  sim.SendModeChange(0);
+  EXPECT_EQ(host.Next(), V(ModeChange(g, 0)));
+  EXPECT_EQ(sim.Mode(), 0);
+}
+
+TEST_F(Sim, GlobalDumpMovesTheGlobalChannel) {
+  Bytes global = Image(OFS_GLOBAL, SIZE_GLOBAL);
+  global[OFS_GLOBAL_MIDICH] = 9;
+  EXPECT_EQ(host.Exchange(DumpMessage(DumpHead(g, kDumpGlobal), global.data(), global.size())), Report(0x00));
+  Bytes state = host.Exchange(V(ModeAndStateRequest(9)));
+  EXPECT_EQ(ClassifyFromInstrument(state.data(), state.size(), 9).type, RxType::kModeAndState);
+}
+
+TEST(SimMemory, SeedingIsRepeatableAndLaidOutAsTheImage) {
+  SimInstrument a, b, c(SimInstrument::Options{2, 0, ""});
+  std::vector<uint8_t> image = a.ImageCopy();
+  ASSERT_EQ(image.size(), SIZE_REMOTESYNTH);
+  EXPECT_EQ(b.FirstDifference(image.data(), image.size()), -1);
+  EXPECT_GE(c.FirstDifference(image.data(), image.size()), 0);
+  auto name = [&](size_t offset) { return std::string(image.begin() + offset, image.begin() + offset + 24); };
+  EXPECT_EQ(name(OFS_PROG + 5 * SIZE_PROGBANK + 127 * SIZE_PROG), "Sim Prog F127           ");
+  EXPECT_EQ(name(OFS_COMBI), "Sim Combi A000          ");
+  EXPECT_EQ(name(OFS_DRUMKIT + 47 * SIZE_DRUMKIT), "Sim Kit 47              ");
+  EXPECT_EQ(image[OFS_MODE], 2);
+  image[OFS_SEQEDIT + 5] ^= 1;
+  EXPECT_EQ(a.FirstDifference(image.data(), image.size()), long(OFS_SEQEDIT + 5));
+}
+
+TEST(SimRegistration, EnumerationFindsTheInstrumentsAndNamesTheSecond) {
+  SimInstrument first, second;
+  std::vector<MIDIDevKey> keys;
+  CCoreMIDIIn in;
+  in.AppendEnumDevices(&keys);
+  EXPECT_TRUE(keys.empty()) << "an instrument appears only once registered";
+  ASSERT_TRUE(first.Register());
+  ASSERT_TRUE(second.Register());
+  EXPECT_FALSE(second.Register());
+  in.AppendEnumDevices(&keys);
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].name, "ZEMRA:USB-MIDI");
+  EXPECT_EQ(keys[1].name, "ZEMRA:USB-MIDI #2");
+  EXPECT_EQ(XEUtils::GetMIDIPortName(keys, keys[1]), "USB-MIDI #2");
+  second.Unregister();
+  keys.clear();
+  in.AppendEnumDevices(&keys);
+  EXPECT_EQ(keys.size(), 1u);
+}
+
+}  // namespace
