@@ -122,26 +122,26 @@ bool CMIDIOut::Close() {
 }
 
 int32_t CMIDIOut::SendShort(long long time, const void* data, unsigned int size) {
-  if (!open) return kMIDIOutFailed;
-  if (!data || size == 0 || size > sizeof(EventQueue::Event::data)) return kMIDIOutFailed;
+  if (!open) return kRemoteFailed;
+  if (!data || size == 0 || size > sizeof(EventQueue::Event::data)) return kRemoteFailed;
   if (queue.isfull()) {
     MidiUtils::Trace("CMIDIOut: queue limit\n");
-    return kMIDIOutQueueFull;
+    return kRemoteQueueFull;
   }
   EventQueue::Event event{};
   event.time = time;
   std::memcpy(event.data, data, size);
   event.size = size;
-  if (!queue.push(event)) return kMIDIOutQueueFull;
+  if (!queue.push(event)) return kRemoteQueueFull;
   wake.Set();
   return 0;
 }
 
 int32_t CMIDIOut::SendLong(const void* data, unsigned int size) {
-  if (!open) return kMIDIOutFailed;
+  if (!open) return kRemoteFailed;
   bool sent = out->SendLong(data, size, XEvent::kInfinite);
   wake.Set();
-  return sent ? 0 : kMIDIOutFailed;
+  return sent ? 0 : kRemoteFailed;
 }
 
 bool CMIDIOut::ClearPendings() {

@@ -7,11 +7,9 @@
 #include "framework/LumLock.h"
 #include "platform/MIDIPorts.h"
 #include "platform/XThread.h"
+#include "remote/RemoteResult.h"
 
 namespace Q52230 {
-
-constexpr int32_t kMIDIOutFailed = int32_t(0x80000001);
-constexpr int32_t kMIDIOutQueueFull = int32_t(0x80000005);
 
 class EventQueue : public CLumCriticalSection {
  public:
@@ -67,7 +65,7 @@ class CMIDIOut : public IXThreadProc {
 
   bool Open(const MIDIDevKey* key, int a, int b, int queueSize);
   bool Close();
-  // kMIDIOutFailed when closed or the message is empty or longer than 4 bytes; kMIDIOutQueueFull when full.
+  // kRemoteFailed when closed or the message is empty or longer than 4 bytes; kRemoteQueueFull when full.
   int32_t SendShort(long long time, const void* data, unsigned int size);
   int32_t SendLong(const void* data, unsigned int size);
   bool ClearPendings();

@@ -121,7 +121,7 @@ TEST_F(SendQueue, ReportsQueueFullOnThe1025thEntry) {
     note[1] = uint8_t(i & 0x7F);
     ASSERT_EQ(out.SendShort(Now(), note, 3), 0) << i;
   }
-  EXPECT_EQ(out.SendShort(Now(), note, 3), Q52230::kMIDIOutQueueFull);
+  EXPECT_EQ(out.SendShort(Now(), note, 3), Q52230::kRemoteQueueFull);
   out.SendLock().Unlock();
   ASSERT_TRUE(WaitCount(1024));
   EXPECT_EQ(out.SendShort(Now(), note, 3), 0);
@@ -129,8 +129,8 @@ TEST_F(SendQueue, ReportsQueueFullOnThe1025thEntry) {
 
 TEST_F(SendQueue, RefusesBadMessagesAndReportsFailedSends) {
   uint8_t five[] = {0x90, 1, 2, 3, 4};
-  EXPECT_EQ(out.SendShort(Now(), five, 5), Q52230::kMIDIOutFailed);
-  EXPECT_EQ(out.SendShort(Now(), five, 0), Q52230::kMIDIOutFailed);
+  EXPECT_EQ(out.SendShort(Now(), five, 5), Q52230::kRemoteFailed);
+  EXPECT_EQ(out.SendShort(Now(), five, 0), Q52230::kRemoteFailed);
   // With the instrument gone the port refuses the message; the queue counts it instead of losing it quietly.
   compat::midi::UnregisterVirtualDevice(device);
   device = 0;
@@ -138,9 +138,9 @@ TEST_F(SendQueue, RefusesBadMessagesAndReportsFailedSends) {
   uint64_t end = compat::NowMicros() + 5000000;
   while (out.FailedShortSends() == 0 && compat::NowMicros() < end) compat::SleepMicros(2000);
   EXPECT_EQ(out.FailedShortSends(), 1u);
-  EXPECT_EQ(out.SendLong("\xF0\xF7", 2), Q52230::kMIDIOutFailed);
+  EXPECT_EQ(out.SendLong("\xF0\xF7", 2), Q52230::kRemoteFailed);
   out.Close();
-  EXPECT_EQ(out.SendShort(Now(), five, 3), Q52230::kMIDIOutFailed);
+  EXPECT_EQ(out.SendShort(Now(), five, 3), Q52230::kRemoteFailed);
   EXPECT_FALSE(out.ClearPendings());
 }
 
@@ -175,7 +175,7 @@ TEST(MIDIOutOpen, RefusesKeysOfOtherKinds) {
   EXPECT_FALSE(out.Open(&other, 4, 1024, 1024));
   EXPECT_FALSE(out.Open(nullptr, 4, 1024, 1024));
   uint8_t note[] = {0x90, 1, 2};
-  EXPECT_EQ(out.SendShort(0, note, 3), Q52230::kMIDIOutFailed);
+  EXPECT_EQ(out.SendShort(0, note, 3), Q52230::kRemoteFailed);
 }
 
 }  // namespace

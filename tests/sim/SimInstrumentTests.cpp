@@ -4,8 +4,10 @@
 
 #include <cstring>
 
+#include "compat/Clock.h"
 #include "platform/XEUtils.h"
-#include "SimTestHost.h"
+#include "sim/RawHost.h"
+#include "sim/SimInstrument.h"
 
 namespace {
 
@@ -13,8 +15,7 @@ using namespace Q52230;
 using namespace Q52230::SysEx;
 using zemra::sim::SimFaults;
 using zemra::sim::SimInstrument;
-using zemra::sim::testing::Bytes;
-using zemra::sim::testing::SimTestHost;
+using Bytes = std::vector<uint8_t>;
 
 constexpr unsigned g = 3;
 
@@ -34,7 +35,6 @@ Bytes Pattern(size_t size, uint8_t salt) {
 
 class Sim : public ::testing::Test {
  protected:
-  Sim() : sim(Options()), host((sim.Register(), sim)) {}
   static SimInstrument::Options Options() {
     SimInstrument::Options o;
     o.globalChannel = g;
@@ -42,12 +42,14 @@ class Sim : public ::testing::Test {
   }
   Bytes Image(size_t offset, size_t size) { return sim.Read(offset, size); }
 
-  SimInstrument sim;
-  SimTestHost host;
+  // Members start in this order: the instrument, its registration, then the ports opened on it.
+  SimInstrument sim{Options()};
+  bool registered = sim.Register();
+  zemra::sim::RawHost host{sim.Source(), sim.Destination()};
 };
 
 TEST_F(Sim, AnswersIdentityAndModeAndState) {
-  ASSERT_TRUE(host.opened);
+  ASSERT_TRUE(host.IsOpen());
   Bytes identity = host.Exchange(V(IdentityRequest()));
   RxMessage id = ClassifyFromInstrument(identity.data(), identity.size(), 0);
   ASSERT_EQ(id.type, RxType::kIdentityReply);

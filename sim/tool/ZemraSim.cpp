@@ -1,0 +1,108 @@
+// zemra-sim: registers the simulated instrument on the virtual MIDI system, finds it the way the editor
+// does, asks for its identity and its mode and state, and on request reads its whole memory or writes the
+// memory image to a file.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "compat/Clock.h"
+#include "platform/XEUtils.h"
+#include "sim/RawHost.h"
+#include "sim/SimInstrument.h"
+
+namespace {
+
+using namespace Q52230::SysEx;
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: zemra-sim [--seed N] [--channel 0-15] [--rate BYTES_PER_SECOND] [--receive-all] [--image FILE]\n"
+               "  --rate         limits both directions, e.g. 3125 for DIN MIDI\n"
+               "  --receive-all  reads the whole memory with the dump requests of a receive-all\n"
+               "  --image FILE   writes the instrument's memory image (4,795,102 bytes) to FILE\n");
+}
+
+void Print(const char* what, const std::vector<uint8_t>& bytes) {
+  std::printf("%s (%zu bytes):", what, bytes.size());
+  for (size_t i = 0; i < bytes.size() && i < 16; ++i) std::printf(" %02X", bytes[i]);
+  std::printf("%s\n", bytes.size() > 16 ? " ..." : "");
+}
+
+double CpuSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  zemra::sim::SimInstrument::Options options;
+  uint32_t rate = 0;
+  bool receiveAll = false;
+  const char* imagePath = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (a == "--seed" && hasValue) options.seed = uint32_t(std::strtoul(argv[++i], nullptr, 0));
+    else if (a == "--channel" && hasValue) options.globalChannel = uint8_t(std::strtoul(argv[++i], nullptr, 0) & 0x0F);
+    else if (a == "--rate" && hasValue) rate = uint32_t(std::strtoul(argv[++i], nullptr, 0));
+    else if (a == "--receive-all") receiveAll = true;
+    else if (a == "--image" && hasValue) imagePath = argv[++i];
+    else {
+      Usage();
+      return 2;
+    }
+  }
+
+  zemra::sim::SimInstrument sim(options);
+  sim.Register();
+  compat::midi::LinkShape shape;
+  shape.bytesPerSecond = rate;
+  sim.SetLinkShape(shape, shape);
+
+  std::vector<MIDIDevKey> keys;
+  CCoreMIDIIn finder;
+  finder.AppendEnumDevices(&keys);
+  for (const MIDIDevKey& k : keys) std::printf("found %s, port %s\n", k.name.c_str(), XEUtils::GetMIDIPortName(keys, k).c_str());
+
+  zemra::sim::RawHost host(sim.Source(), sim.Destination());
+  if (!host.IsOpen()) {
+    std::fprintf(stderr, "zemra-sim: the ports did not open\n");
+    return 1;
+  }
+  const unsigned g = options.globalChannel;
+  Print("identity reply", host.Exchange(IdentityRequest().ToVector()));
+  Print("mode and state", host.Exchange(ModeAndStateRequest(g).ToVector()));
+
+  if (receiveAll) {
+    uint64_t start = compat::NowMicros();
+    double cpu = CpuSeconds();
+    size_t body = 0, wire = 0, refused = 0;
+    for (const Message& request : zemra::sim::WholeMemoryRequests(g)) {
+      std::vector<uint8_t> reply = host.Exchange(request.ToVector(), 600000000);
+      RxMessage m = ClassifyFromInstrument(reply.data(), reply.size(), g);
+      wire += reply.size();
+      if (m.type == RxType::kDump || m.type == RxType::kCurDump) body += UnpackedSize(reply.size() - m.headSize - 1);
+      else ++refused;
+    }
+    double seconds = double(compat::NowMicros() - start) / 1e6;
+    std::printf("receive-all: %zu record bytes (%zu on the wire), %zu requests refused, %.3f s, %.1f KB/s, %.3f s CPU\n",
+                body, wire, refused, seconds, double(body) / 1024.0 / seconds, CpuSeconds() - cpu);
+  }
+
+  if (imagePath) {
+    std::vector<uint8_t> image = sim.ImageCopy();
+    FILE* f = std::fopen(imagePath, "wb");
+    if (!f || std::fwrite(image.data(), 1, image.size(), f) != image.size()) {
+      std::fprintf(stderr, "zemra-sim: cannot write %s\n", imagePath);
+      if (f) std::fclose(f);
+      return 1;
+    }
+    std::fclose(f);
+    std::printf("memory image written to %s\n", imagePath);
+  }
+  return 0;
+}
