@@ -1,0 +1,52 @@
+#include "Source/Common/FontManager/FontManager.h"
+
+#include <algorithm>
+
+#include "Source/Common/FontManager/BmpFontMetrics.h"
+#include "framework/ResourceManager.h"
+
+const char* FontManager::FontName_ParamValue = FontManager::FontName_Geneva9;
+const char* FontManager::FontName_ParamLabel = FontManager::FontName_HelvB11;
+const char* FontManager::FontName_CategoryLabel = FontManager::FontName_ArialB12;
+
+FontManager* FontManager::mInstance = nullptr;
+int FontManager::mRefCounter = 0;
+
+namespace {
+// The static records; they outlive the registry, their strips belong to the image cache.
+tagLumBmpFontInfo g_fonts[kBmpFontCount];
+}  // namespace
+
+FontManager::FontManager() {
+  ResourceManager* images = ResourceManager::GetInstance();
+  for (int f = 0; f < kBmpFontCount; ++f) {
+    const BmpFontMetrics& m = GetBmpFontMetrics(f);
+    tagLumBmpFontInfo& info = g_fonts[f];
+    std::copy(m.advance, m.advance + 128, info.advance);
+    std::copy(m.glyphWidth, m.glyphWidth + 128, info.glyphWidth);
+    info.cellHeight = m.cellHeight;
+    info.textHeight = m.textHeight;
+    info.image = images ? images->LoadImage(m.name) : nullptr;
+    fonts_[m.name] = &info;
+  }
+}
+
+bool FontManager::Initialize() {
+  if (mRefCounter == 0 && !mInstance) mInstance = new FontManager;
+  if (!mInstance) return false;
+  ++mRefCounter;
+  return true;
+}
+
+void FontManager::Uninitialize() {
+  if (mRefCounter <= 0) return;
+  if (--mRefCounter == 0) {
+    delete mInstance;
+    mInstance = nullptr;
+  }
+}
+
+tagLumBmpFontInfo* FontManager::GetBmpFontInfo(const std::string& name) {
+  auto it = fonts_.find(name);
+  return it == fonts_.end() ? nullptr : it->second;
+}

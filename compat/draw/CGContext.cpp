@@ -1,0 +1,278 @@
+#include "compat/draw/CGContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+using cgcompat::Box;
+
+namespace cgcompat {
+
+uint32_t Premultiply(uint32_t p) {
+  const uint32_t a = p >> 24;
+  if (a == 255) return p;
+  if (a == 0) return 0;
+  auto ch = [a](uint32_t c) { return (c * a + 127) / 255; };
+  return a << 24 | ch(p >> 16 & 255) << 16 | ch(p >> 8 & 255) << 8 | ch(p & 255);
+}
+
+uint32_t Unpremultiply(uint32_t p) {
+  const uint32_t a = p >> 24;
+  if (a == 255) return p;
+  if (a == 0) return 0;
+  auto ch = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+  return a << 24 | ch(p >> 16 & 255) << 16 | ch(p >> 8 & 255) << 8 | ch(p & 255);
+}
+
+namespace {
+
+Box DeviceBoxUnclipped(cairo_t* cr, double x1, double y1, double x2, double y2) {
+  const double xs[4] = {x1, x2, x1, x2};
+  const double ys[4] = {y1, y1, y2, y2};
+  double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+  for (int i = 0; i < 4; ++i) {
+    double x = xs[i], y = ys[i];
+    cairo_user_to_device(cr, &x, &y);
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  }
+  auto clampInt = [](double v) { return int(std::clamp(v, -1e9, 1e9)); };
+  return Box{clampInt(std::floor(minX)) - 1, clampInt(std::floor(minY)) - 1, clampInt(std::ceil(maxX)) + 1,
+             clampInt(std::ceil(maxY)) + 1};
+}
+
+Box Intersect(Box a, const Box& b) {
+  a.x0 = std::max(a.x0, b.x0);
+  a.y0 = std::max(a.y0, b.y0);
+  a.x1 = std::min(a.x1, b.x1);
+  a.y1 = std::min(a.y1, b.y1);
+  return a;
+}
+
+}  // namespace
+
+Box ClipBox(CGContext* c) {
+  double x1, y1, x2, y2;
+  cairo_clip_extents(c->cr, &x1, &y1, &x2, &y2);
+  return Intersect(DeviceBoxUnclipped(c->cr, x1, y1, x2, y2), Box{0, 0, c->port->width, c->port->height});
+}
+
+Box DeviceBox(CGContext* c, double x1, double y1, double x2, double y2) {
+  return Intersect(DeviceBoxUnclipped(c->cr, x1, y1, x2, y2), ClipBox(c));
+}
+
+void PaintInBox(CGContext* c, const Box& box, void (*paint)(CGContext*, void*), void* arg) {
+  if (box.Empty()) {
+    cairo_new_path(c->cr);
+    return;
+  }
+  cairo_surface_flush(c->scratch);
+  auto* scratch = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(c->scratch));
+  const int scratchStride = cairo_image_surface_get_stride(c->scratch) / 4;
+  for (int y = box.y0; y < box.y1; ++y) {
+    const uint32_t* src = c->port->Row(y);
+    uint32_t* dst = scratch + size_t(y) * scratchStride;
+    for (int x = box.x0; x < box.x1; ++x) dst[x] = Premultiply(src[x]);
+  }
+  cairo_surface_mark_dirty_rectangle(c->scratch, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+  paint(c, arg);
+  cairo_surface_flush(c->scratch);
+  for (int y = box.y0; y < box.y1; ++y) {
+    uint32_t* row = c->port->Row(y);
+    const uint32_t* drawn = scratch + size_t(y) * scratchStride;
+    for (int x = box.x0; x < box.x1; ++x) {
+      if (drawn[x] != Premultiply(row[x])) row[x] = Unpremultiply(drawn[x]);
+    }
+  }
+}
+
+}  // namespace cgcompat
+
+namespace {
+
+using namespace cgcompat;
+
+void SetSource(CGContext* c, const double* rgba) {
+  cairo_set_source_rgba(c->cr, rgba[0], rgba[1], rgba[2], rgba[3] * c->state.alpha);
+}
+
+void FillNow(CGContext* c, void*) {
+  SetSource(c, c->state.fill);
+  cairo_fill(c->cr);
+}
+
+void StrokeNow(CGContext* c, void*) {
+  SetSource(c, c->state.stroke);
+  cairo_stroke(c->cr);
+}
+
+void ClearNow(CGContext* c, void*) {
+  cairo_save(c->cr);
+  cairo_set_operator(c->cr, CAIRO_OPERATOR_CLEAR);
+  cairo_fill(c->cr);
+  cairo_restore(c->cr);
+}
+
+void FillCurrentPath(CGContext* c, void (*paint)(CGContext*, void*)) {
+  double x1, y1, x2, y2;
+  cairo_fill_extents(c->cr, &x1, &y1, &x2, &y2);
+  PaintInBox(c, DeviceBox(c, x1, y1, x2, y2), paint, nullptr);
+}
+
+// The rectangle calls leave the caller's path as it was.
+void PaintRect(CGContext* c, CGRect r, bool stroke, void (*paint)(CGContext*, void*)) {
+  cairo_path_t* path = cairo_copy_path(c->cr);
+  cairo_new_path(c->cr);
+  cairo_rectangle(c->cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+  double x1, y1, x2, y2;
+  if (stroke) {
+    cairo_stroke_extents(c->cr, &x1, &y1, &x2, &y2);
+  } else {
+    cairo_fill_extents(c->cr, &x1, &y1, &x2, &y2);
+  }
+  PaintInBox(c, DeviceBox(c, x1, y1, x2, y2), paint, nullptr);
+  cairo_new_path(c->cr);
+  if (path->status == CAIRO_STATUS_SUCCESS) cairo_append_path(c->cr, path);
+  cairo_path_destroy(path);
+}
+
+}  // namespace
+
+OSStatus CreateCGContextForPort(CGrafPtr port, CGContextRef* context) {
+  if (!context) return paramErr;
+  *context = nullptr;
+  if (!port || !port->pixels) return paramErr;
+  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, port->width, port->height);
+  if (cairo_surface_status(scratch) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(scratch);
+    return memFullErr;
+  }
+  auto* c = new CGContext;
+  c->port = port;
+  c->scratch = scratch;
+  c->cr = cairo_create(scratch);
+  // Quartz space: origin bottom-left, y up.
+  cairo_translate(c->cr, 0, port->height);
+  cairo_scale(c->cr, 1, -1);
+  cairo_set_line_width(c->cr, 1);
+  *context = c;
+  return noErr;
+}
+
+OSStatus SyncCGContextOriginWithPort(CGContextRef context, CGrafPtr) { return context ? noErr : paramErr; }
+
+CGContextRef CGContextRetain(CGContextRef c) {
+  if (c) ++c->refs;
+  return c;
+}
+
+void CGContextRelease(CGContextRef c) {
+  if (!c || --c->refs > 0) return;
+  cairo_destroy(c->cr);
+  cairo_surface_destroy(c->scratch);
+  delete c;
+}
+
+void CGContextSetRenderingIntent(CGContextRef, CGColorRenderingIntent) {}
+
+void CGContextSetTextDrawingMode(CGContextRef c, CGTextDrawingMode mode) {
+  if (c) c->state.textMode = mode;
+}
+
+void CGContextFlush(CGContextRef) {}
+
+void CGContextTranslateCTM(CGContextRef c, CGFloat tx, CGFloat ty) {
+  if (c) cairo_translate(c->cr, tx, ty);
+}
+
+void CGContextScaleCTM(CGContextRef c, CGFloat sx, CGFloat sy) {
+  if (c) cairo_scale(c->cr, sx, sy);
+}
+
+void CGContextBeginPath(CGContextRef c) {
+  if (c) cairo_new_path(c->cr);
+}
+
+void CGContextMoveToPoint(CGContextRef c, CGFloat x, CGFloat y) {
+  if (c) cairo_move_to(c->cr, x, y);
+}
+
+void CGContextAddLineToPoint(CGContextRef c, CGFloat x, CGFloat y) {
+  if (c) cairo_line_to(c->cr, x, y);
+}
+
+void CGContextAddArc(CGContextRef c, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle, CGFloat endAngle,
+                     int clockwise) {
+  if (!c) return;
+  // User space is y up, so Cairo's increasing angles run counter-clockwise as Quartz counts them.
+  if (clockwise) {
+    cairo_arc_negative(c->cr, x, y, radius, startAngle, endAngle);
+  } else {
+    cairo_arc(c->cr, x, y, radius, startAngle, endAngle);
+  }
+}
+
+void CGContextClosePath(CGContextRef c) {
+  if (c) cairo_close_path(c->cr);
+}
+
+void CGContextStrokePath(CGContextRef c) {
+  if (!c) return;
+  double x1, y1, x2, y2;
+  cairo_stroke_extents(c->cr, &x1, &y1, &x2, &y2);
+  PaintInBox(c, DeviceBox(c, x1, y1, x2, y2), StrokeNow, nullptr);
+}
+
+void CGContextFillPath(CGContextRef c) {
+  if (c) FillCurrentPath(c, FillNow);
+}
+
+void CGContextClip(CGContextRef c) {
+  if (c) cairo_clip(c->cr);
+}
+
+void CGContextSaveGState(CGContextRef c) {
+  if (!c) return;
+  c->saved.push_back(c->state);
+  cairo_save(c->cr);
+}
+
+void CGContextRestoreGState(CGContextRef c) {
+  if (!c || c->saved.empty()) return;
+  c->state = c->saved.back();
+  c->saved.pop_back();
+  cairo_restore(c->cr);
+}
+
+void CGContextFillRect(CGContextRef c, CGRect rect) {
+  if (c) PaintRect(c, rect, false, FillNow);
+}
+
+void CGContextStrokeRect(CGContextRef c, CGRect rect) {
+  if (c) PaintRect(c, rect, true, StrokeNow);
+}
+
+void CGContextClearRect(CGContextRef c, CGRect rect) {
+  if (c) PaintRect(c, rect, false, ClearNow);
+}
+
+void CGContextSetRGBFillColor(CGContextRef c, CGFloat r, CGFloat g, CGFloat b, CGFloat a) {
+  if (!c) return;
+  double* f = c->state.fill;
+  f[0] = r, f[1] = g, f[2] = b, f[3] = a;
+}
+
+void CGContextSetRGBStrokeColor(CGContextRef c, CGFloat r, CGFloat g, CGFloat b, CGFloat a) {
+  if (!c) return;
+  double* s = c->state.stroke;
+  s[0] = r, s[1] = g, s[2] = b, s[3] = a;
+}
+
+void CGContextSetLineWidth(CGContextRef c, CGFloat width) {
+  if (c) cairo_set_line_width(c->cr, width);
+}
+
+void CGContextSetAlpha(CGContextRef c, CGFloat alpha) {
+  if (c) c->state.alpha = std::clamp(alpha, 0.0, 1.0);
+}

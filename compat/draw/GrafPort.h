@@ -1,0 +1,16 @@
+#pragma once
+// Inside of an offscreen world, shared by the drawing calls of the platform layer only.
+#include <cstdint>
+
+#include "compat/draw/QuickDraw.h"
+
+struct GrafPort {
+  uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  PixMap pixMap{};
+  PixMapPtr pixMapPtr = nullptr;
+
+  int Stride() const { return (pixMap.rowBytes & 0x3FFF) / 4; }
+  uint32_t* Row(int y) const { return pixels + size_t(y) * size_t(Stride()); }
+};

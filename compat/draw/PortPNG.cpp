@@ -1,0 +1,35 @@
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "compat/draw/GrafPort.h"
+
+bool ZemraSavePortAsPNG(CGrafPtr port, const char* path) {
+  if (!port || !port->pixels || !path) return false;
+  FILE* file = std::fopen(path, "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  std::vector<png_byte> row(size_t(port->width) * 4);
+  volatile bool ok = false;
+  if (info && !setjmp(png_jmpbuf(png))) {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(port->width), png_uint_32(port->height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < port->height; ++y) {
+      const uint32_t* src = port->Row(y);
+      for (int x = 0; x < port->width; ++x) {
+        const uint32_t p = src[x];
+        png_byte* d = &row[size_t(x) * 4];
+        d[0] = png_byte(p >> 16), d[1] = png_byte(p >> 8), d[2] = png_byte(p), d[3] = png_byte(p >> 24);
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, info ? &info : nullptr);
+  return std::fclose(file) == 0 && ok;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Offscreen worlds: our own 32-bit pixel buffers. A pixel is the native word 0xAARRGGBB with straight
+// alpha, rows run top-down, and the row-bytes field carries the pixmap flag in its top bits (mask 0x3FFF).
+#include <cstddef>
+#include <cstdint>
+
+#include "compat/CoreFoundation.h"
+
+using OSErr = short;
+using Ptr = char*;
+using GWorldFlags = uint32_t;
+
+enum : OSErr {
+  noErr = 0,
+  paramErr = -50,
+  memFullErr = -108,
+};
+
+enum : GWorldFlags {
+  kNativeEndianPixMap = 1u << 8,
+};
+
+struct Rect {
+  short top, left, bottom, right;
+};
+
+struct PixMap {
+  Ptr baseAddr;
+  short rowBytes;  // bit 15 marks a pixmap; the stride is rowBytes & 0x3FFF
+  Rect bounds;
+  short pixelSize;
+};
+using PixMapPtr = PixMap*;
+using PixMapHandle = PixMapPtr*;
+
+struct GrafPort;
+using CGrafPtr = GrafPort*;
+using GWorldPtr = CGrafPtr;
+using GDHandle = struct GDevice**;
+using CTabHandle = struct ColorTable**;
+
+struct Picture {
+  short picSize;
+  Rect picFrame;
+};
+using PicHandle = Picture**;
+using Handle = char**;
+
+// Depth must be 32; the bounds must be non-empty and at most 4092 pixels wide so the stride fits the
+// 14-bit row-bytes field. Pixels start all zero.
+OSErr NewGWorld(GWorldPtr* world, short pixelDepth, const Rect* bounds, CTabHandle colours, GDHandle device,
+                GWorldFlags flags);
+void DisposeGWorld(GWorldPtr world);
+void GetGWorld(CGrafPtr* port, GDHandle* device);
+void SetGWorld(CGrafPtr port, GDHandle device);
+void SetRect(Rect* r, short left, short top, short right, short bottom);
+
+PixMapHandle GetGWorldPixMap(GWorldPtr world);
+PixMapHandle GetPortPixMap(CGrafPtr port);
+Boolean LockPixels(PixMapHandle pm);
+void UnlockPixels(PixMapHandle pm);
+// The top row.
+Ptr GetPixBaseAddr(PixMapHandle pm);
+Rect* GetPortBounds(CGrafPtr port, Rect* bounds);
+
+// There are no picture resources: every id is missing.
+PicHandle GetPicture(short id);
+void DrawPicture(PicHandle pic, const Rect* frame);
+void DetachResource(Handle h);
+void DisposeHandle(Handle h);
+
+// Development aid: writes the port's pixels as an 8-bit RGBA PNG file (straight alpha). False on failure.
+bool ZemraSavePortAsPNG(CGrafPtr port, const char* path);

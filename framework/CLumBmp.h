@@ -1,0 +1,67 @@
+#pragma once
+// The one pixel container of the user interface: 32-bit words 0xAARRGGBB (straight alpha unless marked
+// premultiplied), rows top-down with a stride of GetRowBytes(), held in an offscreen world.
+#include <png.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "compat/draw/QuickDraw.h"
+
+class CLumBmp {
+ public:
+  CLumBmp() = default;
+  virtual ~CLumBmp();
+  CLumBmp(const CLumBmp&) = delete;
+  CLumBmp& operator=(const CLumBmp&) = delete;
+
+  // New all-zero pixels; false leaves the bitmap empty.
+  virtual bool Create(int width, int height);
+  // Picture resources by id; there are none, so these fail.
+  virtual bool Load(int resId);
+  // The bundle's PNG resource "<name>.png".
+  virtual bool Load(const char* name);
+  virtual bool LoadPNG(int resId);
+  virtual bool LoadPNG(const char* name, unsigned char* scratch, unsigned long scratchSize);
+  // A whole PNG file of `size` bytes in memory; the decoder never reads past it.
+  virtual bool LoadPNGFromMemory(const unsigned char* data, size_t size);
+  virtual bool LoadPNGFromFile(const char* path, unsigned char* scratch, unsigned long scratchSize);
+  virtual void Destroy();
+
+  bool Resize(int width, int height);
+  // Pointer to the top row, or null for an empty bitmap; calls nest.
+  void* LockPixels();
+  void UnlockPixels();
+  int GetRowBytes();
+  // 0 outside the bitmap.
+  uint32_t GetPixel(int x, int y);
+  void MakeAlphaPreMultiplied();
+  // Fills this whole bitmap from `source` at (sx, sy), each byte scaled by the matching byte of `colour`.
+  // Pixels the source does not have count as transparent black.
+  void FilterColor(unsigned int colour, CLumBmp* source, int sx, int sy);
+
+  int GetWidth() const { return m_width; }
+  int GetHeight() const { return m_height; }
+  bool IsPreMultiplied() const { return m_preMultiplied != 0; }
+  GWorldPtr GetGWorld() const { return m_world; }
+
+ private:
+  void DisposeWorld();
+
+  int32_t m_width = 0;
+  int32_t m_height = 0;
+  int32_t m_lockCount = 0;
+  int32_t m_preMultiplied = 0;
+  GWorldPtr m_world = nullptr;
+};
+
+// libpng read callback: copies from the cursor installed by LoadPNGFromMemory, failing at its end.
+void PNGReadProc(png_structp png, png_bytep destination, png_size_t count);
+
+// Folder where the named loads find "<name>.png" (the bundle's Resources folder). ResourceManager points
+// it at the plug-in's bundle; tests point it at a folder of their own.
+void LumSetResourceFolder(const char* path);
+const char* LumGetResourceFolder();
+
+// Development aid: writes the bitmap (or any port) as a PNG file.
+bool LumSaveBmpAsPNG(CLumBmp* bmp, const char* path);

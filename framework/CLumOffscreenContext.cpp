@@ -1,0 +1,287 @@
+#include "framework/CLumOffscreenContext.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/CLumBmp.h"
+#include "framework/LumDebug.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// One clipped run of rows shared by the software copies: w x h pixels at dst / src with their strides (in
+// pixels). Empty when w or h is not positive or a bitmap cannot be locked.
+struct Span {
+  uint32_t* dst = nullptr;
+  const uint32_t* src = nullptr;
+  size_t dstStride = 0;
+  size_t srcStride = 0;
+  int w = 0;
+  int h = 0;
+};
+
+class ClippedCopy {
+ public:
+  ClippedCopy(CLumBmp* dst, CLumBmp* src, int x, int y, int w, int h, int sx, int sy) : dst_(dst), src_(src) {
+    if (!dst || !src) return;
+    if (x < 0) sx -= x, w += x, x = 0;
+    if (y < 0) sy -= y, h += y, y = 0;
+    if (sx < 0) x -= sx, w += sx, sx = 0;
+    if (sy < 0) y -= sy, h += sy, sy = 0;
+    if (x + w > dst->GetWidth()) w = dst->GetWidth() - x;
+    if (w + sx > src->GetWidth()) w = src->GetWidth() - sx;
+    if (y + h > dst->GetHeight()) h = dst->GetHeight() - y;
+    if (h + sy > src->GetHeight()) h = src->GetHeight() - sy;
+    auto* s = static_cast<uint8_t*>(src->LockPixels());
+    if (!s) return;
+    srcLocked_ = true;
+    auto* d = static_cast<uint8_t*>(dst->LockPixels());
+    if (!d) return;
+    dstLocked_ = true;
+    if (w <= 0 || h <= 0) return;
+    span.dstStride = size_t(dst->GetRowBytes()) / 4;
+    span.srcStride = size_t(src->GetRowBytes()) / 4;
+    span.dst = reinterpret_cast<uint32_t*>(d) + size_t(y) * span.dstStride + size_t(x);
+    span.src = reinterpret_cast<const uint32_t*>(s) + size_t(sy) * span.srcStride + size_t(sx);
+    span.w = w;
+    span.h = h;
+  }
+  ~ClippedCopy() {
+    if (dstLocked_) dst_->UnlockPixels();
+    if (srcLocked_) src_->UnlockPixels();
+  }
+  ClippedCopy(const ClippedCopy&) = delete;
+  ClippedCopy& operator=(const ClippedCopy&) = delete;
+
+  Span span;
+
+ private:
+  CLumBmp* dst_;
+  CLumBmp* src_;
+  bool srcLocked_ = false;
+  bool dstLocked_ = false;
+};
+
+inline uint32_t Wide(uint32_t byte) { return byte << 8 | 255; }
+
+// The blend of one pixel with a widened alpha a16 for the colours; g16 weighs the source colours (a16 for a
+// straight source). Sums stay below 2^32 for a straight source; a premultiplied one needs 64 bits.
+inline uint32_t BlendPixel(uint32_t s, uint32_t d, uint32_t a16, uint64_t g16) {
+  const uint64_t na = 65535 - a16;
+  auto ch = [&](int shift) {
+    return uint32_t((g16 * Wide(s >> shift & 255) + na * Wide(d >> shift & 255)) >> 24) << shift;
+  };
+  const uint32_t alpha = std::min<uint32_t>(((a16 + Wide(d >> 24)) >> 8), 255);
+  return alpha << 24 | ch(16) | ch(8) | ch(0);
+}
+
+void BlendRowScalar(uint32_t* d, const uint32_t* s, int n) {
+  for (int i = 0; i < n; ++i) {
+    const uint32_t a16 = Wide(s[i] >> 24);
+    d[i] = BlendPixel(s[i], d[i], a16, a16);
+  }
+}
+
+#if defined(__SSE2__)
+// Two pixels widened to 16-bit lanes: each byte c becomes c*256 + 255.
+inline __m128i WidenLo(__m128i v) { return _mm_unpacklo_epi8(_mm_set1_epi8(char(0xFF)), v); }
+inline __m128i WidenHi(__m128i v) { return _mm_unpackhi_epi8(_mm_set1_epi8(char(0xFF)), v); }
+
+// (a*s + ~a*d) >> 24 in 16-bit lanes: the high halves of both products, plus the carry of their low halves.
+inline __m128i BlendLanes(__m128i s16, __m128i d16) {
+  const __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+  const __m128i na16 = _mm_xor_si128(a16, _mm_set1_epi16(-1));
+  const __m128i hi = _mm_add_epi16(_mm_mulhi_epu16(a16, s16), _mm_mulhi_epu16(na16, d16));
+  const __m128i lo1 = _mm_mullo_epi16(a16, s16);
+  const __m128i lo2 = _mm_mullo_epi16(na16, d16);
+  // The saturated and the wrapped sums agree exactly when there is no carry (then the mask is -1).
+  const __m128i noCarry = _mm_cmpeq_epi16(_mm_adds_epu16(lo1, lo2), _mm_add_epi16(lo1, lo2));
+  const __m128i sum = _mm_add_epi16(_mm_add_epi16(hi, _mm_set1_epi16(1)), noCarry);
+  return _mm_srli_epi16(sum, 8);
+}
+
+void BlendRow(uint32_t* d, const uint32_t* s, int n) {
+  const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
+  const __m128i one = _mm_set1_epi32(0x01000000);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i colour = _mm_packus_epi16(BlendLanes(WidenLo(sv), WidenLo(dv)), BlendLanes(WidenHi(sv), WidenHi(dv)));
+    // min(A_S + A_D + 1, 255) with saturating byte adds.
+    const __m128i alpha = _mm_and_si128(_mm_adds_epu8(_mm_adds_epu8(sv, dv), one), alphaMask);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_andnot_si128(alphaMask, colour), alpha));
+  }
+  BlendRowScalar(d + i, s + i, n - i);
+}
+#else
+void BlendRow(uint32_t* d, const uint32_t* s, int n) { BlendRowScalar(d, s, n); }
+#endif
+
+}  // namespace
+
+CLumOffscreenContext::CLumOffscreenContext(int width, int height) : CLumDrawContext(static_cast<CGrafPtr>(nullptr)) {
+  m_bitmap = new CLumBmp;
+  m_ownsBitmap = 1;
+  m_bitmap->Create(width, height);
+  Attach();
+}
+
+CLumOffscreenContext::CLumOffscreenContext(CLumBmp* bitmap) : CLumDrawContext(static_cast<CGrafPtr>(nullptr)) {
+  m_bitmap = bitmap;
+  Attach();
+}
+
+void CLumOffscreenContext::Attach() {
+  m_port = m_bitmap ? m_bitmap->GetGWorld() : nullptr;
+  if (!m_port || CreateCGContextForPort(m_port, &m_context) != noErr) {
+    m_context = nullptr;
+    return;
+  }
+  CGContextSetRenderingIntent(m_context, kCGRenderingIntentAbsoluteColorimetric);
+}
+
+CLumOffscreenContext::~CLumOffscreenContext() {
+  if (m_context) CGContextRelease(m_context);
+  m_context = nullptr;
+  m_port = nullptr;
+  if (m_ownsBitmap && m_bitmap) {
+    m_bitmap->Destroy();
+    delete m_bitmap;
+  }
+}
+
+bool CLumOffscreenContext::Resize(int width, int height) {
+  // The old world is gone once the bitmap resizes, so the context over it goes first.
+  if (m_context) CGContextRelease(m_context);
+  m_context = nullptr;
+  m_port = nullptr;
+  if (!m_bitmap || !m_bitmap->Resize(width, height)) {
+    LumDebugPrintf("Failed to resize.");
+    return false;
+  }
+  m_port = m_bitmap->GetGWorld();
+  if (CreateCGContextForPort(m_port, &m_context) != noErr) {
+    m_context = nullptr;
+    LumDebugPrintf("Failed to create CGContextRef.");
+    return false;
+  }
+  return true;
+}
+
+void CLumOffscreenContext::CopyBmp(int x, int y, int w, int h, CLumBmp* src, int sx, int sy) {
+  ClippedCopy copy(m_bitmap, src, x, y, w, h, sx, sy);
+  const Span& sp = copy.span;
+  for (int row = 0; row < sp.h; ++row) BlendRow(sp.dst + row * sp.dstStride, sp.src + row * sp.srcStride, sp.w);
+}
+
+void CLumOffscreenContext::CopyBmpAlpha(int x, int y, int w, int h, CLumBmp* src, float alpha, int sx, int sy) {
+  if (!m_bitmap || !src) return;
+  if (m_bitmap->IsPreMultiplied()) {
+    if (src->IsPreMultiplied()) {
+      LumDebugPrintf("CLumOffscreenContext::CopyBmp() - premultiplied * premultiplied is not supported yet...");
+    } else {
+      LumDebugPrintf("CLumBmp::CopyBmp() - nonmultiplied * premultiplied is not supported yet...");
+    }
+    return;
+  }
+  alpha = std::clamp(alpha, 0.0f, 1.0f);
+  // The float product depends only on the source alpha byte, so it is formed once per value.
+  uint32_t a16[256];
+  for (int k = 0; k < 256; ++k) a16[k] = uint32_t(int(float(k) * alpha)) << 8 | 255;
+  const bool premultiplied = src->IsPreMultiplied();
+  const uint64_t g16 = uint64_t(int(alpha * 65535.0f));
+  ClippedCopy copy(m_bitmap, src, x, y, w, h, sx, sy);
+  const Span& sp = copy.span;
+  for (int row = 0; row < sp.h; ++row) {
+    uint32_t* d = sp.dst + row * sp.dstStride;
+    const uint32_t* s = sp.src + row * sp.srcStride;
+    for (int i = 0; i < sp.w; ++i) {
+      const uint32_t a = a16[s[i] >> 24];
+      d[i] = BlendPixel(s[i], d[i], a, premultiplied ? g16 : a);
+    }
+  }
+}
+
+void CLumOffscreenContext::CopyBmpMax(int x, int y, int w, int h, CLumBmp* src, int sx, int sy) {
+  ClippedCopy copy(m_bitmap, src, x, y, w, h, sx, sy);
+  const Span& sp = copy.span;
+  for (int row = 0; row < sp.h; ++row) {
+    uint32_t* d = sp.dst + row * sp.dstStride;
+    const uint32_t* s = sp.src + row * sp.srcStride;
+    for (int i = 0; i < sp.w; ++i) {
+      if (!(s[i] >> 24)) continue;
+      uint32_t out = 0;
+      for (int shift = 0; shift < 32; shift += 8) out |= std::max(s[i] >> shift & 255, d[i] >> shift & 255) << shift;
+      d[i] = out;
+    }
+  }
+}
+
+void CLumOffscreenContext::CopyBmpSubUsingAlpha(int x, int y, int w, int h, CLumBmp* src, int sx, int sy) {
+  ClippedCopy copy(m_bitmap, src, x, y, w, h, sx, sy);
+  const Span& sp = copy.span;
+  for (int row = 0; row < sp.h; ++row) {
+    uint32_t* d = sp.dst + row * sp.dstStride;
+    const uint32_t* s = sp.src + row * sp.srcStride;
+    for (int i = 0; i < sp.w; ++i) {
+      const int a = int(s[i] >> 24);
+      uint32_t out = 0;
+      for (int shift = 0; shift < 32; shift += 8) out |= uint32_t(std::max(0, int(d[i] >> shift & 255) - a)) << shift;
+      d[i] = out;
+    }
+  }
+}
+
+void CLumOffscreenContext::MoveRect(tagLumRect* rc, int dx, int dy) {
+  if (!m_bitmap || !rc) return;
+  const int width = m_bitmap->GetWidth(), height = m_bitmap->GetHeight();
+  int x = rc->left, y = rc->top, w = rc->right - rc->left, h = rc->bottom - rc->top;
+  if (x < 0) w += x, x = 0;
+  if (y < 0) h += y, y = 0;
+  w = std::min(w, width - x);
+  h = std::min(h, height - y);
+  int tx = x + dx, ty = y + dy;
+  if (dy < 0) {
+    if (ty < 0) h += ty, y -= ty, ty = 0;
+  } else if (ty + h > height) {
+    h = height - ty;
+  }
+  if (dx < 0) {
+    if (tx < 0) w += tx, x -= tx, tx = 0;
+  } else if (tx + w > width) {
+    w = width - tx;
+  }
+  if (w <= 0 || h <= 0) return;
+  auto* base = static_cast<uint8_t*>(m_bitmap->LockPixels());
+  if (!base) return;
+  const size_t stride = size_t(m_bitmap->GetRowBytes());
+  auto rowAt = [&](int row) { return reinterpret_cast<uint32_t*>(base + size_t(row) * stride); };
+  // Rows go in the order that reads each source row before it is overwritten; memmove does the same
+  // within a row.
+  for (int i = 0; i < h; ++i) {
+    const int r = dy < 0 ? i : h - 1 - i;
+    std::memmove(rowAt(ty + r) + tx, rowAt(y + r) + x, size_t(w) * 4);
+  }
+  m_bitmap->UnlockPixels();
+}
+
+void CLumOffscreenContext::CopyToContext(CLumDrawContext* target) {
+  if (target && m_bitmap) CopyToContext(target, 0, 0, m_bitmap->GetWidth(), m_bitmap->GetHeight(), 0, 0);
+}
+
+void CLumOffscreenContext::CopyToContext(CLumDrawContext* target, int x, int y, int w, int h, int sx, int sy) {
+  if (target) target->CopyBmp(x, y, w, h, m_bitmap, sx, sy);
+}
+
+void CLumOffscreenContext::CharTextOut(tagLumCharTextParam* param, int x, int y, char* text, int count) {
+  if (!param || !text) return;
+  if (count == 0) count = int(std::strlen(text));
+  for (int i = 0; i < count; ++i) {
+    const int b = static_cast<signed char>(text[i]);
+    CopyBmp(x + i * param->cellWidth, y, param->cellWidth, param->cellHeight, param->image, 0, b * param->cellHeight);
+  }
+}

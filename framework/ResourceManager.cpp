@@ -1,0 +1,51 @@
+#include "framework/ResourceManager.h"
+
+#include "framework/CLumBmp.h"
+
+ResourceManager* ResourceManager::mInstance = nullptr;
+int ResourceManager::mRefCounter = 0;
+
+ResourceManager::ResourceManager() = default;
+
+ResourceManager::~ResourceManager() { UnloadAllImages(); }
+
+bool ResourceManager::Initialize() {
+  if (mRefCounter == 0 && !mInstance) mInstance = new ResourceManager;
+  if (!mInstance) return false;
+  ++mRefCounter;
+  return true;
+}
+
+void ResourceManager::Uninitialize() {
+  if (mRefCounter <= 0) return;
+  if (--mRefCounter == 0) {
+    delete mInstance;
+    mInstance = nullptr;
+  }
+}
+
+CLumBmp* ResourceManager::LoadImage(const std::string& name) {
+  if (name.empty()) return nullptr;
+  if (auto it = images_.find(name); it != images_.end()) return it->second;
+  auto* bmp = new CLumBmp;
+  if (!bmp->LoadPNG(name.c_str(), nullptr, 0)) {
+    delete bmp;
+    return nullptr;
+  }
+  images_[name] = bmp;
+  return bmp;
+}
+
+void ResourceManager::UnloadImage(const std::string& name) {
+  auto it = images_.find(name);
+  if (it == images_.end()) return;
+  delete it->second;
+  images_.erase(it);
+}
+
+void ResourceManager::UnloadAllImages() {
+  while (!images_.empty()) {
+    delete images_.begin()->second;
+    images_.erase(images_.begin());
+  }
+}

@@ -1,0 +1,92 @@
+// The glyph strips: white glyphs on transparency, drawn from DejaVu and squeezed where needed so that every
+// glyph's ink stays inside its advance (leaving a column free between letters).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Source/Common/FontManager/BmpFontMetrics.h"
+#include "resources/ArtTable.h"
+
+namespace {
+
+struct FontStyle {
+  const char* family;
+  cairo_font_weight_t weight;
+  double size;     // pixels
+  double baseline; // from the top of the cell
+  bool shadow;
+};
+
+// In the order of the metrics table.
+constexpr FontStyle kStyles[kBmpFontCount] = {
+    {"DejaVu Sans Condensed", CAIRO_FONT_WEIGHT_NORMAL, 8.5, 8, false},  // TextW4H9
+    {"DejaVu Sans", CAIRO_FONT_WEIGHT_NORMAL, 9.5, 8, false},            // FontGeneva9
+    {"DejaVu Sans", CAIRO_FONT_WEIGHT_NORMAL, 9.5, 8, false},            // FontGeneva9ForControls
+    {"DejaVu Sans", CAIRO_FONT_WEIGHT_NORMAL, 10.5, 9, false},           // FontGeneva10
+    {"DejaVu Sans", CAIRO_FONT_WEIGHT_NORMAL, 10.5, 9, false},           // FontGeneva10ForLabel
+    {"DejaVu Sans", CAIRO_FONT_WEIGHT_BOLD, 10.5, 9, false},             // FontHelvB11
+    {"DejaVu Sans", CAIRO_FONT_WEIGHT_BOLD, 10.5, 9, true},              // FontHelvB11_Shadow
+    {"DejaVu Sans", CAIRO_FONT_WEIGHT_BOLD, 11.5, 10, false},            // FontArialB12
+    {"DejaVu Sans Condensed", CAIRO_FONT_WEIGHT_BOLD, 6.5, 5, false},    // FontMiniMoji5
+};
+
+// Codes 0 to 31 are glyph slots: 2 and 4 carry the plus and minus of the fixed-cell value texts; 13, 25 and
+// 26 are display glyphs of list texts (a pointer, flat and sharp).
+constexpr const char* kLowSlots[32] = {
+    nullptr, nullptr, "+", "\u00b1", "-", "\u00d7", "\u00f7", "\u00b0",              // 0-7
+    "\u2190", "\u2192", "\u2191", "\u2193", "\u2022", "\u25b8", "\u25c2", "\u25b4",  // 8-15
+    "\u25be", "\u266a", "\u221e", "\u00b5", "\u00bd", "\u00bc", "\u00be", "\u2669",  // 16-23
+    "\u00b7", "\u266d", "\u266f", "\u221a", "\u2026", "\u2264", "\u2265", "\u2260",  // 24-31
+};
+
+// Width of the widest glyph: the strip's width.
+int StripWidth(const BmpFontMetrics& m) { return *std::max_element(m.glyphWidth, m.glyphWidth + 128); }
+
+void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
+  const BmpFontMetrics& m = GetBmpFontMetrics(image.arg);
+  const FontStyle& style = kStyles[image.arg];
+  char ascii[2] = {char(code), 0};
+  const char* text = code < 32 ? kLowSlots[code] : code < 127 ? ascii : nullptr;
+  if (!text || code == ' ') return;
+  const int room = std::min(m.advance[code], m.glyphWidth[code]);
+  // Letters keep a free column on their right; the narrowest glyphs may use their whole advance.
+  const int ink = room >= 3 ? room - 1 : room;
+  if (ink < 1) return;
+  cairo_rectangle(cr, 0, 0, ink, image.height);
+  cairo_clip(cr);
+
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+  cairo_select_font_face(cr, style.family, CAIRO_FONT_SLANT_NORMAL, style.weight);
+  cairo_set_font_size(cr, style.size);
+
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr, text, &ext);
+  const double shadow = style.shadow ? 1 : 0;
+  const double target = ink - shadow;
+  const double sx = ext.width > target && ext.width > 0 ? target / ext.width : 1.0;
+  const double x = sx < 1 ? -ext.x_bearing * sx : std::round((target - ext.width) / 2 - ext.x_bearing);
+  auto show = [&](double dx, double dy, double r, double g, double b, double a) {
+    cairo_save(cr);
+    cairo_translate(cr, x + dx, style.baseline + dy);
+    cairo_scale(cr, sx, 1);
+    cairo_move_to(cr, 0, 0);
+    cairo_set_source_rgba(cr, r, g, b, a);
+    cairo_show_text(cr, text);
+    cairo_restore(cr);
+  };
+  if (style.shadow) show(1, 1, 0, 0, 0, 0.7);
+  show(0, 0, 1, 1, 1, 1);
+}
+
+}  // namespace
+
+void AddFontStrips(std::vector<ArtImage>& table) {
+  for (int f = 0; f < kBmpFontCount; ++f) {
+    const BmpFontMetrics& m = GetBmpFontMetrics(f);
+    table.push_back(ArtImage{m.name, StripWidth(m), m.cellHeight, 128, DrawGlyph, f});
+  }
+}

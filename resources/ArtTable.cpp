@@ -1,0 +1,7 @@
+#include "resources/ArtTable.h"
+
+std::vector<ArtImage> ArtTable() {
+  std::vector<ArtImage> table;
+  AddFontStrips(table);
+  return table;
+}
