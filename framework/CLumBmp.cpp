@@ -1,17 +1,16 @@
 #include "framework/CLumBmp.h"
 
+#include "framework/LumBundle.h"
+
 #include <sys/stat.h>
 
 #include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
-
-std::string g_resourceFolder;
 
 struct PngCursor {
   const unsigned char* data;
@@ -30,10 +29,6 @@ void PNGReadProc(png_structp png, png_bytep destination, png_size_t count) {
   std::memcpy(destination, cursor->data + cursor->pos, count);
   cursor->pos += count;
 }
-
-void LumSetResourceFolder(const char* path) { g_resourceFolder = path ? path : ""; }
-
-const char* LumGetResourceFolder() { return g_resourceFolder.c_str(); }
 
 bool LumSaveBmpAsPNG(CLumBmp* bmp, const char* path) { return bmp && ZemraSavePortAsPNG(bmp->GetGWorld(), path); }
 
@@ -111,12 +106,20 @@ bool CLumBmp::Load(const char* name) {
 
 bool CLumBmp::LoadPNG(const char* name, unsigned char* scratch, unsigned long scratchSize) {
   DisposeWorld();
-  if (!name || g_resourceFolder.empty()) return false;
+  if (!name) return false;
   char file[256];
   std::snprintf(file, sizeof file, "%s.png", name);
-  const std::string path = g_resourceFolder + "/" + file;
-  if (path.size() > 1023) return false;
-  return LoadPNGFromFile(path.c_str(), scratch, scratchSize);
+  CFBundleRef bundle = LumMacGetBundle();
+  CFBundleRef lookIn = bundle ? bundle : CFBundleGetMainBundle();
+  CFStringRef resource = CFStringCreateWithCString(nullptr, file, kCFStringEncodingUTF8);
+  CFURLRef url = lookIn && resource ? CFBundleCopyResourceURL(lookIn, resource, nullptr, nullptr) : nullptr;
+  char path[1024];
+  bool ok = url && CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path);
+  if (ok) ok = LoadPNGFromFile(path, scratch, scratchSize);
+  if (url) CFRelease(url);
+  if (resource) CFRelease(resource);
+  if (bundle) CFRelease(bundle);
+  return ok;
 }
 
 bool CLumBmp::LoadPNGFromFile(const char* path, unsigned char* scratch, unsigned long scratchSize) {

@@ -19,7 +19,7 @@ class CLumBmp {
   virtual bool Create(int width, int height);
   // Picture resources by id; there are none, so these fail.
   virtual bool Load(int resId);
-  // The bundle's PNG resource "<name>.png".
+  // The PNG resource "<name>.png" of the framework's bundle (LumMacGetBundle), else of the main bundle.
   virtual bool Load(const char* name);
   virtual bool LoadPNG(int resId);
   virtual bool LoadPNG(const char* name, unsigned char* scratch, unsigned long scratchSize);
@@ -57,11 +57,6 @@ class CLumBmp {
 
 // libpng read callback: copies from the cursor installed by LoadPNGFromMemory, failing at its end.
 void PNGReadProc(png_structp png, png_bytep destination, png_size_t count);
-
-// Folder where the named loads find "<name>.png" (the bundle's Resources folder). ResourceManager points
-// it at the plug-in's bundle; tests point it at a folder of their own.
-void LumSetResourceFolder(const char* path);
-const char* LumGetResourceFolder();
 
 // Development aid: writes the bitmap (or any port) as a PNG file.
 bool LumSaveBmpAsPNG(CLumBmp* bmp, const char* path);

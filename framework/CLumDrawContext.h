@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "compat/draw/CoreGraphics.h"
-#include "framework/LumGeometry.h"
+#include "framework/LumUtils.h"
 
 class CLumBmp;
 

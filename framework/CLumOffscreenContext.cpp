@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "framework/CLumBmp.h"
-#include "framework/LumDebug.h"
+#include "framework/LumUtils.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,11 +1,17 @@
 #include "framework/ResourceManager.h"
 
 #include "framework/CLumBmp.h"
+#include "framework/LumBundle.h"
 
 ResourceManager* ResourceManager::mInstance = nullptr;
 int ResourceManager::mRefCounter = 0;
 
-ResourceManager::ResourceManager() = default;
+// From here on the named loads resolve in the plug-in's own bundle, not the host's.
+ResourceManager::ResourceManager() {
+  CFBundleRef bundle = LumMacBundleCreateForPlugin();
+  LumMacSetBundle(bundle);
+  if (bundle) CFRelease(bundle);
+}
 
 ResourceManager::~ResourceManager() { UnloadAllImages(); }
 

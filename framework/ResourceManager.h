@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide cache of named images: one shared CLumBmp per name, loaded from "<name>.png" in the
-// plug-in bundle's Resources folder. Main thread only.
+// plug-in bundle's Resources folder (creating the instance points the framework's bundle at the plug-in).
+// Main thread only.
 #include <map>
 #include <string>
 

@@ -7,7 +7,6 @@
 #include "compat/draw/QuickDraw.h"
 
 using CGFloat = double;
-using OSStatus = int32_t;
 
 struct CGPoint {
   CGFloat x, y;

@@ -4,24 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "compat/CoreFoundation.h"
+#include "compat/toolbox/MacTypes.h"
 
-using OSErr = short;
 using Ptr = char*;
 using GWorldFlags = uint32_t;
 
-enum : OSErr {
-  noErr = 0,
-  paramErr = -50,
-  memFullErr = -108,
-};
-
 enum : GWorldFlags {
   kNativeEndianPixMap = 1u << 8,
-};
-
-struct Rect {
-  short top, left, bottom, right;
 };
 
 struct PixMap {

@@ -1,10 +1,13 @@
 #pragma once
 // Small helpers shared by the drawing tests.
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/CLumBmp.h"
+#include "framework/LumBundle.h"
 
 namespace drawtest {
 
@@ -32,6 +35,20 @@ inline void Fill(CLumBmp& bmp, uint32_t pixel) {
     for (int x = 0; x < bmp.GetWidth(); ++x) row[x] = pixel;
     bmp.UnlockPixels();
   }
+}
+
+// Points the framework's bundle (where named images are found) at a folder; an empty path clears it.
+inline void SetFrameworkBundle(const std::string& bundleDir) {
+  if (bundleDir.empty()) {
+    LumMacSetBundle(nullptr);
+    return;
+  }
+  CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+      nullptr, reinterpret_cast<const UInt8*>(bundleDir.c_str()), CFIndex(bundleDir.size()), true);
+  CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
+  LumMacSetBundle(bundle);
+  if (bundle) CFRelease(bundle);
+  if (url) CFRelease(url);
 }
 
 // The alpha blend exactly as specified, one channel at a time: the oracle of the software copies.

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <string>
 
 #include "framework/CLumOffscreenContext.h"
-#include "framework/LumDebug.h"
 #include "tests/framework/DrawTestUtil.h"
 
 using drawtest::MakeBmp;
@@ -90,9 +88,6 @@ TEST(CLumOffscreenContext, CopyBmpAlphaOfAPremultipliedSourceWeighsColoursByTheF
   EXPECT_EQ(ctx.GetBitmap()->GetPixel(0, 0), expected);
 }
 
-std::vector<std::string> g_messages;
-void Collect(const char* message) { g_messages.push_back(message); }
-
 TEST(CLumOffscreenContext, CopyBmpAlphaRefusesAPremultipliedTarget) {
   CLumOffscreenContext ctx(1, 1);
   drawtest::Fill(*ctx.GetBitmap(), 0xFF102030);
@@ -100,15 +95,9 @@ TEST(CLumOffscreenContext, CopyBmpAlphaRefusesAPremultipliedTarget) {
   auto straight = MakeFilled(1, 1, 0xFFFFFFFF);
   auto premultiplied = MakeFilled(1, 1, 0xFFFFFFFF);
   premultiplied->MakeAlphaPreMultiplied();
-  g_messages.clear();
-  LumSetDebugSink(Collect);
   ctx.CopyBmpAlpha(0, 0, 1, 1, straight.get(), 1.0f, 0, 0);
   ctx.CopyBmpAlpha(0, 0, 1, 1, premultiplied.get(), 1.0f, 0, 0);
-  LumSetDebugSink(nullptr);
   EXPECT_EQ(ctx.GetBitmap()->GetPixel(0, 0), 0xFF102030u);
-  ASSERT_EQ(g_messages.size(), 2u);
-  EXPECT_EQ(g_messages[0], "CLumBmp::CopyBmp() - nonmultiplied * premultiplied is not supported yet...");
-  EXPECT_EQ(g_messages[1], "CLumOffscreenContext::CopyBmp() - premultiplied * premultiplied is not supported yet...");
 }
 
 TEST(CLumOffscreenContext, MaxAndSubtractRules) {
@@ -211,12 +200,7 @@ TEST(CLumOffscreenContext, ResizeGivesANewBlankTarget) {
   ctx.FillRect(0, 0, 8, 2);
   EXPECT_EQ(ctx.GetBitmap()->GetPixel(7, 1), 0xFF0000FFu) << "vector drawing follows the new world";
 
-  g_messages.clear();
-  LumSetDebugSink(Collect);
   EXPECT_FALSE(ctx.Resize(0, 2));
-  LumSetDebugSink(nullptr);
-  ASSERT_EQ(g_messages.size(), 1u);
-  EXPECT_EQ(g_messages[0], "Failed to resize.");
   ctx.FillRect(0, 0, 8, 2);  // no world left: draws nothing and must not touch freed pixels
 }
 

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Source/Common/FontManager/FontManager.h"
+#include "framework/CLumBmp.h"
+#include "framework/CLumOffscreenContext.h"
+#include "framework/LumBundle.h"
+#include "framework/ResourceManager.h"
+
+namespace {
+
+const char* const kNames[] = {FontManager::FontName_W4H9,        FontManager::FontName_Geneva9,
+                              FontManager::FontName_Geneva9_for_Controls, FontManager::FontName_Geneva10,
+                              FontManager::FontName_Geneva10_for_Label,   FontManager::FontName_HelvB11,
+                              FontManager::FontName_HelvB11_Shadow,       FontManager::FontName_ArialB12,
+                              FontManager::FontName_Mini5};
+
+struct Registry : testing::Test {
+  void Open(const char* bundleDir) {
+    ASSERT_TRUE(ResourceManager::Initialize());
+    SetBundle(bundleDir);
+    ASSERT_TRUE(FontManager::Initialize());
+  }
+  void TearDown() override {
+    while (FontManager::mRefCounter > 0) FontManager::Uninitialize();
+    while (ResourceManager::mRefCounter > 0) ResourceManager::Uninitialize();
+    LumMacSetBundle(nullptr);
+  }
+  static void SetBundle(const char* dir) {
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(dir),
+                                                           CFIndex(std::strlen(dir)), true);
+    CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
+    LumMacSetBundle(bundle);
+    if (bundle) CFRelease(bundle);
+    if (url) CFRelease(url);
+  }
+  tagLumBmpFontInfo* Font(const char* name) { return FontManager::mInstance->GetBmpFontInfo(name); }
+};
+
+// The generated strips: 128 rows of the cell height, and no glyph inks past its advance or glyph width.
+TEST_F(Registry, TheBuiltStripsMatchTheirMetrics) {
+  Open(ZEMRA_BUNDLE_DIR);
+  const int cellHeights[] = {10, 10, 10, 11, 11, 12, 12, 12, 6};
+  for (int f = 0; f < 9; ++f) {
+    tagLumBmpFontInfo* font = Font(kNames[f]);
+    ASSERT_NE(font, nullptr) << kNames[f];
+    ASSERT_NE(font->image, nullptr) << kNames[f] << ": strip not built";
+    EXPECT_EQ(font->cellHeight, cellHeights[f]) << kNames[f];
+    EXPECT_EQ(font->image->GetHeight(), 128 * font->cellHeight) << kNames[f];
+    int inkedGlyphs = 0;
+    for (int c = 1; c < 128; ++c) {
+      int right = 0;
+      for (int y = 0; y < font->cellHeight; ++y)
+        for (int x = 0; x < font->image->GetWidth(); ++x)
+          if (font->image->GetPixel(x, c * font->cellHeight + y) >> 24) right = std::max(right, x + 1);
+      EXPECT_LE(right, font->advance[c]) << kNames[f] << " code " << c;
+      EXPECT_LE(right, font->glyphWidth[c]) << kNames[f] << " code " << c;
+      inkedGlyphs += right > 0;
+    }
+    EXPECT_GT(inkedGlyphs, 90) << kNames[f] << ": letters, digits and the slot glyphs are drawn";
+  }
+}
+
+TEST_F(Registry, MetricsHoldTheGivenValues) {
+  Open(ZEMRA_BUNDLE_DIR);
+  EXPECT_EQ(Font("FontHelvB11")->cellHeight, 12);
+  EXPECT_EQ(Font("NoSuchFont"), nullptr);
+  EXPECT_EQ(LumGetBmpTextWidth(Font("FontArialB12"), "10"), 14);
+  EXPECT_EQ(LumGetBmpTextWidth(Font("FontGeneva9"), "Wi"), 11);
+  EXPECT_EQ(LumGetBmpTextWidth(Font("TextW4H9"), "1.5"), 12);
+  EXPECT_EQ(LumGetBmpTextWidth(Font("FontHelvB11_Shadow"), "MNr"), 19);
+  EXPECT_EQ(LumGetBmpTextWidth(Font("FontHelvB11"), "MNr"), 24);
+  EXPECT_EQ(Font("FontHelvB11_Shadow")->glyphWidth['M'], 11);
+  EXPECT_EQ(LumGetBmpTextWidth(Font("FontGeneva9"), "\x01\x02\x17\x18\x19"), 1 + 10 + 7 + 5 + 7);
+  EXPECT_EQ(LumGetBmpTextWidth(Font("FontMiniMoji5"), "W i"), 10);
+  EXPECT_STREQ(FontManager::FontName_ParamValue, "FontGeneva9");
+  EXPECT_STREQ(FontManager::FontName_ParamLabel, "FontHelvB11");
+  EXPECT_STREQ(FontManager::FontName_CategoryLabel, "FontArialB12");
+  const int widest[] = {5, 10, 10, 10, 10, 11, 11, 14, 6};
+  for (int f = 0; f < 9; ++f) {
+    tagLumBmpFontInfo* font = Font(kNames[f]);
+    EXPECT_EQ(*std::max_element(font->advance, font->advance + 128), widest[f]) << kNames[f];
+  }
+}
+
+TEST_F(Registry, AMissingStripStillRegistersItsRecord) {
+  Open("/nonexistent-folder");
+  tagLumBmpFontInfo* font = Font("FontMiniMoji5");
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->image, nullptr);
+  CLumOffscreenContext ctx(20, 10);
+  ctx.DrawBmpTextProportional(0, 0, "Hi", 20, font, 0xFFFFFFFF, false);  // draws nothing
+  EXPECT_EQ(ctx.GetBitmap()->GetPixel(1, 3), 0u);
+}
+
+TEST_F(Registry, ReferencesCount) {
+  Open(ZEMRA_BUNDLE_DIR);
+  FontManager* registry = FontManager::mInstance;
+  ASSERT_TRUE(FontManager::Initialize());
+  FontManager::Uninitialize();
+  EXPECT_EQ(FontManager::mInstance, registry);
+  FontManager::Uninitialize();
+  EXPECT_EQ(FontManager::mInstance, nullptr);
+}
+
+// Value texts in a real strip: tinted, cut at the width, with the plus glyph of slot 2.
+TEST_F(Registry, ProportionalTextFromARealStrip) {
+  Open(ZEMRA_BUNDLE_DIR);
+  tagLumBmpFontInfo* font = Font("FontGeneva9");
+  CLumOffscreenContext ctx(80, 10);
+  ctx.DrawBmpTextProportional(0, 0, "\x02" "12", 80, font, 0xFFFFC000, false);
+  uint32_t brightest = 0;
+  int inked = 0;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 80; ++x) {
+      const uint32_t p = ctx.GetBitmap()->GetPixel(x, y);
+      if (!(p >> 24)) continue;
+      ++inked;
+      EXPECT_LT(x, LumGetBmpTextWidth(font, "\x02" "12"));
+      if ((p >> 24) > (brightest >> 24)) brightest = p;
+      EXPECT_EQ(p & 0xFF, 0u) << "the tint has no blue";
+    }
+  EXPECT_GT(inked, 10);
+  EXPECT_GE(brightest >> 16 & 0xFF, 0xF0u);
+  if (std::getenv("ZEMRA_SAVE_PNG")) LumSaveBmpAsPNG(ctx.GetBitmap(), "font-sample.png");
+}
+
+}  // namespace
