@@ -2,35 +2,9 @@
 // Small value types shared by the whole parameter model.
 #include <cstdint>
 
+#include "remote/RemoteTypes.h"
+
 namespace Q52230 {
-
-// The instrument's mode byte; sections also use it as the mode they send with (255: never send).
-enum eMode : int {
-  eModeCombiPlay = 0,
-  eModeCombiEdit = 1,
-  eModeProgPlay = 2,
-  eModeProgEdit = 3,
-  eModeMulti = 4,
-  eModeGlobal = 6,
-  eModeNoSend = 255,
-};
-
-// Where a parameter change came from.
-enum eChgSource : int {
-  eChgEdit = 0,
-  eChgReceived = 2,
-  eChgShortMsg = 5,
-  eChgToneAdjustSelect = 8,
-  eChgFollowUp = 10,
-};
-
-// Program banks: 0-5 A-F in the image, 6 GM, 7-15 g(1)-g(9), 16 g(d) in the preset image.
-enum eBankID : int {
-  eBankA = 0,
-  eBankF = 5,
-  eBankGM = 6,
-  eBankGD = 16,
-};
 
 // Value kind of a parameter row.
 enum PTYPE : int32_t {

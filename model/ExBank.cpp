@@ -1,0 +1,125 @@
+#include "model/ExBank.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace Q52230 {
+
+namespace {
+
+// Left-aligned in exactly `width` characters, padded with spaces or cut.
+void PutPadded(char* dst, const char* src, size_t width) {
+  size_t n = src ? std::min(std::strlen(src), width) : 0;
+  std::memset(dst, ' ', width);
+  if (n) std::memcpy(dst, src, n);
+  dst[width] = '\0';
+}
+
+unsigned Digits(int n) {
+  unsigned d = 1;
+  for (int v = n; v >= 10; v /= 10) ++d;
+  return d;
+}
+
+}  // namespace
+
+unsigned CStringConverterEnumExBankSampleName::count() const { return bank ? bank->GetNumOfEntries() : 0; }
+
+std::string CStringConverterEnumExBankSampleName::getat(unsigned i) const {
+  const SExBankNameEntry* e = bank ? bank->GetSampleNameEntry(i) : nullptr;
+  if (!e) return std::string(2, '\0');
+  unsigned digits = Digits(bank->GetSampleCount() - 1);
+  const char* prefix = digits <= 2 ? "%02u:" : digits == 3 ? "%03u:" : "%04u:";
+  char text[48];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  int n = std::snprintf(text, sizeof text, prefix, static_cast<unsigned>(static_cast<uint16_t>(e->sampleNumber)));
+#pragma GCC diagnostic pop
+  std::snprintf(text + n, sizeof text - n, "%s", e->name);
+  return makemultisz(text, nullptr);
+}
+
+CExBank::CExBank(long exId, const char* shortName, const char* longName, int sampleCount)
+    : exId(exId), sampleCount(sampleCount) {
+  Init(shortName, longName);
+}
+
+CExBank::~CExBank() { ClearSampleNameList(); }
+
+void CExBank::Init(const char* shortName, const char* longName) {
+  PutPadded(this->shortName, shortName, 4);
+  std::snprintf(this->longName, sizeof this->longName, "%s", longName ? longName : "");
+  if (!converter) {
+    converter = std::make_unique<CStringConverterEnumExBankSampleName>();
+    converter->Init(this);
+  }
+}
+
+bool CExBank::AddSampleEntry(int sampleNumber, int secondStart, bool compressed, const char* name) {
+  if (GetSampleNameEntryFromSampleNumber(static_cast<int16_t>(sampleNumber))) return false;
+  auto entry = std::make_unique<SExBankNameEntry>();
+  entry->sampleNumber = static_cast<int16_t>(sampleNumber);
+  PutPadded(entry->name, name, 24);
+  entry->secondStart = secondStart;
+  entry->compressed = compressed ? 1 : 0;
+  entries.push_back(std::move(entry));
+  return true;
+}
+
+SExBankNameEntry* CExBank::GetSampleNameEntry(unsigned position) const {
+  return position < entries.size() ? entries[position].get() : nullptr;
+}
+
+int CExBank::GetSampleIndexFromSampleNumber(int sampleNumber) const {
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (entries[i]->sampleNumber == sampleNumber) return static_cast<int>(i);
+  return -1;
+}
+
+SExBankNameEntry* CExBank::GetSampleNameEntryFromSampleNumber(int sampleNumber) const {
+  int i = GetSampleIndexFromSampleNumber(sampleNumber);
+  return i < 0 ? nullptr : entries[i].get();
+}
+
+void CExBank::ClearSampleNameList() {
+  while (!entries.empty()) entries.pop_back();
+}
+
+bool CExBankList::AddExBank(long exId, const char* shortName, const char* longName, int sampleCount) {
+  if (GetExBankFromExId(exId)) return false;
+  banks.push_back(std::make_unique<CExBank>(exId, shortName, longName, sampleCount));
+  return true;
+}
+
+int CExBankList::GetBankIndexFromExId(int exId) const {
+  for (size_t i = 0; i < banks.size(); ++i)
+    if (banks[i]->GetExId() == exId) return static_cast<int>(i);
+  return -1;
+}
+
+int CExBankList::GetExIdFromBankIndex(int position) const {
+  if (position < 0 || position >= GetNumOfBanks()) return 0;
+  return static_cast<int>(banks[position]->GetExId());
+}
+
+CExBank* CExBankList::GetExBankFromExId(long exId) const {
+  for (const auto& bank : banks)
+    if (bank->GetExId() == exId) return bank.get();
+  return nullptr;
+}
+
+CExBank* CExBankList::GetExBankFromBankIndex(int position) const {
+  if (position < 0 || position >= GetNumOfBanks()) return nullptr;
+  return GetExBankFromExId(GetExIdFromBankIndex(position));
+}
+
+const char* CExBankList::GetBankShortNameFromIndex(int position) const {
+  CExBank* bank = GetExBankFromBankIndex(position);
+  return bank ? bank->GetShortName() : "---";
+}
+
+void CExBankList::ClearList(bool) {
+  while (!banks.empty()) banks.pop_back();
+}
+
+}  // namespace Q52230

@@ -1,0 +1,85 @@
+#pragma once
+// The instrument's expansion sample banks as the editor learnt them while connecting: a list of
+// banks, each with its list of sample names. Positions follow arrival order.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/EnumConverterBase.h"
+
+namespace Q52230 {
+
+constexpr int NUM_OF_DEFAULTBANKS = 4;
+
+struct SExBankNameEntry {
+  int16_t sampleNumber;
+  char name[25];  // 24 characters, space padded, NUL
+  int secondStart;
+  int compressed;
+};
+
+class CExBank;
+
+// The sample names of one expansion bank, prefixed with their sample numbers.
+class CStringConverterEnumExBankSampleName
+    : public CStringConverterEnumImplBaseT<CStringConverterEnumExBankSampleName> {
+ public:
+  void Init(CExBank* bank) { this->bank = bank; }
+  unsigned count() const;
+  std::string getat(unsigned i) const;
+
+ private:
+  CExBank* bank = nullptr;
+};
+
+class CExBank {
+ public:
+  CExBank(long exId, const char* shortName, const char* longName, int sampleCount);
+  ~CExBank();
+  CExBank(const CExBank&) = delete;
+  CExBank& operator=(const CExBank&) = delete;
+
+  void Init(const char* shortName, const char* longName);
+  bool AddSampleEntry(int sampleNumber, int secondStart, bool compressed, const char* name);
+  SExBankNameEntry* GetSampleNameEntry(unsigned position) const;
+  int GetSampleIndexFromSampleNumber(int sampleNumber) const;
+  SExBankNameEntry* GetSampleNameEntryFromSampleNumber(int sampleNumber) const;
+  void ClearSampleNameList();
+
+  long GetExId() const { return exId; }
+  const char* GetShortName() const { return shortName; }
+  const char* GetLongName() const { return longName; }
+  unsigned GetNumOfEntries() const { return static_cast<unsigned>(entries.size()); }
+  int GetSampleCount() const { return sampleCount; }
+  CStringConverterEnumExBankSampleName* GetNameConverter() const { return converter.get(); }
+
+ private:
+  long exId;
+  char shortName[5];
+  char longName[33];
+  std::vector<std::unique_ptr<SExBankNameEntry>> entries;
+  std::unique_ptr<CStringConverterEnumExBankSampleName> converter;
+  int sampleCount;
+};
+
+class CExBankList {
+ public:
+  CExBankList() = default;
+  ~CExBankList() { ClearList(false); }
+  CExBankList(const CExBankList&) = delete;
+  CExBankList& operator=(const CExBankList&) = delete;
+
+  bool AddExBank(long exId, const char* shortName, const char* longName, int sampleCount);
+  int GetNumOfBanks() const { return static_cast<int>(banks.size()); }
+  int GetBankIndexFromExId(int exId) const;
+  int GetExIdFromBankIndex(int position) const;
+  CExBank* GetExBankFromExId(long exId) const;
+  CExBank* GetExBankFromBankIndex(int position) const;
+  const char* GetBankShortNameFromIndex(int position) const;
+  void ClearList(bool unused);
+
+ private:
+  std::vector<std::unique_ptr<CExBank>> banks;
+};
+
+}  // namespace Q52230

@@ -1,0 +1,72 @@
+#include "model/ParamTable.h"
+
+#include <cstdlib>
+
+#include "model/Accessor.h"
+#include "model/ModelTrace.h"
+#include "model/StringConverter.h"
+#include "model/StringUtils.h"
+
+namespace Q52230 {
+
+CParamTable::CParamTable(const TABLEDESC& table, uint8_t pmid) : rows(table.entries, table.entries + table.count) {
+  for (uint32_t i = 0; i < rows.size(); ++i) {
+    PARAMDESC& row = rows[i];
+    SetupEntry(&row, pmid);
+    if (row.pid != -1 && row.ptype != PTYPE_NONE && row.atype != ATYPE_NONE) pidToIndex[row.pid] = i;
+  }
+}
+
+void CParamTable::SetupEntry(PARAMDESC* row, uint8_t pmid) {
+  if (row->accessor && row->converter) return;
+  std::string format = extractformatforpmid(row->format, pmid);
+  row->accessor = CAccessorPool::Get(pmid, row->ptype, row->atype, row->firstBit, row->lastBit, format.c_str());
+  row->converter = CStringConverterPool::Get(pmid, row->ptype, row->minValue, row->maxValue, format.c_str());
+  if (row->converter) {
+    auto [min, max] = row->converter->Range();
+    row->minValue = min;
+    row->maxValue = max;
+  }
+  row->resetValue = row->defaultValue;
+  if (row->ptype == PTYPE_NONE) {
+    row->pid = -1;
+    row->flags |= PFLAG_READONLY;
+  }
+}
+
+std::string CParamTable::extractformatforpmid(const char* format, uint8_t pmid) {
+  std::vector<std::string> fields = breakstring(format, '\f');
+  if (fields.empty()) return {};
+  if (fields.size() == 1) return fields[0];
+  for (size_t i = 0; i + 1 < fields.size(); i += 2)
+    if (std::strtoul(fields[i].c_str(), nullptr, 0) == pmid) return fields[i + 1];
+  ModelTrace("CParamTable: WARNING - format not found for PMID(%u), %s\n", pmid, format);
+  return {};
+}
+
+CParamTable::CParamTablePool& CParamTable::Pool() {
+  static CParamTablePool pool;
+  return pool;
+}
+
+CParamTable* CParamTable::GetInstance(const TABLEDESC& table, uint8_t pmid) { return Pool().Get(table, pmid); }
+
+CParamTable* CParamTable::CParamTablePool::Get(const TABLEDESC& table, uint8_t pmid) {
+  // Built under the lock: an effect-type change may build a table on the MIDI receive thread
+  // while the main thread builds another.
+  std::lock_guard<std::mutex> hold(lock);
+  auto& slot = tables[{&table, pmid}];
+  if (!slot) slot = std::make_unique<CParamTable>(table, pmid);
+  return slot.get();
+}
+
+size_t CParamTable::CParamTablePool::Count() const {
+  std::lock_guard<std::mutex> hold(lock);
+  return tables.size();
+}
+
+CParamTable::CParamTablePool::~CParamTablePool() {
+  ModelTrace("CParamTablePool: last count=%u\n", static_cast<unsigned>(tables.size()));
+}
+
+}  // namespace Q52230
