@@ -6,8 +6,8 @@
 #include "framework/CLumBmp.h"
 #include "framework/LumUtils.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -65,6 +65,16 @@ class ClippedCopy {
   bool dstLocked_ = false;
 };
 
+// Applies op(source, destination) -> new destination to every pixel of the span.
+template <class Op>
+void EachPixel(const Span& sp, Op op) {
+  for (int row = 0; row < sp.h; ++row) {
+    uint32_t* d = sp.dst + row * sp.dstStride;
+    const uint32_t* s = sp.src + row * sp.srcStride;
+    for (int i = 0; i < sp.w; ++i) d[i] = op(s[i], d[i]);
+  }
+}
+
 inline uint32_t Wide(uint32_t byte) { return byte << 8 | 255; }
 
 // The blend of one pixel with a widened alpha a16 for the colours; g16 weighs the source colours (a16 for a
@@ -85,7 +95,7 @@ void BlendRowScalar(uint32_t* d, const uint32_t* s, int n) {
   }
 }
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
 // Two pixels widened to 16-bit lanes: each byte c becomes c*256 + 255.
 inline __m128i WidenLo(__m128i v) { return _mm_unpacklo_epi8(_mm_set1_epi8(char(0xFF)), v); }
 inline __m128i WidenHi(__m128i v) { return _mm_unpackhi_epi8(_mm_set1_epi8(char(0xFF)), v); }
@@ -103,7 +113,7 @@ inline __m128i BlendLanes(__m128i s16, __m128i d16) {
   return _mm_srli_epi16(sum, 8);
 }
 
-void BlendRow(uint32_t* d, const uint32_t* s, int n) {
+void BlendRowSse2(uint32_t* d, const uint32_t* s, int n) {
   const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
   const __m128i one = _mm_set1_epi32(0x01000000);
   int i = 0;
@@ -117,6 +127,42 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n) {
   }
   BlendRowScalar(d + i, s + i, n - i);
 }
+
+// The same lanes eight pixels at a time; unpack and pack both work within 128-bit halves, so they pair up.
+__attribute__((target("avx2"))) inline __m256i BlendLanes8(__m256i s16, __m256i d16) {
+  const __m256i a16 = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF);
+  const __m256i na16 = _mm256_xor_si256(a16, _mm256_set1_epi16(-1));
+  const __m256i hi = _mm256_add_epi16(_mm256_mulhi_epu16(a16, s16), _mm256_mulhi_epu16(na16, d16));
+  const __m256i lo1 = _mm256_mullo_epi16(a16, s16);
+  const __m256i lo2 = _mm256_mullo_epi16(na16, d16);
+  const __m256i noCarry = _mm256_cmpeq_epi16(_mm256_adds_epu16(lo1, lo2), _mm256_add_epi16(lo1, lo2));
+  const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(hi, _mm256_set1_epi16(1)), noCarry);
+  return _mm256_srli_epi16(sum, 8);
+}
+
+__attribute__((target("avx2"))) void BlendRowAvx2(uint32_t* d, const uint32_t* s, int n) {
+  const __m256i ff = _mm256_set1_epi8(char(0xFF));
+  const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+  const __m256i one = _mm256_set1_epi32(0x01000000);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    const __m256i lo = BlendLanes8(_mm256_unpacklo_epi8(ff, sv), _mm256_unpacklo_epi8(ff, dv));
+    const __m256i hi = BlendLanes8(_mm256_unpackhi_epi8(ff, sv), _mm256_unpackhi_epi8(ff, dv));
+    const __m256i colour = _mm256_packus_epi16(lo, hi);
+    const __m256i alpha = _mm256_and_si256(_mm256_adds_epu8(_mm256_adds_epu8(sv, dv), one), alphaMask);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                        _mm256_or_si256(_mm256_andnot_si256(alphaMask, colour), alpha));
+  }
+  BlendRowSse2(d + i, s + i, n - i);
+}
+
+using BlendRowFn = void (*)(uint32_t*, const uint32_t*, int);
+const BlendRowFn BlendRow = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? BlendRowAvx2 : BlendRowSse2;
+}();
 #else
 void BlendRow(uint32_t* d, const uint32_t* s, int n) { BlendRowScalar(d, s, n); }
 #endif
@@ -195,45 +241,30 @@ void CLumOffscreenContext::CopyBmpAlpha(int x, int y, int w, int h, CLumBmp* src
   const bool premultiplied = src->IsPreMultiplied();
   const uint64_t g16 = uint64_t(int(alpha * 65535.0f));
   ClippedCopy copy(m_bitmap, src, x, y, w, h, sx, sy);
-  const Span& sp = copy.span;
-  for (int row = 0; row < sp.h; ++row) {
-    uint32_t* d = sp.dst + row * sp.dstStride;
-    const uint32_t* s = sp.src + row * sp.srcStride;
-    for (int i = 0; i < sp.w; ++i) {
-      const uint32_t a = a16[s[i] >> 24];
-      d[i] = BlendPixel(s[i], d[i], a, premultiplied ? g16 : a);
-    }
-  }
+  EachPixel(copy.span, [&](uint32_t s, uint32_t d) {
+    const uint32_t a = a16[s >> 24];
+    return BlendPixel(s, d, a, premultiplied ? g16 : a);
+  });
 }
 
 void CLumOffscreenContext::CopyBmpMax(int x, int y, int w, int h, CLumBmp* src, int sx, int sy) {
   ClippedCopy copy(m_bitmap, src, x, y, w, h, sx, sy);
-  const Span& sp = copy.span;
-  for (int row = 0; row < sp.h; ++row) {
-    uint32_t* d = sp.dst + row * sp.dstStride;
-    const uint32_t* s = sp.src + row * sp.srcStride;
-    for (int i = 0; i < sp.w; ++i) {
-      if (!(s[i] >> 24)) continue;
-      uint32_t out = 0;
-      for (int shift = 0; shift < 32; shift += 8) out |= std::max(s[i] >> shift & 255, d[i] >> shift & 255) << shift;
-      d[i] = out;
-    }
-  }
+  EachPixel(copy.span, [](uint32_t s, uint32_t d) {
+    if (!(s >> 24)) return d;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) out |= std::max(s >> shift & 255, d >> shift & 255) << shift;
+    return out;
+  });
 }
 
 void CLumOffscreenContext::CopyBmpSubUsingAlpha(int x, int y, int w, int h, CLumBmp* src, int sx, int sy) {
   ClippedCopy copy(m_bitmap, src, x, y, w, h, sx, sy);
-  const Span& sp = copy.span;
-  for (int row = 0; row < sp.h; ++row) {
-    uint32_t* d = sp.dst + row * sp.dstStride;
-    const uint32_t* s = sp.src + row * sp.srcStride;
-    for (int i = 0; i < sp.w; ++i) {
-      const int a = int(s[i] >> 24);
-      uint32_t out = 0;
-      for (int shift = 0; shift < 32; shift += 8) out |= uint32_t(std::max(0, int(d[i] >> shift & 255) - a)) << shift;
-      d[i] = out;
-    }
-  }
+  EachPixel(copy.span, [](uint32_t s, uint32_t d) {
+    const int a = int(s >> 24);
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) out |= uint32_t(std::max(0, int(d >> shift & 255) - a)) << shift;
+    return out;
+  });
 }
 
 void CLumOffscreenContext::MoveRect(tagLumRect* rc, int dx, int dy) {
