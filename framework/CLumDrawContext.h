@@ -82,8 +82,8 @@ class CLumDrawContext {
   float GetPenWidth() const { return m_penWidth; }
 
   // Set by the owner of a borrowed context; the view copies flip with the height.
-  int32_t m_viewWidth;
-  int32_t m_viewHeight;
+  int32_t m_viewWidth = 0;
+  int32_t m_viewHeight = 0;
 
  protected:
   int PortHeight() const;
