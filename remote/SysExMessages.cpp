@@ -65,17 +65,11 @@ uint32_t DumpEstimate(uint8_t kind, uint8_t bankCode) {
   }
 }
 
+// The current-buffer kinds carry the same records as the stored kinds of the same number.
 uint32_t CurDumpBodySize(uint8_t kind) {
-  switch (kind) {
-    case kCurProgram:
-      return kProgramSize;
-    case kCurCombination:
-      return kCombinationSize;
-    case kCurSongTimbres:
-      return kSongTimbresSize;
-    default:
-      return 0;
-  }
+  static_assert(+kCurProgram == +kDumpProgram && +kCurCombination == +kDumpCombination &&
+                +kCurSongTimbres == +kDumpSongTimbres);
+  return kind <= kCurSongTimbres ? DumpBodySize(kind) : 0;
 }
 
 uint32_t CurDumpEstimate(uint8_t kind) {

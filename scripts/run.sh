@@ -4,5 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+# Only what runs is built; scripts/test.sh builds the rest.
+cmake --build build -j "$(nproc)" --target zemra-demo
 exec build/tools/zemra-demo "$@"

@@ -12,7 +12,7 @@ constexpr unsigned kChannel = 0;
 constexpr size_t kShownBodyBytes = 16;
 
 void Print(const char* label, const uint8_t* data, size_t size, bool more = false) {
-  std::printf("%-40s", label);
+  std::printf("%-42s", label);
   for (size_t i = 0; i < size; ++i) std::printf(" %02X", data[i]);
   std::printf("%s\n", more ? " ..." : "");
 }
@@ -35,7 +35,7 @@ int main() {
   const std::vector<uint8_t> dump =
       DumpMessage(DumpHead(kChannel, kDumpProgram, SoundAddress(1, 10)), program.data(), program.size());
   Print("program dump head and packed body:", dump.data(), kDumpHeadSize + kShownBodyBytes, true);
-  std::printf("%-40s %zu bytes (body %u packs to %zu)\n", "program dump message:", dump.size(), kProgramSize,
+  std::printf("%-42s %zu bytes (body %u packs to %zu)\n", "program dump message:", dump.size(), kProgramSize,
               PackedSize(kProgramSize));
   return 0;
 }

@@ -5,19 +5,15 @@
 #include <vector>
 
 #include "remote/SysExProtocol.h"
+#include "tests/remote/SysExTestBytes.h"
 
 using namespace Q52230;
 using namespace Q52230::SysEx;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes H(unsigned g, Bytes rest) {
-  Bytes b{0xF0, 0x42, static_cast<uint8_t>(0x30 + g), 0x00, 0x01, 0x15};
-  b.insert(b.end(), rest.begin(), rest.end());
-  return b;
-}
+using sysex_test::Bytes;
+using sysex_test::H;
 
 // Classifies from an exact-size heap copy, so that any read past the end is an ASan report.
 RxMessage From(const Bytes& b, unsigned g = 0) {

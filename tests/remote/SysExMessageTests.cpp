@@ -4,20 +4,15 @@
 #include <vector>
 
 #include "remote/SysExProtocol.h"
+#include "tests/remote/SysExTestBytes.h"
 
 using namespace Q52230;
 using namespace Q52230::SysEx;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-// The instrument header on channel g followed by `rest`.
-Bytes H(unsigned g, Bytes rest) {
-  Bytes b{0xF0, 0x42, static_cast<uint8_t>(0x30 + g), 0x00, 0x01, 0x15};
-  b.insert(b.end(), rest.begin(), rest.end());
-  return b;
-}
+using sysex_test::Bytes;
+using sysex_test::H;
 
 struct Case {
   const char* what;
