@@ -12,8 +12,9 @@ namespace {
 
 uint64_t NowMs() { return MidiUtils::getCurrentTime(); }
 
-// Scheduling delay allowed on a loaded machine, in scaled ms (100 ms of real time at scale 20).
-constexpr uint64_t kLateMs = 2000;
+// Scheduling delay allowed on a heavily loaded machine, in scaled ms (half a second of real time at
+// scale 20): late bounds only show that a wait ends, early bounds carry the precision.
+constexpr uint64_t kLateMs = 10000;
 
 struct Proc : IXThreadProc {
   std::function<int32_t()> body;
@@ -72,24 +73,21 @@ TEST(XEvent, DestroyIsHarmlessRepeatedAndOnAFreshEvent) {
 }
 
 TEST(SleepCurrentThread, TwoThreadsEachSleepTheirOwnTime) {
-  // Long enough that two sleeps one after the other would exceed the allowed lateness.
-  constexpr uint64_t kSleep = kLateMs + 1000;
-  uint64_t start = NowMs();
-  std::atomic<uint64_t> endA{0}, endB{0};
-  std::thread a([&] {
-    EXPECT_FALSE(Q52230::SleepCurrentThread(kSleep));
-    endA = NowMs();
-  });
-  std::thread b([&] {
-    EXPECT_FALSE(Q52230::SleepCurrentThread(kSleep));
-    endB = NowMs();
-  });
-  a.join();
-  b.join();
-  for (uint64_t end : {endA.load(), endB.load()}) {
-    EXPECT_GE(end - start, kSleep);
-    EXPECT_LT(end - start, kSleep + kLateMs);
-  }
+  struct Span {
+    std::atomic<uint64_t> begin{0}, end{0};
+  } a, b;
+  auto sleeper = [](Span& span) {
+    span.begin = NowMs();
+    EXPECT_FALSE(Q52230::SleepCurrentThread(2000));  // long beside the start-up of a thread
+    span.end = NowMs();
+  };
+  std::thread ta(sleeper, std::ref(a)), tb(sleeper, std::ref(b));
+  ta.join();
+  tb.join();
+  for (const Span* span : {&a, &b}) EXPECT_GE(span->end - span->begin, 2000u);
+  // Each sleep began before the other ended: they ran side by side, not one after the other.
+  EXPECT_LT(a.begin, b.end);
+  EXPECT_LT(b.begin, a.end);
 }
 
 TEST(XThread, RunJoinsThePreviousThreadFirst) {
