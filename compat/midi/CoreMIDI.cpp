@@ -139,7 +139,7 @@ MIDIPacket* MIDIPacketListAdd(MIDIPacketList* list, size_t listSize, MIDIPacket*
 }
 
 OSStatus MIDIClientCreate(CFStringRef name, MIDINotifyProc, void*, MIDIClientRef* client) {
-  if (!client) return kMIDIParamErr;
+  if (!client) return paramErr;
   MIDIServer& s = MIDIServer::Get();
   std::lock_guard<std::mutex> guard(s.lock);
   MIDIObject o;
@@ -165,7 +165,7 @@ OSStatus MIDIClientDispose(MIDIClientRef client) {
 
 static OSStatus CreatePort(MIDIClientRef client, CFStringRef name, bool input, MIDIReadProc proc, void* refCon,
                            MIDIPortRef* port) {
-  if (!port) return kMIDIParamErr;
+  if (!port) return paramErr;
   MIDIServer& s = MIDIServer::Get();
   std::lock_guard<std::mutex> guard(s.lock);
   if (!s.FindLocked(client, ObjectKind::Client)) return kMIDIInvalidClient;
@@ -268,20 +268,20 @@ static std::shared_ptr<compat::midi::MIDIStream> DestinationStream(MIDIPortRef p
 }
 
 OSStatus MIDISend(MIDIPortRef port, MIDIEndpointRef destination, const MIDIPacketList* list) {
-  if (!list) return kMIDIParamErr;
+  if (!list) return paramErr;
   OSStatus status;
   auto stream = DestinationStream(port, destination, status);
   if (!stream) return status;
   const MIDIPacket* p = &list->packet[0];
   for (uint32_t i = 0; i < list->numPackets; ++i, p = MIDIPacketNext(p)) {
-    if (p->length > sizeof(p->data)) return kMIDIParamErr;
+    if (p->length > sizeof(p->data)) return paramErr;
     stream->Push(p->data, p->length);
   }
   return noErr;
 }
 
 OSStatus MIDISendSysex(MIDISysexSendRequest* request) {
-  if (!request || (!request->data && request->bytesToSend)) return kMIDIParamErr;
+  if (!request || (!request->data && request->bytesToSend)) return paramErr;
   OSStatus status;
   auto stream = DestinationStream(0, request->destination, status);
   if (!stream) return status;
@@ -311,7 +311,7 @@ MIDIEndpointRef MIDIGetDestination(ItemCount index) {
 }
 
 OSStatus MIDIEndpointGetEntity(MIDIEndpointRef endpoint, MIDIEntityRef* entity) {
-  if (!entity) return kMIDIParamErr;
+  if (!entity) return paramErr;
   MIDIServer& s = MIDIServer::Get();
   std::lock_guard<std::mutex> guard(s.lock);
   MIDIObject* e = s.FindLocked(endpoint, ObjectKind::Source);
@@ -322,7 +322,7 @@ OSStatus MIDIEndpointGetEntity(MIDIEndpointRef endpoint, MIDIEntityRef* entity) 
 }
 
 OSStatus MIDIEntityGetDevice(MIDIEntityRef entity, MIDIDeviceRef* device) {
-  if (!device) return kMIDIParamErr;
+  if (!device) return paramErr;
   MIDIServer& s = MIDIServer::Get();
   std::lock_guard<std::mutex> guard(s.lock);
   MIDIObject* e = s.FindLocked(entity, ObjectKind::Entity);
@@ -332,7 +332,7 @@ OSStatus MIDIEntityGetDevice(MIDIEntityRef entity, MIDIDeviceRef* device) {
 }
 
 OSStatus MIDIObjectGetStringProperty(MIDIObjectRef object, CFStringRef propertyID, CFStringRef* value) {
-  if (!value) return kMIDIParamErr;
+  if (!value) return paramErr;
   *value = nullptr;
   std::string prop = compat::midi::Utf8(propertyID);
   MIDIServer& s = MIDIServer::Get();

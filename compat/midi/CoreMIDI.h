@@ -6,9 +6,8 @@
 #include <cstdint>
 
 #include "compat/CoreFoundation.h"
+#include "compat/toolbox/MacTypes.h"
 
-using OSStatus = int32_t;
-using ItemCount = unsigned long;
 using Byte = uint8_t;
 using MIDITimeStamp = uint64_t;
 
@@ -20,7 +19,6 @@ using MIDIEntityRef = MIDIObjectRef;
 using MIDIEndpointRef = MIDIObjectRef;
 
 enum : OSStatus {
-  noErr = 0,
   kMIDIInvalidClient = -10830,
   kMIDIInvalidPort = -10831,
   kMIDIWrongEndpointType = -10832,
@@ -28,7 +26,6 @@ enum : OSStatus {
   kMIDIUnknownEndpoint = -10834,
   kMIDIUnknownProperty = -10835,
   kMIDIObjectNotFound = -10842,
-  kMIDIParamErr = -50,
 };
 
 // A packet holds at most 256 bytes; a time stamp of 0 means "now".

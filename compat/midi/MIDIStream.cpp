@@ -102,6 +102,14 @@ void MIDIStream::Carry(const Transfer& t) {
   const Byte* data = t.request ? t.request->data : t.bytes.data();
   size_t size = t.request ? t.request->bytesToSend : t.bytes.size();
   bool running = WaitUntil(t.readyAt);
+  uint64_t now = NowMicros();
+  if (!carryShape.bytesPerSecond || wireRate != carryShape.bytesPerSecond ||
+      wireStart + wireBytes * 1000000u / carryShape.bytesPerSecond < now) {
+    // The wire was idle (or its rate changed): a new run starts now.
+    wireRate = carryShape.bytesPerSecond;
+    wireStart = now;
+    wireBytes = 0;
+  }
 
   uint32_t perList = std::max<uint32_t>(carryShape.packetsPerList, 1);
   listBuffer.resize(MIDIPacketListSize(perList));
@@ -151,12 +159,13 @@ void MIDIStream::Carry(const Transfer& t) {
 
 void MIDIStream::EmitPacket(const Byte* data, size_t size, bool flush) {
   if (carryShape.bytesPerSecond) {
-    uint64_t start = std::max(NowMicros(), wireFreeAt);
-    wireFreeAt = start + (uint64_t(size) * 1000000u + carryShape.bytesPerSecond - 1) / carryShape.bytesPerSecond;
-    if (!WaitUntil(wireFreeAt)) return;
+    // Packets are timed from the start of the run, so a late wake-up is made up by the next packets.
+    wireBytes += size;
+    if (!WaitUntil(wireStart + wireBytes * 1000000u / carryShape.bytesPerSecond)) return;
   }
   auto* list = reinterpret_cast<MIDIPacketList*>(listBuffer.data());
-  current = MIDIPacketListAdd(list, listBuffer.size(), current, 0, size, data);
+  bool lost = carryShape.dropEvery && ++packetsOnWire % carryShape.dropEvery == 0;
+  if (!lost) current = MIDIPacketListAdd(list, listBuffer.size(), current, 0, size, data);
   if (flush || list->numPackets >= std::max<uint32_t>(carryShape.packetsPerList, 1)) FlushList();
 }
 

@@ -57,7 +57,10 @@ class MIDIStream {
   LinkShape carryShape;
   bool inSysEx = false;
   uint32_t sysexSinceRealtime = 0;
-  uint64_t wireFreeAt = 0;
+  uint64_t wireStart = 0;  // a run of back-to-back bytes on a rate-limited wire
+  uint64_t wireBytes = 0;
+  uint32_t wireRate = 0;
+  uint64_t packetsOnWire = 0;
   std::vector<Byte> listBuffer;
   MIDIPacket* current = nullptr;
 

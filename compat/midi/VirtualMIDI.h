@@ -3,7 +3,7 @@
 // source (device to computer) and a destination (computer to device) endpoint. Every endpoint carries its
 // bytes on a thread of its own, shaped as the endpoint's LinkShape says: cut into packets of chosen sizes,
 // limited to a byte rate in scaled time (compat/Clock.h), delayed, with real-time bytes inside
-// system-exclusive data.
+// system-exclusive data, losing packets.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -23,6 +23,7 @@ struct LinkShape {
   uint64_t delayMicros = 0;           // from the send to the first byte on the wire
   uint8_t realtimeByte = 0;           // F8 or FE to insert inside system-exclusive data; 0: none
   uint32_t realtimeEvery = 0;         // one real-time byte after every so many system-exclusive bytes
+  uint32_t dropEvery = 0;             // every so many packets one is lost on the wire; 0: none
 };
 
 struct VirtualDeviceSpec {

@@ -149,6 +149,21 @@ TEST(MIDISystem, RealTimeBytesAreInsertedOnlyInsideSystemExclusiveData) {
   EXPECT_EQ(rig.BytesIn(), expect);
 }
 
+TEST(MIDISystem, DroppedPacketsNeverArrive) {
+  Rig rig;
+  LinkShape shape;
+  shape.dropEvery = 3;
+  SetLinkShape(VirtualSource(rig.device, 0), shape);
+  for (Byte key = 0; key < 10; ++key) {
+    Byte note[] = {0x90, key, 0x40};
+    VirtualDeviceSend(rig.device, 0, note, 3);
+  }
+  ASSERT_TRUE(WaitEndpointIdle(VirtualSource(rig.device, 0), 5000000));
+  std::vector<Byte> keys;
+  for (auto& p : rig.packetsIn) keys.push_back(p[1]);
+  EXPECT_EQ(keys, (std::vector<Byte>{0, 1, 3, 4, 6, 7, 9}));
+}
+
 TEST(MIDISystem, ByteRateLimitTakesTheTimeItImplies) {
   Rig rig;
   LinkShape shape;

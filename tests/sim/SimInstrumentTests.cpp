@@ -280,3 +280,19 @@ TEST(SimRegistration, EnumerationFindsTheInstrumentsAndNamesTheSecond) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimRegistration, AppearsFromTheEnvironmentOnlyWhenEnabled) {
+  unsetenv("ZEMRA_SIMULATOR");
+  EXPECT_EQ(zemra::sim::RegisterSimulatorFromEnvironment(), nullptr);
+  setenv("ZEMRA_SIMULATOR", "1", 1);
+  SimInstrument* sim = zemra::sim::RegisterSimulatorFromEnvironment();
+  ASSERT_NE(sim, nullptr);
+  EXPECT_NE(sim->Device(), 0u);
+  EXPECT_EQ(zemra::sim::RegisterSimulatorFromEnvironment(), sim);
+  sim->Unregister();
+  unsetenv("ZEMRA_SIMULATOR");
+}
+
+}  // namespace
