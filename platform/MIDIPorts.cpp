@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/MidiUtils.h"
+#include "framework/Trace.h"
 #include "platform/TMWUtils.h"
 
 namespace {
@@ -211,7 +211,7 @@ void CCoreMIDIIn::ReadPacket(const MIDIPacket& packet) {
     inSysEx = 1;
   }
   if (sysexTotal + size > kMaxSysExSize) {
-    MidiUtils::Trace("MIDIIn: system-exclusive message longer than %u bytes dropped\n", unsigned(kMaxSysExSize));
+    TRACE("MIDIIn: system-exclusive message longer than %u bytes dropped\n", unsigned(kMaxSysExSize));
     sysexBuffer.clear();
     sysexTotal = 0;
     inSysEx = 0;  // the rest of the message is data bytes without status and falls away

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/Trace.h"
 #include "platform/MidiUtils.h"
 
 namespace Q52230 {
@@ -68,7 +69,7 @@ bool EventQueue::peeknext(long long* time) {
 void CMIDISpeedTest::BeginTest() {
   if (done || running) return;
   start = int32_t(MidiUtils::getCurrentTime());
-  MidiUtils::Trace("Start = %d(msec)\n", start);
+  TRACE("Start = %d(msec)\n", start);
   running = 1;
 }
 
@@ -76,10 +77,10 @@ void CMIDISpeedTest::EndTest() {
   if (!running || done) return;
   end = int32_t(MidiUtils::getCurrentTime());
   lap = end - start;
-  MidiUtils::Trace("End = %d(msec) Lap = %d(msec)\n", end, lap);
+  TRACE("End = %d(msec) Lap = %d(msec)\n", end, lap);
   if (lap > 2000) {
     lowSpeed = 1;
-    MidiUtils::Trace("****MIDI is LowSpeed Mode****\n");
+    TRACE("****MIDI is LowSpeed Mode****\n");
   }
   running = 0;
   done = 1;
@@ -125,7 +126,7 @@ int32_t CMIDIOut::SendShort(long long time, const void* data, unsigned int size)
   if (!open) return kRemoteFailed;
   if (!data || size == 0 || size > sizeof(EventQueue::Event::data)) return kRemoteFailed;
   if (queue.isfull()) {
-    MidiUtils::Trace("CMIDIOut: queue limit\n");
+    TRACE("CMIDIOut: queue limit\n");
     return kRemoteQueueFull;
   }
   EventQueue::Event event{};
@@ -172,7 +173,7 @@ int32_t CMIDIOut::ThreadProc() {
     EventQueue::Event event;
     if (queue.pop(&event) && !out->SendShort(event.data, event.size)) {
       failedShortSends++;
-      MidiUtils::Trace("CMIDIOut: short message %02X (%u bytes) could not be sent\n", event.data[0], event.size);
+      TRACE("CMIDIOut: short message %02X (%u bytes) could not be sent\n", event.data[0], event.size);
     }
     sendLock.Unlock();
     wait = 0;
