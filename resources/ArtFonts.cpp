@@ -1,5 +1,7 @@
 // The glyph strips: white glyphs on transparency, drawn from DejaVu and squeezed where needed so that every
 // glyph's ink stays inside its advance (leaving a column free between letters).
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -1,9 +1,10 @@
 #pragma once
 // The one table of the editor's images: name, frame size, frame count and how to draw a frame. Frames are
 // stacked vertically in one PNG "<name>.png". Later images join by adding rows in ArtTable.cpp.
-#include <cairo.h>
-
 #include <vector>
+
+// Cairo's context, declared here so that readers of the table need no Cairo header.
+using cairo_t = struct _cairo;
 
 // Look shared by every image: dark panel, light text.
 namespace artstyle {
