@@ -77,8 +77,8 @@ void MIDIServer::DeliverToPorts(MIDIEndpointRef source, const MIDIPacketList* li
     tlCallingPort = nullptr;
     std::lock_guard<std::mutex> guard(lock);
     l.port->calls--;
+    if (disposing) callsDone.notify_all();
   }
-  callsDone.notify_all();
 }
 
 void MIDIServer::DetachEndpointLocked(MIDIEndpointRef endpoint) {
@@ -106,7 +106,11 @@ void MIDIServer::DisposePort(MIDIPortRef portRef) {
     }
     port->sources.clear();
     objects.erase(portRef);
-    if (tlCallingPort != port.get()) callsDone.wait(l, [&] { return port->calls == 0; });
+    if (tlCallingPort != port.get()) {
+      ++disposing;
+      callsDone.wait(l, [&] { return port->calls == 0; });
+      --disposing;
+    }
   }
   for (auto [c, p] : unsubscribe) alsa::Subscribe(c, p, false);
 }

@@ -75,6 +75,7 @@ class MIDIServer {
  private:
   MIDIServer() = default;
   std::condition_variable callsDone;
+  int disposing = 0;  // threads waiting in DisposePort
   std::map<MIDIObjectRef, MIDIObject> objects;
   MIDIObjectRef nextRef = 0x100;
 };

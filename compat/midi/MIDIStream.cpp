@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 
 #include "compat/Clock.h"
 
@@ -135,7 +136,20 @@ void MIDIStream::Carry(const Transfer& t) {
     return !stopping;
   };
 
+  const bool insertRealtime = carryShape.realtimeByte && carryShape.realtimeEvery;
   for (size_t i = 0; running && i < size; ++i) {
+    if (!insertRealtime && fill + 1 < limit && size - i > 1) {
+      // Without real-time bytes to insert, whole runs go into the packet; only the sysex state is followed.
+      size_t n = std::min(limit - fill - 1, size - i - 1);
+      for (size_t k = 0; k < n; ++k) {
+        Byte c = data[i + k];
+        if (c == 0xF0) inSysEx = true;
+        if (c == 0xF7) inSysEx = false;
+      }
+      std::memcpy(packet + fill, data + i, n);
+      fill += n;
+      i += n;
+    }
     Byte b = data[i];
     if (b == 0xF0) {
       inSysEx = true;
