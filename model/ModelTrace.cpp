@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "framework/Trace.h"
+
 namespace Q52230 {
 
 namespace {
@@ -14,13 +16,14 @@ ModelTraceHook SetModelTraceHook(ModelTraceHook hook) { return traceHook.exchang
 
 void ModelTrace(const char* format, ...) {
   ModelTraceHook hook = traceHook.load();
-  if (!hook) return;
+  if (!hook && g_enabletrace == 0) return;
   char text[512];
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  hook(text);
+  TRACE("%s", text);
+  if (hook) hook(text);
 }
 
 }  // namespace Q52230

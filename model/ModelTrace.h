@@ -1,6 +1,6 @@
 #pragma once
-// Debug messages of the parameter model. Silent unless a hook is installed (tests install one to
-// see the messages; the product never does).
+// Debug messages of the parameter model: they go to TRACE, and to a hook when one is installed
+// (tests install one to see the messages; the product never does).
 namespace Q52230 {
 
 using ModelTraceHook = void (*)(const char* text);

@@ -1,5 +1,6 @@
 #include "model/ParamTable.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "model/Accessor.h"
@@ -10,11 +11,19 @@
 namespace Q52230 {
 
 CParamTable::CParamTable(const TABLEDESC& table, uint8_t pmid) : rows(table.entries, table.entries + table.count) {
+  std::map<int32_t, uint32_t> index;
   for (uint32_t i = 0; i < rows.size(); ++i) {
     PARAMDESC& row = rows[i];
     SetupEntry(&row, pmid);
-    if (row.pid != -1 && row.ptype != PTYPE_NONE && row.atype != ATYPE_NONE) pidToIndex[row.pid] = i;
+    if (row.pid != -1 && row.ptype != PTYPE_NONE && row.atype != ATYPE_NONE) index[row.pid] = i;
   }
+  pidToIndex.assign(index.begin(), index.end());
+}
+
+int32_t CParamTable::PIDToIndex(int32_t pid) const {
+  auto it = std::lower_bound(pidToIndex.begin(), pidToIndex.end(), pid,
+                             [](const std::pair<int32_t, uint32_t>& e, int32_t id) { return e.first < id; });
+  return it != pidToIndex.end() && it->first == pid ? static_cast<int32_t>(it->second) : -1;
 }
 
 void CParamTable::SetupEntry(PARAMDESC* row, uint8_t pmid) {

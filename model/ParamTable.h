@@ -24,10 +24,7 @@ class CParamTable {
 
   const PARAMDESC* GetAt(uint32_t index) const { return index < rows.size() ? &rows[index] : nullptr; }
   int32_t IndexToPID(uint32_t index) const { return index < rows.size() ? rows[index].pid : -1; }
-  int32_t PIDToIndex(int32_t pid) const {
-    auto it = pidToIndex.find(pid);
-    return it == pidToIndex.end() ? -1 : static_cast<int32_t>(it->second);
-  }
+  int32_t PIDToIndex(int32_t pid) const;
   uint32_t GetCount() const { return static_cast<uint32_t>(rows.size()); }
 
   // Completes one row: accessor, converter, limits from the converter's range, reset value.
@@ -49,7 +46,8 @@ class CParamTable {
 
  private:
   std::vector<PARAMDESC> rows;
-  std::map<int32_t, uint32_t> pidToIndex;
+  // Sorted by id: a binary search over one block is the fastest lookup for tables of this size.
+  std::vector<std::pair<int32_t, uint32_t>> pidToIndex;
 };
 
 }  // namespace Q52230

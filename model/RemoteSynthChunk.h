@@ -159,6 +159,43 @@ static_assert(offsetof(CHUNK_REMOTESYNTH, curState) == OFS_CURSTATE);
 static_assert(offsetof(CHUNK_REMOTESYNTH, mode) == OFS_MODE);
 static_assert(sizeof(CHUNK_REMOTESYNTH_ROM) == NUM_PRESET_PROGBANKS * SIZE_PROGBANK);
 
+// Envelope and LFO records of an oscillator, and the sub-records of a program that the copy-EG
+// and copy-LFO commands convert between. Only the listed bytes are written.
+struct CHUNK_LFO {
+  uint8_t b[26];
+};
+struct CHUNK_COMMONLFO {
+  uint8_t b[23];
+};
+struct CHUNK_PITCHEG {
+  uint8_t b[26];
+};
+struct CHUNK_FILTEREG {
+  uint8_t b[34];
+};
+struct CHUNK_AMPEG {
+  uint8_t b[33];
+};
+
+// Pitch EG at 0 to 25, common LFO at 28 to 50.
+struct CHUNK_PCMOSCCOMMON {
+  uint8_t b[51];
+  void SetCommonLFO(const CHUNK_LFO& lfo);
+  void SetPitchEG(const CHUNK_FILTEREG& eg);
+  void SetPitchEG(const CHUNK_AMPEG& eg);
+};
+
+// LFO1 at 96, LFO2 at 124, filter EG at 268, amp EG at 340.
+struct CHUNK_SINGLEPCMOSC {
+  uint8_t b[373];
+  void SetLFO1(const CHUNK_COMMONLFO& lfo);
+  void SetLFO2(const CHUNK_COMMONLFO& lfo);
+  void SetFilterEG(const CHUNK_AMPEG& eg);
+  void SetFilterEG(const CHUNK_PITCHEG& eg);
+  void SetAmpEG(const CHUNK_PITCHEG& eg);
+  void SetAmpEG(const CHUNK_FILTEREG& eg);
+};
+
 // Writes the initial image: initial records, numbered names, empty songs, mode Program Play.
 void InitAllChunk(CHUNK_REMOTESYNTH* image);
 

@@ -9,10 +9,10 @@
 #include "remote/RemoteTypes.h"
 
 class CLumWindow;
+struct MIDIDevKey;
 
 namespace Q52230 {
 
-struct MIDIDevKey;
 struct DEVICEINQUIRYDATA;
 struct MODEANDSTATE;
 struct SMSDSBankDumpInfo;

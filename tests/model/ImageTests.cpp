@@ -72,3 +72,65 @@ TEST(RecordViews, EffectSlotsAndBusSelect) {
   EXPECT_EQ(kit->GetBusSelect(127), 3);
   EXPECT_EQ(kit->GetBusSelect(128), 0);
 }
+
+TEST(PresetImage, GMBanksVariationsAndStarredCopies) {
+  auto rom = std::make_unique<CHUNK_REMOTESYNTH_ROM>();
+  InitPresetChunk(rom.get());
+  for (unsigned n = 0; n < NUM_PER_BANK; ++n) {
+    ASSERT_EQ(std::memcmp(&rom->prog[0][n], &VINITCHUNK_PROG_GM_CAPITAL[n], SIZE_PROG), 0) << n;
+    ASSERT_EQ(std::memcmp(&rom->prog[10][n], &VINITCHUNK_PROG_GMD[VINITINDICES_PROG_GMD[n]], SIZE_PROG), 0) << n;
+  }
+  for (unsigned v = 1; v <= 9; ++v)
+    for (unsigned n = 0; n < NUM_PER_BANK; ++n) {
+      int index = VINITINDICES_PROG_GM_VARIATION[(v - 1) * NUM_PER_BANK + n];
+      const CHUNK_PROG& p = rom->prog[v][n];
+      if (index >= 0) {
+        ASSERT_EQ(std::memcmp(&p, &VINITCHUNK_PROG_GM_VARIATION[index], SIZE_PROG), 0) << v << ":" << n;
+        continue;
+      }
+      ASSERT_EQ(Name(&p), "*" + Name(&VINITCHUNK_PROG_GM_CAPITAL[n]).substr(0, 23)) << v << ":" << n;
+      ASSERT_EQ(std::memcmp(p.b + SIZE_NAME, VINITCHUNK_PROG_GM_CAPITAL[n].b + SIZE_NAME, SIZE_PROG - SIZE_NAME), 0);
+    }
+}
+
+namespace {
+
+template <typename T>
+T Counting() {
+  T t;
+  for (size_t i = 0; i < sizeof t.b; ++i) t.b[i] = static_cast<uint8_t>(100 + i);
+  return t;
+}
+
+}  // namespace
+
+TEST(RecordConverters, EnvelopeAndLFOMaps) {
+  struct Check {
+    int dst;
+    int expect;
+  };
+  auto common = std::make_unique<CHUNK_PCMOSCCOMMON>();
+  std::memset(common->b, 0xEE, sizeof common->b);
+  common->SetPitchEG(Counting<CHUNK_AMPEG>());
+  for (Check c : {Check{0, 100}, {6, 107}, {7, 0}, {16, 0}, {20, 116}, {22, 118}, {23, 118}, {25, 132}, {26, 0xEE}})
+    EXPECT_EQ(common->b[c.dst], c.expect) << "pitch EG from amp EG, byte " << c.dst;
+  common->SetCommonLFO(Counting<CHUNK_LFO>());
+  for (Check c : {Check{28, 108}, {30, 0xEE}, {44, 100}, {46, 0xEE}, {47, 103}, {49, 105}, {50, 0}})
+    EXPECT_EQ(common->b[c.dst], c.expect) << "common LFO, byte " << c.dst;
+
+  auto osc = std::make_unique<CHUNK_SINGLEPCMOSC>();
+  std::memset(osc->b, 0xEE, sizeof osc->b);
+  osc->SetLFO1(Counting<CHUNK_COMMONLFO>());
+  osc->SetLFO2(Counting<CHUNK_COMMONLFO>());
+  for (Check c : {Check{96, 116}, {98, 0}, {105, 112}, {116, 112}, {133, 112}, {144, 112}, {106, 0xEE}, {149, 0}})
+    EXPECT_EQ(osc->b[c.dst], c.expect) << "LFO, byte " << c.dst;
+
+  CHUNK_PITCHEG pitch = Counting<CHUNK_PITCHEG>();
+  pitch.b[0] = 0x80, pitch.b[2] = 0xFF, pitch.b[4] = 5;
+  osc->SetAmpEG(pitch);
+  for (Check c : {Check{340, 0}, {341, 101}, {342, 0}, {344, 5}, {346, 0}, {348, 108}, {360, 0}, {365, 0xEE}, {372, 125}})
+    EXPECT_EQ(osc->b[c.dst], c.expect) << "amp EG from pitch EG, byte " << c.dst;
+  osc->SetFilterEG(Counting<CHUNK_AMPEG>());
+  for (Check c : {Check{268, 108}, {272, 100}, {280, 0}, {281, 112}, {301, 132}})
+    EXPECT_EQ(osc->b[c.dst], c.expect) << "filter EG from amp EG, byte " << c.dst;
+}
