@@ -123,14 +123,14 @@ void PutRawField(uint8_t* record, const Row& row, int32_t raw) {
 int32_t GetValue(const uint8_t* record, const Row& row) {
   int32_t raw = GetRawField(record, row);
   if (!IsList(row)) return raw;
-  std::vector<int> values = ListItemValues(row.format);
+  const std::vector<int>& values = CachedItemValues(row.format);
   auto it = std::find(values.begin(), values.end(), raw);
   return it == values.end() ? 0 : int32_t(it - values.begin());
 }
 
 void PutValue(uint8_t* record, const Row& row, int32_t value) {
   if (!IsList(row)) return PutRawField(record, row, value);
-  std::vector<int> values = ListItemValues(row.format);
+  const std::vector<int>& values = CachedItemValues(row.format);
   PutRawField(record, row, value >= 0 && size_t(value) < values.size() ? values[size_t(value)] : 0);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 
 namespace Q52230::data {
 
@@ -38,6 +39,15 @@ std::vector<int> ListItemValues(std::string_view format) {
     start = end + 1;
   }
   return values;
+}
+
+const std::vector<int>& CachedItemValues(const char* format) {
+  static std::unordered_map<const char*, std::vector<int>> cache;
+  static std::mutex lock;
+  std::lock_guard<std::mutex> guard(lock);
+  auto it = cache.find(format);
+  if (it == cache.end()) it = cache.emplace(format, ListItemValues(format)).first;
+  return it->second;
 }
 
 Row& TableBuilder::Add(int32_t pid, int32_t ptype, int32_t atype, uint32_t offset, int firstBit, int lastBit,

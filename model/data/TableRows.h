@@ -69,5 +69,7 @@ private:
 int ListItemCount(std::string_view format);
 // Raw value of each item of a list format, as the lines give them.
 std::vector<int> ListItemValues(std::string_view format);
+// The same for a format kept by the tables (parsed once per text).
+const std::vector<int>& CachedItemValues(const char* format);
 
 }  // namespace Q52230::data

@@ -1,0 +1,229 @@
+#include "FormatCheck.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <tuple>
+
+using Q52230::data::Row;
+
+namespace zemra_test {
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> pieces;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find(separator, pos);
+    if (end == std::string::npos) end = text.size();
+    pieces.push_back(text.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return pieces;
+}
+
+namespace {
+
+// Formats are shared texts; split each once.
+const std::vector<std::string>& Lines(const char* format) {
+  static std::map<const char*, std::vector<std::string>> cache;
+  auto it = cache.find(format);
+  if (it == cache.end()) it = cache.emplace(format, Split(format, '\n')).first;
+  return it->second;
+}
+
+bool IsList(const Row& row) { return row.ptype >= 6 && row.ptype <= 8; }
+bool IsNumber(const Row& row) { return row.ptype == 5 || row.ptype == 9 || row.ptype == 10; }
+
+int CountConversions(const std::string& fmt) {
+  int n = 0;
+  for (size_t i = 0; i < fmt.size(); ++i) {
+    if (fmt[i] != '%') continue;
+    if (i + 1 < fmt.size() && fmt[i + 1] == '%') {
+      ++i;
+      continue;
+    }
+    ++n;
+  }
+  return n;
+}
+
+struct Parser {
+  const char* p;
+  double v;
+  bool ok = true;
+  void Skip() { while (*p == ' ' || *p == '\t') ++p; }
+  bool Operand(double& out) {
+    Skip();
+    if (*p == '(') {
+      ++p;
+      out = Expression();
+      Skip();
+      if (*p != ')') return ok = false;
+      ++p;
+      return true;
+    }
+    if (*p == '-') {
+      ++p;
+      if (!Operand(out)) return false;
+      out = -out;
+      return true;
+    }
+    if (*p == 'v') {
+      ++p;
+      out = v;
+      return true;
+    }
+    char* end = nullptr;
+    out = std::strtod(p, &end);
+    if (end == p) return ok = false;
+    p = end;
+    return true;
+  }
+  double Expression() {
+    double acc = 0;
+    if (!Operand(acc)) return 0;
+    for (;;) {
+      Skip();
+      char op = *p;
+      if (op != '+' && op != '-' && op != '*' && op != '/') break;
+      ++p;
+      double rhs = 0;
+      if (!Operand(rhs)) return 0;
+      acc = op == '+' ? acc + rhs : op == '-' ? acc - rhs : op == '*' ? acc * rhs : acc / rhs;
+    }
+    return acc;
+  }
+};
+
+}  // namespace
+
+bool Evaluate(const std::string& expression, double v, double& result) {
+  Parser parser{expression.c_str(), v};
+  double r = parser.Expression();
+  parser.Skip();
+  if (!parser.ok || *parser.p != '\0') return false;
+  result = r;
+  return true;
+}
+
+std::vector<NumberEntry> NumberEntries(const Row& row) {
+  static std::map<std::tuple<const char*, int, int>, std::vector<NumberEntry>> cache;
+  auto key = std::make_tuple(row.format, row.minValue, row.maxValue);
+  auto hit = cache.find(key);
+  if (hit != cache.end()) return hit->second;
+  std::vector<NumberEntry>& entries = cache[key];
+  for (const std::string& line : Split(row.format, '\n')) {
+    NumberEntry e;
+    e.lo = row.minValue;
+    e.hi = row.maxValue;
+    e.flo = row.minValue;
+    e.fhi = row.maxValue;
+    std::vector<std::string> parts = Split(line, '\t');
+    e.parts = int(parts.size());
+    auto range = [&](const std::string& text, int& lo, int& hi) {
+      int n = std::sscanf(text.c_str(), "%i~%i", &lo, &hi);
+      if (n == 1) hi = lo;
+    };
+    std::string text;
+    if (parts.size() >= 3) {
+      range(parts[0], e.lo, e.hi);
+      float a = 0, b = 0;
+      int n = std::sscanf(parts[1].c_str(), "%f~%f", &a, &b);
+      if (n >= 1) e.flo = a, e.fhi = n == 2 ? b : a;
+      text = parts[2];
+    } else if (parts.size() == 2) {
+      range(parts[0], e.lo, e.hi);
+      e.flo = e.lo;
+      e.fhi = e.hi;
+      text = parts[1];
+    } else if (parts.size() == 1) {
+      text = parts[0];
+    }
+    std::vector<std::string> exprs = Split(text, ',');
+    if (!exprs.empty()) {
+      e.fmt = exprs.front();
+      e.exprs.assign(exprs.begin() + 1, exprs.end());
+    }
+    entries.push_back(e);
+  }
+  return entries;
+}
+
+std::pair<int, int> ConverterRange(const Row& row) {
+  if (IsList(row)) return {0, int(Lines(row.format).size()) - 1};
+  if (!IsNumber(row)) return {0, 0};
+  int lo = row.minValue, hi = row.maxValue;
+  for (const NumberEntry& e : NumberEntries(row)) lo = std::min(lo, e.lo), hi = std::max(hi, e.hi);
+  return {lo, hi};
+}
+
+std::string FormatProblem(const Row& row) {
+  if (IsList(row)) {
+    std::vector<std::string> lines = Split(row.format, '\n');
+    if (lines.empty()) return "empty list";
+    for (const std::string& line : lines) {
+      size_t tab = line.find('\t');
+      std::string text = tab == std::string::npos ? line : line.substr(tab + 1);
+      if (tab != std::string::npos) {
+        char* end = nullptr;
+        std::string value = line.substr(0, tab);
+        std::strtol(value.c_str(), &end, 0);
+        if (value.empty() || *end != '\0') return "bad item value in \"" + line + "\"";
+      }
+      if (text.empty()) return "empty item text";
+    }
+    return "";
+  }
+  if (!IsNumber(row)) return "";
+  for (const NumberEntry& e : NumberEntries(row)) {
+    if (e.parts == 0) continue;
+    if (e.lo > e.hi) return "raw range reversed";
+    if (e.lo == e.hi) {
+      if (e.fmt.empty()) return "empty label";
+      continue;
+    }
+    if (e.exprs.empty()) return "no expression in \"" + e.fmt + "\"";
+    if (CountConversions(e.fmt) != int(e.exprs.size())) return "conversions and expressions differ: " + e.fmt;
+    for (const std::string& x : e.exprs) {
+      double r = 0;
+      if (!Evaluate(x, e.flo, r) || !Evaluate(x, e.fhi, r)) return "expression does not evaluate: " + x;
+    }
+    // The scale must map the raw ends onto the shown ends and back.
+    if (e.fhi != e.flo) {
+      for (int raw : {e.lo, e.hi}) {
+        double x = e.flo + double(raw - e.lo) * (e.fhi - e.flo) / double(e.hi - e.lo);
+        double back = e.lo + (x - e.flo) * double(e.hi - e.lo) / (e.fhi - e.flo);
+        if (std::lround(back) != raw) return "scale does not invert";
+      }
+    }
+  }
+  return "";
+}
+
+std::string ShortText(const Row& row, int value) {
+  if (IsList(row)) {
+    const std::vector<std::string>& lines = Lines(row.format);
+    if (value < 0 || size_t(value) >= lines.size()) return "";
+    const std::string& line = lines[size_t(value)];
+    size_t tab = line.find('\t');
+    std::string text = tab == std::string::npos ? line : line.substr(tab + 1);
+    return Split(text, '|').empty() ? "" : Split(text, '|')[0];
+  }
+  if (!IsNumber(row)) return "";
+  for (const NumberEntry& e : NumberEntries(row)) {
+    if (e.parts == 0 || value < e.lo || value > e.hi) continue;
+    if (e.lo == e.hi) return Split(e.fmt, '|').empty() ? "" : Split(e.fmt, '|')[0];
+    if (e.flo == e.fhi || e.exprs.empty()) return "";
+    double x = e.flo + double(value - e.lo) * (e.fhi - e.flo) / double(e.hi - e.lo);
+    double args[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i < e.exprs.size() && i < 4; ++i) Evaluate(e.exprs[i], x, args[i]);
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, e.fmt.c_str(), args[0], args[1], args[2], args[3]);
+    return buffer;
+  }
+  return std::to_string(value);
+}
+
+}  // namespace zemra_test

@@ -1,0 +1,208 @@
+// Walks every parameter table and initial record: counts, formats, fields inside their
+// records, no two fields of a record sharing a bit, defaults and initial values in range.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+
+#include "FormatCheck.h"
+#include "model/data/Formats.h"
+#include "model/data/InitRecords.h"
+#include "model/data/RawField.h"
+#include "model/data/TableRegistry.h"
+
+using namespace Q52230::data;
+using zemra_test::ConverterRange;
+using zemra_test::FormatProblem;
+using zemra_test::ShortText;
+
+namespace {
+
+std::string Where(const char* table, const Row& row) {
+  char id[16];
+  std::snprintf(id, sizeof id, "0x%X", unsigned(row.pid));
+  return std::string(table) + " id " + id;
+}
+
+// A record's bits as the rows claim them; reports the first bit claimed twice.
+class BitMap {
+public:
+  explicit BitMap(size_t bytes) : owner_(bytes * 8) {}
+  std::string Claim(const Row& row, uint32_t base, const std::string& who) {
+    uint32_t first = 8 * (base + row.offset), count = 8 * FieldBytes(row);
+    if (!IsTextKind(row) && row.atype != aBankPgm) first += row.firstBit, count = uint32_t(row.lastBit - row.firstBit + 1);
+    if (first + count > owner_.size()) return who + " reaches past the record";
+    for (uint32_t b = first; b < first + count; ++b) {
+      if (!owner_[b].empty()) return who + " shares bit " + std::to_string(b) + " with " + owner_[b];
+      owner_[b] = who;
+    }
+    return "";
+  }
+
+private:
+  std::vector<std::string> owner_;
+};
+
+void CheckRows(const char* name, const std::vector<Row>& rows, uint32_t recordSize, TableId id) {
+  std::set<int32_t> ids;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Where(name, row));
+    ASSERT_NE(row.caption, nullptr);
+    ASSERT_NE(row.format, nullptr);
+    EXPECT_EQ(FormatProblem(row), "");
+    if (!HasValue(row)) {
+      EXPECT_TRUE(row.pid == -1 || row.ptype == 0) << "a value row without accessor kind";
+      continue;
+    }
+    EXPECT_TRUE(ids.insert(row.pid).second) << "id used twice";
+    EXPECT_LE(row.firstBit, row.lastBit);
+    if (!IsTextKind(row) && row.atype != aBankPgm) {
+      EXPECT_LT(row.lastBit, 8 * FieldBytes(row));
+    }
+    if (!IsTextKind(row)) {
+      auto [lo, hi] = ConverterRange(row);
+      EXPECT_GE(row.defaultValue, lo);
+      EXPECT_LE(row.defaultValue, hi);
+      EXPECT_FALSE(ShortText(row, row.defaultValue).empty()) << "default shows no text";
+    }
+    if (recordSize && !IsSectionHeld(id, row)) {
+      EXPECT_LE(row.offset + FieldBytes(row), recordSize);
+    }
+  }
+}
+
+void CheckNoSharedBits(const char* name, const std::vector<Row>& rows, TableId id, BitMap& bits, uint32_t base) {
+  for (const Row& row : rows) {
+    if (!HasValue(row) || IsSectionHeld(id, row)) continue;
+    std::string problem = bits.Claim(row, base, Where(name, row));
+    EXPECT_EQ(problem, "");
+  }
+}
+
+// Every value of a record lies in its row's range and shows a text.
+void CheckRecord(const char* name, const uint8_t* record, const std::vector<Row>& rows, TableId id) {
+  for (const Row& row : rows) {
+    if (!HasValue(row) || IsSectionHeld(id, row)) continue;
+    if (IsTextKind(row)) {
+      for (uint32_t i = 0; i < FieldBytes(row); ++i) {
+        uint8_t c = record[row.offset + i];
+        bool ok = c == 0 ? row.atype == aStr32Z : c >= 0x20 && c < 0x7F;
+        if (!ok) ADD_FAILURE() << Where(name, row) << ": byte " << i << " is " << int(c);
+      }
+      continue;
+    }
+    int32_t value = GetValue(record, row);
+    auto [lo, hi] = ConverterRange(row);
+    if (value < lo || value > hi || ShortText(row, value).empty())
+      ADD_FAILURE() << Where(name, row) << ": value " << value << " outside " << lo << ".." << hi << " or without text";
+    if (row.ptype >= kList && row.ptype <= kSwitch) {
+      const std::vector<int>& values = CachedItemValues(row.format);
+      if (std::find(values.begin(), values.end(), GetRawField(record, row)) == values.end())
+        ADD_FAILURE() << Where(name, row) << ": stored code " << GetRawField(record, row) << " is no item of the list";
+    }
+  }
+}
+
+}  // namespace
+
+TEST(TableConsistency, EveryTableHasTheRowCountOfTheModel) {
+  for (const TableInfo& info : AllTables()) EXPECT_EQ(Table(info.id).size(), info.rows) << info.name;
+  EXPECT_EQ(EffectTable(0).size(), 2u);
+  for (const Row& row : EffectTable(0)) EXPECT_EQ(row.pid, -1);
+}
+
+TEST(TableConsistency, RowsReadCleanlyAndStayInsideTheirRecords) {
+  for (const TableInfo& info : AllTables()) CheckRows(info.name, Table(info.id), info.recordSize, info.id);
+  for (int type = 0; type < kNumEffectTypes; ++type) {
+    std::string name = "effect " + std::to_string(type);
+    CheckRows(name.c_str(), EffectTable(type), kEffectBlockSize, TableId::Count);
+  }
+}
+
+TEST(TableConsistency, NoTwoParametersOfARecordShareABit) {
+  for (const TableInfo& info : AllTables()) {
+    if (!info.recordSize || info.id == TableId::ToneAdjustParametersPcmTemplate) continue;
+    BitMap bits(info.recordSize);
+    CheckNoSharedBits(info.name, Table(info.id), info.id, bits, 0);
+  }
+  for (int type = 0; type < kNumEffectTypes; ++type) {
+    BitMap bits(kEffectBlockSize);
+    std::string name = "effect " + std::to_string(type);
+    CheckNoSharedBits(name.c_str(), EffectTable(type), TableId::Count, bits, 0);
+  }
+}
+
+// The sections that view one record together: the program's play and oscillator tables,
+// a combination with its timbres and tone adjusts, a multi with its tracks. None of them may
+// touch the parameter blocks of the effect slots.
+TEST(TableConsistency, SectionsOverOneRecordShareNoBit) {
+  auto slots = [](BitMap& bits) {
+    Row block;
+    block.ptype = kNum;
+    block.atype = aU8;
+    block.lastBit = 7;
+    for (uint32_t slot : {24u, 100u, 176u, 252u, 328u, 404u, 472u, 544u})
+      for (uint32_t i = 0; i < 64; ++i) {
+        block.offset = slot + i;
+        bits.Claim(block, 0, "effect block");
+      }
+  };
+  {
+    BitMap bits(1884);
+    slots(bits);
+    CheckNoSharedBits("PROGPLAY", Table(TableId::ProgPlay), TableId::ProgPlay, bits, 0);
+    CheckNoSharedBits("PROGEDITPCM", Table(TableId::ProgEditPcm), TableId::ProgEditPcm, bits, 836);
+  }
+  {
+    BitMap bits(2628);
+    slots(bits);
+    CheckNoSharedBits("COMBIPLAY", Table(TableId::CombiPlay), TableId::CombiPlay, bits, 0);
+    for (uint32_t t = 0; t < 16; ++t) {
+      CheckNoSharedBits("COMBIPLAYTRK", Table(TableId::CombiPlayTrk), TableId::CombiPlayTrk, bits, 836 + 112 * t);
+      CheckNoSharedBits("COMBITRKTADJ", Table(TableId::CombiTrkTAdj), TableId::CombiTrkTAdj, bits, 836 + 112 * t + 48);
+    }
+  }
+  {
+    BitMap bits(2628);
+    slots(bits);
+    CheckNoSharedBits("MULTI", Table(TableId::Multi), TableId::Multi, bits, 0);
+    for (uint32_t t = 0; t < 16; ++t)
+      CheckNoSharedBits("MULTITRK", Table(TableId::MultiTrk), TableId::MultiTrk, bits, 836 + 112 * t);
+  }
+}
+
+TEST(TableConsistency, InitialRecordsHoldValidValues) {
+  CheckRecord("PROGPLAY", INITCHUNK_PROG(), Table(TableId::ProgPlay), TableId::ProgPlay);
+  CheckRecord("PROGEDITPCM", INITCHUNK_PROG() + 836, Table(TableId::ProgEditPcm), TableId::ProgEditPcm);
+  for (const uint8_t* sound : {INITCHUNK_COMBI(), INITCHUNK_SEQTIMBRE()}) {
+    bool combi = sound == INITCHUNK_COMBI();
+    CheckRecord("sound", sound, Table(combi ? TableId::CombiPlay : TableId::Multi), combi ? TableId::CombiPlay : TableId::Multi);
+    for (size_t t = 0; t < 16; ++t) {
+      const uint8_t* timbre = sound + 836 + 112 * t;
+      CheckRecord("timbre", timbre, Table(combi ? TableId::CombiPlayTrk : TableId::MultiTrk),
+                  combi ? TableId::CombiPlayTrk : TableId::MultiTrk);
+      CheckRecord("tone adjust", timbre + 48, Table(TableId::CombiTrkTAdj), TableId::CombiTrkTAdj);
+    }
+  }
+  CheckRecord("GLOBAL", INITCHUNK_GLOBAL(), Table(TableId::Global), TableId::Global);
+  CheckRecord("DRUMKIT", INITCHUNK_DRUMKIT(), Table(TableId::DrumKit), TableId::DrumKit);
+  CheckRecord("ARPPATTERN", INITCHUNK_ARPPATTERN(), Table(TableId::ArpPattern), TableId::ArpPattern);
+  CheckRecord("SETUP", INITCHUNK_SETUP(), Table(TableId::Setup), TableId::Setup);
+  CheckRecord("RTCTL", INITCHUNK_RTCTL(), Table(TableId::RtCtl), TableId::RtCtl);
+  for (int type = 0; type < kNumEffectTypes; ++type)
+    CheckRecord("effect", VINITCHUNK_FX() + type * kEffectBlockSize, EffectTable(type), TableId::Count);
+}
+
+TEST(TableConsistency, PresetRecordsHoldValidValues) {
+  for (int n = 0; n < 128; ++n) {
+    for (const uint8_t* bank : {VINITCHUNK_PROG_GM_CAPITAL(), VINITCHUNK_PROG_GM_VARIATION()}) {
+      const uint8_t* program = bank + n * kProgramSize;
+      CheckRecord("GM PROGPLAY", program, Table(TableId::ProgPlay), TableId::ProgPlay);
+      CheckRecord("GM PROGEDITPCM", program + 836, Table(TableId::ProgEditPcm), TableId::ProgEditPcm);
+    }
+  }
+  for (size_t k = 0; k < kNumPresetKits; ++k)
+    CheckRecord("preset kit", VINITCHUNK_DRUMKIT_Q52230() + k * kDrumKitSize, Table(TableId::DrumKit), TableId::DrumKit);
+}
