@@ -454,9 +454,9 @@ std::vector<Row> StereoCompressor() {
   t.Title("Stereo Compressor", false);
   t.Frame(1, 10, 0x5);
   std::vector<P> s = {List("Envelope Select", "L/R Mix\nL/R Individually"), Num("Sensitivity", 1, 100, 50),
-                      Num("Attack", 1, 100, 20), Level("Output Level", 50), Level("EQ Trim"),
-                      List("Pre LEQ Fc", "Low\nHigh"), Gain("Pre LEQ Gain"), List("Pre HEQ Fc", "Low\nHigh"),
-                      Gain("Pre HEQ Gain"), WetDry(), Source(), Amount()};
+                      Num("Attack", 1, 100, 20), Level("EQ Trim"), List("Pre LEQ Fc", "Low\nHigh"),
+                      Gain("Pre LEQ Gain"), List("Pre HEQ Fc", "Low\nHigh"), Gain("Pre HEQ Gain"),
+                      Level("Output Level", 50), WetDry(), Source(), Amount()};
   s[1].bytes = s[2].bytes = 2;
   t.Params(s, 0, 3);
   t.Spacing();
@@ -465,6 +465,9 @@ std::vector<Row> StereoCompressor() {
   t.Params(s, 3, 9);
   t.NextLine();
   t.Frame(1, 3);
+  t.Caption("Output");
+  t.Spacing();
+  t.Spacing();
   t.Params(s, 9, 12);
   return rows;
 }

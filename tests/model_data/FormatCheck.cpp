@@ -1,5 +1,7 @@
 #include "FormatCheck.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +9,10 @@
 #include <map>
 #include <tuple>
 
-using Q52230::data::Row;
+#include "model/data/InitRecords.h"
+#include "model/data/RawField.h"
+
+using namespace Q52230::data;
 
 namespace zemra_test {
 
@@ -224,6 +229,37 @@ std::string ShortText(const Row& row, int value) {
     return buffer;
   }
   return std::to_string(value);
+}
+
+std::vector<std::string> RecordProblems(const uint8_t* record, const std::vector<Row>& rows, TableId table) {
+  std::vector<std::string> problems;
+  auto where = [](const Row& row) {
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%X", unsigned(row.pid));
+    return std::string("id ") + id;
+  };
+  for (const Row& row : rows) {
+    if (!HasValue(row) || IsSectionHeld(table, row)) continue;
+    if (IsTextKind(row)) {
+      for (uint32_t i = 0; i < FieldBytes(row); ++i) {
+        uint8_t c = record[row.offset + i];
+        if (!(c == 0 ? row.atype == aStr32Z : c >= 0x20 && c < 0x7F))
+          problems.push_back(where(row) + ": text byte " + std::to_string(i) + " is " + std::to_string(c));
+      }
+      continue;
+    }
+    int32_t value = GetValue(record, row);
+    auto [lo, hi] = ConverterRange(row);
+    if (value < lo || value > hi || ShortText(row, value).empty())
+      problems.push_back(where(row) + ": value " + std::to_string(value) + " outside " + std::to_string(lo) + ".." +
+                         std::to_string(hi) + " or without text");
+    if (row.ptype >= kList && row.ptype <= kSwitch) {
+      const std::vector<int>& values = CachedItemValues(row.format);
+      if (std::find(values.begin(), values.end(), GetRawField(record, row)) == values.end())
+        problems.push_back(where(row) + ": stored code " + std::to_string(GetRawField(record, row)) + " is no item");
+    }
+  }
+  return problems;
 }
 
 }  // namespace zemra_test

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model/data/TableRegistry.h"
 #include "model/data/TableRows.h"
 
 namespace zemra_test {
@@ -28,5 +29,10 @@ std::pair<int, int> ConverterRange(const Q52230::data::Row& row);
 std::string FormatProblem(const Q52230::data::Row& row);
 // The short text the converter shows for a value ("" when none).
 std::string ShortText(const Q52230::data::Row& row, int value);
+
+// What is wrong with the values of a record (each value inside its row's range, with a
+// text, and a list's stored code one of its items; texts printable).
+std::vector<std::string> RecordProblems(const uint8_t* record, const std::vector<Q52230::data::Row>& rows,
+                                        Q52230::data::TableId table);
 
 }  // namespace zemra_test

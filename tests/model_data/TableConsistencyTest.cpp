@@ -81,28 +81,8 @@ void CheckNoSharedBits(const char* name, const std::vector<Row>& rows, TableId i
   }
 }
 
-// Every value of a record lies in its row's range and shows a text.
 void CheckRecord(const char* name, const uint8_t* record, const std::vector<Row>& rows, TableId id) {
-  for (const Row& row : rows) {
-    if (!HasValue(row) || IsSectionHeld(id, row)) continue;
-    if (IsTextKind(row)) {
-      for (uint32_t i = 0; i < FieldBytes(row); ++i) {
-        uint8_t c = record[row.offset + i];
-        bool ok = c == 0 ? row.atype == aStr32Z : c >= 0x20 && c < 0x7F;
-        if (!ok) ADD_FAILURE() << Where(name, row) << ": byte " << i << " is " << int(c);
-      }
-      continue;
-    }
-    int32_t value = GetValue(record, row);
-    auto [lo, hi] = ConverterRange(row);
-    if (value < lo || value > hi || ShortText(row, value).empty())
-      ADD_FAILURE() << Where(name, row) << ": value " << value << " outside " << lo << ".." << hi << " or without text";
-    if (row.ptype >= kList && row.ptype <= kSwitch) {
-      const std::vector<int>& values = CachedItemValues(row.format);
-      if (std::find(values.begin(), values.end(), GetRawField(record, row)) == values.end())
-        ADD_FAILURE() << Where(name, row) << ": stored code " << GetRawField(record, row) << " is no item of the list";
-    }
-  }
+  for (const std::string& problem : zemra_test::RecordProblems(record, rows, id)) ADD_FAILURE() << name << ": " << problem;
 }
 
 }  // namespace
@@ -205,4 +185,24 @@ TEST(TableConsistency, PresetRecordsHoldValidValues) {
   }
   for (size_t k = 0; k < kNumPresetKits; ++k)
     CheckRecord("preset kit", VINITCHUNK_DRUMKIT_Q52230() + k * kDrumKitSize, Table(TableId::DrumKit), TableId::DrumKit);
+}
+
+// The checks above must see the faults they look for.
+TEST(TableConsistency, ChecksSeeTheFaults) {
+  std::vector<Row> rows;
+  TableBuilder t(rows);
+  t.Num(1, 3, 0, 15, 0, "%.0f,v", aU8, 0, 3);
+  t.Num(2, 3, 0, 15, 0, "%.0f,v", aU8, 3, 6);
+  BitMap bits(8);
+  EXPECT_EQ(bits.Claim(rows[0], 0, "a"), "");
+  EXPECT_NE(bits.Claim(rows[1], 0, "b"), "");
+  EXPECT_NE(bits.Claim(rows[0], 6, "c"), "") << "a field past the record";
+
+  t.Num(3, 0, 0, 10, 0, "0~10\t0~1\t%.1f %.1f,v");
+  t.List(4, 1, "0\tOff\n2\tOn");
+  EXPECT_NE(FormatProblem(rows[2]), "");
+  uint8_t record[8] = {0, 1, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(zemra_test::RecordProblems(record, {rows[3]}, TableId::Count).size(), 1u) << "code 1 is no item";
+  record[1] = 2;
+  EXPECT_TRUE(zemra_test::RecordProblems(record, {rows[3]}, TableId::Count).empty());
 }
