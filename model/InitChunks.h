@@ -16,6 +16,8 @@ extern const CHUNK_COMBI& INITCHUNK_COMBI;              // named "InitCombi A000
 extern const CHUNK_SEQTIMBRE& INITCHUNK_SEQTIMBRE;      // blank name
 extern const CHUNK_SEQCTRL& INITCHUNK_SEQCTRL;
 extern const CHUNK_SETUP& INITCHUNK_SETUP;
+extern const uint8_t (&INITCHUNK_SEQTRACKEXT)[16];  // the multi tracks' extension bytes
+extern const uint8_t (&VINITCHUNK_FX)[194 * 64];    // initial parameter block of each effect type
 
 extern const CHUNK_PROG (&VINITCHUNK_PROG_GM_CAPITAL)[128];
 extern const CHUNK_PROG (&VINITCHUNK_PROG_GM_VARIATION)[128];

@@ -229,18 +229,4 @@ std::vector<Row> BuildSetup() {
   return rows;
 }
 
-std::vector<Row> BuildAutomation() {
-  std::vector<Row> rows;
-  TableBuilder t(rows);
-  static const char* const kNames[16] = {"Filter Cutoff", "Filter Resonance", "EG-Intensity", "EG-Release",
-      "Knob 1", "Knob 2", "Knob 3", "Knob 4", "IFX1 On/Off", "IFX2 On/Off", "IFX3 On/Off", "IFX4 On/Off",
-      "IFX5 On/Off", "MFX1 On/Off", "MFX2 On/Off", "TFX On/Off"};
-  for (int k = 0; k < 16; ++k) {
-    Row& r = k < 8 ? t.Add(int32_t(0xA0000000) + k, kNum, aU8, uint32_t(k), 0, 7, 0, 0, 127, fmt::kPlain)
-                   : t.Add(int32_t(0xA0000000) + k, kSwitch, aU8, 8, k - 8, k - 8, 0, 0, 1, fmt::kOffOn);
-    r.caption = kNames[k];
-  }
-  return rows;
-}
-
 }  // namespace Q52230::data

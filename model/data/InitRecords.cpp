@@ -33,13 +33,10 @@ const char* const kGmNames[128] = {
     "Synth Drum", "Reverse Cymbal", "Guitar Fret Noise", "Breath Noise", "Seashore", "Bird Tweet",
     "Telephone Ring", "Helicopter", "Applause", "Gunshot"};
 
-const char* const kKitNames[kNumPresetKits] = {"STANDARD", "ROOM", "POWER", "ELECTRONIC", "ANALOG", "JAZZ",
+const char* const kKitNames[NUM_PRESET_DRUMKITS] = {"STANDARD", "ROOM", "POWER", "ELECTRONIC", "ANALOG", "JAZZ",
                                                 "BRUSH", "ORCHESTRA", "SFX"};
 
-void PutName(uint8_t* record, const std::string& name, size_t size = 24) {
-  std::memset(record, ' ', size);
-  std::memcpy(record, name.data(), std::min(name.size(), size));
-}
+void PutName(uint8_t* record, const std::string& name) { TableData::PutName(record, name.c_str()); }
 
 const Row& RowById(TableId table, int32_t pid) {
   for (const Row& row : Table(table))
@@ -55,10 +52,10 @@ int GmCategory(int n) {
 }
 
 std::vector<uint8_t> MakeProgram(const std::string& name) {
-  std::vector<uint8_t> p(kProgramSize, 0);
+  std::vector<uint8_t> p(SIZE_PROG, 0);
   ApplyDefaults(p.data(), Table(TableId::ProgPlay), TableId::ProgPlay);
   ApplyDefaults(p.data() + 836, Table(TableId::ProgEditPcm), TableId::ProgEditPcm);
-  for (int slot = 0; slot < 8; ++slot) std::memcpy(p.data() + EffectSlotOffset(slot), VINITCHUNK_FX(), 64);
+  for (int slot = 0; slot < 8; ++slot) std::memcpy(p.data() + EffectSlotOffset(slot), EffectInitBlocks(), 64);
   PutName(p.data(), name);
   return p;
 }
@@ -94,7 +91,7 @@ void ApplyDefaults(uint8_t* record, const std::vector<Row>& rows, TableId table)
     if (HasValue(row) && !IsTextKind(row) && !IsSectionHeld(table, row)) PutValue(record, row, row.defaultValue);
 }
 
-const uint8_t* VINITCHUNK_FX() {
+const uint8_t* EffectInitBlocks() {
   static const std::vector<uint8_t> data = [] {
     std::vector<uint8_t> d(size_t(kNumEffectTypes) * kEffectBlockSize, 0);
     for (int type = 0; type < kNumEffectTypes; ++type)
@@ -104,16 +101,16 @@ const uint8_t* VINITCHUNK_FX() {
   return data.data();
 }
 
-const uint8_t* INITCHUNK_PROG() {
+const uint8_t* InitProgRecord() {
   static const std::vector<uint8_t> data = MakeProgram("InitProgram A000");
   return data.data();
 }
 
-const uint8_t* INITCHUNK_COMBI() {
+const uint8_t* InitCombiRecord() {
   static const std::vector<uint8_t> data = [] {
-    std::vector<uint8_t> c(kCombiSize, 0);
+    std::vector<uint8_t> c(SIZE_COMBI, 0);
     ApplyDefaults(c.data(), Table(TableId::CombiPlay), TableId::CombiPlay);
-    for (int slot = 0; slot < 8; ++slot) std::memcpy(c.data() + EffectSlotOffset(slot), VINITCHUNK_FX(), 64);
+    for (int slot = 0; slot < 8; ++slot) std::memcpy(c.data() + EffectSlotOffset(slot), EffectInitBlocks(), 64);
     for (int i = 0; i < 16; ++i) {
       uint8_t* timbre = c.data() + 836 + kTimbreSize * size_t(i);
       ApplyDefaults(timbre, Table(TableId::CombiPlayTrk), TableId::CombiPlayTrk);
@@ -126,11 +123,11 @@ const uint8_t* INITCHUNK_COMBI() {
   return data.data();
 }
 
-const uint8_t* INITCHUNK_SEQTIMBRE() {
+const uint8_t* InitSeqTimbreRecord() {
   static const std::vector<uint8_t> data = [] {
-    std::vector<uint8_t> s(kSeqTimbreSize, 0);
+    std::vector<uint8_t> s(SIZE_SEQTIMBRE, 0);
     ApplyDefaults(s.data(), Table(TableId::Multi), TableId::Multi);
-    for (int slot = 0; slot < 8; ++slot) std::memcpy(s.data() + EffectSlotOffset(slot), VINITCHUNK_FX(), 64);
+    for (int slot = 0; slot < 8; ++slot) std::memcpy(s.data() + EffectSlotOffset(slot), EffectInitBlocks(), 64);
     for (int i = 0; i < 16; ++i) {
       uint8_t* track = s.data() + 836 + kTimbreSize * size_t(i);
       ApplyDefaults(track, Table(TableId::MultiTrk), TableId::MultiTrk);
@@ -143,14 +140,14 @@ const uint8_t* INITCHUNK_SEQTIMBRE() {
   return data.data();
 }
 
-const uint8_t* INITCHUNK_SEQTRACKEXT() {
+const uint8_t* InitSeqTrackExtRecord() {
   static const std::array<uint8_t, 16> data{};
   return data.data();
 }
 
-const uint8_t* INITCHUNK_SEQCTRL() {
+const uint8_t* InitSeqCtrlRecord() {
   static const std::vector<uint8_t> data = [] {
-    std::vector<uint8_t> d(kSeqCtrlSize, 0);
+    std::vector<uint8_t> d(SIZE_SEQCTRL, 0);
     d[4] = 0xE0;  // tempo 120.00, low byte first as in the song record
     d[5] = 0x2E;
     return d;
@@ -158,8 +155,8 @@ const uint8_t* INITCHUNK_SEQCTRL() {
   return data.data();
 }
 
-const uint8_t* INITCHUNK_GLOBAL() {
-  static const std::vector<uint8_t> data = Build(kGlobalSize, [](uint8_t* g) {
+const uint8_t* InitGlobalRecord() {
+  static const std::vector<uint8_t> data = Build(SIZE_GLOBAL, [](uint8_t* g) {
     ApplyDefaults(g, Table(TableId::Global), TableId::Global);
     const std::string all = CategoryList();
     size_t pos = 0;
@@ -173,8 +170,8 @@ const uint8_t* INITCHUNK_GLOBAL() {
   return data.data();
 }
 
-const uint8_t* INITCHUNK_DRUMKIT() {
-  static const std::vector<uint8_t> data = Build(kDrumKitSize, [](uint8_t* k) {
+const uint8_t* InitDrumKitRecord() {
+  static const std::vector<uint8_t> data = Build(SIZE_DRUMKIT, [](uint8_t* k) {
     const std::vector<Row>& rows = Table(TableId::DrumKit);
     ApplyDefaults(k, rows, TableId::DrumKit);
     for (int key = 0; key < 128; ++key) PutValue(k, rows[size_t(1 + 169 * key + 14)], (key * 9) % 1172);
@@ -183,8 +180,8 @@ const uint8_t* INITCHUNK_DRUMKIT() {
   return data.data();
 }
 
-const uint8_t* INITCHUNK_ARPPATTERN() {
-  static const std::vector<uint8_t> data = Build(kArpPatternSize, [](uint8_t* a) {
+const uint8_t* InitArpPatternRecord() {
+  static const std::vector<uint8_t> data = Build(SIZE_ARPPATTERN, [](uint8_t* a) {
     const std::vector<Row>& rows = Table(TableId::ArpPattern);
     ApplyDefaults(a, rows, TableId::ArpPattern);
     for (const Row& row : rows) {
@@ -196,8 +193,8 @@ const uint8_t* INITCHUNK_ARPPATTERN() {
   return data.data();
 }
 
-const uint8_t* INITCHUNK_SETUP() {
-  static const std::vector<uint8_t> data = Build(kSetupSize, [](uint8_t* s) {
+const uint8_t* InitSetupRecord() {
+  static const std::vector<uint8_t> data = Build(SIZE_SETUP, [](uint8_t* s) {
     ApplyDefaults(s, Table(TableId::Setup), TableId::Setup);
     std::memset(s + 18, ' ', 256);
     const std::string file = "(no file. Do \"Select Auto Load File\" menu)";
@@ -208,17 +205,17 @@ const uint8_t* INITCHUNK_SETUP() {
   return data.data();
 }
 
-const uint8_t* INITCHUNK_RTCTL() {
+const uint8_t* InitRtcImage() {
   static const std::array<uint8_t, kRtcSize> data = {1, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40};
   return data.data();
 }
 
-const uint8_t* VINITCHUNK_PROG_GM_CAPITAL() {
+const uint8_t* GmPrograms() {
   static const std::vector<uint8_t> data = [] {
-    std::vector<uint8_t> d(128 * kProgramSize);
+    std::vector<uint8_t> d(128 * SIZE_PROG);
     for (int n = 0; n < 128; ++n) {
-      std::memcpy(d.data() + n * kProgramSize, INITCHUNK_PROG(), kProgramSize);
-      ShapeGmProgram(d.data() + n * kProgramSize, n, kGmNames[n]);
+      std::memcpy(d.data() + n * SIZE_PROG, InitProgRecord(), SIZE_PROG);
+      ShapeGmProgram(d.data() + n * SIZE_PROG, n, kGmNames[n]);
     }
     return d;
   }();
@@ -231,7 +228,7 @@ namespace {
 constexpr int kVariationCount[9] = {40, 24, 16, 12, 10, 8, 8, 6, 4};
 }  // namespace
 
-const int8_t* VINITINDICES_PROG_GM_VARIATION() {
+const int8_t* GmVariationIndices() {
   static const std::array<int8_t, 9 * 128> data = [] {
     std::array<int8_t, 9 * 128> d;
     d.fill(-1);
@@ -243,15 +240,15 @@ const int8_t* VINITINDICES_PROG_GM_VARIATION() {
   return data.data();
 }
 
-const uint8_t* VINITCHUNK_PROG_GM_VARIATION() {
+const uint8_t* GmVariationPrograms() {
   static const std::vector<uint8_t> data = [] {
-    std::vector<uint8_t> d(128 * kProgramSize);
-    const int8_t* index = VINITINDICES_PROG_GM_VARIATION();
+    std::vector<uint8_t> d(128 * SIZE_PROG);
+    const int8_t* index = GmVariationIndices();
     for (int pos = 0; pos < 9 * 128; ++pos) {
       if (index[pos] < 0) continue;
       int v = pos / 128 + 1, n = pos % 128;
-      uint8_t* p = d.data() + index[pos] * kProgramSize;
-      std::memcpy(p, INITCHUNK_PROG(), kProgramSize);
+      uint8_t* p = d.data() + index[pos] * SIZE_PROG;
+      std::memcpy(p, InitProgRecord(), SIZE_PROG);
       std::string name = std::string(kGmNames[n]).substr(0, 20) + " V" + std::to_string(v);
       ShapeGmProgram(p, n, name);
       PutValue(p + 836, RowById(TableId::ProgEditPcm, 0x0302), (n * 4 + v * 17) % 541);
@@ -261,7 +258,7 @@ const uint8_t* VINITCHUNK_PROG_GM_VARIATION() {
   return data.data();
 }
 
-const uint8_t* VINITINDICES_PROG_GMD() {
+const uint8_t* GmDrumIndices() {
   static const std::array<uint8_t, 128> data = [] {
     // The GM drum sets: Standard, Room, Power, Electronic, Analog, Jazz, Brush, Orchestra, SFX.
     static const int kFirst[kNumGmDrumPrograms] = {0, 8, 16, 24, 25, 32, 40, 48, 56};
@@ -274,12 +271,12 @@ const uint8_t* VINITINDICES_PROG_GMD() {
   return data.data();
 }
 
-const uint8_t* VINITCHUNK_PROG_GMD() {
+const uint8_t* GmDrumPrograms() {
   static const std::vector<uint8_t> data = [] {
-    std::vector<uint8_t> d(kNumGmDrumPrograms * kProgramSize);
+    std::vector<uint8_t> d(kNumGmDrumPrograms * SIZE_PROG);
     for (size_t k = 0; k < kNumGmDrumPrograms; ++k) {
-      uint8_t* p = d.data() + k * kProgramSize;
-      std::memcpy(p, INITCHUNK_PROG(), kProgramSize);
+      uint8_t* p = d.data() + k * SIZE_PROG;
+      std::memcpy(p, InitProgRecord(), SIZE_PROG);
       PutName(p, std::string(kKitNames[k]) + " Kit");
       PutValue(p, RowById(TableId::ProgPlay, 0x0000), 15);
       PutValue(p + 836, RowById(TableId::ProgEditPcm, 0x0000), 2);
@@ -291,13 +288,13 @@ const uint8_t* VINITCHUNK_PROG_GMD() {
   return data.data();
 }
 
-const uint8_t* VINITCHUNK_DRUMKIT_Q52230() {
+const uint8_t* PresetDrumKits() {
   static const std::vector<uint8_t> data = [] {
-    std::vector<uint8_t> d(kNumPresetKits * kDrumKitSize);
+    std::vector<uint8_t> d(NUM_PRESET_DRUMKITS * SIZE_DRUMKIT);
     const std::vector<Row>& rows = Table(TableId::DrumKit);
-    for (size_t k = 0; k < kNumPresetKits; ++k) {
-      uint8_t* kit = d.data() + k * kDrumKitSize;
-      std::memcpy(kit, INITCHUNK_DRUMKIT(), kDrumKitSize);
+    for (size_t k = 0; k < NUM_PRESET_DRUMKITS; ++k) {
+      uint8_t* kit = d.data() + k * SIZE_DRUMKIT;
+      std::memcpy(kit, InitDrumKitRecord(), SIZE_DRUMKIT);
       PutName(kit, kKitNames[k]);
       for (int key = 0; key < 128; ++key) PutValue(kit, rows[size_t(1 + 169 * key + 14)], (key * 9 + 100 * int(k)) % 1172);
       // Every kit but STANDARD sends its kick and snare keys to insert effects.
@@ -309,11 +306,11 @@ const uint8_t* VINITCHUNK_DRUMKIT_Q52230() {
   return data.data();
 }
 
-const uint8_t* VINITCHUNK_ARPPATTERN_ROM() {
+const uint8_t* PresetArpPatterns() {
   static const std::vector<uint8_t> data = [] {
-    std::vector<uint8_t> d(kNumPresetPatterns * kArpPatternSize, 0);
-    const char* const names[kNumPresetPatterns] = {"UP", "DOWN", "ALT1", "ALT2", "RANDOM"};
-    for (size_t i = 0; i < kNumPresetPatterns; ++i) PutName(d.data() + i * kArpPatternSize, names[i]);
+    std::vector<uint8_t> d(NUM_PRESET_ARPPATTERNS * SIZE_ARPPATTERN, 0);
+    const char* const names[NUM_PRESET_ARPPATTERNS] = {"UP", "DOWN", "ALT1", "ALT2", "RANDOM"};
+    for (size_t i = 0; i < NUM_PRESET_ARPPATTERNS; ++i) PutName(d.data() + i * SIZE_ARPPATTERN, names[i]);
     return d;
   }();
   return data.data();

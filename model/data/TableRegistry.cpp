@@ -3,12 +3,13 @@
 #include <array>
 #include <mutex>
 
+#include "model/Tables.h"
 #include "model/data/Formats.h"
 #include "model/data/Tables.h"
 
 namespace Q52230::data {
 
-const std::vector<TableInfo>& AllTables() {
+const std::vector<TableInfo>& TableInfos() {
   static const std::vector<TableInfo> tables = {
       {TableId::ProgPlay, "TABLEDESC_PROGPLAY", 205, 1884},
       {TableId::ProgEdit, "TABLEDESC_PROGEDIT", 1, 1884},
@@ -35,7 +36,7 @@ const std::vector<TableInfo>& AllTables() {
   return tables;
 }
 
-const TableInfo& Info(TableId id) { return AllTables()[size_t(id)]; }
+const TableInfo& Info(TableId id) { return TableInfos()[size_t(id)]; }
 
 namespace {
 std::vector<Row> Build(TableId id) {
@@ -56,7 +57,8 @@ std::vector<Row> Build(TableId id) {
     case TableId::ArpPattern: return BuildArpPattern();
     case TableId::RtCtl: return BuildRtCtl();
     case TableId::Setup: return BuildSetup();
-    case TableId::Automation: return BuildAutomation();
+    case TableId::Automation:
+      return {TABLEDESC_AUTOMATION.entries, TABLEDESC_AUTOMATION.entries + TABLEDESC_AUTOMATION.count};
     case TableId::ToneAdjustParametersPcmTemplate: return BuildToneAdjustParametersPcmTemplate();
     case TableId::ToneAdjustCommonValueTemplate: return BuildToneAdjustCommonValueTemplate();
     case TableId::ToneAdjustPcmOscValueTemplate: return BuildToneAdjustPcmOscValueTemplate();

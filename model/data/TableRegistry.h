@@ -23,7 +23,7 @@ struct TableInfo {
   uint32_t recordSize;     // bytes its offsets count in (0: the rows describe no record)
 };
 
-const std::vector<TableInfo>& AllTables();
+const std::vector<TableInfo>& TableInfos();
 const TableInfo& Info(TableId id);
 const std::vector<Row>& Table(TableId id);
 

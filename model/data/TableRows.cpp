@@ -2,20 +2,9 @@
 
 #include <cstdlib>
 #include <mutex>
-#include <set>
 #include <unordered_map>
 
 namespace Q52230::data {
-
-const char* Intern(std::string_view text) {
-  // Nodes of a std::set never move, so the c_str of an element stays valid.
-  static std::set<std::string, std::less<>> pool;
-  static std::mutex lock;
-  std::lock_guard<std::mutex> guard(lock);
-  auto it = pool.find(text);
-  if (it == pool.end()) it = pool.emplace(text).first;
-  return it->c_str();
-}
 
 int ListItemCount(std::string_view format) {
   if (format.empty()) return 0;
@@ -50,12 +39,28 @@ const std::vector<int>& CachedItemValues(const char* format) {
   return it->second;
 }
 
+namespace {
+// Most formats are literals or texts the tables already keep; look those up by address so
+// that the long lists (note names, effect types) are not compared again for every row.
+const char* Stable(std::string_view format) {
+  static std::unordered_map<const char*, const char*> known;
+  static std::mutex lock;
+  std::lock_guard<std::mutex> guard(lock);
+  auto it = known.find(format.data());
+  if (it != known.end() && std::string_view(it->second) == format) return it->second;
+  const char* kept = Intern(format);
+  known[format.data()] = kept;
+  known[kept] = kept;
+  return kept;
+}
+}  // namespace
+
 Row& TableBuilder::Add(int32_t pid, int32_t ptype, int32_t atype, uint32_t offset, int firstBit, int lastBit,
                        int32_t def, int32_t min, int32_t max, std::string_view format, uint32_t flags) {
   Row row;
   row.pid = pid;
-  row.ptype = ptype;
-  row.atype = atype;
+  row.ptype = PTYPE(ptype);
+  row.atype = ATYPE(atype);
   row.offset = offset;
   row.firstBit = uint16_t(firstBit);
   row.lastBit = uint16_t(lastBit);
@@ -64,7 +69,7 @@ Row& TableBuilder::Add(int32_t pid, int32_t ptype, int32_t atype, uint32_t offse
   row.maxValue = max;
   row.resetValue = def;
   row.flags = flags;
-  row.format = Intern(format);
+  row.format = Stable(format);
   rows_.push_back(row);
   return rows_.back();
 }

@@ -1,6 +1,4 @@
-// Rows of the instrument's parameter tables as the generators produce them.
-// Field order follows the static part of a parameter row; the run-time part (accessor,
-// converter, data) is added when a table is completed for use.
+// Building the rows of the instrument's parameter tables.
 #pragma once
 
 #include <cstdint>
@@ -8,36 +6,30 @@
 #include <string_view>
 #include <vector>
 
+#include "model/ParamDesc.h"
+#include "model/TableData.h"
+
 namespace Q52230::data {
 
-struct Row {
-  const char* caption = " ";
-  const char* unit = "";
-  int32_t pid = -1;
-  int32_t ptype = 0;
-  int32_t atype = 0;
-  uint32_t offset = 0;
-  uint16_t firstBit = 0;
-  uint16_t lastBit = 0;
-  int32_t defaultValue = 0;
-  int32_t minValue = 0;
-  int32_t maxValue = 0;
-  int32_t resetValue = 0;
-  uint32_t flags = 0;
-  const char* format = "";
-};
+using Row = PARAMDESC;
 
-// Value kinds and accessor kinds used by the generators.
-enum : int32_t { kNone = 0, kCaption = 1, kTitle = 2, kFrame = 3, kText = 4, kNum = 5, kList = 6, kList7 = 7, kSwitch = 8, kNumFx = 9 };
-enum : int32_t {
-  aStr16 = 1, aU8 = 2, aCmbSts = 3, aS8 = 4, aTAdjPcm = 5, aOscMode = 6, aBus1 = 7, aBus2 = 8, aBus3 = 9,
-  aFootSw = 10, aFootPedal = 11, aClkSrc = 12, aExBank = 13, aExBankKit = 14, aTAdjBank = 15, aSampleNum = 16,
-  aKitSampleNum = 17, aTAdjSampleNum = 18, aSampleNumDkit = 19, aU16B = 20, aS16B = 21, aU24B = 22, aBankPgm = 23,
-  aU16 = 24, aS16 = 25, aU24 = 26, aS24 = 27, aStr24 = 28, aStr32Z = 29, aStr256 = 30
-};
+// Short names for the value kinds and accessor kinds the generators use.
+inline constexpr int32_t kNone = PTYPE_NONE, kCaption = PTYPE_CAPTION, kTitle = PTYPE_TITLE, kFrame = PTYPE_FRAME,
+                         kText = PTYPE_TEXT, kNum = PTYPE_NUMBER, kList = PTYPE_LIST, kList7 = PTYPE_LIST2,
+                         kSwitch = PTYPE_SWITCH, kNumFx = PTYPE_NUMBER2;
+inline constexpr int32_t aStr16 = ATYPE_STR16, aU8 = ATYPE_UBF8, aCmbSts = ATYPE_CMBSTS, aS8 = ATYPE_SBF8,
+                         aTAdjPcm = ATYPE_TADJPCM, aOscMode = ATYPE_OSCMODE, aBus1 = ATYPE_FXBUS1,
+                         aBus2 = ATYPE_FXBUS2, aBus3 = ATYPE_FXBUS3, aFootSw = ATYPE_FOOTSW,
+                         aFootPedal = ATYPE_FOOTPEDAL, aClkSrc = ATYPE_CLKSRC, aExBank = ATYPE_EXBANK,
+                         aExBankKit = ATYPE_EXBANK2, aTAdjBank = ATYPE_EXBANK_TADJ, aSampleNum = ATYPE_SAMPLENUM,
+                         aKitSampleNum = ATYPE_SAMPLENUM2, aTAdjSampleNum = ATYPE_SAMPLENUM_TADJ,
+                         aSampleNumDkit = ATYPE_SAMPLENUM_DKIT, aU16B = ATYPE_UBF16B, aS16B = ATYPE_SBF16B,
+                         aU24B = ATYPE_UBF24, aBankPgm = ATYPE_BNKPGM, aU16 = ATYPE_UBF16L, aS16 = ATYPE_SBF16L,
+                         aU24 = ATYPE_UBF24L, aS24 = ATYPE_SBF24L, aStr24 = ATYPE_STR24, aStr32Z = ATYPE_STRVZ32,
+                         aStr256 = ATYPE_STRV256;
 
-// Keeps generated texts alive for the life of the process; equal texts share storage.
-const char* Intern(std::string_view text);
+// A text made at run time, kept for the life of the process.
+inline const char* Intern(std::string_view text) { return TableData::Intern(std::string(text)); }
 
 // Appends rows with the conventions of the section tables: blank caption, no unit.
 class TableBuilder {

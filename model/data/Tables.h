@@ -23,7 +23,6 @@ std::vector<Row> BuildDrumKit();        // 21633 rows
 std::vector<Row> BuildArpPattern();     // 835 rows
 std::vector<Row> BuildRtCtl();          // 9 rows
 std::vector<Row> BuildSetup();          // 30 rows
-std::vector<Row> BuildAutomation();     // 16 rows
 std::vector<Row> BuildToneAdjustParametersPcmTemplate();     // 40 rows
 std::vector<Row> BuildToneAdjustCommonValueTemplate();       // 35 rows
 std::vector<Row> BuildToneAdjustPcmOscValueTemplate();       // 20 rows

@@ -8,6 +8,7 @@
 #include "model/data/InitRecords.h"
 #include "model/data/TableRegistry.h"
 
+using namespace Q52230;
 using namespace Q52230::data;
 using zemra_test::Split;
 
@@ -127,9 +128,9 @@ TEST(EffectTables, ChainedTypesShowBothModules) {
 
 TEST(EffectTables, InitialBlocksFollowTheirTables) {
   // The block of type 79 holds the defaults of its rows, for example a tempo of "MIDI".
-  const uint8_t* block = VINITCHUNK_FX() + 79 * kEffectBlockSize;
+  const uint8_t* block = EffectInitBlocks() + 79 * kEffectBlockSize;
   const Row* bpm = Sub(79, 0);
   EXPECT_EQ(block[bpm->offset] | block[bpm->offset + 1] << 8, 3999);
-  const uint8_t* none = VINITCHUNK_FX();
+  const uint8_t* none = EffectInitBlocks();
   for (int i = 0; i < kEffectBlockSize; ++i) EXPECT_EQ(none[i], 0);
 }

@@ -9,9 +9,12 @@
 #include <map>
 #include <tuple>
 
+#include "model/MathExp.h"
+#include "model/StringConverter.h"
 #include "model/data/InitRecords.h"
 #include "model/data/RawField.h"
 
+using namespace Q52230;
 using namespace Q52230::data;
 
 namespace zemra_test {
@@ -30,14 +33,6 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 
 namespace {
 
-// Formats are shared texts; split each once.
-const std::vector<std::string>& Lines(const char* format) {
-  static std::map<const char*, std::vector<std::string>> cache;
-  auto it = cache.find(format);
-  if (it == cache.end()) it = cache.emplace(format, Split(format, '\n')).first;
-  return it->second;
-}
-
 bool IsList(const Row& row) { return row.ptype >= 6 && row.ptype <= 8; }
 bool IsNumber(const Row& row) { return row.ptype == 5 || row.ptype == 9 || row.ptype == 10; }
 
@@ -54,63 +49,10 @@ int CountConversions(const std::string& fmt) {
   return n;
 }
 
-struct Parser {
-  const char* p;
-  double v;
-  bool ok = true;
-  void Skip() { while (*p == ' ' || *p == '\t') ++p; }
-  bool Operand(double& out) {
-    Skip();
-    if (*p == '(') {
-      ++p;
-      out = Expression();
-      Skip();
-      if (*p != ')') return ok = false;
-      ++p;
-      return true;
-    }
-    if (*p == '-') {
-      ++p;
-      if (!Operand(out)) return false;
-      out = -out;
-      return true;
-    }
-    if (*p == 'v') {
-      ++p;
-      out = v;
-      return true;
-    }
-    char* end = nullptr;
-    out = std::strtod(p, &end);
-    if (end == p) return ok = false;
-    p = end;
-    return true;
-  }
-  double Expression() {
-    double acc = 0;
-    if (!Operand(acc)) return 0;
-    for (;;) {
-      Skip();
-      char op = *p;
-      if (op != '+' && op != '-' && op != '*' && op != '/') break;
-      ++p;
-      double rhs = 0;
-      if (!Operand(rhs)) return 0;
-      acc = op == '+' ? acc + rhs : op == '-' ? acc - rhs : op == '*' ? acc * rhs : acc / rhs;
-    }
-    return acc;
-  }
-};
-
 }  // namespace
 
 bool Evaluate(const std::string& expression, double v, double& result) {
-  Parser parser{expression.c_str(), v};
-  double r = parser.Expression();
-  parser.Skip();
-  if (!parser.ok || *parser.p != '\0') return false;
-  result = r;
-  return true;
+  return mathexp::eval(expression.c_str(), v, &result);
 }
 
 std::vector<NumberEntry> NumberEntries(const Row& row) {
@@ -156,12 +98,13 @@ std::vector<NumberEntry> NumberEntries(const Row& row) {
   return entries;
 }
 
+const IStringConverter* Converter(const Row& row) {
+  return CStringConverterPool::Get(0, row.ptype, row.minValue, row.maxValue, row.format);
+}
+
 std::pair<int, int> ConverterRange(const Row& row) {
-  if (IsList(row)) return {0, int(Lines(row.format).size()) - 1};
-  if (!IsNumber(row)) return {0, 0};
-  int lo = row.minValue, hi = row.maxValue;
-  for (const NumberEntry& e : NumberEntries(row)) lo = std::min(lo, e.lo), hi = std::max(hi, e.hi);
-  return {lo, hi};
+  const IStringConverter* c = Converter(row);
+  return c && row.ptype != kText ? c->Range() : std::make_pair(0, 0);
 }
 
 std::string FormatProblem(const Row& row) {
@@ -208,27 +151,8 @@ std::string FormatProblem(const Row& row) {
 }
 
 std::string ShortText(const Row& row, int value) {
-  if (IsList(row)) {
-    const std::vector<std::string>& lines = Lines(row.format);
-    if (value < 0 || size_t(value) >= lines.size()) return "";
-    const std::string& line = lines[size_t(value)];
-    size_t tab = line.find('\t');
-    std::string text = tab == std::string::npos ? line : line.substr(tab + 1);
-    return Split(text, '|').empty() ? "" : Split(text, '|')[0];
-  }
-  if (!IsNumber(row)) return "";
-  for (const NumberEntry& e : NumberEntries(row)) {
-    if (e.parts == 0 || value < e.lo || value > e.hi) continue;
-    if (e.lo == e.hi) return Split(e.fmt, '|').empty() ? "" : Split(e.fmt, '|')[0];
-    if (e.flo == e.fhi || e.exprs.empty()) return "";
-    double x = e.flo + double(value - e.lo) * (e.fhi - e.flo) / double(e.hi - e.lo);
-    double args[4] = {0, 0, 0, 0};
-    for (size_t i = 0; i < e.exprs.size() && i < 4; ++i) Evaluate(e.exprs[i], x, args[i]);
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, e.fmt.c_str(), args[0], args[1], args[2], args[3]);
-    return buffer;
-  }
-  return std::to_string(value);
+  const IStringConverter* c = Converter(row);
+  return c ? std::string(c->Format(value).c_str()) : "";
 }
 
 std::vector<std::string> RecordProblems(const uint8_t* record, const std::vector<Row>& rows, TableId table) {
@@ -241,7 +165,7 @@ std::vector<std::string> RecordProblems(const uint8_t* record, const std::vector
   for (const Row& row : rows) {
     if (!HasValue(row) || IsSectionHeld(table, row)) continue;
     if (IsTextKind(row)) {
-      for (uint32_t i = 0; i < FieldBytes(row); ++i) {
+      for (uint32_t i = 0; i < TableData::FieldSize(row); ++i) {
         uint8_t c = record[row.offset + i];
         if (!(c == 0 ? row.atype == aStr32Z : c >= 0x20 && c < 0x7F))
           problems.push_back(where(row) + ": text byte " + std::to_string(i) + " is " + std::to_string(c));

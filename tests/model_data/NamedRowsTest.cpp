@@ -7,6 +7,7 @@
 #include "model/data/Formats.h"
 #include "model/data/TableRegistry.h"
 
+using namespace Q52230;
 using namespace Q52230::data;
 using zemra_test::ConverterRange;
 using zemra_test::Split;

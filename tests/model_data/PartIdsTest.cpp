@@ -7,6 +7,7 @@
 #include "FormatCheck.h"
 #include "model/data/TableRegistry.h"
 
+using namespace Q52230;
 using namespace Q52230::data;
 
 namespace {

@@ -8,11 +8,13 @@
 #include <string>
 
 #include "FormatCheck.h"
+#include "model/Tables.h"
 #include "model/data/Formats.h"
 #include "model/data/InitRecords.h"
 #include "model/data/RawField.h"
 #include "model/data/TableRegistry.h"
 
+using namespace Q52230;
 using namespace Q52230::data;
 using zemra_test::ConverterRange;
 using zemra_test::FormatProblem;
@@ -31,7 +33,7 @@ class BitMap {
 public:
   explicit BitMap(size_t bytes) : owner_(bytes * 8) {}
   std::string Claim(const Row& row, uint32_t base, const std::string& who) {
-    uint32_t first = 8 * (base + row.offset), count = 8 * FieldBytes(row);
+    uint32_t first = 8 * (base + row.offset), count = 8 * TableData::FieldSize(row);
     if (!IsTextKind(row) && row.atype != aBankPgm) first += row.firstBit, count = uint32_t(row.lastBit - row.firstBit + 1);
     if (first + count > owner_.size()) return who + " reaches past the record";
     for (uint32_t b = first; b < first + count; ++b) {
@@ -59,7 +61,7 @@ void CheckRows(const char* name, const std::vector<Row>& rows, uint32_t recordSi
     EXPECT_TRUE(ids.insert(row.pid).second) << "id used twice";
     EXPECT_LE(row.firstBit, row.lastBit);
     if (!IsTextKind(row) && row.atype != aBankPgm) {
-      EXPECT_LT(row.lastBit, 8 * FieldBytes(row));
+      EXPECT_LT(row.lastBit, 8 * TableData::FieldSize(row));
     }
     if (!IsTextKind(row)) {
       auto [lo, hi] = ConverterRange(row);
@@ -68,7 +70,7 @@ void CheckRows(const char* name, const std::vector<Row>& rows, uint32_t recordSi
       EXPECT_FALSE(ShortText(row, row.defaultValue).empty()) << "default shows no text";
     }
     if (recordSize && !IsSectionHeld(id, row)) {
-      EXPECT_LE(row.offset + FieldBytes(row), recordSize);
+      EXPECT_LE(row.offset + TableData::FieldSize(row), recordSize);
     }
   }
 }
@@ -87,14 +89,34 @@ void CheckRecord(const char* name, const uint8_t* record, const std::vector<Row>
 
 }  // namespace
 
+TEST(TableConsistency, ModelTablesHaveTheirRowCounts) {
+  struct Count { const Q52230::TABLEDESC& table; uint32_t rows; };
+  const Count counts[] = {{Q52230::TABLEDESC_PROGPLAY, 205}, {Q52230::TABLEDESC_PROGEDIT, 1},
+      {Q52230::TABLEDESC_PROGEDITPCM, 766}, {Q52230::TABLEDESC_COMBIPLAY, 156}, {Q52230::TABLEDESC_COMBIEDIT, 1},
+      {Q52230::TABLEDESC_COMBIPLAYTRK, 68}, {Q52230::TABLEDESC_COMBIEDITTRK, 56},
+      {Q52230::TABLEDESC_COMBITRKTADJ, 40}, {Q52230::TABLEDESC_MULTI, 813}, {Q52230::TABLEDESC_MULTITRK, 67},
+      {Q52230::TABLEDESC_MULTITRKEXT, 2}, {Q52230::TABLEDESC_GLOBAL, 728}, {Q52230::TABLEDESC_DRUMKIT, 21633},
+      {Q52230::TABLEDESC_ARPPATTERN, 835}, {Q52230::TABLEDESC_RTCTL, 9}, {Q52230::TABLEDESC_SETUP, 30},
+      {Q52230::TABLEDESC_AUTOMATION, 16}, {Q52230::TABLEDESC_TONEADJUST_PARAMETERS_PCM_TEMPLATE, 40},
+      {Q52230::TABLEDESC_TONEADJUST_COMMON_VALUE_TEMPLATE, 35},
+      {Q52230::TABLEDESC_TONEADJUST_PCMOSC_VALUE_TEMPLATE, 20},
+      {Q52230::TABLEDESC_TONEADJUST_PCMOSC_COMMON_VALUE_TEMPLATE, 3}, {Q52230::TABLEARRAY_FX[0], 2},
+      {Q52230::TABLEARRAY_FX[1], 24}};
+  for (const Count& c : counts) {
+    EXPECT_EQ(c.table.count, c.rows);
+    EXPECT_NE(c.table.entries, nullptr);
+  }
+  for (int type = 0; type < kNumEffectTypes; ++type) EXPECT_EQ(Q52230::TABLEARRAY_FX[type].entries, EffectTable(type).data());
+}
+
 TEST(TableConsistency, EveryTableHasTheRowCountOfTheModel) {
-  for (const TableInfo& info : AllTables()) EXPECT_EQ(Table(info.id).size(), info.rows) << info.name;
+  for (const TableInfo& info : TableInfos()) EXPECT_EQ(Table(info.id).size(), info.rows) << info.name;
   EXPECT_EQ(EffectTable(0).size(), 2u);
   for (const Row& row : EffectTable(0)) EXPECT_EQ(row.pid, -1);
 }
 
 TEST(TableConsistency, RowsReadCleanlyAndStayInsideTheirRecords) {
-  for (const TableInfo& info : AllTables()) CheckRows(info.name, Table(info.id), info.recordSize, info.id);
+  for (const TableInfo& info : TableInfos()) CheckRows(info.name, Table(info.id), info.recordSize, info.id);
   for (int type = 0; type < kNumEffectTypes; ++type) {
     std::string name = "effect " + std::to_string(type);
     CheckRows(name.c_str(), EffectTable(type), kEffectBlockSize, TableId::Count);
@@ -102,7 +124,7 @@ TEST(TableConsistency, RowsReadCleanlyAndStayInsideTheirRecords) {
 }
 
 TEST(TableConsistency, NoTwoParametersOfARecordShareABit) {
-  for (const TableInfo& info : AllTables()) {
+  for (const TableInfo& info : TableInfos()) {
     if (!info.recordSize || info.id == TableId::ToneAdjustParametersPcmTemplate) continue;
     BitMap bits(info.recordSize);
     CheckNoSharedBits(info.name, Table(info.id), info.id, bits, 0);
@@ -120,8 +142,8 @@ TEST(TableConsistency, NoTwoParametersOfARecordShareABit) {
 TEST(TableConsistency, SectionsOverOneRecordShareNoBit) {
   auto slots = [](BitMap& bits) {
     Row block;
-    block.ptype = kNum;
-    block.atype = aU8;
+    block.ptype = PTYPE_NUMBER;
+    block.atype = ATYPE_UBF8;
     block.lastBit = 7;
     for (uint32_t slot : {24u, 100u, 176u, 252u, 328u, 404u, 472u, 544u})
       for (uint32_t i = 0; i < 64; ++i) {
@@ -154,10 +176,10 @@ TEST(TableConsistency, SectionsOverOneRecordShareNoBit) {
 }
 
 TEST(TableConsistency, InitialRecordsHoldValidValues) {
-  CheckRecord("PROGPLAY", INITCHUNK_PROG(), Table(TableId::ProgPlay), TableId::ProgPlay);
-  CheckRecord("PROGEDITPCM", INITCHUNK_PROG() + 836, Table(TableId::ProgEditPcm), TableId::ProgEditPcm);
-  for (const uint8_t* sound : {INITCHUNK_COMBI(), INITCHUNK_SEQTIMBRE()}) {
-    bool combi = sound == INITCHUNK_COMBI();
+  CheckRecord("PROGPLAY", InitProgRecord(), Table(TableId::ProgPlay), TableId::ProgPlay);
+  CheckRecord("PROGEDITPCM", InitProgRecord() + 836, Table(TableId::ProgEditPcm), TableId::ProgEditPcm);
+  for (const uint8_t* sound : {InitCombiRecord(), InitSeqTimbreRecord()}) {
+    bool combi = sound == InitCombiRecord();
     CheckRecord("sound", sound, Table(combi ? TableId::CombiPlay : TableId::Multi), combi ? TableId::CombiPlay : TableId::Multi);
     for (size_t t = 0; t < 16; ++t) {
       const uint8_t* timbre = sound + 836 + 112 * t;
@@ -166,25 +188,25 @@ TEST(TableConsistency, InitialRecordsHoldValidValues) {
       CheckRecord("tone adjust", timbre + 48, Table(TableId::CombiTrkTAdj), TableId::CombiTrkTAdj);
     }
   }
-  CheckRecord("GLOBAL", INITCHUNK_GLOBAL(), Table(TableId::Global), TableId::Global);
-  CheckRecord("DRUMKIT", INITCHUNK_DRUMKIT(), Table(TableId::DrumKit), TableId::DrumKit);
-  CheckRecord("ARPPATTERN", INITCHUNK_ARPPATTERN(), Table(TableId::ArpPattern), TableId::ArpPattern);
-  CheckRecord("SETUP", INITCHUNK_SETUP(), Table(TableId::Setup), TableId::Setup);
-  CheckRecord("RTCTL", INITCHUNK_RTCTL(), Table(TableId::RtCtl), TableId::RtCtl);
+  CheckRecord("GLOBAL", InitGlobalRecord(), Table(TableId::Global), TableId::Global);
+  CheckRecord("DRUMKIT", InitDrumKitRecord(), Table(TableId::DrumKit), TableId::DrumKit);
+  CheckRecord("ARPPATTERN", InitArpPatternRecord(), Table(TableId::ArpPattern), TableId::ArpPattern);
+  CheckRecord("SETUP", InitSetupRecord(), Table(TableId::Setup), TableId::Setup);
+  CheckRecord("RTCTL", InitRtcImage(), Table(TableId::RtCtl), TableId::RtCtl);
   for (int type = 0; type < kNumEffectTypes; ++type)
-    CheckRecord("effect", VINITCHUNK_FX() + type * kEffectBlockSize, EffectTable(type), TableId::Count);
+    CheckRecord("effect", EffectInitBlocks() + type * kEffectBlockSize, EffectTable(type), TableId::Count);
 }
 
 TEST(TableConsistency, PresetRecordsHoldValidValues) {
   for (int n = 0; n < 128; ++n) {
-    for (const uint8_t* bank : {VINITCHUNK_PROG_GM_CAPITAL(), VINITCHUNK_PROG_GM_VARIATION()}) {
-      const uint8_t* program = bank + n * kProgramSize;
+    for (const uint8_t* bank : {GmPrograms(), GmVariationPrograms()}) {
+      const uint8_t* program = bank + n * SIZE_PROG;
       CheckRecord("GM PROGPLAY", program, Table(TableId::ProgPlay), TableId::ProgPlay);
       CheckRecord("GM PROGEDITPCM", program + 836, Table(TableId::ProgEditPcm), TableId::ProgEditPcm);
     }
   }
-  for (size_t k = 0; k < kNumPresetKits; ++k)
-    CheckRecord("preset kit", VINITCHUNK_DRUMKIT_Q52230() + k * kDrumKitSize, Table(TableId::DrumKit), TableId::DrumKit);
+  for (size_t k = 0; k < NUM_PRESET_DRUMKITS; ++k)
+    CheckRecord("preset kit", PresetDrumKits() + k * SIZE_DRUMKIT, Table(TableId::DrumKit), TableId::DrumKit);
 }
 
 // The checks above must see the faults they look for.
