@@ -146,6 +146,19 @@ void AddSoundBody(TableBuilder& t, bool multi) {
   }
 }
 
+// The sound's own table: the empty first row, the name, then its settings (a multi also has
+// its track names, which have no room in the record: the section supplies them).
+std::vector<Row> SoundTable(bool multi) {
+  std::vector<Row> rows;
+  TableBuilder t(rows);
+  t.Empty();
+  t.Text(int32_t(0xFFFF0000), 0, aStr24);
+  if (multi)
+    for (int i = 0; i < 16; ++i) t.Text(int32_t(0xFFFF0005) + i, 0, aStr16).flags = 0x13;
+  AddSoundBody(t, multi);
+  return rows;
+}
+
 }  // namespace
 
 std::vector<Row> BuildCombiPlayTrk() { return Timbre(TimbreKind::CombiPlay); }
@@ -167,14 +180,7 @@ std::vector<Row> BuildMultiTrkExt() {
   return rows;
 }
 
-std::vector<Row> BuildCombiPlay() {
-  std::vector<Row> rows;
-  TableBuilder t(rows);
-  t.Empty();
-  t.Text(int32_t(0xFFFF0000), 0, aStr24);
-  AddSoundBody(t, false);
-  return rows;
-}
+std::vector<Row> BuildCombiPlay() { return SoundTable(false); }
 
 std::vector<Row> BuildCombiEdit() {
   std::vector<Row> rows;
@@ -183,13 +189,8 @@ std::vector<Row> BuildCombiEdit() {
 }
 
 std::vector<Row> BuildMulti() {
-  std::vector<Row> rows;
+  std::vector<Row> rows = SoundTable(true);
   TableBuilder t(rows);
-  t.Empty();
-  t.Text(int32_t(0xFFFF0000), 0, aStr24);
-  // Track names have no room in the record; the section supplies them.
-  for (int i = 0; i < 16; ++i) t.Text(int32_t(0xFFFF0005) + i, 0, aStr16).flags = 0x13;
-  AddSoundBody(t, true);
   for (int i = 0; i < 16; ++i) AddToneAdjustRows(t, 0x2B00 + 0x100 * i, 836 + 112 * uint32_t(i) + 48);
   // Editor-side values of the section: current track and tempo.
   t.Num(0x3B00, 0, 0, 15, 0, "0~15\t1~16\t%.0f,v").flags = 0x90;

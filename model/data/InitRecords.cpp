@@ -106,37 +106,40 @@ const uint8_t* InitProgRecord() {
   return data.data();
 }
 
+namespace {
+// A combination or song timbre part: the defaults of the sound and of each timbre, the block
+// of type 0 in every effect slot, timbre i playing program i; `shape` sets timbre i apart.
+std::vector<uint8_t> MakeSound(TableId sound, TableId timbres, const char* name,
+                               void (*shape)(uint8_t* timbre, TableId timbres, int i)) {
+  std::vector<uint8_t> s(SIZE_COMBI, 0);
+  ApplyDefaults(s.data(), Table(sound), sound);
+  for (int slot = 0; slot < 8; ++slot) std::memcpy(s.data() + EffectSlotOffset(slot), EffectInitBlocks(), 64);
+  for (int i = 0; i < 16; ++i) {
+    uint8_t* timbre = s.data() + 836 + kTimbreSize * size_t(i);
+    ApplyDefaults(timbre, Table(timbres), timbres);
+    PutValue(timbre, RowById(timbres, 0x00), i);
+    shape(timbre, timbres, i);
+  }
+  PutName(s.data(), name);
+  return s;
+}
+}  // namespace
+
 const uint8_t* InitCombiRecord() {
-  static const std::vector<uint8_t> data = [] {
-    std::vector<uint8_t> c(SIZE_COMBI, 0);
-    ApplyDefaults(c.data(), Table(TableId::CombiPlay), TableId::CombiPlay);
-    for (int slot = 0; slot < 8; ++slot) std::memcpy(c.data() + EffectSlotOffset(slot), EffectInitBlocks(), 64);
-    for (int i = 0; i < 16; ++i) {
-      uint8_t* timbre = c.data() + 836 + kTimbreSize * size_t(i);
-      ApplyDefaults(timbre, Table(TableId::CombiPlayTrk), TableId::CombiPlayTrk);
-      PutValue(timbre, RowById(TableId::CombiPlayTrk, 0x00), i);
-      if (i > 0) PutValue(timbre, RowById(TableId::CombiPlayTrk, 0x03), 0);  // only timbre 1 plays
-    }
-    PutName(c.data(), "InitCombi A000");
-    return c;
-  }();
+  // Only timbre 1 plays.
+  static const std::vector<uint8_t> data =
+      MakeSound(TableId::CombiPlay, TableId::CombiPlayTrk, "InitCombi A000", [](uint8_t* timbre, TableId t, int i) {
+        if (i > 0) PutValue(timbre, RowById(t, 0x03), 0);
+      });
   return data.data();
 }
 
 const uint8_t* InitSeqTimbreRecord() {
-  static const std::vector<uint8_t> data = [] {
-    std::vector<uint8_t> s(SIZE_SEQTIMBRE, 0);
-    ApplyDefaults(s.data(), Table(TableId::Multi), TableId::Multi);
-    for (int slot = 0; slot < 8; ++slot) std::memcpy(s.data() + EffectSlotOffset(slot), EffectInitBlocks(), 64);
-    for (int i = 0; i < 16; ++i) {
-      uint8_t* track = s.data() + 836 + kTimbreSize * size_t(i);
-      ApplyDefaults(track, Table(TableId::MultiTrk), TableId::MultiTrk);
-      PutValue(track, RowById(TableId::MultiTrk, 0x00), i);
-      PutValue(track, RowById(TableId::MultiTrk, 0x04), i);
-    }
-    PutName(s.data(), "");
-    return s;
-  }();
+  // Track i listens on channel i.
+  static const std::vector<uint8_t> data =
+      MakeSound(TableId::Multi, TableId::MultiTrk, "", [](uint8_t* track, TableId t, int i) {
+        PutValue(track, RowById(t, 0x04), i);
+      });
   return data.data();
 }
 
