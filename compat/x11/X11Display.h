@@ -1,0 +1,131 @@
+#pragma once
+// One Xlib connection and what the toolbox needs of it: top-level, child and override-redirect windows,
+// blits of 32-bit 0xAARRGGBB buffers, cursors, pointer queries and grabs, and the X events turned into
+// the toolbox's terms (points, buttons, platform modifier word, character and virtual key codes). No X11
+// type leaves this folder: windows are plain XIDs.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace compat::x11 {
+
+using NativeWindow = unsigned long;
+
+// Platform modifier word bits (the toolbox's cmdKey, shiftKey, alphaLock, optionKey, controlKey).
+enum : uint32_t {
+  kModCommand = 1u << 8,
+  kModShift = 1u << 9,
+  kModCapsLock = 1u << 10,
+  kModOption = 1u << 11,
+  kModControl = 1u << 12,
+};
+
+enum class PointerShape { kArrow, kIBeam, kCross, kPlus, kWatch, kClosedHand, kOpenHand, kPointingHand, kResizeLeftRight };
+
+struct InputEvent {
+  enum Kind {
+    kNone,
+    kExpose,      // x, y, width, height: the area to draw again
+    kButtonDown,  // button 1 left, 2 right, 3 middle; clickCount counts quick presses at one place
+    kButtonUp,
+    kMotion,      // dragged when buttons != 0
+    kWheel,       // wheelDelta: +1 up / -1 down
+    kKeyDown,
+    kKeyUp,
+    kFocusIn,
+    kFocusOut,
+    kEnter,
+    kLeave,
+    kConfigure,   // x, y, width, height: new geometry in the parent
+    kClose,       // the window manager asks the window to close
+  } kind = kNone;
+  NativeWindow window = 0;
+  int x = 0, y = 0;          // in the window
+  int rootX = 0, rootY = 0;  // on the screen
+  int width = 0, height = 0;
+  int button = 0;
+  int clickCount = 0;
+  int wheelDelta = 0;
+  uint32_t buttons = 0;    // buttons held: bit 0 left, bit 1 right, bit 2 middle
+  uint32_t modifiers = 0;  // platform modifier word
+  uint8_t charCode = 0;    // the toolbox's character code of a key (0 when none)
+  uint32_t keyCode = 0;    // the toolbox's virtual key code
+  uint32_t time = 0;       // server milliseconds
+};
+
+struct PointerState {
+  int rootX = 0, rootY = 0;
+  uint32_t buttons = 0;
+  uint32_t modifiers = 0;
+  NativeWindow child = 0;  // our deepest window under the pointer, 0 when none
+};
+
+class Display {
+ public:
+  // Null when no display can be opened (`name` null: $DISPLAY).
+  static std::unique_ptr<Display> Open(const char* name = nullptr);
+  ~Display();
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
+
+  // The connection's file descriptor, for the event loop's wait.
+  int Fd() const;
+  int ScreenWidth() const;
+  int ScreenHeight() const;
+  NativeWindow Root() const;
+
+  NativeWindow CreateTopLevel(int x, int y, int width, int height, const std::string& title);
+  // A window inside `parent`, which may belong to another client (a host's window).
+  NativeWindow CreateChild(NativeWindow parent, int x, int y, int width, int height);
+  // An override-redirect window (menus, alerts drawn by us): no decoration, placed where asked.
+  NativeWindow CreatePopup(int x, int y, int width, int height);
+  void Destroy(NativeWindow window);
+  void Show(NativeWindow window);
+  void Hide(NativeWindow window);
+  void SetTitle(NativeWindow window, const std::string& title);
+  void MoveResize(NativeWindow window, int x, int y, int width, int height);
+  void Raise(NativeWindow window);
+  void SetCursor(NativeWindow window, PointerShape shape);
+  void SetInputFocus(NativeWindow window);
+  // The window's position on the screen and its size; false when it is gone.
+  bool Geometry(NativeWindow window, int* rootX, int* rootY, int* width, int* height);
+  bool IsOurs(NativeWindow window) const;
+
+  // Copies the rectangle (x, y, width, height) of a 32-bit buffer of `bufferWidth` x `bufferHeight`
+  // pixels, `stride` bytes per row, to the same place in the window.
+  void Blit(NativeWindow window, const uint32_t* pixels, int bufferWidth, int bufferHeight, size_t stride, int x,
+            int y, int width, int height);
+
+  PointerState QueryPointer();
+  bool GrabPointer(NativeWindow window);
+  void UngrabPointer();
+
+  // Sends what is queued to the server.
+  void Flush();
+  // Waits until the server has carried out everything sent so far (before another client looks).
+  void Sync();
+  // True when an event is ready; reads what the socket holds without blocking.
+  bool Pending();
+  // The next event in the toolbox's terms; false when none is queued. Events that carry nothing for the
+  // toolbox are dropped.
+  bool NextEvent(InputEvent* event);
+  // Waits until an event arrives, `wakeFd` becomes readable (-1: none) or `timeoutMicros` passes.
+  bool WaitForEvent(int64_t timeoutMicros, int wakeFd = -1);
+
+  // Test drivers: the window's pixels as 0x00RRGGBB words (row-major), and pointer input as a user would
+  // make it (XTest), in screen points.
+  bool ReadPixels(NativeWindow window, int x, int y, int width, int height, std::vector<uint32_t>* out);
+  bool FakeMotion(int rootX, int rootY);
+  bool FakeButton(int button, bool press);
+  bool FakeKey(uint32_t keysym, bool press);
+  // Waits until the window is mapped and viewable; false after `timeoutMs` of real time.
+  bool WaitMapped(NativeWindow window, int timeoutMs);
+
+ private:
+  struct Impl;
+  explicit Display(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> m;
+};
+
+}  // namespace compat::x11
