@@ -94,6 +94,15 @@ unsigned int CursorFontShape(PointerShape shape) {
   return XC_left_ptr;
 }
 
+// Window and screen points of any pointer or key event.
+template <class XPointerEvent>
+void Place(InputEvent* ev, const XPointerEvent& e) {
+  ev->x = e.x;
+  ev->y = e.y;
+  ev->rootX = e.x_root;
+  ev->rootY = e.y_root;
+}
+
 int Shift(unsigned long mask) {
   int s = 0;
   while (mask && !(mask & 1)) {
@@ -377,10 +386,7 @@ bool Display::NextEvent(InputEvent* out) {
       case ButtonPress:
       case ButtonRelease: {
         const XButtonEvent& b = e.xbutton;
-        ev.x = b.x;
-        ev.y = b.y;
-        ev.rootX = b.x_root;
-        ev.rootY = b.y_root;
+        Place(&ev, b);
         ev.modifiers = ModifiersFromState(b.state);
         ev.time = uint32_t(b.time);
         if (b.button == Button4 || b.button == Button5) {
@@ -399,10 +405,7 @@ bool Display::NextEvent(InputEvent* out) {
       }
       case MotionNotify:
         ev.kind = InputEvent::kMotion;
-        ev.x = e.xmotion.x;
-        ev.y = e.xmotion.y;
-        ev.rootX = e.xmotion.x_root;
-        ev.rootY = e.xmotion.y_root;
+        Place(&ev, e.xmotion);
         ev.buttons = ButtonsFromState(e.xmotion.state);
         ev.modifiers = ModifiersFromState(e.xmotion.state);
         ev.time = uint32_t(e.xmotion.time);
@@ -410,10 +413,7 @@ bool Display::NextEvent(InputEvent* out) {
       case KeyPress:
       case KeyRelease:
         ev.kind = e.type == KeyPress ? InputEvent::kKeyDown : InputEvent::kKeyUp;
-        ev.x = e.xkey.x;
-        ev.y = e.xkey.y;
-        ev.rootX = e.xkey.x_root;
-        ev.rootY = e.xkey.y_root;
+        Place(&ev, e.xkey);
         ev.modifiers = ModifiersFromState(e.xkey.state);
         ev.time = uint32_t(e.xkey.time);
         TranslateKey(&e.xkey, &ev);
@@ -425,10 +425,7 @@ bool Display::NextEvent(InputEvent* out) {
       case EnterNotify:
       case LeaveNotify:
         ev.kind = e.type == EnterNotify ? InputEvent::kEnter : InputEvent::kLeave;
-        ev.x = e.xcrossing.x;
-        ev.y = e.xcrossing.y;
-        ev.rootX = e.xcrossing.x_root;
-        ev.rootY = e.xcrossing.y_root;
+        Place(&ev, e.xcrossing);
         break;
       case ConfigureNotify:
         ev.kind = InputEvent::kConfigure;
