@@ -6,8 +6,6 @@
 
 using CFURLRef = const struct __CFURL*;
 using CFBundleRef = struct __CFBundle*;
-using CFAllocatorRef = const void*;
-constexpr CFAllocatorRef kCFAllocatorDefault = nullptr;
 
 enum CFURLPathStyle { kCFURLPOSIXPathStyle = 0 };
 

@@ -25,6 +25,8 @@ using Str255 = unsigned char[256];
 using StringPtr = unsigned char*;
 using ConstStringPtr = const unsigned char*;
 using ConstStr255Param = const unsigned char*;
+using CFAllocatorRef = const void*;
+constexpr CFAllocatorRef kCFAllocatorDefault = nullptr;
 
 // Four-character codes are written MakeOSType("user"); multi-character literals would warn.
 constexpr OSType MakeOSType(const char (&code)[5]) {

@@ -1,0 +1,540 @@
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "compat/Clock.h"
+#include "compat/toolbox/CarbonEvents.h"
+#include "compat/toolbox/EventLoop.h"
+#include "compat/toolbox/ToolboxBackend.h"
+
+struct OpaqueEventRef {
+  struct Param {
+    EventParamType type;
+    std::vector<uint8_t> data;
+  };
+  std::atomic<int> refs{1};
+  UInt32 eventClass = 0;
+  UInt32 kind = 0;
+  EventTime time = 0;
+  std::map<EventParamName, Param> params;
+};
+
+struct OpaqueEventHandlerRef {
+  EventTargetRef target = nullptr;
+  EventHandlerUPP proc = nullptr;
+  std::vector<EventTypeSpec> types;
+  void* userData = nullptr;
+  bool removed = false;
+
+  bool Handles(UInt32 cls, UInt32 kind) const {
+    for (const EventTypeSpec& t : types) {
+      if (t.eventClass == cls && t.eventKind == kind) return true;
+    }
+    return false;
+  }
+};
+using HandlerPtr = std::shared_ptr<OpaqueEventHandlerRef>;
+
+struct OpaqueEventTargetRef {
+  EventTargetRef parent = nullptr;
+  std::vector<HandlerPtr> handlers;  // newest first
+};
+
+// One dispatch: the matching handlers of the target and its parents, in calling order.
+struct OpaqueEventHandlerCallRef {
+  std::vector<HandlerPtr> chain;
+  size_t pos = 0;
+  bool ranRest = false;
+};
+
+struct OpaqueEventQueueRef {
+  std::mutex lock;
+  std::deque<std::pair<EventPriority, EventRef>> events;
+};
+
+struct OpaqueEventLoopRef {};
+
+struct OpaqueEventLoopTimerRef {
+  EventLoopTimerUPP proc = nullptr;
+  EventLoopIdleTimerUPP idleProc = nullptr;
+  void* userData = nullptr;
+  uint64_t next = 0;  // process microseconds
+  uint64_t interval = 0;
+  uint64_t delay = 0;
+  bool idleStarted = false;
+};
+using TimerPtr = std::shared_ptr<OpaqueEventLoopTimerRef>;
+
+namespace {
+
+constexpr uint64_t kNever = UINT64_MAX;
+
+enum class FrameKind { Current, Application, Modal, Pump };
+
+struct LoopFrame {
+  FrameKind kind;
+  WindowRef window = nullptr;
+  bool quit = false;
+};
+
+// Everything here but the queue belongs to the event-loop thread.
+struct LoopState {
+  OpaqueEventTargetRef application;
+  OpaqueEventQueueRef queue;
+  OpaqueEventLoopRef loop;
+  std::vector<LoopFrame*> frames;
+  std::vector<TimerPtr> timers;
+  std::atomic<bool> threadKnown{false};
+  std::thread::id thread;
+};
+
+LoopState& State() {
+  static LoopState* state = new LoopState;  // lives to the end of the process
+  return *state;
+}
+
+void ClaimLoopThread() {
+  LoopState& s = State();
+  if (!s.threadKnown.load(std::memory_order_acquire)) {
+    s.thread = std::this_thread::get_id();
+    s.threadKnown.store(true, std::memory_order_release);
+  }
+}
+
+uint64_t MicrosFromSeconds(double seconds) { return seconds <= 0 ? 0 : uint64_t(seconds * 1e6 + 0.5); }
+
+OSStatus RunChain(OpaqueEventHandlerCallRef& call, EventRef event, size_t from) {
+  for (size_t i = from; i < call.chain.size(); ++i) {
+    const HandlerPtr& h = call.chain[i];
+    if (h->removed) continue;
+    call.pos = i;
+    call.ranRest = false;
+    OSStatus status = h->proc(&call, event, h->userData);
+    if (call.ranRest || status != eventNotHandledErr) return status;
+  }
+  return eventNotHandledErr;
+}
+
+TimerPtr FindTimer(EventLoopTimerRef timer) {
+  for (const TimerPtr& t : State().timers) {
+    if (t.get() == timer) return t;
+  }
+  return nullptr;
+}
+
+uint64_t NextTimerDue() {
+  uint64_t next = kNever;
+  for (const TimerPtr& t : State().timers) next = std::min(next, t->next);
+  return next;
+}
+
+// Fires the earliest timer that is due; false when none is.
+bool FireOneDueTimer(uint64_t now) {
+  TimerPtr due;
+  for (const TimerPtr& t : State().timers) {
+    if (t->next <= now && (!due || t->next < due->next)) due = t;
+  }
+  if (!due) return false;
+  if (due->interval > 0) {
+    uint64_t missed = (now - due->next) / due->interval + 1;  // no burst after a stall
+    due->next += missed * due->interval;
+  } else {
+    due->next = kNever;
+  }
+  if (due->idleProc) {
+    EventLoopIdleTimerMessage message = due->idleStarted ? kEventLoopIdleTimerIdling : kEventLoopIdleTimerStarted;
+    due->idleStarted = true;
+    due->idleProc(due.get(), message, due->userData);
+  } else {
+    due->proc(due.get(), due->userData);
+  }
+  return true;
+}
+
+bool DispatchOnePostedEvent() {
+  LoopState& s = State();
+  EventRef event = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(s.queue.lock);
+    if (s.queue.events.empty()) return false;
+    event = s.queue.events.front().second;
+    s.queue.events.pop_front();
+  }
+  EventTargetRef target = nullptr;
+  if (GetEventParameter(event, kEventParamPostTarget, typeEventTargetRef, nullptr, sizeof target, nullptr,
+                        &target) != noErr ||
+      !target)
+    target = GetApplicationEventTarget();
+  SendEventToEventTarget(event, target);
+  ReleaseEvent(event);
+  return true;
+}
+
+// Runs the loop until the frame is quit, `done` holds or the deadline passes.
+OSStatus RunFrame(LoopFrame& frame, uint64_t deadline, const std::function<bool()>* done) {
+  ClaimLoopThread();
+  LoopState& s = State();
+  compat::ToolboxBackend& backend = compat::CurrentToolboxBackend();
+  s.frames.push_back(&frame);
+  OSStatus result = eventLoopTimedOutErr;
+  for (;;) {
+    if (frame.quit) {
+      result = eventLoopQuitErr;
+      break;
+    }
+    if (done && (*done)()) {
+      result = noErr;
+      break;
+    }
+    backend.PollInput();
+    uint64_t now = compat::NowMicros();
+    if (FireOneDueTimer(now) || DispatchOnePostedEvent()) continue;
+    if (now >= deadline) break;
+    uint64_t wait = std::min(deadline, NextTimerDue()) - now;
+    // A pump also watches conditions that other threads change without posting.
+    if (done) wait = std::min<uint64_t>(wait, 20000);
+    backend.WaitForWork(wait);
+  }
+  s.frames.erase(std::find(s.frames.begin(), s.frames.end(), &frame));
+  return result;
+}
+
+uint64_t DeadlineAfter(double seconds) {
+  return seconds < 0 ? kNever : compat::NowMicros() + MicrosFromSeconds(seconds);
+}
+
+void QuitFrame(LoopFrame* frame) {
+  frame->quit = true;
+  compat::CurrentToolboxBackend().Wake();
+}
+
+}  // namespace
+
+// ---- events
+
+OSStatus CreateEvent(CFAllocatorRef, UInt32 eventClass, UInt32 kind, EventTime when, EventAttributes,
+                     EventRef* outEvent) {
+  if (!outEvent) return paramErr;
+  auto* event = new OpaqueEventRef;
+  event->eventClass = eventClass;
+  event->kind = kind;
+  event->time = when > 0 ? when : GetCurrentEventTime();
+  *outEvent = event;
+  return noErr;
+}
+
+EventRef RetainEvent(EventRef event) {
+  if (event) event->refs.fetch_add(1, std::memory_order_relaxed);
+  return event;
+}
+
+void ReleaseEvent(EventRef event) {
+  if (event && event->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete event;
+}
+
+UInt32 GetEventClass(EventRef event) { return event ? event->eventClass : 0; }
+UInt32 GetEventKind(EventRef event) { return event ? event->kind : 0; }
+EventTime GetEventTime(EventRef event) { return event ? event->time : 0; }
+EventTime GetCurrentEventTime() { return double(compat::NowMicros()) / 1e6; }
+
+OSStatus SetEventParameter(EventRef event, EventParamName name, EventParamType type, ByteCount size,
+                           const void* data) {
+  if (!event || (size && !data)) return paramErr;
+  OpaqueEventRef::Param& p = event->params[name];
+  p.type = type;
+  p.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+  return noErr;
+}
+
+OSStatus GetEventParameter(EventRef event, EventParamName name, EventParamType desiredType,
+                           EventParamType* outActualType, ByteCount bufferSize, ByteCount* outActualSize,
+                           void* outData) {
+  if (!event) return paramErr;
+  auto it = event->params.find(name);
+  if (it == event->params.end()) return eventParameterNotFoundErr;
+  const OpaqueEventRef::Param& p = it->second;
+  if (desiredType != typeWildCard && desiredType != p.type) return errAECoercionFail;
+  if (outActualType) *outActualType = p.type;
+  if (outActualSize) *outActualSize = p.data.size();
+  if (outData && !p.data.empty()) std::memcpy(outData, p.data.data(), std::min<size_t>(bufferSize, p.data.size()));
+  return noErr;
+}
+
+// ---- targets and handlers
+
+EventTargetRef GetApplicationEventTarget() { return &State().application; }
+
+EventTargetRef NewEventTarget(EventTargetRef parent) {
+  auto* target = new OpaqueEventTargetRef;
+  target->parent = parent;
+  return target;
+}
+
+void DisposeEventTarget(EventTargetRef target) {
+  if (!target || target == GetApplicationEventTarget()) return;
+  for (const HandlerPtr& h : target->handlers) {
+    h->removed = true;
+    h->target = nullptr;
+  }
+  delete target;
+}
+
+void SetEventTargetParent(EventTargetRef target, EventTargetRef parent) {
+  if (target && target != parent) target->parent = parent;
+}
+
+EventTargetRef GetEventTargetParent(EventTargetRef target) { return target ? target->parent : nullptr; }
+
+OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP handler, ItemCount numTypes,
+                             const EventTypeSpec* list, void* userData, EventHandlerRef* outRef) {
+  if (!target || !handler || (numTypes && !list)) return paramErr;
+  ClaimLoopThread();
+  auto h = std::make_shared<OpaqueEventHandlerRef>();
+  h->target = target;
+  h->proc = handler;
+  h->types.assign(list, list + numTypes);
+  h->userData = userData;
+  target->handlers.insert(target->handlers.begin(), h);
+  if (outRef) *outRef = h.get();
+  return noErr;
+}
+
+OSStatus AddEventTypesToHandler(EventHandlerRef handler, ItemCount numTypes, const EventTypeSpec* list) {
+  if (!handler || handler->removed || (numTypes && !list)) return paramErr;
+  handler->types.insert(handler->types.end(), list, list + numTypes);
+  return noErr;
+}
+
+OSStatus RemoveEventHandler(EventHandlerRef handler) {
+  if (!handler || handler->removed || !handler->target) return paramErr;
+  std::vector<HandlerPtr>& list = handler->target->handlers;
+  auto it = std::find_if(list.begin(), list.end(), [&](const HandlerPtr& h) { return h.get() == handler; });
+  if (it == list.end()) return paramErr;
+  handler->removed = true;
+  handler->target = nullptr;
+  list.erase(it);  // a dispatch that is running keeps the record alive until it ends
+  return noErr;
+}
+
+OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target) {
+  if (!event || !target) return paramErr;
+  OpaqueEventHandlerCallRef call;
+  for (EventTargetRef t = target; t; t = t->parent) {
+    for (const HandlerPtr& h : t->handlers) {
+      if (h->Handles(event->eventClass, event->kind)) call.chain.push_back(h);
+    }
+  }
+  RetainEvent(event);
+  OSStatus status = RunChain(call, event, 0);
+  ReleaseEvent(event);
+  return status;
+}
+
+OSStatus CallNextEventHandler(EventHandlerCallRef callRef, EventRef event) {
+  if (!callRef) return paramErr;
+  size_t here = callRef->pos;
+  OSStatus status = RunChain(*callRef, event, here + 1);
+  callRef->pos = here;
+  callRef->ranRest = true;
+  return status;
+}
+
+// ---- queue
+
+EventQueueRef GetMainEventQueue() { return &State().queue; }
+EventQueueRef GetCurrentEventQueue() { return &State().queue; }
+
+OSStatus PostEventToQueue(EventQueueRef queue, EventRef event, EventPriority priority) {
+  if (!queue || !event) return paramErr;
+  {
+    std::lock_guard<std::mutex> guard(queue->lock);
+    auto& events = queue->events;
+    auto at = std::find_if(events.begin(), events.end(), [&](const auto& e) { return e.first < priority; });
+    events.insert(at, {priority, RetainEvent(event)});
+  }
+  compat::CurrentToolboxBackend().Wake();
+  return noErr;
+}
+
+OSStatus FlushEventsMatchingListFromQueue(EventQueueRef queue, ItemCount numTypes, const EventTypeSpec* list) {
+  if (!queue || (numTypes && !list)) return paramErr;
+  std::vector<EventRef> dropped;
+  {
+    std::lock_guard<std::mutex> guard(queue->lock);
+    auto matches = [&](const std::pair<EventPriority, EventRef>& e) {
+      for (ItemCount i = 0; i < numTypes; ++i) {
+        if (list[i].eventClass == e.second->eventClass && list[i].eventKind == e.second->kind) return true;
+      }
+      return false;
+    };
+    for (auto it = queue->events.begin(); it != queue->events.end();) {
+      if (matches(*it)) {
+        dropped.push_back(it->second);
+        it = queue->events.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (EventRef e : dropped) ReleaseEvent(e);
+  return noErr;
+}
+
+OSStatus FlushEventQueue(EventQueueRef queue) {
+  if (!queue) return paramErr;
+  std::deque<std::pair<EventPriority, EventRef>> dropped;
+  {
+    std::lock_guard<std::mutex> guard(queue->lock);
+    dropped.swap(queue->events);
+  }
+  for (auto& e : dropped) ReleaseEvent(e.second);
+  return noErr;
+}
+
+ItemCount GetNumEventsInQueue(EventQueueRef queue) {
+  if (!queue) return 0;
+  std::lock_guard<std::mutex> guard(queue->lock);
+  return queue->events.size();
+}
+
+// ---- loops
+
+EventLoopRef GetMainEventLoop() { return &State().loop; }
+EventLoopRef GetCurrentEventLoop() { return &State().loop; }
+
+OSStatus RunCurrentEventLoop(EventTimeout timeout) {
+  LoopFrame frame{FrameKind::Current};
+  return RunFrame(frame, DeadlineAfter(timeout), nullptr);
+}
+
+OSStatus QuitEventLoop(EventLoopRef) {
+  LoopState& s = State();
+  for (auto it = s.frames.rbegin(); it != s.frames.rend(); ++it) {
+    if (!(*it)->quit) {
+      QuitFrame(*it);
+      return noErr;
+    }
+  }
+  return paramErr;
+}
+
+void RunApplicationEventLoop() {
+  LoopFrame frame{FrameKind::Application};
+  RunFrame(frame, kNever, nullptr);
+}
+
+void QuitApplicationEventLoop() {
+  LoopState& s = State();
+  for (auto it = s.frames.rbegin(); it != s.frames.rend(); ++it) {
+    if ((*it)->kind == FrameKind::Application && !(*it)->quit) return QuitFrame(*it);
+  }
+}
+
+OSStatus RunAppModalLoopForWindow(WindowRef window) {
+  if (!window) return paramErr;
+  LoopFrame frame{FrameKind::Modal, window};
+  RunFrame(frame, kNever, nullptr);
+  return noErr;
+}
+
+OSStatus QuitAppModalLoopForWindow(WindowRef window) {
+  LoopState& s = State();
+  for (auto it = s.frames.rbegin(); it != s.frames.rend(); ++it) {
+    if ((*it)->kind == FrameKind::Modal && (*it)->window == window && !(*it)->quit) {
+      QuitFrame(*it);
+      return noErr;
+    }
+  }
+  return paramErr;
+}
+
+// ---- timers
+
+namespace {
+
+OSStatus AddTimer(TimerPtr timer, EventTimerInterval fireDelay, EventTimerInterval interval,
+                  EventLoopTimerRef* outTimer) {
+  ClaimLoopThread();
+  timer->delay = MicrosFromSeconds(fireDelay);
+  timer->interval = MicrosFromSeconds(interval);
+  timer->next = fireDelay < 0 ? kNever : compat::NowMicros() + timer->delay;
+  State().timers.push_back(timer);
+  if (outTimer) *outTimer = timer.get();
+  compat::CurrentToolboxBackend().Wake();
+  return noErr;
+}
+
+}  // namespace
+
+OSStatus InstallEventLoopTimer(EventLoopRef, EventTimerInterval fireDelay, EventTimerInterval interval,
+                               EventLoopTimerUPP proc, void* userData, EventLoopTimerRef* outTimer) {
+  if (!proc) return paramErr;
+  auto timer = std::make_shared<OpaqueEventLoopTimerRef>();
+  timer->proc = proc;
+  timer->userData = userData;
+  return AddTimer(timer, fireDelay, interval, outTimer);
+}
+
+OSStatus InstallEventLoopIdleTimer(EventLoopRef, EventTimerInterval delay, EventTimerInterval interval,
+                                   EventLoopIdleTimerUPP proc, void* userData, EventLoopTimerRef* outTimer) {
+  if (!proc) return paramErr;
+  auto timer = std::make_shared<OpaqueEventLoopTimerRef>();
+  timer->idleProc = proc;
+  timer->userData = userData;
+  return AddTimer(timer, delay, interval, outTimer);
+}
+
+OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, EventTimerInterval nextFire) {
+  TimerPtr t = FindTimer(timer);
+  if (!t) return paramErr;
+  t->next = DeadlineAfter(nextFire);
+  return noErr;
+}
+
+OSStatus RemoveEventLoopTimer(EventLoopTimerRef timer) {
+  std::vector<TimerPtr>& timers = State().timers;
+  auto it = std::find_if(timers.begin(), timers.end(), [&](const TimerPtr& t) { return t.get() == timer; });
+  if (it == timers.end()) return paramErr;
+  timers.erase(it);  // a timer that is firing stays alive until its call returns
+  return noErr;
+}
+
+// ---- services
+
+namespace compat {
+
+bool IsEventLoopThread() {
+  LoopState& s = State();
+  return s.threadKnown.load(std::memory_order_acquire) && s.thread == std::this_thread::get_id();
+}
+
+void NoteUserActivity() {
+  uint64_t now = NowMicros();
+  std::vector<TimerPtr> timers = State().timers;
+  for (const TimerPtr& t : timers) {
+    if (!t->idleProc) continue;
+    t->next = now + t->delay;
+    if (t->idleStarted) {
+      t->idleStarted = false;
+      t->idleProc(t.get(), kEventLoopIdleTimerStopped, t->userData);
+    }
+  }
+}
+
+bool PumpEventsUntil(const std::function<bool()>& done, uint32_t maxLoopMs) {
+  LoopFrame frame{FrameKind::Pump};
+  return RunFrame(frame, NowMicros() + uint64_t(maxLoopMs) * 1000, &done) == noErr;
+}
+
+void PumpEventsFor(uint32_t loopMs) {
+  LoopFrame frame{FrameKind::Pump};
+  RunFrame(frame, NowMicros() + uint64_t(loopMs) * 1000, nullptr);
+}
+
+}  // namespace compat

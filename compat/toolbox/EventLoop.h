@@ -1,0 +1,21 @@
+#pragma once
+// Event-loop services beyond the toolbox calls: the main-thread identity, the end of idle time, and the
+// test pump.
+#include <cstdint>
+#include <functional>
+
+namespace compat {
+
+// The thread that runs the event loop: the first thread that ran it or installed a handler or timer.
+bool IsEventLoopThread();
+
+// User input (mouse or keys) ends the idle time of idle timers. Called by the input backends.
+void NoteUserActivity();
+
+// Runs the loop (timers, posted events, platform input) until `done` holds or `maxLoopMs` of process time
+// (scaled in tests) have passed; true when `done` held. `done` is checked after each event or timer.
+bool PumpEventsUntil(const std::function<bool()>& done, uint32_t maxLoopMs);
+// Runs the loop for `loopMs` of process time.
+void PumpEventsFor(uint32_t loopMs);
+
+}  // namespace compat

@@ -1,0 +1,35 @@
+#pragma once
+// The headless backend's script: every modal the code shows (alerts, file dialogs) takes its answer from
+// a queue that the test fills in the order the modals will appear. A modal with no matching entry fails
+// loudly: the unscripted-modal handler gets a text naming what was shown (by default it prints it and
+// aborts the process, which fails the running test).
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace compat::headless {
+
+// The next alert must show `text` (in its caption or its message; empty matches any) and is answered
+// with item `button` (1 OK/"Yes", 2 Cancel/"No", 3 the third button).
+void ExpectAlert(const std::string& text, int button);
+// The next open dialog chooses `path`, which must pass the dialog's filters; `popupIndex` >= 0 picks
+// that type popup entry first.
+void ExpectOpenFile(const std::string& path, int popupIndex = -1);
+// The next save dialog saves as `name` in `folder`.
+void ExpectSaveFile(const std::string& folder, const std::string& name, int popupIndex = -1);
+// The next file dialog (open or save) is cancelled.
+void ExpectFileDialogCancel();
+
+// Entries not used yet; a test that ends with some left expected a modal that never came.
+size_t PendingScriptEntries();
+void ClearScript();
+
+using UnscriptedModalHandler = std::function<void(const std::string& what)>;
+// Replaces the handler (null restores the default, which prints and aborts). The modal then ends as if
+// cancelled (alerts: the cancel button, else button 1).
+void SetUnscriptedModalHandler(UnscriptedModalHandler handler);
+
+// Every modal shown so far, as "alert: <caption> | <message>" or "open: ..." lines.
+const std::vector<std::string>& ModalLog();
+
+}  // namespace compat::headless

@@ -1,0 +1,32 @@
+#pragma once
+// The records behind WindowRef and ControlRef, for the toolbox files that build on them.
+#include <string>
+#include <vector>
+
+#include "compat/toolbox/MacWindows.h"
+
+struct OpaqueControlRef {
+  EventTargetRef target = nullptr;
+  WindowRef owner = nullptr;
+  ControlID id{0, 0};
+  OSType kind = 0;  // 'pbar', 'stxt', 'push'
+  Rect bounds{0, 0, 0, 0};
+  SInt32 value = 0;
+  SInt32 minimum = 0;
+  SInt32 maximum = 0;
+  std::string text;  // UTF-8
+  UInt32 commandID = 0;
+  bool enabled = true;
+  bool visible = true;
+  int drawCount = 0;
+};
+
+struct OpaqueWindowPtr {
+  EventTargetRef target = nullptr;
+  WindowClass windowClass = 0;
+  WindowAttributes attributes = 0;
+  Rect bounds{0, 0, 0, 0};
+  std::string title;  // UTF-8
+  bool visible = false;
+  std::vector<ControlRef> controls;  // in creation order
+};
