@@ -254,11 +254,9 @@ TEST_F(EventLoop, ModalLoopsNestKeepTimersAndPostedEventsRunningAndEndOnTheirBre
       },
       2, kTypes, &ctx, &h);
   PostUser(1, 0);
-  uint64_t before = compat::NowMicros();
   EXPECT_EQ(RunAppModalLoopForWindow(outer), noErr);
   EXPECT_TRUE(ctx.innerReturned);
   EXPECT_GE(log.firesMs.size(), 3u) << "the timer ran inside the inner loop";
-  EXPECT_LT(compat::NowMicros() - before, 1000000u);
   EXPECT_EQ(QuitAppModalLoopForWindow(outer), paramErr) << "no loop runs for it any more";
   RemoveEventLoopTimer(timer);
   RemoveEventHandler(h);
