@@ -5,6 +5,15 @@
 #include "compat/toolbox/CFUtil.h"
 #include "compat/toolbox/WindowRecords.h"
 
+namespace {
+
+std::vector<WindowRef>& AllWindows() {
+  static auto* windows = new std::vector<WindowRef>;
+  return *windows;
+}
+
+}  // namespace
+
 OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, const Rect* bounds,
                          WindowRef* outWindow) {
   if (!outWindow) return paramErr;
@@ -13,6 +22,7 @@ OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, c
   w->windowClass = windowClass;
   w->attributes = attributes;
   if (bounds) w->bounds = *bounds;
+  AllWindows().push_back(w);
   *outWindow = w;
   return noErr;
 }
@@ -28,6 +38,8 @@ void DisposeWindow(WindowRef window) {
   std::vector<ControlRef> controls = window->controls;
   for (ControlRef c : controls) DisposeControl(c);
   DisposeEventTarget(window->target);
+  auto& all = AllWindows();
+  all.erase(std::remove(all.begin(), all.end(), window), all.end());
   delete window;
 }
 
@@ -204,6 +216,14 @@ void Draw1Control(ControlRef control) {
 }
 
 namespace compat::headless {
+
+std::vector<WindowRef> VisibleWindows() {
+  std::vector<WindowRef> shown;
+  for (WindowRef w : AllWindows()) {
+    if (w->visible) shown.push_back(w);
+  }
+  return shown;
+}
 
 bool ClickControl(ControlRef control) {
   if (!control || !control->enabled) return false;

@@ -5,6 +5,7 @@
 // The window layer builds the rest (bounds, ports, views, focus, input) on these records
 // (compat/toolbox/WindowRecords.h).
 #include <string>
+#include <vector>
 
 #include "compat/toolbox/CarbonEvents.h"
 
@@ -69,6 +70,8 @@ Boolean IsControlEnabled(ControlRef control);
 void Draw1Control(ControlRef control);
 
 namespace compat::headless {
+// The windows that are shown, oldest first.
+std::vector<WindowRef> VisibleWindows();
 // A click on the control: {'cntl', kEventControlHit} to the control, then, when it has a command, the
 // command event {'cmds', kEventCommandProcess} with its HICommand to the control's window (it travels
 // up to the application). Nothing happens for a disabled control; false then.
