@@ -1,6 +1,7 @@
 // The headless backend: waits on a condition variable, and answers modals from the test's script.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -75,9 +76,13 @@ bool IsFolder(const std::string& path) {
 
 class HeadlessBackend : public ToolboxBackend {
  public:
+  // A loop with nothing scheduled still wakes now and then; it costs nothing and bounds the arithmetic.
+  static constexpr uint64_t kLongestWait = 60ull * 1000000;
+
   const char* Name() const override { return "headless"; }
 
   void WaitForWork(uint64_t virtualMicros) override {
+    virtualMicros = std::min<uint64_t>(virtualMicros, kLongestWait);
     std::unique_lock<std::mutex> guard(lock);
     auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(RealMicros(virtualMicros));
     while (wakes == seen) {

@@ -95,8 +95,9 @@ TEST_F(AsyncDispatch, TimerPeriodsStartRestartAndStop) {
   ASSERT_TRUE(dispatch->SetTimerPeriod(id, 50));  // replaces, never doubles
   compat::PumpEventsFor(230);
   ASSERT_GE(r.timers.size(), 2u);
-  EXPECT_LE(r.timers.size(), 4u) << "one timer, not two";
-  for (size_t k = 0; k < r.timerTimes.size(); ++k) EXPECT_GE(r.timerTimes[k] - start, 50000 * (k + 1));
+  // Two timers would fire twice per period, so the k-th call would come early.
+  for (size_t k = 0; k < r.timerTimes.size(); ++k)
+    EXPECT_GE(r.timerTimes[k] - start, 50000 * (k + 1)) << "call " << k << ": one timer, not two";
   for (long t : r.timers) EXPECT_EQ(t, id);
 
   for (long period : {0L, -5L}) {
