@@ -57,6 +57,7 @@ enum : OSStatus {
   rfNumErr = -51,
   posErr = -40,
   permErr = -54,
+  wrPermErr = -61,
   memFullErr = -108,
   dirNFErr = -120,
   errFSBadFSRef = -1401,
