@@ -1,0 +1,39 @@
+#pragma once
+// Core Foundation numbers and the per-user application preferences. Each application id keeps its
+// values in one file, $XDG_CONFIG_HOME/<id>.prefs (else ~/.config/<id>.prefs), read on first use and
+// written at synchronisation to a new file that is then renamed over the old one, so a crash mid-write
+// leaves the previous file whole. A file that does not read back cleanly changes nothing already held.
+#include "compat/toolbox/MacTypes.h"
+
+using CFNumberRef = const struct __CFNumber*;
+using CFPropertyListRef = CFTypeRef;
+using CFTypeID = unsigned long;
+
+enum CFNumberType {
+  kCFNumberSInt32Type = 3,
+  kCFNumberSInt64Type = 4,
+  kCFNumberIntType = 9,
+  kCFNumberLongType = 10,
+};
+
+CFTypeID CFGetTypeID(CFTypeRef ref);
+CFTypeID CFStringGetTypeID();
+CFTypeID CFNumberGetTypeID();
+CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void* value);
+CFNumberType CFNumberGetType(CFNumberRef number);
+// False (nothing written) when the value does not fit the requested type.
+Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* value);
+
+// A string or a number the caller releases; null when nothing is stored.
+CFPropertyListRef CFPreferencesCopyAppValue(CFStringRef key, CFStringRef applicationID);
+// Stores a string or number (null removes the key) in memory until synchronisation.
+void CFPreferencesSetAppValue(CFStringRef key, CFPropertyListRef value, CFStringRef applicationID);
+// Writes pending changes and reads what others wrote; false when the file could not be written.
+Boolean CFPreferencesAppSynchronize(CFStringRef applicationID);
+
+namespace compat {
+// Tests: the next write stops after `bytes` bytes as if the process died there (negative: no fault).
+void SetPreferencesWriteFault(long bytes);
+// Tests: forget every value held in memory, so that the next read comes from the disk.
+void ForgetPreferences();
+}  // namespace compat
