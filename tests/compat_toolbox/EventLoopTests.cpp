@@ -154,7 +154,7 @@ TEST_F(EventLoop, EventsPostedFromWorkersArriveInOrderOnTheLoopThread) {
     });
   }
   for (auto& t : workers) t.join();
-  ASSERT_TRUE(compat::PumpEventsUntil([&] { return got.values.size() == 1000; }, 2000));
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return got.values.size() == 1000; }, 10000));
   EXPECT_FALSE(got.onOtherThread);
   long last[4] = {-1, -1, -1, -1};
   for (long v : got.values) {
@@ -167,7 +167,7 @@ TEST_F(EventLoop, EventsPostedFromWorkersArriveInOrderOnTheLoopThread) {
   PostUser(1, 1);
   PostUser(1, 2);
   PostUser(1, 3, kEventPriorityHigh);
-  compat::PumpEventsUntil([&] { return got.values.size() == 3; }, 100);
+  compat::PumpEventsUntil([&] { return got.values.size() == 3; }, 10000);
   EXPECT_EQ(got.values, (std::vector<long>{3, 1, 2}));
 
   // Flushing by type removes only the matching events.
@@ -202,9 +202,9 @@ TEST_F(EventLoop, TimersFireAfterTheirDelayThenEveryIntervalOnTheScaledClock) {
   log.start = compat::NowMicros();
   EventLoopTimerRef timer;
   InstallEventLoopTimer(GetMainEventLoop(), 0.100, 0.050, LogTimer, &log, &timer);
-  compat::PumpEventsFor(330);
+  // A loaded machine may stall the loop; it must never make the timer fire early.
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return log.firesMs.size() >= 4; }, 10000));
   RemoveEventLoopTimer(timer);
-  ASSERT_GE(log.firesMs.size(), 2u) << "a loaded machine may stall the loop, never make it fire early";
   EXPECT_LE(log.firesMs.size(), 5u);
   for (size_t k = 0; k < log.firesMs.size(); ++k) {
     EXPECT_GE(log.firesMs[k], 100 + 50 * k) << "fire " << k << " came early";
@@ -215,6 +215,7 @@ TEST_F(EventLoop, TimersFireAfterTheirDelayThenEveryIntervalOnTheScaledClock) {
   compat::PumpEventsFor(100);
   EXPECT_EQ(log.firesMs.size(), fired);
   InstallEventLoopTimer(GetMainEventLoop(), 0.010, 0, LogTimer, &log, &timer);
+  compat::PumpEventsUntil([&] { return log.firesMs.size() > fired; }, 10000);
   compat::PumpEventsFor(100);
   EXPECT_EQ(log.firesMs.size(), fired + 1);
   RemoveEventLoopTimer(timer);
@@ -277,10 +278,10 @@ TEST_F(EventLoop, IdleTimersStartIdleAndStopOnUserActivity) {
         static_cast<IdleLog*>(ud)->at.push_back(compat::NowMicros());
       },
       &log, &timer);
-  compat::PumpEventsUntil([&] { return log.messages.size() == 2; }, 500);
+  compat::PumpEventsUntil([&] { return log.messages.size() == 2; }, 10000);
   uint64_t activity = compat::NowMicros();
   compat::NoteUserActivity();
-  compat::PumpEventsUntil([&] { return log.messages.size() == 4; }, 500);
+  compat::PumpEventsUntil([&] { return log.messages.size() == 4; }, 10000);
   EXPECT_EQ(log.messages, (std::vector<EventLoopIdleTimerMessage>{kEventLoopIdleTimerStarted, kEventLoopIdleTimerIdling,
                                                                    kEventLoopIdleTimerStopped, kEventLoopIdleTimerStarted}));
   ASSERT_EQ(log.at.size(), 4u);

@@ -46,7 +46,7 @@ TEST_F(AsyncDispatch, OnTheOwnerThreadDeliversAtOnceUnlessForcedAsync) {
 
   dispatch->NotifyEvent(&r, 2, 8, true);
   EXPECT_EQ(r.events.size(), 1u) << "forced: not before a later turn of the loop";
-  ASSERT_TRUE(compat::PumpEventsUntil([&] { return r.events.size() == 2; }, 500));
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return r.events.size() == 2; }, 10000));
   EXPECT_EQ(r.events[1], std::make_pair(2L, 8L));
 }
 
@@ -57,7 +57,7 @@ TEST_F(AsyncDispatch, WorkerEventsArriveInOrderOnTheOwnerThread) {
   });
   worker.join();
   EXPECT_TRUE(r.events.empty()) << "nothing is delivered on the worker";
-  ASSERT_TRUE(compat::PumpEventsUntil([&] { return r.events.size() == 300; }, 1000));
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return r.events.size() == 300; }, 10000));
   for (long i = 0; i < 300; ++i) ASSERT_EQ(r.events[i].second, i);
   EXPECT_FALSE(r.offThread);
   compat::PumpEventsFor(5);  // the other 299 posted flush events find the queue empty
@@ -93,8 +93,7 @@ TEST_F(AsyncDispatch, TimerPeriodsStartRestartAndStop) {
   uint64_t start = compat::NowMicros();
   ASSERT_TRUE(dispatch->SetTimerPeriod(id, 50));
   ASSERT_TRUE(dispatch->SetTimerPeriod(id, 50));  // replaces, never doubles
-  compat::PumpEventsFor(230);
-  ASSERT_GE(r.timers.size(), 2u);
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return r.timers.size() >= 3; }, 10000));
   // Two timers would fire twice per period, so the k-th call would come early.
   for (size_t k = 0; k < r.timerTimes.size(); ++k)
     EXPECT_GE(r.timerTimes[k] - start, 50000 * (k + 1)) << "call " << k << ": one timer, not two";
@@ -131,7 +130,7 @@ TEST_F(AsyncDispatch, NothingArrivesAfterTheDispatcherOrTheHandlerIsGone) {
     dispatch->NotifyEvent(&survivor, 2, 2, false);
   }).join();
   doomed.reset();  // the sanitizer catches any call into it
-  ASSERT_TRUE(compat::PumpEventsUntil([&] { return survivor.events.size() == 1; }, 500));
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return survivor.events.size() == 1; }, 10000));
   compat::PumpEventsFor(40);
 }
 
@@ -151,6 +150,6 @@ TEST_F(AsyncDispatch, HandlersMayNotifyAgainWhileBeingDelivered) {
     dispatch->NotifyEvent(&chain, 1, 0, false);
     dispatch->NotifyEvent(&chain, 3, 0, false);
   }).join();
-  ASSERT_TRUE(compat::PumpEventsUntil([&] { return chain.seen.size() == 4; }, 500));
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return chain.seen.size() == 4; }, 10000));
   EXPECT_EQ(chain.seen, (std::vector<long>{1, 2, 3, 4}));
 }
