@@ -121,6 +121,12 @@ class HeadlessBackend : public ToolboxBackend {
     std::string shown = std::string(dialog.save ? "save" : "open") + " dialog: " + dialog.title + " | " +
                         dialog.message;
     if (dialog.save) shown += " (name \"" + dialog.saveName + "\")";
+    if (!dialog.popupTypes.empty()) {
+      shown += " [";
+      for (size_t i = 0; i < dialog.popupTypes.size(); ++i)
+        shown += (i ? ", " : "") + std::string(int(i) == dialog.popupIndex ? "*" : "") + dialog.popupTypes[i];
+      shown += "]";
+    }
     FileDialogResult result;
     ScriptEntry entry;
     bool ok = TakeEntry(shown, [&](const ScriptEntry& e) -> std::string {
