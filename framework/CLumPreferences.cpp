@@ -64,24 +64,23 @@ bool CLumPreferences::Store(const char* key, CFPropertyListRef value) {
   return stored;
 }
 
-int CLumPreferences::ReadInteger(const char* key, int defaultValue) {
+template <typename T>
+T CLumPreferences::ReadNumber(const char* key, CFNumberType type, T defaultValue) {
   CFPropertyListRef value = CopyValue(key);
-  int result = defaultValue;
+  T result = defaultValue;
   if (value && CFGetTypeID(value) == CFNumberGetTypeID() &&
-      !CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberIntType, &result))
+      !CFNumberGetValue(static_cast<CFNumberRef>(value), type, &result))
     result = defaultValue;
   if (value) CFRelease(value);
   return result;
 }
 
+int CLumPreferences::ReadInteger(const char* key, int defaultValue) {
+  return ReadNumber(key, kCFNumberIntType, defaultValue);
+}
+
 long CLumPreferences::ReadLong(const char* key, long defaultValue) {
-  CFPropertyListRef value = CopyValue(key);
-  long result = defaultValue;
-  if (value && CFGetTypeID(value) == CFNumberGetTypeID() &&
-      !CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberLongType, &result))
-    result = defaultValue;
-  if (value) CFRelease(value);
-  return result;
+  return ReadNumber(key, kCFNumberLongType, defaultValue);
 }
 
 int CLumPreferences::ReadString(const char* key, char* buffer, int size, const char* defaultValue) {

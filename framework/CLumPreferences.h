@@ -38,6 +38,8 @@ class CLumPreferences {
 
  private:
   CFPropertyListRef CopyValue(const char* key);
+  template <typename T>
+  T ReadNumber(const char* key, CFNumberType type, T defaultValue);
   bool Store(const char* key, CFPropertyListRef value);
 
   CFStringRef m_applicationId = nullptr;

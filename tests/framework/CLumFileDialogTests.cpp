@@ -13,6 +13,7 @@
 #include "compat/toolbox/Gestalt.h"
 #include "compat/toolbox/Headless.h"
 #include "framework/CLumFile.h"
+#include "tests/framework/TestTempDir.h"
 
 namespace {
 
@@ -47,9 +48,6 @@ WindowRef g_parent = nullptr;
 class CLumFileDialogTest : public testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zemra-dialog-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
     std::ofstream(dir + "/Live.ZMRall") << "x";
     std::ofstream(dir + "/notes.txt") << "x";
   }
@@ -59,9 +57,9 @@ class CLumFileDialogTest : public testing::Test {
     compat::headless::SetUnscriptedModalHandler(nullptr);
     compat::ClearGestaltOverrides();
     LumSetFileDialogWindowLookup(nullptr);
-    ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
   }
-  std::string dir;
+  TestTempDir tmp;
+  const std::string& dir = tmp.path;
 };
 
 }  // namespace

@@ -13,18 +13,15 @@
 #include <vector>
 
 #include "compat/toolbox/CFBundle.h"
+#include "tests/framework/TestTempDir.h"
 
 namespace {
 
 class CLumFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zemra-file-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
     ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(dir.c_str()), &folder, nullptr), noErr);
   }
-  void TearDown() override { ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0); }
 
   std::string Put(const std::string& name, const std::string& bytes) {
     std::string path = dir + "/" + name;
@@ -47,7 +44,8 @@ class CLumFileTest : public testing::Test {
     return names;
   }
 
-  std::string dir;
+  TestTempDir tmp;
+  const std::string& dir = tmp.path;
   FSRef folder;
 };
 

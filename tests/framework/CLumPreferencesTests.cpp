@@ -8,21 +8,19 @@
 #include <sstream>
 #include <string>
 
+#include "tests/framework/TestTempDir.h"
+
 namespace {
 
 class CLumPreferencesTest : public testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zemra-prefs-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
     setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     compat::ForgetPreferences();
   }
   void TearDown() override {
     compat::ForgetPreferences();
     compat::SetPreferencesWriteFault(-1);
-    ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
   }
   std::string FileText() const {
     std::ifstream in(dir + "/Zemra Editor.prefs", std::ios::binary);
@@ -30,7 +28,8 @@ class CLumPreferencesTest : public testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  std::string dir;
+  TestTempDir tmp;
+  const std::string& dir = tmp.path;
 };
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "tests/framework/TestTempDir.h"
+
 TEST(LumGeometry, UnionTakesOuterEdgesAndConversionsReorder) {
   tagLumRect a{0, 0, 10, 10}, b{5, -5, 20, 8}, u;
   LumUnionRect(&u, &a, &b);
@@ -86,18 +88,15 @@ TEST(LumPString, CopiesBothWays) {
 class LumTempFiles : public testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zemra-test-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root = tmpl;
     old = getenv("XDG_RUNTIME_DIR") ? getenv("XDG_RUNTIME_DIR") : "";
-    setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", tmp.path.c_str(), 1);
   }
   void TearDown() override {
     if (old.empty()) unsetenv("XDG_RUNTIME_DIR"); else setenv("XDG_RUNTIME_DIR", old.c_str(), 1);
-    std::string cmd = "rm -rf '" + root + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
   }
-  std::string root, old;
+  TestTempDir tmp;
+  const std::string& root = tmp.path;
+  std::string old;
 };
 
 TEST_F(LumTempFiles, TempDirectoryIsPrivateAndNeedsRoom) {
