@@ -1,0 +1,169 @@
+#include "remote/ProgressWithUI.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/MidiUtils.h"
+#include "remote/RemoteResult.h"
+
+namespace Q52230 {
+
+namespace {
+constexpr long kTimeoutCheckMs = 100;
+constexpr unsigned int kBarSteps = 1024;
+
+uint32_t NowMs() { return uint32_t(MidiUtils::getCurrentTime()); }
+}  // namespace
+
+std::string GetModalCaption(unsigned int, bool standalone) {
+  return standalone ? "Zemra Editor" : "Zemra Plug-In Editor";
+}
+
+ProgressWithUI::ProgressWithUI(unsigned char t) : tag(t) {
+  done.Create();
+  ui = AsyncProgressUICreate();
+  dispatcher = AsyncDispatchCreate();
+  if (dispatcher) dispatcher->CreateTimer(this, &timerId);
+}
+
+ProgressWithUI::~ProgressWithUI() {
+  if (dispatcher) {
+    dispatcher->DestroyTimer(timerId);
+    delete dispatcher;
+  }
+  delete ui;
+  done.Destroy();
+}
+
+void ProgressWithUI::Initialize(bool isStandalone) {
+  standalone = isStandalone;
+  if (IsShown()) ui->SetTitle(GetModalCaption(tag, standalone).c_str());
+}
+
+bool ProgressWithUI::IsShown() const { return ui && ui->IsActive(); }
+
+bool ProgressWithUI::UIActivate(CLumWindow*) {
+  // The window is modal to the whole application; the parent is not consulted.
+  if (!ui || !ui->BeginModal(nullptr, GetModalCaption(tag, standalone).c_str(), true, this)) return false;
+  cancelled = false;
+  return true;
+}
+
+void ProgressWithUI::EndModal() {
+  if (ui) ui->EndModal();
+}
+
+bool ProgressWithUI::UIConfigure(const char* text, unsigned int u, unsigned int s, unsigned int b) {
+  if (!IsShown()) return false;
+  {
+    CLumAutoLock hold(lock);
+    title = text ? text : "Transferring...";
+    units = u < 2 ? 1 : u;
+    span = s < 2 ? 1 : s;
+    base = b;
+  }
+  NotifyPos(1, 0, "");
+  return true;
+}
+
+void ProgressWithUI::NotifyPos(unsigned int total, unsigned int position, const char* text) {
+  if (!IsShown()) return;
+  CLumAutoLock hold(lock);
+  unsigned int d = total >= 2 ? total : 1;
+  unsigned int scaled = ((position * span / d + base) * kBarSteps) / units;
+  std::string line = title + "\n";
+  if (text) {
+    line += text;
+  } else {
+    char percent[16];
+    std::snprintf(percent, sizeof percent, "%u %%", std::min(scaled * 100 / units, 100u));
+    line += percent;
+  }
+  ui->NotifyProgress(line.c_str(), int(kBarSteps), int(scaled));
+}
+
+void ProgressWithUI::MarkPending() {
+  CLumAutoLock hold(lock);
+  result = kResultPending;
+  done.Reset();
+}
+
+void ProgressWithUI::RestartClock() {
+  CLumAutoLock hold(lock);
+  start = NowMs();
+}
+
+int ProgressWithUI::Wait(unsigned int ms, bool useModal) {
+  {
+    CLumAutoLock hold(lock);
+    // The session marked the result pending at its start; a reply that came before this wait counts.
+    if (result != kResultPending) return result;
+    modal = useModal && IsShown();
+    timeoutMs = ms;
+    start = NowMs();
+  }
+  int r;
+  if (modal) {
+    dispatcher->SetTimerPeriod(timerId, kTimeoutCheckMs);
+    bool ran = ui->RunModal();
+    dispatcher->SetTimerPeriod(timerId, 0);
+    CLumAutoLock hold(lock);
+    if (!ran) result = kRemoteFailed;
+    modal = false;
+    r = result;
+  } else {
+    // Without the window the time-out still counts from the last sign of life, so a long dump that
+    // keeps arriving never times out here either.
+    for (;;) {
+      uint32_t elapsed;
+      {
+        CLumAutoLock hold(lock);
+        elapsed = NowMs() - start;
+      }
+      if (elapsed >= ms) break;
+      if (done.Wait(ms - elapsed)) break;
+    }
+    CLumAutoLock hold(lock);
+    if (result == kResultPending) result = kRemoteTimeout;
+    r = result;
+  }
+  return r;
+}
+
+void ProgressWithUI::NotifyEnd(int code) {
+  CLumAutoLock hold(lock);
+  // The first end wins: a cancel click after a success or a failure does not rewrite that result.
+  if (result != kResultPending) return;
+  result = code;
+  if (modal && IsShown()) {
+    ui->NotifyBreak();
+  } else {
+    done.Set();
+  }
+}
+
+void ProgressWithUI::OnAsyncTimer(long id) {
+  if (id != timerId) return;
+  uint32_t now = NowMs();
+  bool expired = false;
+  {
+    CLumAutoLock hold(lock);
+    if (uint32_t(now - start) >= timeoutMs) {
+      if (now > start) {
+        expired = true;
+      } else {
+        start = now - 10;  // the millisecond clock wrapped
+      }
+    }
+  }
+  if (expired) NotifyEnd(kRemoteTimeout);
+}
+
+void ProgressWithUI::OnAsyncEvent(long, long) {}
+
+void ProgressWithUI::OnAsyncCanceled() {
+  cancelled = true;
+  NotifyEnd(kRemoteCancelled);
+}
+
+}  // namespace Q52230

@@ -1,0 +1,68 @@
+#pragma once
+// The object a system-exclusive session waits on: it drives the modal progress window, checks the
+// session's time-out from the last sign of life, and ends the wait with the first result that arrives.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "framework/LumLock.h"
+#include "platform/AsyncDispatch.h"
+#include "platform/AsyncProgressUI.h"
+#include "platform/XThread.h"
+#include "remote/RemoteResult.h"
+
+class CLumWindow;
+
+namespace Q52230 {
+
+// The result of a wait that has not ended yet.
+constexpr int32_t kResultPending = 1;
+
+std::string GetModalCaption(unsigned int tag, bool standalone);
+
+class ProgressWithUI : public IAsyncDispatchHandler, public IAsyncProgressHandler {
+ public:
+  explicit ProgressWithUI(unsigned char tag);
+  ~ProgressWithUI() override;
+  ProgressWithUI(const ProgressWithUI&) = delete;
+  ProgressWithUI& operator=(const ProgressWithUI&) = delete;
+
+  void Initialize(bool standalone);
+  bool UIActivate(CLumWindow* parent);
+  bool UIConfigure(const char* text, unsigned int units, unsigned int span, unsigned int base);
+  void NotifyPos(unsigned int total, unsigned int position, const char* text);
+  int Wait(unsigned int timeoutMs, bool modal);
+  void NotifyEnd(int code);
+
+  // Session support: a new wait starts pending with its event clear; progress restarts the time-out.
+  void MarkPending();
+  void RestartClock();
+  bool IsShown() const;
+  bool IsCancelled() const { return cancelled; }
+  void ClearCancelled() { cancelled = false; }
+  void EndModal();
+
+  void OnAsyncTimer(long id) override;
+  void OnAsyncEvent(long event, long param) override;
+  void OnAsyncCanceled() override;
+
+ private:
+  mutable CLumCriticalSection lock;
+  unsigned char tag;
+  bool standalone = false;
+  XEvent done;
+  IAsyncProgressUI* ui = nullptr;
+  IAsyncDispatch* dispatcher = nullptr;
+  long timerId = 0;
+  std::string title;
+  unsigned int units = 1;
+  unsigned int span = 1;
+  unsigned int base = 0;
+  unsigned int timeoutMs = 0;
+  uint32_t start = 0;
+  int32_t result = kRemoteOK;
+  bool modal = false;
+  std::atomic<bool> cancelled{false};
+};
+
+}  // namespace Q52230

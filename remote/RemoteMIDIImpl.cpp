@@ -1,0 +1,268 @@
+#include "remote/RemoteMIDIImpl.h"
+
+#include <cstring>
+
+#include "platform/MidiUtils.h"
+#include "remote/RemoteResult.h"
+
+namespace Q52230 {
+
+namespace {
+constexpr unsigned int kSendBlock = 1024;
+constexpr unsigned int kUnsolicitedMinHead = 8;
+constexpr unsigned int kUnsolicitedMinSize = 16383;
+constexpr long kEventUnsolicitedDump = 1;
+}  // namespace
+
+IRemoteMIDI* RemoteMIDICreate() { return new CRemoteMIDIImpl(); }
+
+CRemoteMIDIImpl::CRemoteMIDIImpl() : session(0xFF) {
+  parentWindow = nullptr;
+  session.parentWindow = &parentWindow;
+  std::memset(bankSelect, 0xFF, sizeof bankSelect);
+  // Created once for the link's life: a caller may still wait on them while a disconnection runs.
+  sendRequest.Create();
+  sendDone.Create();
+  dispatcher = AsyncDispatchCreate();
+}
+
+CRemoteMIDIImpl::~CRemoteMIDIImpl() {
+  Disconnect();
+  delete dispatcher;
+  notifier.Stop();
+}
+
+// --- Progress window -------------------------------------------------------------------------------
+
+bool CRemoteMIDIImpl::UIActivate() {
+  if (!session.progress.UIActivate(parentWindow)) return false;
+  if (out) {
+    out->ClearPendings();
+    const SysEx::ShortMessage allSoundOff = SysEx::AllSoundOff(globalChannel);
+    out->SendShort((long long)(MidiUtils::getCurrentTime() * 1000), allSoundOff.bytes, allSoundOff.size);
+  }
+  return true;
+}
+
+void CRemoteMIDIImpl::UIDeactivate() {
+  session.progress.EndModal();
+  session.progress.ClearCancelled();
+}
+
+bool CRemoteMIDIImpl::UIIsActive() const { return const_cast<SXSessionCtx&>(session).progress.IsShown(); }
+bool CRemoteMIDIImpl::UIIsAborted() const { return const_cast<SXSessionCtx&>(session).progress.IsCancelled(); }
+
+bool CRemoteMIDIImpl::UIConfigure(const char* text, unsigned int units, unsigned int span, unsigned int base) {
+  return session.progress.UIConfigure(text, units, span, base);
+}
+
+void CRemoteMIDIImpl::UIProgress(unsigned int total, unsigned int position, const char* text) {
+  session.NotifyPosTask(total, position, text);
+}
+
+int CRemoteMIDIImpl::UIWait(unsigned int ms) {
+  uint32_t flags = session.progress.IsShown() ? kSXProgressRX : 0;
+  int r = session.Begin(flags, 1, nullptr, 0, nullptr, 0, 1, SXSig(), SXSig());
+  if (r < 0) return r;
+  session.progress.Wait(ms, flags == kSXProgressRX);
+  session.End();
+  return 0;
+}
+
+// --- State -----------------------------------------------------------------------------------------
+
+bool CRemoteMIDIImpl::GetConnectionState(MIDIDevKey* o, MIDIDevKey* i, DEVICEINQUIRYDATA* d, MODEANDSTATE* s) const {
+  if (o) *o = outKey;
+  if (i) *i = inKey;
+  if (d) *d = inquiry;
+  if (s) *s = modeAndState;
+  return connected;
+}
+
+void CRemoteMIDIImpl::OnModeChanged() { std::memset(bankSelect, 0xFF, sizeof bankSelect); }
+void CRemoteMIDIImpl::OnReinitialized() { std::memset(bankSelect, 0xFF, sizeof bankSelect); }
+unsigned char CRemoteMIDIImpl::GetMode() const { return mode; }
+
+BnkPgmPair CRemoteMIDIImpl::GetBnkPgmPair() const {
+  const uint8_t* pair = nullptr;
+  switch (mode) {
+    case 2: pair = progSound; break;
+    case 0: pair = combiSound; break;
+    case 4: pair = songSound; break;
+    default: return BnkPgmPair{0, 0};
+  }
+  return BnkPgmPair{pair[0], pair[1]};
+}
+
+int CRemoteMIDIImpl::GetGlobalChannel() const { return globalChannel; }
+const MODEANDSTATE* CRemoteMIDIImpl::GetModeAndState() const { return &modeAndState; }
+BankMap CRemoteMIDIImpl::GetBankMap() { return BankMap(bankMap); }
+void CRemoteMIDIImpl::SetBankMap(BankMap map) { bankMap = (map == 1); }
+void CRemoteMIDIImpl::SetGlobalChannel(int channel) { globalChannel = uint8_t(channel); }
+int CRemoteMIDIImpl::GetDevType() { return out ? int(outKey.type) : 0; }
+void CRemoteMIDIImpl::SetPrgChgToGUI(bool) {}
+bool CRemoteMIDIImpl::GetSongRunning() { return songRunning != 0; }
+
+unsigned int CRemoteMIDIImpl::GetSystemVersion() const {
+  return SysEx::SystemVersion(inquiry);
+}
+
+bool CRemoteMIDIImpl::isMIDIOUTLowSpeed() { return out && out->SpeedTest().IsLowSpeed(); }
+SMSDSBankDumpInfo* CRemoteMIDIImpl::GetMSDSBankDumpInfo() { return &bankDumpInfo; }
+std::vector<MIDIDevKey>* CRemoteMIDIImpl::GetMIDIInKeyDevArray() { return &inKeys; }
+std::vector<MIDIDevKey>* CRemoteMIDIImpl::GetMIDIOutKeyDevArray() { return &outKeys; }
+
+int CRemoteMIDIImpl::SendShortMsg(long long time, const void* data, unsigned int size) {
+  if (!connected || !out) return kRemoteFailed;
+  return out->SendShort(time, data, size);
+}
+
+// --- Sessions --------------------------------------------------------------------------------------
+
+int CRemoteMIDIImpl::DoSXSession_No_Connect_lookup(uint32_t flags, uint32_t txTotal, const void* txHead,
+                                                   unsigned int txHeadSize, const void* txBody,
+                                                   unsigned int txBodySize, uint32_t rxExpected,
+                                                   const SXSig& accept, const SXSig& error, unsigned int timeoutMs) {
+  int r = session.Begin(flags, txTotal, txHead, txHeadSize, txBody, txBodySize, rxExpected, accept, error);
+  if (r < 0) return r;
+  const bool withWindow = flags & (kSXProgressTX | kSXProgressRX);
+  if ((flags & kSXWaitReply) && timeoutMs == 0) timeoutMs = withWindow ? 5000 : 3000;
+  sendResult = 0;
+  sendRequest.Set();
+  if (flags & kSXWaitReply) {
+    r = session.progress.Wait(timeoutMs, withWindow);
+    if (r < 0 && txHeadSize >= 10) {
+      const uint8_t* h = static_cast<const uint8_t*>(txHead);
+      MidiUtils::Trace("RemoteMIDI: SX session failed >> %02X %02X %02X %02X %02X %02X ...\n", h[4], h[5], h[6], h[7],
+                  h[8], h[9]);
+    }
+  }
+  if (session.progress.IsCancelled()) rcv.Abort();
+  sendDone.Wait(XEvent::kInfinite);
+  // Mended: a transmit-only session that could not send reports the failure, not success.
+  if (!(flags & kSXWaitReply) && (flags & kSXTransmit) && r == 0) r = sendResult;
+  session.End();
+  return r;
+}
+
+int32_t CRemoteMIDIImpl::ThreadProc() {
+  while (threadRunning) {
+    sendRequest.Wait(XEvent::kInfinite);
+    if (!threadRunning) break;
+    const uint32_t flags = session.flags;
+    if (flags & kSXProgressRX) Q52230::SleepCurrentThread(5);
+    if ((flags & kSXTransmit) && out) {
+      out->SendLock().Lock();
+      int r = HandleSendSysex(session.txHead, session.txHeadSize, session.txBody, session.txBodySize);
+      if (r != 0) {
+        const uint8_t eox = 0xF7;
+        out->SendLong(&eox, 1);
+      }
+      sendResult = r;
+      // No reply can follow a message that did not go out: end the wait with the failure.
+      if (session.IsActive() && (!(flags & kSXWaitReply) || r != 0)) session.progress.NotifyEnd(r);
+      out->SendLock().Unlock();
+    } else if (flags & kSXTransmit) {
+      sendResult = kRemoteFailed;
+      if (session.IsActive()) session.progress.NotifyEnd(kRemoteFailed);
+    }
+    sendDone.Set();
+  }
+  return 0;
+}
+
+int CRemoteMIDIImpl::HandleSendSysex(const unsigned char* head, unsigned int headSize, const unsigned char* body,
+                                     unsigned int bodySize) {
+  uint8_t buffer[kSendBlock];
+  unsigned int fill = 0, sent = 0;
+  auto flush = [&]() -> int {
+    int r = out->SendLong(buffer, fill);
+    if (r != 0) return r;
+    sent += fill;
+    fill = 0;
+    session.NotifyPosTX(sent);
+    return 0;
+  };
+  for (unsigned int at = 0; at < headSize;) {
+    unsigned int n = std::min(headSize - at, kSendBlock - fill);
+    std::memcpy(buffer + fill, head + at, n);
+    fill += n;
+    at += n;
+    if (fill == kSendBlock) {
+      if (session.progress.IsCancelled()) return kRemoteCancelled;
+      if (int r = flush()) return r;
+    }
+  }
+  if (body) {
+    ChunkEncode packer(body, bodySize);
+    for (;;) {
+      if (session.progress.IsCancelled()) return kRemoteCancelled;
+      unsigned int n = packer.Read(buffer + fill, kSendBlock - fill);
+      fill += n;
+      if (fill < kSendBlock) break;
+      if (int r = flush()) return r;
+    }
+    buffer[fill++] = 0xF7;
+  }
+  if (session.progress.IsCancelled()) return kRemoteCancelled;
+  if (fill) return flush();
+  return 0;
+}
+
+// --- Reassembly ------------------------------------------------------------------------------------
+
+void CRemoteMIDIImpl::OnMIDILong(IMIDIIn* from, long long, const void* data, unsigned int size) {
+  if (from != in || !data) return;
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  const uint8_t* end = p + size;
+  try {
+    while (p < end) {
+      if (!rcv.InSysEx()) {
+        const uint8_t* f0 = static_cast<const uint8_t*>(std::memchr(p, 0xF0, size_t(end - p)));
+        if (!f0) return;
+        rcv.End();
+        rcv.Begin();
+        unsolicitedPosted = false;
+        p = f0;
+      }
+      const uint8_t* f7 = static_cast<const uint8_t*>(std::memchr(p, 0xF7, size_t(end - p)));
+      const bool last = f7 != nullptr;
+      const uint8_t* pieceEnd = last ? f7 : end;
+      rcv.Write(p, unsigned(pieceEnd - p), last);
+      OnRcvSysEx(last);
+      if (last) {
+        rcv.End();
+        p = f7 + 1;
+        continue;
+      }
+      p = end;
+      if (!unsolicitedPosted && !session.IsActive() && !session.progress.IsShown()) {
+        unsigned int estimate = 0;
+        SXSig head;
+        if (rcv.GetEstimation(&estimate, &head) && head.Bytes().size() > kUnsolicitedMinHead &&
+            estimate > kUnsolicitedMinSize) {
+          unsolicitedPosted = true;
+          dispatcher->NotifyEvent(this, kEventUnsolicitedDump, 0, true);
+        }
+      }
+    }
+  } catch (...) {
+    MidiUtils::Trace("RemoteMIDI: Exception occurred in OnMIDILong\n");
+  }
+}
+
+void CRemoteMIDIImpl::OnAsyncTimer(long) {}
+
+void CRemoteMIDIImpl::OnAsyncEvent(long event, long) {
+  if (event != kEventUnsolicitedDump) return;
+  if (session.IsActive() || session.progress.IsShown() || !connected) return;
+  unsigned int estimate = 0;
+  SXSig head;
+  if (!rcv.GetEstimation(&estimate, &head) || head.Bytes().size() <= kUnsolicitedMinHead ||
+      estimate <= kUnsolicitedMinSize) {
+    return;
+  }
+  DoSXSession_No_Connect_lookup(kSXWaitReply | kSXProgressRX, 0, nullptr, 0, nullptr, 0, estimate, head, head, 0);
+}
+
+}  // namespace Q52230

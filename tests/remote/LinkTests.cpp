@@ -1,0 +1,194 @@
+// The link against devices on the virtual MIDI system: the three ways to connect, the sessions' time-outs,
+// busy and refusal results, long and split replies, disconnection during a wait, and what it keeps of
+// the instrument's state.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <memory>
+
+#include "LinkTestSupport.h"
+#include "remote/RemoteMIDIImpl.h"
+#include "remote/RemoteResult.h"
+
+namespace {
+
+using namespace Q52230;
+using namespace linktest;
+
+struct Link : ::testing::Test {
+  std::unique_ptr<ScriptedDevice> synth = std::make_unique<ScriptedDevice>("Zemra", "VAEL INC.", "ZEMRA");
+  MiniInstrument instrument{*synth};
+  RecordingModel model;
+  std::unique_ptr<IRemoteMIDI> link{RemoteMIDICreate()};
+
+  void TearDown() override { link->Disconnect(); }
+  bool Connect() { return link->Connect(&model, true, "Zemra:MIDI", "Zemra:MIDI"); }
+  static double Seconds(uint64_t startMicros) { return double(compat::NowMicros() - startMicros) / 1e6; }
+};
+
+TEST_F(Link, ConnectsByNamesAndTakesChannelAndModeFromTheInstrument) {
+  instrument.channel = 9;
+  ASSERT_TRUE(Connect());
+  EXPECT_EQ(link->GetGlobalChannel(), 9);
+  EXPECT_EQ(link->GetMode(), 2);
+  EXPECT_EQ(link->GetSystemVersion(), 0x010203u);
+  EXPECT_EQ(static_cast<CRemoteMIDIImpl*>(link.get())->memberCode, 0x95);
+  MIDIDevKey in, out;
+  EXPECT_TRUE(link->GetConnectionState(&out, &in, nullptr, nullptr));
+  EXPECT_EQ(in.name, "Zemra:MIDI");
+  const auto received = synth->Received();
+  ASSERT_GE(received.size(), 2u);
+  EXPECT_EQ(received[0], Bytes({0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}));
+  EXPECT_EQ(received[1], Bytes({0xF0, 0x42, 0x39, 0x00, 0x01, 0x15, 0x12, 0xF7})) << "mode request on channel 9";
+}
+
+TEST_F(Link, ConnectByNamesFailsCleanly) {
+  EXPECT_FALSE(link->Connect(&model, true, "Zemra:MIDI", ""));
+  EXPECT_FALSE(link->Connect(&model, true, "Nobody:MIDI", "Nobody:MIDI"));
+  EXPECT_FALSE(link->GetConnectionState(nullptr, nullptr, nullptr, nullptr));
+  instrument.silent = true;
+  EXPECT_FALSE(Connect()) << "the instrument is there but does not answer";
+  EXPECT_EQ(link->SendGlobalDumpReq(), kRemoteFailed);
+  instrument.silent = false;
+  EXPECT_TRUE(Connect()) << "and a later attempt still works";
+}
+
+TEST_F(Link, SearchFindsTheInstrumentBehindOtherDevices) {
+  // Registered after the fixture's device, so first move it to the end of the list.
+  synth.reset();
+  ScriptedDevice mute("Mute", "VAEL INC.", "ZEMRA");
+  ScriptedDevice other("Other", "VAEL", "ZEMRA-X");
+  other.SetResponder([](const Bytes& m) -> Bytes {
+    if (m.size() < 5 || m[1] != 0x7E) return {};
+    return {0xF0, 0x7E, 0x00, 0x06, 0x02, 0x42, 0x16, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0xF7};
+  });
+  ScriptedDevice real("Real", "VAEL INC.", "ZEMRA");
+  MiniInstrument answering(real, 3);
+  ASSERT_TRUE(link->Connect(&model, true));
+  MIDIDevKey in, out;
+  link->GetConnectionState(&out, &in, nullptr, nullptr);
+  EXPECT_EQ(in.name, "Real:MIDI");
+  EXPECT_EQ(out.name, "Real:MIDI");
+  EXPECT_EQ(link->GetGlobalChannel(), 3) << "the other model's reply changed nothing";
+  EXPECT_EQ(link->GetMIDIInKeyDevArray()->size(), 3u);
+}
+
+TEST_F(Link, PortNameFindsTheSecondInstrument) {
+  ScriptedDevice second("Second", "VAEL INC.", "ZEMRA");
+  MiniInstrument answering(second, 7);
+  ASSERT_TRUE(link->Connect(&model, true, std::string("USB-MIDI #2")));
+  EXPECT_EQ(link->GetGlobalChannel(), 7);
+  ASSERT_TRUE(link->Connect(&model, true, std::string("USB-MIDI #1")));
+  EXPECT_EQ(link->GetGlobalChannel(), 0);
+  EXPECT_FALSE(link->Connect(&model, true, std::string("USB-MIDI #3")));
+}
+
+TEST_F(Link, NoReplyTimesOutAfterTheDefaultTime) {
+  ASSERT_TRUE(Connect());
+  instrument.silent = true;
+  const uint64_t start = compat::NowMicros();
+  EXPECT_EQ(link->SendCurProgDumpReq(), kRemoteTimeout);
+  EXPECT_NEAR(Seconds(start), 3.0, 0.6);
+  EXPECT_EQ(link->SendGlobalDumpReq(), kRemoteTimeout);
+}
+
+TEST_F(Link, ReplyInOneBytePacketsLandsInTheModel) {
+  ASSERT_TRUE(Connect());
+  compat::midi::LinkShape bytewise;
+  bytewise.packetSizes = {1};
+  synth->Shape(bytewise);
+  ASSERT_EQ(link->SendCurProgDumpReq(), 0);
+  const auto dumps = model.Dumps();
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_EQ(dumps[0].kind, "curprog");
+  EXPECT_EQ(dumps[0].body, MiniInstrument::Body(SysEx::kProgramSize, 0x40));
+}
+
+TEST_F(Link, LongDumpAtMidiSpeedDoesNotTimeOutWhileBytesFlow) {
+  ASSERT_TRUE(Connect());
+  compat::midi::LinkShape din;
+  din.bytesPerSecond = compat::midi::kDinBytesPerSecond;
+  synth->Shape(din);
+  const uint64_t start = compat::NowMicros();
+  ASSERT_EQ(link->SendDrumkitDumpReq(eBankID(1), -1), 0);
+  EXPECT_GT(Seconds(start), 100.0) << "459,204 bytes at 3,125 bytes/s";
+  const auto dumps = model.Dumps();
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_EQ(dumps[0].body.size(), SysEx::kDrumKitBank1Size);
+  EXPECT_EQ(dumps[0].bank, 1);
+  EXPECT_EQ(dumps[0].number, -1);
+}
+
+TEST_F(Link, InstrumentRefusalAndModelResultEndTheSession) {
+  ASSERT_TRUE(Connect());
+  instrument.failOnRequest = instrument.requests.load();
+  EXPECT_EQ(link->SendProgDumpReq(eBankID(0), 5), kRemoteProtected);
+  model.result = kRemoteFailed;
+  EXPECT_EQ(link->SendProgDumpReq(eBankID(0), 5), kRemoteFailed) << "the model's refusal of the body";
+}
+
+TEST_F(Link, LoopStopsAtTheFirstError) {
+  ASSERT_TRUE(Connect());
+  instrument.failOnRequest = instrument.requests + 2;
+  EXPECT_EQ(link->SendProgDumpReq(eBankID(-1), 0), kRemoteProtected);
+  EXPECT_EQ(model.Dumps().size(), 2u);
+  EXPECT_EQ(instrument.requests, instrument.failOnRequest + 1) << "banks 3 to 5 are not asked for";
+}
+
+TEST_F(Link, SecondCallerIsBusyAndDisconnectReleasesTheWaiter) {
+  ASSERT_TRUE(Connect());
+  instrument.silent = true;
+  auto waiting = std::async(std::launch::async, [&] { return link->SendGlobalDumpReq(); });
+  compat::SleepMicros(500000);
+  EXPECT_EQ(link->SendParamChange(2, 0x10, 1), kRemoteBusy);
+  const uint64_t start = compat::NowMicros();
+  link->Disconnect();
+  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(waiting.get(), kRemoteFailed);
+  EXPECT_LT(Seconds(start), 2.0);
+  EXPECT_EQ(link->SendParamChange(2, 0x10, 1), kRemoteFailed);
+}
+
+TEST_F(Link, TransmitOnlySessionReportsAFailedSend) {
+  ASSERT_TRUE(Connect());
+  EXPECT_EQ(link->SendParamChange(2, 0x10, 1), 0);
+  synth->Unplug();
+  EXPECT_EQ(link->SendParamChange(2, 0x10, 1), kRemoteFailed);
+}
+
+TEST_F(Link, StrayIdentityReplyChangesNothing) {
+  ASSERT_TRUE(Connect());
+  synth->Send({0xF0, 0x7E, 0x05, 0x06, 0x02, 0x42, 0x15, 0x01, 0x00, 0x00, 0x09, 0x09, 0x09, 0x00, 0xF7});
+  ASSERT_EQ(link->SendCurProgDumpReq(), 0);  // the stray reply arrived before this answer
+  EXPECT_EQ(link->GetGlobalChannel(), 0);
+  EXPECT_EQ(link->GetSystemVersion(), 0x010203u);
+}
+
+TEST_F(Link, ProgramChangesFromTheInstrumentTrackTheCurrentSound) {
+  ASSERT_TRUE(Connect());
+  synth->Send({0xB0, 0x00, 0x79, 0xB0, 0x20, 0x03, 0xC0, 0x10});
+  ASSERT_TRUE(WaitFor([&] { return link->GetBnkPgmPair().number == 16; }));
+  EXPECT_EQ(link->GetBnkPgmPair().bank, 9);
+  link->OnModeChanged();
+  synth->Send({0xC0, 0x11});
+  ASSERT_TRUE(WaitFor([&] { return link->GetBnkPgmPair().number == 17; }));
+  EXPECT_EQ(link->GetBnkPgmPair().bank, 0) << "no bank select since the mode change: bank 0";
+  synth->Send({0xC1, 0x12});  // another channel
+  compat::SleepMicros(200000);
+  EXPECT_EQ(link->GetBnkPgmPair().number, 17);
+}
+
+TEST_F(Link, ReceivedChangesReachTheModel) {
+  ASSERT_TRUE(Connect());
+  const SysEx::Message change = SysEx::ParamChange(0, 3, 1234, -1);
+  synth->Send(change.ToVector());
+  synth->Send(SysEx::ModeChange(0, 6).ToVector());
+  synth->Send(SysEx::MasterVolume(0, 0x40).ToVector());
+  ASSERT_TRUE(WaitFor([&] { return model.Events().size() >= 3; }));
+  const auto events = model.Events();
+  EXPECT_NE(std::find(events.begin(), events.end(), "param 3 04D2 -1"), events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), "mode 6"), events.end());
+  EXPECT_EQ(link->GetMode(), 6);
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// Session pieces without a link: signatures, the streaming packer and unpacker, the receive buffer and
+// the wait object's end and time-out rules.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "compat/Clock.h"
+#include "remote/ProgressWithUI.h"
+#include "remote/RemoteResult.h"
+#include "remote/SXSession.h"
+#include "remote/SysExPack.h"
+
+namespace {
+
+using namespace Q52230;
+using Bytes = std::vector<uint8_t>;
+
+TEST(SXSig, MatchesPrefixWithWildcards) {
+  const Bytes dump = {0xF0, 0x42, 0x30, 0x00, 0x01, 0x15, 0x73, 0x0F, 0x00};
+  struct Case {
+    SXSig sig;
+    unsigned size;
+    bool match;
+  } cases[] = {
+      {SXSig(8, 0xF0, 0x42, 0x30, 0x00, 0x01, 0x15, 0x73, 0xFF), 9, true},
+      {SXSig(8, 0xF0, 0x42, 0x30, 0x00, 0x01, 0x15, 0x73, 0x00), 9, false},
+      {SXSig(8, 0xF0, 0x42, 0x31, 0x00, 0x01, 0x15, 0x73, 0xFF), 9, false},
+      {SXSig(7, 0xF0, 0x42, 0x30, 0x00, 0x01, 0x15, 0x73), 6, false},  // longer than the message
+      {SXSig(), 9, false},
+      {SXSig(dump.data(), 3), 3, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.sig.Match(dump.data(), c.size), c.match) << c.sig.Bytes().size();
+}
+
+Bytes Pattern(size_t n) {
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = uint8_t(i * 37 + (i >> 3));
+  return b;
+}
+
+TEST(Chunk, PacksAndUnpacksInAnyPieces) {
+  for (size_t size : {0u, 1u, 7u, 8u, 1884u, 241152u}) {
+    const Bytes body = Pattern(size);
+    for (unsigned block : {1u, 5u, 1024u}) {
+      ChunkEncode packer(body.data(), unsigned(body.size()));
+      Bytes wire(block);
+      Bytes packed;
+      while (unsigned n = packer.Read(wire.data(), block)) packed.insert(packed.end(), wire.begin(), wire.begin() + n);
+      ASSERT_EQ(packed, SysEx::Pack7(body.data(), body.size())) << size << " in blocks of " << block;
+
+      for (unsigned piece : {1u, 3u, 8u, 4097u}) {
+        ChunkDecode decoder;
+        decoder.Begin();
+        for (size_t at = 0; at < packed.size(); at += piece) {
+          const unsigned n = unsigned(std::min<size_t>(piece, packed.size() - at));
+          decoder.Write(packed.data() + at, n, at + n == packed.size());
+        }
+        if (packed.empty()) decoder.Write(nullptr, 0, true);
+        EXPECT_EQ(decoder.Body(), body) << size << " in pieces of " << piece;
+      }
+    }
+  }
+}
+
+TEST(Chunk, LoneLeadingByteAtTheEndGivesNothing) {
+  ChunkDecode decoder;
+  decoder.Begin();
+  const Bytes wire = {0x01, 0x7F, 1, 2, 3, 4, 5, 6, 0x00};
+  decoder.Write(wire.data(), unsigned(wire.size()), true);
+  EXPECT_EQ(decoder.Body(), Bytes({0xFF, 1, 2, 3, 4, 5, 6}));
+}
+
+struct RcvFixture : ::testing::Test {
+  SXRcvCtx rcv;
+  void SetUp() override { rcv.reserve(2048, SXRcvCtx::kBodyReserve); }
+  void Feed(const Bytes& b, bool last) { rcv.Write(b.data(), unsigned(b.size()), last); }
+};
+
+TEST_F(RcvFixture, DumpRecognisedOnceMoreThanItsHeadArrived) {
+  const Bytes head = {0xF0, 0x42, 0x30, 0x00, 0x01, 0x15, 0x73, 0x00, 0x00, 0x00, 0x05, 0x00};
+  const Bytes body = Pattern(20);
+  const Bytes packed = SysEx::Pack7(body.data(), body.size());
+  rcv.Begin();
+  Feed(head, false);
+  rcv.Estimated(2167, 12, false);
+  unsigned estimate = 0;
+  EXPECT_FALSE(rcv.GetEstimation(&estimate, nullptr)) << "exactly the head is not yet a dump";
+
+  Feed(packed, true);
+  rcv.Estimated(2167, 12, true);
+  SXSig sig;
+  ASSERT_TRUE(rcv.GetEstimation(&estimate, &sig));
+  EXPECT_EQ(estimate, 2167u);
+  EXPECT_EQ(sig.Bytes(), head);
+  EXPECT_EQ(rcv.Head(), head);
+  EXPECT_EQ(rcv.Decoder().Body(), body);
+  EXPECT_EQ(rcv.Received(), head.size() + packed.size());
+  rcv.End();
+  EXPECT_FALSE(rcv.InSysEx());
+}
+
+TEST_F(RcvFixture, EndlessMessageIsCutOffNotGrown) {
+  rcv.Begin();
+  const Bytes chunk(4096, 0x11);
+  for (unsigned i = 0; i < SXRcvCtx::kMaxHead / 4096 + 4; ++i) Feed(chunk, false);
+  EXPECT_LE(rcv.Head().size(), SXRcvCtx::kMaxHead);
+  rcv.End();
+  Feed({0xF0, 0x7E}, false);
+  EXPECT_TRUE(rcv.Head().empty()) << "nothing is taken outside a message";
+}
+
+TEST(Progress, FirstEndWinsAndCancelDoesNotOverturnSuccess) {
+  ProgressWithUI progress(0xFF);
+  progress.MarkPending();
+  progress.NotifyEnd(0);
+  progress.NotifyEnd(kRemoteProtected);
+  progress.OnAsyncCanceled();
+  EXPECT_EQ(progress.Wait(1000, false), 0);
+  EXPECT_TRUE(progress.IsCancelled()) << "the click is still remembered for the next session";
+
+  progress.MarkPending();
+  progress.OnAsyncCanceled();
+  EXPECT_EQ(progress.Wait(1000, false), kRemoteCancelled);
+}
+
+TEST(Progress, TimeOutCountsFromTheLastSignOfLife) {
+  ProgressWithUI progress(0xFF);
+  progress.MarkPending();
+  std::atomic<bool> stop{false};
+  std::thread reporter([&] {
+    for (int i = 0; i < 4 && !stop; ++i) {
+      compat::SleepMicros(400000);
+      progress.RestartClock();
+    }
+  });
+  const uint64_t start = compat::NowMicros();
+  EXPECT_EQ(progress.Wait(1000, false), kRemoteTimeout);
+  const uint64_t elapsed = compat::NowMicros() - start;
+  stop = true;
+  reporter.join();
+  EXPECT_GE(elapsed, 2500000u) << "reports every 400 ms keep a 1000 ms wait alive";
+  EXPECT_LT(elapsed, 4500000u);
+}
+
+TEST(Progress, ReplyBeforeTheWaitIsNotLost) {
+  ProgressWithUI progress(0xFF);
+  progress.MarkPending();
+  progress.NotifyEnd(kRemoteNotExist);
+  const uint64_t start = compat::NowMicros();
+  EXPECT_EQ(progress.Wait(3000, false), kRemoteNotExist);
+  EXPECT_LT(compat::NowMicros() - start, 500000u);
+}
+
+}  // namespace
