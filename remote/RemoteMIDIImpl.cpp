@@ -236,7 +236,7 @@ void CRemoteMIDIImpl::OnMIDILong(IMIDIIn* from, long long, const void* data, uns
         continue;
       }
       p = end;
-      if (!unsolicitedPosted && !session.IsActive() && !session.progress.IsShown()) {
+      if (connected && !unsolicitedPosted && !session.IsActive() && !session.progress.IsShown()) {
         unsigned int estimate = 0;
         SXSig head;
         if (rcv.GetEstimation(&estimate, &head) && head.Bytes().size() > kUnsolicitedMinHead &&

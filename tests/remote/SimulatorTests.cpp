@@ -1,0 +1,118 @@
+// The link against the simulated instrument: found by search behind other devices, by port name among two
+// instruments, by names only while present; its whole memory received byte for byte; its refusals.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "LinkTestSupport.h"
+#include "remote/RemoteResult.h"
+#include "sim/SimInstrument.h"
+#include "tools/ImageReceiver.h"
+
+namespace {
+
+using namespace Q52230;
+using namespace linktest;
+using zemra::sim::SimInstrument;
+
+SimInstrument::Options Channel(uint8_t g) {
+  SimInstrument::Options o;
+  o.globalChannel = g;
+  return o;
+}
+
+TEST(Simulator, WholeMemoryFoundBySearchAndReceivedByteForByte) {
+  ScriptedDevice mute("Mute", "VAEL INC.", "ZEMRA");
+  ScriptedDevice other("Other", "VAEL", "ZEMRA-2");
+  other.SetResponder([](const Bytes& m) -> Bytes {
+    if (m.size() < 5 || m[1] != 0x7E) return {};
+    return {0xF0, 0x7E, 0x00, 0x06, 0x02, 0x42, 0x16, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0xF7};
+  });
+  SimInstrument sim(Channel(4));
+  ASSERT_TRUE(sim.Register());
+  zemra::tools::ImageReceiver receiver;
+  std::unique_ptr<IRemoteMIDI> link(RemoteMIDICreate());
+  ASSERT_TRUE(link->Connect(&receiver, true));
+  EXPECT_EQ(link->GetGlobalChannel(), 4);
+
+  for (const zemra::tools::ReceiveStep& step : zemra::tools::WholeMemorySteps()) {
+    ASSERT_EQ(step.run(*link), 0) << step.what;
+  }
+  link->Disconnect();
+  EXPECT_EQ(receiver.DumpsRefused(), 0u);
+
+  const uint8_t* mine = reinterpret_cast<const uint8_t*>(&receiver.Image());
+  struct Region {
+    const char* name;
+    size_t offset, size;
+  } regions[] = {
+      {"global", OFS_GLOBAL, SIZE_GLOBAL},
+      {"kits", OFS_DRUMKIT, NUM_DRUMKITS * SIZE_DRUMKIT},
+      {"patterns", OFS_ARPPATTERN, NUM_ARPPATTERNS * SIZE_ARPPATTERN},
+      {"programs", OFS_PROG, NUM_PROGBANKS * SIZE_PROGBANK},
+      {"combinations", OFS_COMBI, NUM_COMBIBANKS * SIZE_COMBIBANK},
+      {"edit buffers", OFS_PROGEDIT, OFS_CURSTATE - OFS_PROGEDIT},
+  };
+  for (const Region& r : regions) {
+    EXPECT_TRUE(sim.Read(r.offset, r.size) == Bytes(mine + r.offset, mine + r.offset + r.size)) << r.name;
+  }
+  int songs = 0;
+  for (unsigned s = 0; s < NUM_SONGS; ++s) {
+    const Bytes theirs = sim.Read(OFS_SONG + s * SIZE_SONG, SIZE_SONG);
+    const bool exists = theirs[OFS_SONG_EMPTY] == 0;
+    songs += exists;
+    EXPECT_EQ(exists, receiver.Image().song[s].trailer[0] == 0) << "song " << s;
+    if (exists) {
+      EXPECT_TRUE(std::equal(theirs.begin(), theirs.begin() + SIZE_SEQTIMBRE, mine + OFS_SONG + s * SIZE_SONG));
+    }
+  }
+  EXPECT_GT(songs, 0);
+}
+
+TEST(Simulator, PortNameFindsTheSecondOfTwoInstruments) {
+  SimInstrument first(Channel(1)), second(Channel(5));
+  ASSERT_TRUE(first.Register());
+  ASSERT_TRUE(second.Register());
+  ASSERT_EQ(second.PortName(), "USB-MIDI #2");
+  RecordingModel model;
+  std::unique_ptr<IRemoteMIDI> link(RemoteMIDICreate());
+  ASSERT_TRUE(link->Connect(&model, true, std::string("USB-MIDI #2")));
+  EXPECT_EQ(link->GetGlobalChannel(), 5);
+  ASSERT_EQ(link->SendCurProgDumpReq(), 0);
+  EXPECT_TRUE(model.Dumps()[0].body == second.Read(OFS_PROGEDIT, SIZE_PROG));
+}
+
+TEST(Simulator, ConnectByNamesOnlyWhileTheInstrumentIsThere) {
+  RecordingModel model;
+  std::unique_ptr<IRemoteMIDI> link(RemoteMIDICreate());
+  EXPECT_FALSE(link->Connect(&model, true, "ZEMRA:USB-MIDI", "ZEMRA:USB-MIDI"));
+  SimInstrument sim;
+  ASSERT_TRUE(sim.Register());
+  ASSERT_TRUE(link->Connect(&model, true, "ZEMRA:" + sim.PortName(), "ZEMRA:" + sim.PortName()));
+  link->Disconnect();
+  sim.Unregister();
+  EXPECT_FALSE(link->Connect(&model, true, "ZEMRA:" + sim.PortName(), "ZEMRA:" + sim.PortName()));
+}
+
+TEST(Simulator, RefusalsAndSilenceComeBackAsCodes) {
+  SimInstrument sim;
+  ASSERT_TRUE(sim.Register());
+  RecordingModel model;
+  std::unique_ptr<IRemoteMIDI> link(RemoteMIDICreate());
+  ASSERT_TRUE(link->Connect(&model, true));
+  const Bytes program(SIZE_PROG, 0x55);
+  zemra::sim::SimFaults faults;
+  faults.refuseReport = 0x02;
+  sim.SetFaults(faults);
+  EXPECT_EQ(link->SendProgDump(eBankID(0), 3, program.data(), SIZE_PROG, true), kRemoteProtected);
+  EXPECT_EQ(link->SendModeChange(2), kRemoteProtected);
+  faults = {};
+  sim.SetFaults(faults);
+  EXPECT_EQ(link->SendProgDump(eBankID(0), 3, program.data(), SIZE_PROG, false), 0);
+  EXPECT_TRUE(sim.Read(OFS_PROG + 3 * SIZE_PROG, SIZE_PROG) == program) << "the dump reached memory";
+  faults.noReply = true;
+  sim.SetFaults(faults);
+  EXPECT_EQ(link->SendGlobalDumpReq(), kRemoteTimeout);
+}
+
+}  // namespace
