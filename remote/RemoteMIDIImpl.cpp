@@ -229,7 +229,8 @@ void CRemoteMIDIImpl::OnMIDILong(IMIDIIn* from, long long, const void* data, uns
       const bool last = f7 != nullptr;
       const uint8_t* pieceEnd = last ? f7 : end;
       rcv.Write(p, unsigned(pieceEnd - p), last);
-      OnRcvSysEx(last);
+      // The rest of a message that a cancelled session gave up is dropped, not classified.
+      if (!rcv.Aborted()) OnRcvSysEx(last);
       if (last) {
         rcv.End();
         p = f7 + 1;

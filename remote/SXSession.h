@@ -103,6 +103,7 @@ class SXRcvCtx {
     inSysEx = true;
   }
   void Abort() { abort = true; }
+  bool Aborted() const { return abort; }
 
  private:
   CLumCriticalSection lock;

@@ -15,6 +15,10 @@ ScriptedDevice::ScriptedDevice(const std::string& name, const std::string& manuf
 
 ScriptedDevice::~ScriptedDevice() { Unplug(); }
 
+void ScriptedDevice::ShapeToDevice(const vm::LinkShape& fromComputer, unsigned port) {
+  vm::SetLinkShape(Destination(port), fromComputer);
+}
+
 void ScriptedDevice::Unplug() {
   if (device) vm::UnregisterVirtualDevice(device);
   device = 0;

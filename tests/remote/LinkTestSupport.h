@@ -47,6 +47,7 @@ class ScriptedDevice {
   MIDIEndpointRef Source(unsigned port = 0) const;
   MIDIEndpointRef Destination(unsigned port = 0) const;
   void Shape(const compat::midi::LinkShape& toComputer, unsigned port = 0);
+  void ShapeToDevice(const compat::midi::LinkShape& fromComputer, unsigned port = 0);
   // Takes the device off the MIDI system, as if its cable were pulled.
   void Unplug();
 
