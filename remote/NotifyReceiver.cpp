@@ -1,7 +1,7 @@
 #include "remote/NotifyReceiver.h"
 
 #include "remote/IRemoteMIDI.h"
-#include "platform/MidiUtils.h"
+#include "framework/Trace.h"
 
 namespace Q52230 {
 
@@ -17,7 +17,7 @@ bool CNotificationBuffer::Get(int32_t* type, uint8_t* param) {
     uint32_t at = readIndex;
     readIndex = (readIndex + 1) % kEntries;
     if (types[at] == -1) continue;
-    MidiUtils::Trace("GotNotify%d(%d), Rd=%d, Wr=%d\n", int(types[at]), int(params[at]), int(readIndex),
+    TRACE("GotNotify%d(%d), Rd=%d, Wr=%d\n", int(types[at]), int(params[at]), int(readIndex),
                 int(writeIndex));
     if (type) *type = types[at];
     if (param) *param = params[at];

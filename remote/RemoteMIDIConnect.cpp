@@ -6,7 +6,7 @@
 #include "platform/XEUtils.h"
 #include "remote/RemoteMIDIImpl.h"
 #include "remote/RemoteResult.h"
-#include "platform/MidiUtils.h"
+#include "framework/Trace.h"
 
 namespace Q52230 {
 
@@ -90,9 +90,9 @@ bool CRemoteMIDIImpl::Finish(bool windowOpened) {
     return false;
   }
   char buffer[8];
-  MidiUtils::Trace("RemoteMIDI: Mode And State\n");
-  MidiUtils::Trace("  mode=%s\n", ModeName(modeAndState.mode, buffer, sizeof buffer));
-  MidiUtils::Trace("  protect=%s\n", modeAndState.memoryProtect ? "on" : "off");
+  TRACE("RemoteMIDI: Mode And State\n");
+  TRACE("  mode=%s\n", ModeName(modeAndState.mode, buffer, sizeof buffer));
+  TRACE("  protect=%s\n", modeAndState.memoryProtect ? "on" : "off");
   return true;
 }
 
@@ -101,7 +101,7 @@ bool CRemoteMIDIImpl::IdentityExchange(IMIDIIn* input, CMIDIOut* output, const M
                                        bool traceVersion) {
   const std::string text = "\"" + outK.name + "\" -> \"" + inK.name + "\"";
   UIProgress(total, step, text.c_str());
-  MidiUtils::Trace("%s\n", text.c_str());
+  TRACE("%s\n", text.c_str());
   UIWait(50);
   in = input;
   out = output;
@@ -114,10 +114,10 @@ bool CRemoteMIDIImpl::IdentityExchange(IMIDIIn* input, CMIDIOut* output, const M
   memberCode = SysEx::MemberCode(inquiry);
   outKey = outK;
   inKey = inK;
-  MidiUtils::Trace("RemoteMIDI: Device Inquiry\n");
-  if (traceVersion) MidiUtils::Trace("  Zemra version = %08X\n", GetSystemVersion());
-  MidiUtils::Trace("  globalchannel=%u\n", unsigned(globalChannel));
-  MidiUtils::Trace("  membercode=%u\n", unsigned(memberCode));
+  TRACE("RemoteMIDI: Device Inquiry\n");
+  if (traceVersion) TRACE("  Zemra version = %08X\n", GetSystemVersion());
+  TRACE("  globalchannel=%u\n", unsigned(globalChannel));
+  TRACE("  membercode=%u\n", unsigned(memberCode));
   connected = true;
   return true;
 }

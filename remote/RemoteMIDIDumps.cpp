@@ -3,8 +3,8 @@
 // smaller than the dump it asks for is refused before anything is sent.
 #include "remote/RemoteMIDIImpl.h"
 #include "remote/RemoteResult.h"
-#include "platform/MidiUtils.h"
 #include "remote/SysExProtocol.h"
+#include "framework/Trace.h"
 
 namespace Q52230 {
 
@@ -27,13 +27,13 @@ const uint8_t* Bytes(const void* p) { return static_cast<const uint8_t*>(p); }
 }  // namespace
 
 int CRemoteMIDIImpl::SendCurProgDump(const void* data, unsigned int size) {
-  MidiUtils::Trace("Send: Current Prog Dump\n");
+  TRACE("Send: Current Prog Dump\n");
   return ResultSession(LowSpeedFlags(), CurDumpEstimate(kCurProgram), CurDumpHead(globalChannel, kCurProgram), data,
                        size, 8, 0);
 }
 
 int CRemoteMIDIImpl::SendCurCombiDump(const void* data, unsigned int size) {
-  MidiUtils::Trace("Send: Current Combi Dump\n");
+  TRACE("Send: Current Combi Dump\n");
   return ResultSession(LowSpeedFlags(), CurDumpEstimate(kCurCombination), CurDumpHead(globalChannel, kCurCombination),
                        data, size, kResultReplySize, 0);
 }
@@ -44,19 +44,19 @@ int CRemoteMIDIImpl::SendCurSongTimbreDump(const void* data, unsigned int size) 
 }
 
 int CRemoteMIDIImpl::SendProgDump(eBankID bank, int number, const void* data, unsigned int size, bool write) {
-  MidiUtils::Trace("Send: Prog Dump, %d:%d\n", int(bank), number);
+  TRACE("Send: Prog Dump, %d:%d\n", int(bank), number);
   auto bankDump = [&](int b, const void* body, unsigned int bodySize) {
     return ResultSession(7, DumpEstimate(kDumpProgramBank),
                          DumpHead(globalChannel, kDumpProgramBank, SoundAddress(ProgramDumpBankCode(b), 0)), body,
                          bodySize, kResultReplySize, 0);
   };
   if (bank < 0) {
-    MidiUtils::Trace("ALLProg Dump\n");
+    TRACE("ALLProg Dump\n");
     if (!connected) return kRemoteFailed;
     if (!data || size < kUserProgramBanks * kProgramBankSize) return kRemoteFailed;
     int r = 0;
     for (int b = 0; b < kUserProgramBanks; ++b) {
-      MidiUtils::Trace("Send ALL BankProg: Bank Prog Dump, %d\n", b);
+      TRACE("Send ALL BankProg: Bank Prog Dump, %d\n", b);
       r = bankDump(b, Bytes(data) + size_t(b) * kProgramBankSize, kProgramBankSize);
       if (r < 0) return r;
       if (write) {
@@ -70,7 +70,7 @@ int CRemoteMIDIImpl::SendProgDump(eBankID bank, int number, const void* data, un
   }
   if (ProgramDumpBankCode(bank) < 0) return kRemoteCancelled;
   if (number < 0) {
-    MidiUtils::Trace("Send: 1 Bank Prog Dump, %d:%d\n", int(bank), number);
+    TRACE("Send: 1 Bank Prog Dump, %d:%d\n", int(bank), number);
     int r = bankDump(bank, data, size);
     if (write && r >= 0) {
       Pause(100);
@@ -91,14 +91,14 @@ int CRemoteMIDIImpl::SendProgDump(eBankID bank, int number, const void* data, un
 }
 
 int CRemoteMIDIImpl::SendCombiDump(eBankID bank, int number, const void* data, unsigned int size, bool write) {
-  MidiUtils::Trace("Send: Combi Dump, %d:%d\n", int(bank), number);
+  TRACE("Send: Combi Dump, %d:%d\n", int(bank), number);
   auto bankDump = [&](int b, const void* body, unsigned int bodySize) {
     return ResultSession(7, DumpEstimate(kDumpCombinationBank),
                          DumpHead(globalChannel, kDumpCombinationBank, {CombinationBankDumpCode(b), 0, 0}), body,
                          bodySize, kResultReplySize, 0);
   };
   if (bank < 0) {
-    MidiUtils::Trace("ALLCombi Send\n");
+    TRACE("ALLCombi Send\n");
     if (!connected) return kRemoteFailed;
     if (!data || size < kCombinationBanks * kCombinationBankSize) return kRemoteFailed;
     int r = 0;
@@ -115,7 +115,7 @@ int CRemoteMIDIImpl::SendCombiDump(eBankID bank, int number, const void* data, u
     return r;
   }
   if (number < 0) {
-    MidiUtils::Trace("Send: 1 Bank Combi Dump, %d:%d\n", int(bank), number);
+    TRACE("Send: 1 Bank Combi Dump, %d:%d\n", int(bank), number);
     int r = bankDump(bank, data, size);
     if (write && r >= 0) {
       Pause(100);
@@ -123,7 +123,7 @@ int CRemoteMIDIImpl::SendCombiDump(eBankID bank, int number, const void* data, u
     }
     return r;
   }
-  MidiUtils::Trace("Send: 1 Combi Dump, %d:%d\n", int(bank), number);
+  TRACE("Send: 1 Combi Dump, %d:%d\n", int(bank), number);
   int r = ResultSession(LowSpeedFlags(), DumpEstimate(kDumpCombination),
                         DumpHead(globalChannel, kDumpCombination, SoundAddress(bank, number)), data, size,
                         kResultReplySize, 0);
@@ -233,7 +233,7 @@ int CRemoteMIDIImpl::SendSongSetDump(int song, const void* timbres, unsigned int
 }
 
 int CRemoteMIDIImpl::SendGlobalDump(const void* data, unsigned int size) {
-  MidiUtils::Trace("Send: Global Dump\n");
+  TRACE("Send: Global Dump\n");
   if (!connected || !out) return kRemoteFailed;
   out->SpeedTest().BeginTest();
   int r = ResultSession(15, DumpEstimate(kDumpGlobal), DumpHead(globalChannel, kDumpGlobal), data, size,
@@ -243,7 +243,7 @@ int CRemoteMIDIImpl::SendGlobalDump(const void* data, unsigned int size) {
 }
 
 int CRemoteMIDIImpl::SendDrumkitDump(eBankID bank, int kit, const void* data, unsigned int size, bool store) {
-  MidiUtils::Trace("Send: Drumkit Dump, %d\n", kit);
+  TRACE("Send: Drumkit Dump, %d\n", kit);
   auto bankDump = [&](uint8_t code, const void* body, unsigned int bodySize) {
     return ResultSession(7, DumpEstimate(kDumpDrumKitBank, code), DumpHead(globalChannel, kDumpDrumKitBank, {code, 0, 0}),
                          body, bodySize, kResultReplySize, 0);
@@ -254,7 +254,7 @@ int CRemoteMIDIImpl::SendDrumkitDump(eBankID bank, int kit, const void* data, un
                       DumpHead(globalChannel, kDumpDrumKit, DrumKitAddress(bank, kit)), data, size, kResultReplySize,
                       0);
   } else if (bank < 0) {
-    MidiUtils::Trace("ALL DrumKit Dump\n");
+    TRACE("ALL DrumKit Dump\n");
     if (!connected) return kRemoteFailed;
     if (!data || size < kDrumKitBank0Size + kDrumKitBank1Size) return kRemoteFailed;
     r = bankDump(kKitCodeBank0, data, kDrumKitBank0Size);
@@ -272,7 +272,7 @@ int CRemoteMIDIImpl::SendDrumkitDump(eBankID bank, int kit, const void* data, un
 }
 
 int CRemoteMIDIImpl::SendArpPatternDump(int pattern, const void* data, unsigned int size, bool store) {
-  MidiUtils::Trace("Send: ArpPattern Dump, %d\n", pattern);
+  TRACE("Send: ArpPattern Dump, %d\n", pattern);
   const SXSig accept = H({kFnResultReport, 0x00}), error = H({kFnResultReport});
   int r;
   if (pattern >= 0) {

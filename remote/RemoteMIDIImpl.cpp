@@ -4,6 +4,7 @@
 
 #include "platform/MidiUtils.h"
 #include "remote/RemoteResult.h"
+#include "framework/Trace.h"
 
 namespace Q52230 {
 
@@ -133,7 +134,7 @@ int CRemoteMIDIImpl::DoSXSession_No_Connect_lookup(uint32_t flags, uint32_t txTo
     r = session.progress.Wait(timeoutMs, withWindow);
     if (r < 0 && txHeadSize >= 10) {
       const uint8_t* h = static_cast<const uint8_t*>(txHead);
-      MidiUtils::Trace("RemoteMIDI: SX session failed >> %02X %02X %02X %02X %02X %02X ...\n", h[4], h[5], h[6], h[7],
+      TRACE("RemoteMIDI: SX session failed >> %02X %02X %02X %02X %02X %02X ...\n", h[4], h[5], h[6], h[7],
                   h[8], h[9]);
     }
   }
@@ -248,7 +249,7 @@ void CRemoteMIDIImpl::OnMIDILong(IMIDIIn* from, long long, const void* data, uns
       }
     }
   } catch (...) {
-    MidiUtils::Trace("RemoteMIDI: Exception occurred in OnMIDILong\n");
+    TRACE("RemoteMIDI: Exception occurred in OnMIDILong\n");
   }
 }
 

@@ -2,8 +2,8 @@
 // dumps unpacked as they arrive, and the short messages that tell the current sounds.
 #include "remote/RemoteMIDIImpl.h"
 #include "remote/RemoteResult.h"
-#include "platform/MidiUtils.h"
 #include "remote/SysExProtocol.h"
+#include "framework/Trace.h"
 
 namespace Q52230 {
 
@@ -34,11 +34,11 @@ void CRemoteMIDIImpl::OnRcvSysEx(bool last) {
       if (m.ok() && cb) cb->OnRcvMasterVolumeChange(this, m.volume);
       return;
     case RxType::kOtherRealtime:
-      MidiUtils::Trace("RemoteMIDI: unhandled unversal SysEx (realtime) code=0x%02X length=%u\n", m.subId, n);
+      TRACE("RemoteMIDI: unhandled unversal SysEx (realtime) code=0x%02X length=%u\n", m.subId, n);
       return;
     case RxType::kNone:
       if (n >= 4) {
-        MidiUtils::Trace("RemoteMIDI: unhandled SysEx length=%u, %02X %02X %02X %02X\n", n, head[0], head[1], head[2],
+        TRACE("RemoteMIDI: unhandled SysEx length=%u, %02X %02X %02X %02X\n", n, head[0], head[1], head[2],
                     head[3]);
       }
       return;
@@ -48,7 +48,7 @@ void CRemoteMIDIImpl::OnRcvSysEx(bool last) {
   if (!m.ok()) return;
   switch (m.type) {
     case RxType::kResultReport:
-      MidiUtils::Trace(SysEx::ResultReportTrace(m.report), unsigned(m.report));
+      TRACE(SysEx::ResultReportTrace(m.report), unsigned(m.report));
       r = m.result;
       break;
     case RxType::kModeAndState:
@@ -57,20 +57,20 @@ void CRemoteMIDIImpl::OnRcvSysEx(bool last) {
       if (cb) r = cb->OnRcvModeAndState(this, &modeAndState);
       break;
     case RxType::kParamChange:
-      MidiUtils::Trace("Rcv: Parameter Change, mode=%s, p=0x%04X, v=%d\n", formatmode(mode).c_str(), m.paramId, m.value);
+      TRACE("Rcv: Parameter Change, mode=%s, p=0x%04X, v=%d\n", formatmode(mode).c_str(), m.paramId, m.value);
       if (cb) r = cb->OnRcvParamChange(this, m.mode, int(m.paramId), m.value);
       break;
     case RxType::kModeChange:
       mode = m.mode;
-      MidiUtils::Trace("Rcv: Mode Change, mode=%s\n", formatmode(mode).c_str());
+      TRACE("Rcv: Mode Change, mode=%s\n", formatmode(mode).c_str());
       if (cb) r = cb->OnRcvModeChange(this, eMode(m.mode));
       break;
     case RxType::kDrumKitParamChange:
-      MidiUtils::Trace("Rcv: Drumkit Parameter Change, k=%u, s=%u, p=0x%02X, v=%d\n", m.kit, m.sub, m.parameter, m.value);
+      TRACE("Rcv: Drumkit Parameter Change, k=%u, s=%u, p=0x%02X, v=%d\n", m.kit, m.sub, m.parameter, m.value);
       if (cb) r = cb->OnRcvDrumkitParamChange(this, m.kit, m.sub, int(m.parameter), m.value);
       break;
     case RxType::kArpPatternParamChange:
-      MidiUtils::Trace("Rcv: Arppat Parameter Change, patno=%u, p=0x%02X, iv=%u, v=%d\n", m.pattern, m.parameter, m.sub,
+      TRACE("Rcv: Arppat Parameter Change, patno=%u, p=0x%02X, iv=%u, v=%d\n", m.pattern, m.parameter, m.sub,
                   m.value);
       if (cb) r = cb->OnRcvArpPatternParamChange(this, m.pattern, int(m.parameter), m.sub, m.value, m.tag);
       break;
@@ -110,15 +110,15 @@ void CRemoteMIDIImpl::OnRcvDump(const RxMessage& m, bool last) {
   if (!stored) {
     switch (m.kind) {
       case SysEx::kCurProgram:
-        MidiUtils::Trace("Rcv: Current Prog Dump\n");
+        TRACE("Rcv: Current Prog Dump\n");
         r = cb->OnRcvCurProgDump(this, body, size);
         break;
       case SysEx::kCurCombination:
-        MidiUtils::Trace("Rcv: Current Combi Dump\n");
+        TRACE("Rcv: Current Combi Dump\n");
         r = cb->OnRcvCurCombiDump(this, body, size);
         break;
       default:
-        MidiUtils::Trace("Rcv: Current Song Timbre Dump\n");
+        TRACE("Rcv: Current Song Timbre Dump\n");
         r = cb->OnRcvCurSongTimbreDump(this, body, size);
         break;
     }
@@ -128,65 +128,65 @@ void CRemoteMIDIImpl::OnRcvDump(const RxMessage& m, bool last) {
   const int song = int(m.song);
   switch (m.kind) {
     case SysEx::kDumpProgram:
-      MidiUtils::Trace("Rcv: 1 Prog Dump\n");
+      TRACE("Rcv: 1 Prog Dump\n");
       r = cb->OnRcvProgDump(this, eBankID(m.bank), m.number, body, size);
       break;
     case SysEx::kDumpProgramBank:
-      MidiUtils::Trace("Rcv: Prog Bank Dump (%d)\n", m.bank);
+      TRACE("Rcv: Prog Bank Dump (%d)\n", m.bank);
       r = cb->OnRcvProgDump(this, eBankID(m.bank), -1, body, size);
       break;
     case SysEx::kDumpCombination:
-      MidiUtils::Trace("Rcv: Combi Dump, %d:%d\n", m.bank, m.number);
+      TRACE("Rcv: Combi Dump, %d:%d\n", m.bank, m.number);
       r = cb->OnRcvCombiDump(this, eBankID(m.bank), m.number, body, size);
       break;
     case SysEx::kDumpCombinationBank:
-      MidiUtils::Trace("Rcv: Combi Bank Dump (%d)\n", m.bank);
+      TRACE("Rcv: Combi Bank Dump (%d)\n", m.bank);
       r = cb->OnRcvCombiDump(this, eBankID(m.bank), -1, body, size);
       break;
     case SysEx::kDumpSongTimbres:
-      MidiUtils::Trace("Rcv: Song Timbre Dump, %d\n", song);
+      TRACE("Rcv: Song Timbre Dump, %d\n", song);
       r = cb->OnRcvSongTimbreDump(this, song, body, size);
       break;
     case SysEx::kDumpGlobal:
-      MidiUtils::Trace("Rcv: Global Dump\n");
+      TRACE("Rcv: Global Dump\n");
       r = cb->OnRcvGlobalDump(this, body, size);
       break;
     case SysEx::kDumpDrumKit:
-      MidiUtils::Trace("Rcv: Drumkit Dump, %02X:%02X [%d](%d)\n", m.address.bank, m.address.index2, m.number, int(size));
+      TRACE("Rcv: Drumkit Dump, %02X:%02X [%d](%d)\n", m.address.bank, m.address.index2, m.number, int(size));
       r = cb->OnRcvDrumkitDump(this, eBankID(m.bank), m.number, body, size);
       break;
     case SysEx::kDumpDrumKitBank:
-      MidiUtils::Trace("Rcv: Drumkit Bank Dump, %d\n", m.bank);
+      TRACE("Rcv: Drumkit Bank Dump, %d\n", m.bank);
       r = cb->OnRcvDrumkitDump(this, eBankID(m.bank), -1, body, size);
       break;
     case SysEx::kDumpSongControl:
-      MidiUtils::Trace("Rcv: Song Ctrl Dump, %d\n", song);
+      TRACE("Rcv: Song Ctrl Dump, %d\n", song);
       r = cb->OnRcvSongCtrlDump(this, song, body, size);
       break;
     case SysEx::kDumpSongEvents:
-      MidiUtils::Trace("Rcv: Song Event Dump, %d\n", song);
+      TRACE("Rcv: Song Event Dump, %d\n", song);
       r = cb->OnRcvSongEventDump(this, song, body, size);
       break;
     case SysEx::kDumpSampleBankPresence:
-      MidiUtils::Trace("Rcv: Option PCM is exist = %d(%s)\n", int(m.presence),
+      TRACE("Rcv: Option PCM is exist = %d(%s)\n", int(m.presence),
                   m.presence == SysEx::kSampleBankPresent ? "Exist" : "None");
       r = cb->OnRcvPCMBankExistInfo(this, m.presence, &bankDumpInfo);
       break;
     case SysEx::kDumpSampleBankList:
-      MidiUtils::Trace("Rcv: %s Bank List\n", m.multisamples ? "MS" : "DS");
+      TRACE("Rcv: %s Bank List\n", m.multisamples ? "MS" : "DS");
       r = cb->OnRcvPCMBankInfoBankListDump(this, m.multisamples, &bankDumpInfo, body, size);
       break;
     case SysEx::kDumpSampleNames:
-      MidiUtils::Trace("Rcv(OptSmplList): 7) %02X %02X %02X %02X .. Bank = %d\n", head[7], head[8], head[9], head[10],
+      TRACE("Rcv(OptSmplList): 7) %02X %02X %02X %02X .. Bank = %d\n", head[7], head[8], head[9], head[10],
                   m.bank);
       r = cb->OnRcvPCMBankInfoSampleNameListDump(this, m.multisamples, m.bank, &bankDumpInfo, body, size);
       break;
     case SysEx::kDumpArpPattern:
-      MidiUtils::Trace("Rcv: Arp Pattern Dump, Pat=%d\n", int(m.pattern));
+      TRACE("Rcv: Arp Pattern Dump, Pat=%d\n", int(m.pattern));
       r = cb->OnRcvArpPatternDump(this, int(m.pattern), body, size);
       break;
     case SysEx::kDumpAllArpPatterns:
-      MidiUtils::Trace("Rcv: ALL Arp Pattern Dump\n");
+      TRACE("Rcv: ALL Arp Pattern Dump\n");
       r = cb->OnRcvArpPatternDump(this, -1, body, size);
       break;
     default:
@@ -224,7 +224,7 @@ void CRemoteMIDIImpl::OnMIDIShort(IMIDIIn* from, long long time, const void* dat
           if (cb->GetCurTimbreMIDICh(this, 4, track) != int(channel)) continue;
           const int bank = BankOfPair(unsigned(track), -1);
           cb->OnRcvTimbreSound(this, 4, track, bank, program);
-          MidiUtils::Trace("Rcv: ProgramChange  Track%02d -> %c:%03d\n", track + 1, 'A' + bank, program);
+          TRACE("Rcv: ProgramChange  Track%02d -> %c:%03d\n", track + 1, 'A' + bank, program);
         }
       } else if (m <= 3 && channel == globalChannel) {
         int bank;
@@ -237,13 +237,13 @@ void CRemoteMIDIImpl::OnMIDIShort(IMIDIIn* from, long long time, const void* dat
           if (m == 0) combiSound[0] = uint8_t(bank), combiSound[1] = program;
         }
         if (cb) cb->OnRcvProgramChange(this, eBankID(bank), program);
-        MidiUtils::Trace("Rcv: ProgramChange(%u, %u)\n", unsigned(bank), unsigned(program));
+        TRACE("Rcv: ProgramChange(%u, %u)\n", unsigned(bank), unsigned(program));
       }
     } else if (status == 0xF3 && size >= 2 && m == 4) {
       songSound[0] = 0;
       songSound[1] = p[1];
       if (cb) cb->OnRcvProgramChange(this, eBankID(0), p[1]);
-      MidiUtils::Trace("Rcv: ProgramChange(0, %u)\n", unsigned(p[1]));
+      TRACE("Rcv: ProgramChange(0, %u)\n", unsigned(p[1]));
     } else if ((status & 0xF0) == 0xB0 && size >= 3 && (p[1] == SysEx::kCtrlBankMsb || p[1] == SysEx::kCtrlBankLsb)) {
       const int slot = p[1] == SysEx::kCtrlBankMsb ? 0 : 1;
       if (m == 4) {
@@ -256,7 +256,7 @@ void CRemoteMIDIImpl::OnMIDIShort(IMIDIIn* from, long long time, const void* dat
     }
     if (cb) cb->OnRcvShortMsg(this, time, data, size, eChgSource(5));
   } catch (...) {
-    MidiUtils::Trace("RemoteMIDI: Exception occurred in OnMIDIShort\n");
+    TRACE("RemoteMIDI: Exception occurred in OnMIDIShort\n");
   }
 }
 

@@ -6,6 +6,7 @@
 #include "remote/RemoteMIDIImpl.h"
 #include "remote/RemoteResult.h"
 #include "remote/SysExProtocol.h"
+#include "framework/Trace.h"
 
 namespace Q52230 {
 
@@ -48,7 +49,7 @@ int CRemoteMIDIImpl::SendModeAndStateReq() {
 }
 
 int CRemoteMIDIImpl::SendCurProgDumpReq() {
-  MidiUtils::Trace("Cur Prog Dump Req\n");
+  TRACE("Cur Prog Dump Req\n");
   return Session(5, 9, CurDumpRequest(globalChannel, kCurProgram), nullptr, 0, CurDumpEstimate(kCurProgram),
                  H({kFnCurDump, 0xFF}), H({kFnResultReport}), 0);
 }
@@ -60,7 +61,7 @@ int CRemoteMIDIImpl::SendProgDumpReq(eBankID bank, int number) {
                    DumpEstimate(kDumpProgramBank), H({kFnDump, 0xFF}), H({kFnResultReport}), 0);
   };
   if (bank < 0) {
-    MidiUtils::Trace("ALLProg\n");
+    TRACE("ALLProg\n");
     int r = 0;
     for (int b = 0; b < kUserProgramBanks && r >= 0; ++b) r = bankRequest(b);
     return r;
@@ -71,7 +72,7 @@ int CRemoteMIDIImpl::SendProgDumpReq(eBankID bank, int number) {
 }
 
 int CRemoteMIDIImpl::SendCurCombiDumpReq() {
-  MidiUtils::Trace("Send: Cur Combi Request\n");
+  TRACE("Send: Cur Combi Request\n");
   return Session(5, 9, CurDumpRequest(globalChannel, kCurCombination), nullptr, 0,
                  CurDumpEstimate(kCurCombination), H({kFnCurDump, kCurCombination}), H({kFnResultReport}), 0);
 }
@@ -79,19 +80,19 @@ int CRemoteMIDIImpl::SendCurCombiDumpReq() {
 int CRemoteMIDIImpl::SendCombiDumpReq(eBankID bank, int number) {
   if (!connected) return kRemoteFailed;
   auto bankRequest = [&](int b) {
-    MidiUtils::Trace("Send: Combi bank Request (0x%02X)\n", unsigned(b));
+    TRACE("Send: Combi bank Request (0x%02X)\n", unsigned(b));
     return Session(13, kRequestTotal, DumpRequest(globalChannel, kDumpCombinationBank, SoundAddress(b, 0)), nullptr,
                    0, DumpEstimate(kDumpCombinationBank), H({kFnDump, kDumpCombinationBank}), H({kFnResultReport}),
                    0);
   };
   if (bank < 0) {
-    MidiUtils::Trace("Send: ALLCombi Request\n");
+    TRACE("Send: ALLCombi Request\n");
     int r = 0;
     for (int b = 0; b < 4 && r >= 0; ++b) r = bankRequest(b);
     return r;
   }
   if (number < 0) return bankRequest(bank);
-  MidiUtils::Trace("Send: Combi Request (0x%02X:%d)\n", unsigned(bank), number);
+  TRACE("Send: Combi Request (0x%02X:%d)\n", unsigned(bank), number);
   return Session(5, kRequestTotal, DumpRequest(globalChannel, kDumpCombination, SoundAddress(bank, number)), nullptr,
                  0, DumpEstimate(kDumpCombination), H({kFnDump, kDumpCombination}), H({kFnResultReport}), 0);
 }
@@ -109,7 +110,7 @@ int CRemoteMIDIImpl::SendSongTimbreDumpReq(int song) {
                    H({kFnResultReport}), 0);
   };
   if (song >= 0) return request(song);
-  MidiUtils::Trace("ALL SongTimbre Dump Req\n");
+  TRACE("ALL SongTimbre Dump Req\n");
   int r = 0;
   for (int s = 0; s < int(kSongCount); ++s) {
     r = request(s);
@@ -158,7 +159,7 @@ int CRemoteMIDIImpl::SendDrumkitDumpReq(eBankID bank, int kit) {
                    DumpEstimate(kDumpDrumKitBank, code), H({kFnDump, kDumpDrumKitBank}), H({kFnResultReport}), 0);
   };
   if (bank >= 0) return bankRequest(DrumKitBankCode(bank));
-  MidiUtils::Trace("ALLDrumKit\n");
+  TRACE("ALLDrumKit\n");
   int r = 0;
   for (uint8_t code : {kKitCodeBank0, kKitCodeBank1}) {
     r = bankRequest(code);
@@ -170,12 +171,12 @@ int CRemoteMIDIImpl::SendDrumkitDumpReq(eBankID bank, int kit) {
 
 int CRemoteMIDIImpl::SendArpPatternDumpReq(int pattern) {
   if (pattern >= 0) {
-    MidiUtils::Trace("ArpPattern #%d\n", pattern);
+    TRACE("ArpPattern #%d\n", pattern);
     return Session(5, kRequestTotal, DumpRequest(globalChannel, kDumpArpPattern, ArpPatternAddress(uint32_t(pattern))),
                    nullptr, 0, DumpEstimate(kDumpArpPattern), H({kFnDump, kDumpArpPattern}), H({kFnResultReport}),
                    0);
   }
-  MidiUtils::Trace("ALLArpPattern\n");
+  TRACE("ALLArpPattern\n");
   return Session(13, kRequestTotal, DumpRequest(globalChannel, kDumpAllArpPatterns), nullptr, 0,
                  DumpEstimate(kDumpAllArpPatterns), H({kFnDump, kDumpAllArpPatterns}), H({kFnResultReport}), 0);
 }
@@ -211,19 +212,19 @@ int CRemoteMIDIImpl::SendLocalSampleInfoReq(bool multisamples, int bank, int siz
 // --- Writes and stores -----------------------------------------------------------------------------
 
 int CRemoteMIDIImpl::SendProgWriteReq(eBankID bank, int number) {
-  MidiUtils::Trace("Send: Program Write Req ibnk=%d,isnd=%d\n", int(bank), number);
+  TRACE("Send: Program Write Req ibnk=%d,isnd=%d\n", int(bank), number);
   return ResultSession(5, kRequestTotal, WriteRequest(globalChannel, kWriteProgram, bank, number), nullptr, 0,
                        kResultReplySize, 2000);
 }
 
 int CRemoteMIDIImpl::SendCombiWriteReq(eBankID bank, int number) {
-  MidiUtils::Trace("Send: Combi Write Req ibnk=%d,isnd=%d\n", int(bank), number);
+  TRACE("Send: Combi Write Req ibnk=%d,isnd=%d\n", int(bank), number);
   return ResultSession(5, kRequestTotal, WriteRequest(globalChannel, kWriteCombination, bank, number), nullptr, 0,
                        kResultReplySize, 0);
 }
 
 int CRemoteMIDIImpl::SendProgBankStoreReq(eBankID bank) {
-  MidiUtils::Trace("Send: Program Bank Store Req ibnk=%d\n", int(bank));
+  TRACE("Send: Program Bank Store Req ibnk=%d\n", int(bank));
   auto store = [&](int b) {
     return ResultSession(5, kStoreTotal, StoreRequest(globalChannel, kStoreProgramBank, uint8_t(b)), nullptr, 0,
                          kResultReplySize, 3000);
@@ -232,14 +233,14 @@ int CRemoteMIDIImpl::SendProgBankStoreReq(eBankID bank) {
   if (!connected) return kRemoteFailed;
   int r = 0;
   for (int b = 0; b < kUserProgramBanks && r >= 0; ++b) {
-    MidiUtils::Trace("Send Store All BankProg: Bank Prog Store, %d\n", b);
+    TRACE("Send Store All BankProg: Bank Prog Store, %d\n", b);
     r = store(b);
   }
   return r;
 }
 
 int CRemoteMIDIImpl::SendCombiBankStoreReq(eBankID bank) {
-  MidiUtils::Trace("Send: Combi Bank Store Req ibnk=%d\n", int(bank));
+  TRACE("Send: Combi Bank Store Req ibnk=%d\n", int(bank));
   auto store = [&](int b) {
     return ResultSession(5, kStoreTotal, StoreRequest(globalChannel, kStoreCombinationBank, uint8_t(b)), nullptr, 0,
                          kResultReplySize, 3000);
@@ -248,26 +249,26 @@ int CRemoteMIDIImpl::SendCombiBankStoreReq(eBankID bank) {
   if (!connected) return kRemoteFailed;
   int r = 0;
   for (int b = 0; b < 4 && r >= 0; ++b) {
-    MidiUtils::Trace("Send Store ALL BankCombi: Bank Combi Store, %d\n", b);
+    TRACE("Send Store ALL BankCombi: Bank Combi Store, %d\n", b);
     r = store(b);
   }
   return r;
 }
 
 int CRemoteMIDIImpl::SendCurSongTimbreStoreReq() {
-  MidiUtils::Trace("Send: Current Song Timbre Store Req\n");
+  TRACE("Send: Current Song Timbre Store Req\n");
   return ResultSession(5, kStoreTotal, StoreRequest(globalChannel, kStoreSongTimbres), nullptr, 0, kResultReplySize,
                        0);
 }
 
 int CRemoteMIDIImpl::SendDrumKitStoreBankReq() {
-  MidiUtils::Trace("Send: DrumKit Store Bank Req\n");
+  TRACE("Send: DrumKit Store Bank Req\n");
   return ResultSession(5, kStoreTotal, StoreRequest(globalChannel, kStoreDrumKits), nullptr, 0, kResultReplySize,
                        3000);
 }
 
 int CRemoteMIDIImpl::SendArpPatStoreBankReq() {
-  MidiUtils::Trace("Send: Arp Pat Store Bank Req\n");
+  TRACE("Send: Arp Pat Store Bank Req\n");
   return ResultSession(5, kStoreTotal, StoreRequest(globalChannel, kStoreArpPatterns), nullptr, 0, kResultReplySize,
                        3000);
 }
@@ -282,7 +283,7 @@ int CRemoteMIDIImpl::SendMasterVolumeChange(unsigned int level) {
 int CRemoteMIDIImpl::SendGMSystemOn() { return Session(kSXTransmit, 6, GMSystemOn(), nullptr, 0, 0, SXSig(), SXSig(), 0); }
 
 int CRemoteMIDIImpl::SendModeChange(unsigned char newMode) {
-  MidiUtils::Trace("Send: Mode Change, %s\n", formatmode(newMode).c_str());
+  TRACE("Send: Mode Change, %s\n", formatmode(newMode).c_str());
   if (!connected) return kRemoteFailed;
   mode = newMode;
   return ResultSession(5, 9, ModeChange(globalChannel, newMode), nullptr, 0, kResultReplySize, 5000);
@@ -319,7 +320,7 @@ int CRemoteMIDIImpl::SendSongSelect(unsigned char song) {
 }
 
 int CRemoteMIDIImpl::SendProgramChange(eBankID bank, unsigned int number) {
-  MidiUtils::Trace("RemoteMIDI: SendProgramChange(%u,%u)\n", unsigned(bank), number);
+  TRACE("RemoteMIDI: SendProgramChange(%u,%u)\n", unsigned(bank), number);
   const uint8_t m = mode;
   if (m > 4) return kRemoteFailed;
   if (m == 4) {

@@ -5,5 +5,5 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # Only what runs is built; scripts/test.sh builds the rest.
-cmake --build build -j "$(nproc)" --target zemra-demo
-exec build/tools/zemra-demo "$@"
+cmake --build build -j "$(nproc)" --target zemra-receive
+exec build/tools/zemra-receive "$@"

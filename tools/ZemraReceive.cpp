@@ -10,7 +10,7 @@
 
 #include "compat/Clock.h"
 #include "platform/MIDIPorts.h"
-#include "platform/MidiUtils.h"
+#include "framework/Trace.h"
 #include "remote/IRemoteMIDI.h"
 #include "remote/RemoteResult.h"
 #include "remote/SysExProtocol.h"
@@ -60,7 +60,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (std::strcmp(argv[i], "--din") == 0) {
       options.din = true;
     } else if (std::strcmp(argv[i], "--trace") == 0) {
-      MidiUtils::traceEnabled = 1;
+      g_enabletrace = 1;
     } else {
       std::fprintf(stderr,
                    "usage: %s [--hardware] [--din] [--trace]\n"
