@@ -1,5 +1,6 @@
 #include "tools/ImageReceiver.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "remote/RemoteResult.h"
@@ -116,6 +117,38 @@ int ImageReceiver::OnRcvArpPatternParamChange(IRemoteMIDI*, unsigned int, int, u
 int ImageReceiver::OnRcvTimbreSound(IRemoteMIDI*, int, int, int, int) { return 0; }
 int ImageReceiver::GetCurTimbreMIDICh(IRemoteMIDI* link, int, int) { return link ? link->GetGlobalChannel() : 0; }
 int ImageReceiver::OnRcvPlayStopContinue(IRemoteMIDI*, int, bool, bool) { return 0; }
+
+std::vector<std::string> ImageReceiver::Differences(
+    const std::function<std::vector<uint8_t>(size_t, size_t)>& read) const {
+  struct Area {
+    const char* name;
+    size_t offset, size;
+  } areas[] = {
+      {"global data", OFS_GLOBAL, SIZE_GLOBAL},
+      {"drum kits", OFS_DRUMKIT, NUM_DRUMKITS * SIZE_DRUMKIT},
+      {"arpeggio patterns", OFS_ARPPATTERN, NUM_ARPPATTERNS * SIZE_ARPPATTERN},
+      {"programs", OFS_PROG, NUM_PROGBANKS * SIZE_PROGBANK},
+      {"combinations", OFS_COMBI, NUM_COMBIBANKS * SIZE_COMBIBANK},
+      {"edit buffers", OFS_PROGEDIT, OFS_CURSTATE - OFS_PROGEDIT},
+  };
+  const uint8_t* mine = reinterpret_cast<const uint8_t*>(image.get());
+  std::vector<std::string> differ;
+  for (const Area& a : areas) {
+    if (read(a.offset, a.size) != std::vector<uint8_t>(mine + a.offset, mine + a.offset + a.size)) {
+      differ.push_back(a.name);
+    }
+  }
+  for (unsigned song = 0; song < NUM_SONGS; ++song) {
+    const size_t at = OFS_SONG + size_t(song) * SIZE_SONG;
+    const std::vector<uint8_t> theirs = read(at, SIZE_SONG);
+    const bool exists = theirs.size() == SIZE_SONG && theirs[OFS_SONG_EMPTY] == 0;
+    const bool received = image->song[song].trailer[OFS_SONG_EMPTY - SIZE_SEQTIMBRE] == 0;
+    if (exists != received || (exists && !std::equal(theirs.begin(), theirs.begin() + SIZE_SEQTIMBRE, mine + at))) {
+      differ.push_back("song " + std::to_string(song));
+    }
+  }
+  return differ;
+}
 
 const std::vector<ReceiveStep>& WholeMemorySteps() {
   static const std::vector<ReceiveStep> steps = {

@@ -26,6 +26,10 @@ class ImageReceiver : public Q52230::IRemoteMIDICallback {
   uint64_t BytesReceived() const { return bytes; }
   uint32_t DumpsReceived() const { return dumps; }
   uint32_t DumpsRefused() const { return refused; }
+  // Compares what was received with the instrument's memory, read through `read(offset, size)` in the
+  // image layout: every area the whole-memory steps fill, and each song the instrument holds (only those).
+  // Returns the names of the areas that differ.
+  std::vector<std::string> Differences(const std::function<std::vector<uint8_t>(size_t, size_t)>& read) const;
 
   int OnRcvShortMsg(Q52230::IRemoteMIDI*, long long, const void*, unsigned int, Q52230::eChgSource) override;
   int OnRcvProgramChange(Q52230::IRemoteMIDI*, Q52230::eBankID, unsigned int) override;

@@ -1,6 +1,5 @@
 // Finds the instrument by search, receives its whole memory with a progress line, and says what came in
 // and how long it took. Without --hardware the simulated instrument is switched on first.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,39 +131,12 @@ int main(int argc, char** argv) {
   std::printf("Received %u dumps, %llu bytes of memory, in %.2f s (%.0f KB/s).\n", receiver.DumpsReceived(),
               (unsigned long long)bytes, seconds, seconds > 0 ? double(bytes) / 1024.0 / seconds : 0.0);
   if (sim && !failedStep) {
-    const CHUNK_REMOTESYNTH& image = receiver.Image();
-    struct Region {
-      const char* name;
-      size_t offset, size;
-    } regions[] = {
-        {"global data", OFS_GLOBAL, SIZE_GLOBAL},
-        {"drum kits", OFS_DRUMKIT, NUM_DRUMKITS * SIZE_DRUMKIT},
-        {"arpeggio patterns", OFS_ARPPATTERN, NUM_ARPPATTERNS * SIZE_ARPPATTERN},
-        {"programs", OFS_PROG, NUM_PROGBANKS * SIZE_PROGBANK},
-        {"combinations", OFS_COMBI, NUM_COMBIBANKS * SIZE_COMBIBANK},
-        {"edit buffers", OFS_PROGEDIT, OFS_CURSTATE - OFS_PROGEDIT},
-    };
-    const uint8_t* mine = reinterpret_cast<const uint8_t*>(&image);
-    bool same = true;
-    for (const Region& r : regions) {
-      if (sim->Read(r.offset, r.size) != std::vector<uint8_t>(mine + r.offset, mine + r.offset + r.size)) {
-        std::printf("  %s differ from the instrument's memory.\n", r.name);
-        same = false;
-      }
-    }
-    for (unsigned song = 0; song < NUM_SONGS; ++song) {
-      const size_t at = OFS_SONG + size_t(song) * SIZE_SONG;
-      const std::vector<uint8_t> theirs = sim->Read(at, SIZE_SONG);
-      const bool exists = theirs[OFS_SONG_EMPTY] == 0;
-      const bool received = image.song[song].trailer[0] == 0;
-      if (exists != received || (exists && !std::equal(theirs.begin(), theirs.begin() + SIZE_SEQTIMBRE, mine + at))) {
-        std::printf("  song %u differs from the instrument's memory.\n", song);
-        same = false;
-      }
-    }
-    std::printf("%s\n", same ? "Everything received matches the instrument's memory byte for byte."
-                             : "The received memory does not match the instrument's.");
-    return same ? 0 : 1;
+    const std::vector<std::string> differ =
+        receiver.Differences([&](size_t offset, size_t size) { return sim->Read(offset, size); });
+    for (const std::string& area : differ) std::printf("  %s differ from the instrument's memory.\n", area.c_str());
+    std::printf("%s\n", differ.empty() ? "Everything received matches the instrument's memory byte for byte."
+                                        : "The received memory does not match the instrument's.");
+    return differ.empty() ? 0 : 1;
   }
   return failedStep ? 1 : 0;
 }

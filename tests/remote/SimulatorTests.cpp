@@ -41,31 +41,10 @@ TEST(Simulator, WholeMemoryFoundBySearchAndReceivedByteForByte) {
   link->Disconnect();
   EXPECT_EQ(receiver.DumpsRefused(), 0u);
 
-  const uint8_t* mine = reinterpret_cast<const uint8_t*>(&receiver.Image());
-  struct Region {
-    const char* name;
-    size_t offset, size;
-  } regions[] = {
-      {"global", OFS_GLOBAL, SIZE_GLOBAL},
-      {"kits", OFS_DRUMKIT, NUM_DRUMKITS * SIZE_DRUMKIT},
-      {"patterns", OFS_ARPPATTERN, NUM_ARPPATTERNS * SIZE_ARPPATTERN},
-      {"programs", OFS_PROG, NUM_PROGBANKS * SIZE_PROGBANK},
-      {"combinations", OFS_COMBI, NUM_COMBIBANKS * SIZE_COMBIBANK},
-      {"edit buffers", OFS_PROGEDIT, OFS_CURSTATE - OFS_PROGEDIT},
-  };
-  for (const Region& r : regions) {
-    EXPECT_TRUE(sim.Read(r.offset, r.size) == Bytes(mine + r.offset, mine + r.offset + r.size)) << r.name;
-  }
+  const auto differ = receiver.Differences([&](size_t offset, size_t size) { return sim.Read(offset, size); });
+  EXPECT_TRUE(differ.empty()) << differ.size() << " areas differ, the first " << differ.front();
   int songs = 0;
-  for (unsigned s = 0; s < NUM_SONGS; ++s) {
-    const Bytes theirs = sim.Read(OFS_SONG + s * SIZE_SONG, SIZE_SONG);
-    const bool exists = theirs[OFS_SONG_EMPTY] == 0;
-    songs += exists;
-    EXPECT_EQ(exists, receiver.Image().song[s].trailer[0] == 0) << "song " << s;
-    if (exists) {
-      EXPECT_TRUE(std::equal(theirs.begin(), theirs.begin() + SIZE_SEQTIMBRE, mine + OFS_SONG + s * SIZE_SONG));
-    }
-  }
+  for (unsigned s = 0; s < NUM_SONGS; ++s) songs += receiver.Image().song[s].trailer[0] == 0;
   EXPECT_GT(songs, 0);
 }
 
