@@ -36,7 +36,7 @@ struct VirtualDeviceSpec {
 // Bytes sent to destination `port` of the device, one packet at a time, on that endpoint's thread.
 using DeviceReceive = std::function<void(unsigned port, const Byte* data, size_t size)>;
 
-// 0 when the spec has no port.
+// 0 when the device description lists no port.
 MIDIDeviceRef RegisterVirtualDevice(const VirtualDeviceSpec& spec, DeviceReceive receive);
 // Removes the device and its endpoints. Waits for deliveries in progress; bytes not yet delivered are dropped
 // and pending system-exclusive sends complete. Must not be called from the device's own receive function.

@@ -52,7 +52,7 @@ struct FSCatalogInfo {
 
 // fnfErr when nothing exists at the path.
 OSStatus FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory);
-// Fills the spec when the folder exists; fnfErr (spec filled) when only the file is missing.
+// Fills the FSSpec when the folder exists; fnfErr (FSSpec filled) when only the file is missing.
 OSStatus FSPathMakeFSSpec(const UInt8* path, FSSpec* spec, Boolean* isDirectory);
 OSStatus FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize);
 OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfo,
