@@ -1,0 +1,62 @@
+#pragma once
+// Menu Manager: menus of text items with command ids, reference values, marks and submenus; the menu list
+// that finds menus by id; popups whose choice comes from the backend (headless: the test's script); menu
+// bars. Included through compat/window/WindowToolbox.h.
+
+typedef struct OpaqueMenuRef* MenuRef;
+using MenuHandle = MenuRef;
+using MenuID = SInt16;
+using MenuItemIndex = UInt16;
+using MenuCommand = UInt32;
+using MenuAttributes = UInt32;
+using MenuItemAttributes = UInt32;
+using URefCon = uintptr_t;
+using CharParameter = SInt16;
+using Handle = char**;
+
+enum : MenuItemAttributes {
+  kMenuItemAttrDisabled = 1u << 0,
+  kMenuItemAttrIgnoreMeta = 1u << 5,
+  kMenuItemAttrSeparator = 1u << 6,
+};
+enum : OSStatus { menuItemNotFoundErr = -5620, menuPropertyNotFoundErr = -5603 };
+enum : CharParameter { noMark = 0, checkMark = 0x12 };
+constexpr MenuID kInsertHierarchicalMenu = -1;
+
+OSStatus CreateNewMenu(MenuID id, MenuAttributes attributes, MenuRef* outMenu);
+void DisposeMenu(MenuRef menu);
+MenuID GetMenuID(MenuRef menu);
+// Inserts after item `afterItem` (0: at the top).
+OSStatus InsertMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItemIndex afterItem,
+                                        MenuItemAttributes attributes, MenuCommand commandID);
+void DeleteMenuItem(MenuRef menu, MenuItemIndex item);
+OSStatus SetMenuItemTextWithCFString(MenuRef menu, MenuItemIndex item, CFStringRef text);
+OSStatus CopyMenuItemTextAsCFString(MenuRef menu, MenuItemIndex item, CFStringRef* outText);
+// Item 0 stands for the whole menu.
+void EnableMenuItem(MenuRef menu, MenuItemIndex item);
+void DisableMenuItem(MenuRef menu, MenuItemIndex item);
+Boolean IsMenuItemEnabled(MenuRef menu, MenuItemIndex item);
+void CheckMenuItem(MenuRef menu, MenuItemIndex item, Boolean checked);
+void SetItemMark(MenuRef menu, MenuItemIndex item, CharParameter mark);
+void GetItemMark(MenuRef menu, MenuItemIndex item, CharParameter* mark);
+OSStatus SetMenuItemRefCon(MenuRef menu, MenuItemIndex item, URefCon refCon);
+OSStatus GetMenuItemRefCon(MenuRef menu, MenuItemIndex item, URefCon* refCon);
+OSStatus GetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand* commandID);
+UInt16 CountMenuItems(MenuRef menu);
+OSStatus SetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef subMenu);
+OSStatus GetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef* outSubMenu);
+// The menu list: the root menu and the menus inserted into it, found by id (submenus of listed menus too).
+void InsertMenu(MenuRef menu, MenuID beforeID);
+void DeleteMenu(MenuID id);
+MenuRef GetMenuHandle(MenuID id);
+MenuRef AcquireRootMenu();
+OSStatus SetRootMenu(MenuRef menu);
+// (menu id << 16) | item number of the choice, 0 when nothing was chosen.
+long PopUpMenuSelect(MenuRef menu, short top, short left, short popUpItem);
+
+// Menu bars come from resources or nibs, of which this system has none: loading fails.
+Handle GetNewMBar(short menuBarID);
+void SetMenuBar(Handle menuBar);
+void ClearMenuBar();
+void DisposeMenuBar(Handle menuBar);
+OSStatus SetMenuBarFromNib(void* nib, CFStringRef name);

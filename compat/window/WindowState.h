@@ -1,0 +1,58 @@
+#pragma once
+// What the window layer keeps beside the toolbox's window and control records: screen placement order,
+// ports, the view tree, keyboard focus and drag handlers. Shared by the window calls of the platform
+// layer only.
+#include <string>
+#include <vector>
+
+#include "compat/toolbox/WindowRecords.h"
+#include "compat/window/WindowToolbox.h"
+
+struct WindowExt {
+  CGrafPtr port = nullptr;
+  ControlRef root = nullptr;
+  ControlRef focus = nullptr;
+  bool collapsed = false;
+  bool modified = false;
+  SRefCon refCon = nullptr;
+  struct Tracking {
+    DragTrackingHandlerUPP handler;
+    void* refCon;
+  };
+  struct Receive {
+    DragReceiveHandlerUPP handler;
+    void* refCon;
+  };
+  std::vector<Tracking> tracking;
+  std::vector<Receive> receive;
+};
+
+struct ControlExt {
+  ControlRef parent = nullptr;
+  std::vector<ControlRef> children;
+  HIRect frame{};  // in the parent's coordinates (the window's content for the root's children)
+  bool isRoot = false;
+  HIObjectClassRef objectClass = nullptr;
+  // Areas marked for redrawing since the last draw, in the view's coordinates.
+  std::vector<HIRect> dirty;
+};
+
+namespace compat::window_internal {
+
+// Every live window, front first.
+std::vector<WindowRef>& Windows();
+bool IsLiveWindow(WindowRef window);
+// Null for windows and controls this layer does not know.
+WindowExt* Ext(WindowRef window);
+ControlExt* Ext(ControlRef control);
+// A control of this layer: in the window (or unowned when null), child of `parent` when given.
+ControlRef NewControl(WindowRef window, ControlRef parent, const HIRect& frame, OSType kind);
+// The control's top-left in its window's content coordinates.
+HIPoint ControlOrigin(ControlRef control);
+void ControlGone(ControlRef control);
+// "Title1, Title2 > [Sub1, Sub2], -, (Disabled)": what a popup shows, for failure messages and the log.
+std::string DescribeMenu(MenuRef menu);
+// The choice of the enabled item with this text in the menu or its submenus: (menu id << 16) | item, or 0.
+long FindMenuChoice(MenuRef menu, const std::string& text);
+
+}  // namespace compat::window_internal

@@ -1,0 +1,126 @@
+#pragma once
+// A rectangle of a window with its own offscreen buffer and an ordered list of controls; the unit that
+// pages, panels and dialogs derive from. Mouse, key-focus and drag input reach its controls through it.
+#include <vector>
+
+#include "framework/LumDrag.h"
+#include "framework/LumUtils.h"
+#include "framework/LumKey.h"
+#include "framework/LumMouse.h"
+
+class CLumControl;
+class CLumDrawContext;
+class CLumOffscreenContext;
+class CLumWindow;
+
+class CLumWindowLayer : public CLumMouseListener,
+                        public CLumKeyListener,
+                        public CLumDragListener,
+                        public CLumKeyFocusListener {
+ public:
+  CLumWindowLayer() = default;
+  ~CLumWindowLayer() override;
+  CLumWindowLayer(const CLumWindowLayer&) = delete;
+  CLumWindowLayer& operator=(const CLumWindowLayer&) = delete;
+
+  using CLumMouseListener::OnLumMouseLButtonDownGlobal;
+  using CLumMouseListener::OnLumMouseLButtonDoubleClickGlobal;
+  using CLumMouseListener::OnLumMouseLButtonUpGlobal;
+  using CLumMouseListener::OnLumMouseRButtonDownGlobal;
+  using CLumMouseListener::OnLumMouseRButtonDoubleClickGlobal;
+  using CLumMouseListener::OnLumMouseRButtonUpGlobal;
+  using CLumMouseListener::OnLumMouseMButtonDownGlobal;
+  using CLumMouseListener::OnLumMouseMButtonDoubleClickGlobal;
+  using CLumMouseListener::OnLumMouseMButtonUpGlobal;
+  using CLumMouseListener::OnLumMouseMoveGlobal;
+  using CLumMouseListener::OnLumMouseWheelMoved;
+  int OnLumMouseLButtonDownGlobal(CLumMouse*, int, int, int) override;
+  int OnLumMouseLButtonDoubleClickGlobal(CLumMouse*, int, int, int) override;
+  int OnLumMouseLButtonUpGlobal(CLumMouse*, int, int, int) override;
+  int OnLumMouseRButtonDownGlobal(CLumMouse*, int, int, int) override;
+  int OnLumMouseRButtonDoubleClickGlobal(CLumMouse*, int, int, int) override;
+  int OnLumMouseRButtonUpGlobal(CLumMouse*, int, int, int) override;
+  int OnLumMouseMButtonDownGlobal(CLumMouse*, int, int, int) override;
+  int OnLumMouseMButtonDoubleClickGlobal(CLumMouse*, int, int, int) override;
+  int OnLumMouseMButtonUpGlobal(CLumMouse*, int, int, int) override;
+  int OnLumMouseMoveGlobal(CLumMouse*, int, int, int) override;
+  int OnLumMouseWheelMovedGlobal(CLumMouse*, int, int, int, int, int) override;
+  int OnLumDragTrackingEnterWindowGlobal(CLumDrag*, CLumDragFlavor*, int, int, int, int*) override;
+  int OnLumDragTrackingInWindowGlobal(CLumDrag*, CLumDragFlavor*, int, int, int, int*) override;
+  int OnLumDragTrackingLeaveWindowGlobal(CLumDrag*) override;
+  int OnLumDragReceiveGlobal(CLumDrag*, CLumDragFlavor*, int, int, int, int*) override;
+
+  virtual int Create(int x, int y, int width, int height, CLumWindow* window);
+  virtual int Destroy();
+  virtual int Resize(int width, int height, bool redraw);
+  virtual int Move(int x, int y, bool redraw);
+  virtual int Show(bool redraw);
+  virtual int Hide(bool redraw);
+  virtual int AddControl(CLumControl* control, bool draw);
+  virtual int RemoveControl(CLumControl* control, bool redraw);
+  virtual void RemoveAllControls();
+  virtual void Update(const tagLumRect* rc);
+  virtual void Update();
+  virtual int OnCreate() { return 1; }
+  virtual int OnDestroy() { return 1; }
+  virtual void OnRemoveFromParent(CLumWindow* window);
+  virtual void OnSizeChanging(int*, int*) {}
+  virtual void OnSizeChanged(int, int) {}
+  virtual void OnMoving(int*, int*) {}
+  virtual void OnMoved(int, int) {}
+  // Layer points: mouse object, x, y, modifiers.
+  virtual int PreMouseLButtonDown(CLumMouse*, int, int, int);
+  virtual int PreMouseLButtonDoubleClick(CLumMouse*, int, int, int);
+  virtual int PreMouseLButtonUp(CLumMouse*, int, int, int);
+  virtual int PreMouseRButtonDown(CLumMouse*, int, int, int);
+  virtual int PreMouseRButtonDoubleClick(CLumMouse*, int, int, int);
+  virtual int PreMouseRButtonUp(CLumMouse*, int, int, int);
+  virtual int PreMouseMButtonDown(CLumMouse*, int, int, int);
+  virtual int PreMouseMButtonDoubleClick(CLumMouse*, int, int, int);
+  virtual int PreMouseMButtonUp(CLumMouse*, int, int, int);
+  virtual int PreMouseMove(CLumMouse*, int, int, int);
+  virtual int PreMouseWheelMoved(CLumMouse*, int, int, int, int, int);
+  int OnLumDragTrackingEnterWindow(CLumDrag*, CLumDragFlavor*, int, int, int, int*) override { return 0; }
+  int OnLumDragTrackingInWindow(CLumDrag*, CLumDragFlavor*, int, int, int, int*) override { return 0; }
+  int OnLumDragTrackingLeaveWindow(CLumDrag*) override { return 0; }
+  int OnLumDragReceive(CLumDrag*, CLumDragFlavor*, int, int, int, int*) override { return 0; }
+
+  void SetControlsDirty(bool dirty);
+  CLumControl* FindControlByPosition(int x, int y, bool visibleOnly);
+  void CopyToWindow(bool flush);
+  void CopyToWindow(const tagLumRect* rc, bool flush);
+  void CopyToWindow(int x, int y, int width, int height, bool flush);
+  int GlobalToLocal(tagLumPoint* pt);
+  int LocalToGlobal(tagLumPoint* pt);
+  int GetWidth() const;
+  int GetHeight() const;
+  int SetParentWindow(CLumWindow* window);
+  CLumWindow* GetParentWindow() const { return m_pWindow; }
+  int GetIndex() const;
+  void SetFocus(CLumKeyFocusListener* listener);
+  void ReleaseFocus(CLumKeyFocusListener* listener);
+  int IsFocused(CLumKeyFocusListener* listener);
+  int SetKeyFocus() { return 0; }
+  void ReleaseKeyFocus() {}
+
+  int IsCreated() const { return m_bCreated; }
+  int IsVisible() const { return m_bVisible; }
+  const tagLumRect& GetRect() const { return m_rc; }
+  CLumOffscreenContext* GetOffscreen() const { return m_pOffscreen; }
+  CLumDrawContext* GetDrawContext() const;
+  const std::vector<CLumControl*>& GetControls() const { return m_Controls; }
+  float m_fOpacity = 1.0f;
+
+ private:
+  using PreHandler = int (CLumWindowLayer::*)(CLumMouse*, int, int, int);
+  using ControlHandler = int (CLumMouseListener::*)(CLumMouse*, int, int, int);
+  int GlobalToLayer(CLumMouse* m, int x, int y, int mods, PreHandler pre);
+  int ToControls(CLumMouse* m, int x, int y, int mods, ControlHandler own);
+
+  int m_bCreated = 0;
+  tagLumRect m_rc{};
+  CLumWindow* m_pWindow = nullptr;
+  CLumOffscreenContext* m_pOffscreen = nullptr;
+  int m_bVisible = 0;
+  std::vector<CLumControl*> m_Controls;
+};
