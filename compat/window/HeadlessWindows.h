@@ -48,6 +48,9 @@ void SetScrapTypes(const std::vector<ScrapFlavorType>& types);
 size_t PendingWindowScriptEntries();
 void ClearWindowScript();
 
+// How many controls the window holds (its root and hidden ones included).
+size_t CountControls(WindowRef window);
+
 // The window's port as an 8-bit RGBA PNG file. False on failure.
 bool SaveWindowAsPNG(WindowRef window, const char* path);
 

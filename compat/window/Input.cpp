@@ -209,6 +209,8 @@ OSStatus KeyRepeat(char c, UInt32 keyCode, UInt32 modifiers) {
 }
 OSStatus KeyUp(char c, UInt32 keyCode, UInt32 modifiers) { return SendKey(kEventRawKeyUp, c, keyCode, modifiers); }
 
+size_t CountControls(WindowRef window) { return IsLiveWindow(window) ? window->controls.size() : 0; }
+
 bool SaveWindowAsPNG(WindowRef window, const char* path) {
   return IsLiveWindow(window) && path && ZemraSavePortAsPNG(Ext(window)->port, path);
 }

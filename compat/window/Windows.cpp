@@ -239,7 +239,6 @@ WindowPartCode FindWindow(Point pt, WindowRef* out) {
   return pt.v < kMenuBarHeight ? inMenuBar : inDesk;
 }
 
-EventTargetRef GetWindowEventTarget(WindowRef window) { return IsLiveWindow(window) ? window->target : nullptr; }
 short GetMBarHeight() { return kMenuBarHeight; }
 
 // ---- ports ----------------------------------------------------------------------------------------------------
