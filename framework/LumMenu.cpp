@@ -1,5 +1,7 @@
 #include "framework/LumMenu.h"
 
+#include "compat/toolbox/Gestalt.h"
+
 #include <cstring>
 
 #include "framework/LumMouse.h"
@@ -226,7 +228,10 @@ int CLumMenuBar::Destroy() {
 int CLumMenuBar::SetMenuBar() {
   if (!m_hMenuBar) return 0;
   ::SetMenuBar(m_hMenuBar);
-  if (!m_bQuitRemoved) OnMacRemoveQuitMenu();
+  SInt32 menuAttributes = 0;
+  // With the Aqua layout the application menu already holds a quit item.
+  if (!m_bQuitRemoved && Gestalt(MakeOSType("menu"), &menuAttributes) == noErr && (menuAttributes & 2))
+    OnMacRemoveQuitMenu();
   return 1;
 }
 

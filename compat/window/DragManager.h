@@ -30,21 +30,14 @@ enum : DragTrackingMessage {
 };
 enum : OSStatus { dragNotAcceptedErr = -1857, badDragRefErr = -1850, badDragItemErr = -1851, badDragFlavorErr = -1852 };
 
-// The platform's file reference and the file record of an 'hfs ' flavour.
-struct FSRef {
-  UInt8 hidden[80];
-};
-struct FSSpec {
-  SInt16 vRefNum;
-  SInt32 parID;
-  unsigned char name[64];
-};
+// The file record of an 'hfs ' flavour.
 struct HFSFlavor {
   OSType fileType;
   OSType fileCreator;
   UInt16 fdFlags;
   FSSpec fileSpec;
 };
+// The reference of the file a specification names; fnfErr when it does not exist.
 OSErr FSpMakeFSRef(const FSSpec* spec, FSRef* ref);
 
 struct EventRecord {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
@@ -70,9 +72,10 @@ std::vector<ScrapFlavorType> g_scrapTypes;
 }  // namespace
 
 OSErr FSpMakeFSRef(const FSSpec* spec, FSRef* ref) {
-  if (!spec || !ref) return paramErr;
-  std::memset(ref, 0, sizeof(*ref));
-  std::memcpy(ref->hidden, spec, std::min(sizeof(*spec), sizeof(ref->hidden)));
+  if (!spec || !ref || std::memchr(spec->path, 0, sizeof(spec->path)) == nullptr) return paramErr;
+  struct stat st;
+  if (stat(spec->path, &st) != 0) return fnfErr;
+  std::memcpy(ref->path, spec->path, sizeof(ref->path));
   return noErr;
 }
 

@@ -8,6 +8,7 @@
 #include "compat/draw/CoreGraphics.h"
 #include "compat/draw/QuickDraw.h"
 #include "compat/toolbox/CarbonEvents.h"
+#include "compat/toolbox/Files.h"
 #include "compat/toolbox/MacTypes.h"
 #include "compat/toolbox/MacWindows.h"
 
