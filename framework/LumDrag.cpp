@@ -6,25 +6,16 @@
 #include "framework/LumUtils.h"
 #include "framework/LumMouse.h"
 #include "framework/CLumOffscreenContext.h"
+#include "framework/LumInstance.h"
 
 CLumDrag* CLumDrag::sm_pInstance = nullptr;
 int CLumDrag::sm_iRefCount = 0;
 
 bool CLumDrag::Initialize() {
-  if (!sm_pInstance) sm_pInstance = new CLumDrag();
-  ++sm_iRefCount;
-  return sm_pInstance != nullptr;
+  return LumAcquireInstance(sm_pInstance, sm_iRefCount, [] { return new CLumDrag(); });
 }
 
-bool CLumDrag::Uninitialize() {
-  --sm_iRefCount;
-  if (sm_iRefCount == 0) {
-    delete sm_pInstance;
-    sm_pInstance = nullptr;
-    return true;
-  }
-  return sm_iRefCount >= 0;
-}
+bool CLumDrag::Uninitialize() { return LumReleaseInstance(sm_pInstance, sm_iRefCount); }
 
 bool CLumDrag::IsFormatAvailable(UInt32 type) {
   ScrapRef scrap = nullptr;

@@ -1,26 +1,17 @@
 #include "framework/LumKey.h"
 
 #include "compat/CoreFoundation.h"
+#include "framework/LumInstance.h"
 #include "framework/LumMouse.h"
 
 CLumKey* CLumKey::sm_pInstance = nullptr;
 int CLumKey::sm_iRefCount = 0;
 
 bool CLumKey::Initialize() {
-  if (!sm_pInstance) sm_pInstance = new CLumKey();
-  ++sm_iRefCount;
-  return sm_pInstance != nullptr;
+  return LumAcquireInstance(sm_pInstance, sm_iRefCount, [] { return new CLumKey(); });
 }
 
-bool CLumKey::Uninitialize() {
-  --sm_iRefCount;
-  if (sm_iRefCount == 0) {
-    delete sm_pInstance;
-    sm_pInstance = nullptr;
-    return true;
-  }
-  return sm_iRefCount >= 0;
-}
+bool CLumKey::Uninitialize() { return LumReleaseInstance(sm_pInstance, sm_iRefCount); }
 
 int CLumKey::OnKeyDown(int code, int value) {
   return m_pListener ? m_pListener->OnLumKeyDown(this, code, value) : 0;

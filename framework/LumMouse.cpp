@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "framework/LumInstance.h"
+
 CLumMouse* CLumMouse::sm_pInstance = nullptr;
 int CLumMouse::sm_iRefCount = 0;
 int CLumMouse::sm_iCursorCount = 0;
@@ -10,15 +12,10 @@ namespace {
 
 constexpr int kThemeCursorCount = 18;
 
-struct MouseEventInfo {
-  Point where{};
-  UInt32 modifiers = 0;
-  EventMouseButton button = 0;
-  UInt32 clickCount = 0;
-};
+}  // namespace
 
-MouseEventInfo ReadMouseEvent(EventRef event) {
-  MouseEventInfo info;
+CLumMouse::MacMouseEvent CLumMouse::MacReadMouseEvent(EventRef event) {
+  MacMouseEvent info;
   GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof(info.where), nullptr,
                     &info.where);
   GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof(info.modifiers), nullptr,
@@ -30,26 +27,14 @@ MouseEventInfo ReadMouseEvent(EventRef event) {
   return info;
 }
 
-}  // namespace
-
 bool CLumMouse::Initialize(bool full) {
-  if (!sm_pInstance) {
-    sm_pInstance = new CLumMouse(full);
+  return LumAcquireInstance(sm_pInstance, sm_iRefCount, [full] {
     sm_iCursorCount = kThemeCursorCount;
-  }
-  ++sm_iRefCount;
-  return sm_pInstance != nullptr;
+    return new CLumMouse(full);
+  });
 }
 
-bool CLumMouse::Uninitialize() {
-  --sm_iRefCount;
-  if (sm_iRefCount == 0) {
-    delete sm_pInstance;
-    sm_pInstance = nullptr;
-    return true;
-  }
-  return sm_iRefCount >= 0;
-}
+bool CLumMouse::Uninitialize() { return LumReleaseInstance(sm_pInstance, sm_iRefCount); }
 
 int CLumMouse::MacConvertKeyModifiers(UInt32 mac) {
   int bits = 0;
@@ -105,7 +90,7 @@ OSStatus CLumMouse::OnMacMouseDown(EventRef) { return eventNotHandledErr; }
 
 OSStatus CLumMouse::OnMacMouseUp(EventRef event) {
   if (!m_pCapture) return eventNotHandledErr;
-  MouseEventInfo info = ReadMouseEvent(event);
+  MacMouseEvent info = MacReadMouseEvent(event);
   if (info.button == kEventMouseButtonPrimary)
     m_pCapture->OnLumMouseLButtonUpGlobal(this, info.where.h, info.where.v,
                                           MacConvertKeyModifiers(info.modifiers));
@@ -114,7 +99,7 @@ OSStatus CLumMouse::OnMacMouseUp(EventRef event) {
 
 OSStatus CLumMouse::OnMacMouseMoved(EventRef event) {
   if (!m_pCapture) return eventNotHandledErr;
-  MouseEventInfo info = ReadMouseEvent(event);
+  MacMouseEvent info = MacReadMouseEvent(event);
   int r = m_pCapture->OnLumMouseMoveGlobal(this, info.where.h, info.where.v,
                                            MacConvertKeyModifiers(info.modifiers));
   return HandledStatus(r);

@@ -64,6 +64,14 @@ class CLumMouse {
   static CLumMouse* GetInstance() { return sm_pInstance; }
   static int GetCursorCount() { return sm_iCursorCount; }
   static int MacConvertKeyModifiers(UInt32 macModifiers);
+  // What a platform mouse event carries (location in screen points, platform modifiers).
+  struct MacMouseEvent {
+    Point where{};
+    UInt32 modifiers = 0;
+    EventMouseButton button = 0;
+    UInt32 clickCount = 0;
+  };
+  static MacMouseEvent MacReadMouseEvent(EventRef event);
 
   virtual ~CLumMouse();
   virtual void OnLostCaptureBySystem();

@@ -20,6 +20,7 @@ CLumWindow::CLumWindow() : m_pKeyFocus(new CLumKeyFocus()) {}
 
 CLumWindow::~CLumWindow() {
   KillTimer();
+  if (m_pTimerProc) DisposeEventLoopTimerUPP(m_pTimerProc);
   delete m_pKeyFocus;
   LumMemFree(m_ppLayers);
 }
@@ -165,17 +166,24 @@ int CLumWindow::GetHeight() {
   return rc.bottom - rc.top;
 }
 
+namespace {
+// Converts with the platform's point conversion in the window's port, the current port kept.
+void ConvertInPort(WindowRef window, tagLumPoint* pt, void (*convert)(Point*)) {
+  Point p{static_cast<short>(pt->y), static_cast<short>(pt->x)};
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  SetPortWindowPort(window);
+  convert(&p);
+  SetPort(saved);
+  pt->x = p.h;
+  pt->y = p.v;
+}
+}  // namespace
+
 int CLumWindow::GlobalToLocal(tagLumPoint* pt) {
   if (!m_pWindow) return 0;
   if (!m_bComposited) {
-    Point p{static_cast<short>(pt->y), static_cast<short>(pt->x)};
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPortWindowPort(m_pWindow);
-    ::GlobalToLocal(&p);
-    SetPort(saved);
-    pt->x = p.h;
-    pt->y = p.v;
+    ConvertInPort(m_pWindow, pt, &::GlobalToLocal);
     return 1;
   }
   Rect structure;
@@ -190,14 +198,7 @@ int CLumWindow::GlobalToLocal(tagLumPoint* pt) {
 int CLumWindow::LocalToGlobal(tagLumPoint* pt) {
   if (!m_pWindow) return 0;
   if (!m_bComposited) {
-    Point p{static_cast<short>(pt->y), static_cast<short>(pt->x)};
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPortWindowPort(m_pWindow);
-    ::LocalToGlobal(&p);
-    SetPort(saved);
-    pt->x = p.h;
-    pt->y = p.v;
+    ConvertInPort(m_pWindow, pt, &::LocalToGlobal);
     return 1;
   }
   Rect structure;

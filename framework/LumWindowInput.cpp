@@ -7,23 +7,6 @@
 
 namespace {
 
-struct MouseEventInfo {
-  Point where{};
-  UInt32 modifiers = 0;
-  EventMouseButton button = 0;
-  UInt32 clickCount = 0;
-};
-
-MouseEventInfo ReadMouse(EventRef event) {
-  MouseEventInfo i;
-  GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof(i.where), nullptr, &i.where);
-  GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof(i.modifiers), nullptr, &i.modifiers);
-  GetEventParameter(event, kEventParamMouseButton, typeMouseButton, nullptr, sizeof(i.button), nullptr, &i.button);
-  GetEventParameter(event, kEventParamClickCount, typeUInt32, nullptr, sizeof(i.clickCount), nullptr,
-                    &i.clickCount);
-  return i;
-}
-
 bool Contains(const tagLumRect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 }  // namespace
@@ -141,7 +124,7 @@ OSStatus CLumWindow::OnMacMouseDown(EventRef event) {
     if (mouse) mouse->ReleaseCapture();
     return eventNotHandledErr;
   }
-  MouseEventInfo info = ReadMouse(event);
+  CLumMouse::MacMouseEvent info = CLumMouse::MacReadMouseEvent(event);
   const int mods = CLumMouse::MacConvertKeyModifiers(info.modifiers);
   if (mouse) mouse->m_iModifiers = mods;
   WindowRef hit = nullptr;
@@ -187,7 +170,7 @@ OSStatus CLumWindow::OnMacMouseDown(EventRef event) {
 
 OSStatus CLumWindow::OnMacMouseUp(EventRef event) {
   CLumMouse* mouse = CLumMouse::GetInstance();
-  MouseEventInfo info = ReadMouse(event);
+  CLumMouse::MacMouseEvent info = CLumMouse::MacReadMouseEvent(event);
   const int mods = CLumMouse::MacConvertKeyModifiers(info.modifiers);
   CLumMouseListener* target = mouse && mouse->GetCapture() ? mouse->GetCapture() : this;
   const int x = info.where.h, y = info.where.v;
@@ -209,7 +192,7 @@ OSStatus CLumWindow::OnMacMouseUp(EventRef event) {
 
 OSStatus CLumWindow::OnMacMouseMoved(EventRef event) {
   CLumMouse* mouse = CLumMouse::GetInstance();
-  MouseEventInfo info = ReadMouse(event);
+  CLumMouse::MacMouseEvent info = CLumMouse::MacReadMouseEvent(event);
   CLumMouseListener* target = mouse && mouse->GetCapture() ? mouse->GetCapture() : this;
   target->OnLumMouseMoveGlobal(mouse, info.where.h, info.where.v, CLumMouse::MacConvertKeyModifiers(info.modifiers));
   return eventNotHandledErr;
@@ -219,7 +202,7 @@ OSStatus CLumWindow::OnMacMouseDragged(EventRef event) { return OnMacMouseMoved(
 
 OSStatus CLumWindow::OnMacMouseWheelMoved(EventRef event) {
   CLumMouse* mouse = CLumMouse::GetInstance();
-  MouseEventInfo info = ReadMouse(event);
+  CLumMouse::MacMouseEvent info = CLumMouse::MacReadMouseEvent(event);
   EventMouseWheelAxis axis = 0;
   SInt32 delta = 0;
   GetEventParameter(event, kEventParamMouseWheelAxis, typeMouseWheelAxis, nullptr, sizeof(axis), nullptr, &axis);
