@@ -82,7 +82,7 @@ enum : UInt32 {
   kEventControlSetFocusPart = 7,
   kEventControlValueFieldChanged = 151,
   kEventWindowClose = 72,
-  kEventWindowDispose = 1004,
+  kEventWindowDispose = 1005,
 };
 
 // Parameter names and types (typeWildCard accepts any type when reading).

@@ -29,6 +29,9 @@ using UnscriptedModalHandler = std::function<void(const std::string& what)>;
 // cancelled (alerts: the cancel button, else button 1).
 void SetUnscriptedModalHandler(UnscriptedModalHandler handler);
 
+// For modals of other layers (popup menus, drags): reports one that has no script entry, as above.
+void ReportUnscriptedModal(const std::string& what);
+
 // Every modal shown so far, as "alert: <caption> | <message>" or "open: ..." lines.
 const std::vector<std::string>& ModalLog();
 

@@ -202,6 +202,8 @@ void SetUnscriptedModalHandler(UnscriptedModalHandler handler) {
   TheScript().onUnscripted = std::move(handler);
 }
 
+void ReportUnscriptedModal(const std::string& what) { Unscripted(what); }
+
 const std::vector<std::string>& ModalLog() { return TheScript().log; }
 
 }  // namespace headless

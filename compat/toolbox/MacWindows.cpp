@@ -24,6 +24,7 @@ OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, c
   if (bounds) w->bounds = *bounds;
   AllWindows().push_back(w);
   *outWindow = w;
+  if (compat::TheWindowLayerHooks().windowCreated) compat::TheWindowLayerHooks().windowCreated(w);
   return noErr;
 }
 
@@ -35,6 +36,7 @@ void DisposeWindow(WindowRef window) {
     SendEventToEventTarget(event, window->target);
     ReleaseEvent(event);
   }
+  if (compat::TheWindowLayerHooks().windowDisposed) compat::TheWindowLayerHooks().windowDisposed(window);
   std::vector<ControlRef> controls = window->controls;
   for (ControlRef c : controls) DisposeControl(c);
   DisposeEventTarget(window->target);
@@ -64,6 +66,11 @@ OSStatus CopyWindowTitleAsCFString(WindowRef window, CFStringRef* outTitle) {
   if (!window || !outTitle) return paramErr;
   *outTitle = compat::Utf8ToCFString(window->title);
   return noErr;
+}
+
+compat::WindowLayerHooks& compat::TheWindowLayerHooks() {
+  static WindowLayerHooks hooks;
+  return hooks;
 }
 
 EventTargetRef GetWindowEventTarget(WindowRef window) { return window ? window->target : nullptr; }
@@ -109,6 +116,7 @@ OSStatus CreatePushButtonControl(WindowRef window, const Rect* bounds, CFStringR
 
 void DisposeControl(ControlRef control) {
   if (!control) return;
+  if (compat::TheWindowLayerHooks().controlDisposed) compat::TheWindowLayerHooks().controlDisposed(control);
   if (control->owner) {
     auto& list = control->owner->controls;
     list.erase(std::remove(list.begin(), list.end(), control), list.end());

@@ -30,3 +30,14 @@ struct OpaqueWindowPtr {
   bool visible = false;
   std::vector<ControlRef> controls;  // in creation order
 };
+
+namespace compat {
+// The window layer (compat/window) keeps more of each window and control; it is told when they come
+// and go.
+struct WindowLayerHooks {
+  void (*windowCreated)(WindowRef window) = nullptr;
+  void (*windowDisposed)(WindowRef window) = nullptr;  // after the dispose event, before its controls go
+  void (*controlDisposed)(ControlRef control) = nullptr;  // before it goes
+};
+WindowLayerHooks& TheWindowLayerHooks();
+}  // namespace compat
