@@ -29,8 +29,8 @@ struct SimMemory {
   const uint8_t* ImageBytes() const { return reinterpret_cast<const uint8_t*>(&image); }
 };
 
-// The one place that decides the initial memory: every record filled from a generator seeded with `seed`
-// (the same seed gives the same bytes), named by kind and number, songs 0 to 3 in use and the rest empty,
+// The one place that decides the initial memory: the editor's initial records varied from `seed` (the same
+// seed gives the same bytes), song control and event blocks from the same seed, songs 0 to 3 in use and the rest empty,
 // the given global channel, memory protect off, local control on, Program Play with A000 current.
 void SeedMemory(SimMemory& memory, uint32_t seed, uint8_t globalChannel);
 

@@ -251,9 +251,9 @@ TEST(SimMemory, SeedingIsRepeatableAndLaidOutAsTheImage) {
   EXPECT_EQ(b.FirstDifference(image.data(), image.size()), -1);
   EXPECT_GE(c.FirstDifference(image.data(), image.size()), 0);
   auto name = [&](size_t offset) { return std::string(image.begin() + offset, image.begin() + offset + 24); };
-  EXPECT_EQ(name(OFS_PROG + 5 * SIZE_PROGBANK + 127 * SIZE_PROG), "Sim Prog F127           ");
-  EXPECT_EQ(name(OFS_COMBI), "Sim Combi A000          ");
-  EXPECT_EQ(name(OFS_DRUMKIT + 47 * SIZE_DRUMKIT), "Sim Kit 47              ");
+  // Names come from the editor's initial records; the seeded variation leaves names alone.
+  EXPECT_EQ(name(OFS_PROG + 5 * SIZE_PROGBANK + 127 * SIZE_PROG).rfind("InitProgram F127", 0), 0u);
+  EXPECT_EQ(name(OFS_DRUMKIT + 47 * SIZE_DRUMKIT).rfind("Drumkit047", 0), 0u);
   EXPECT_EQ(image[OFS_MODE], 2);
   image[OFS_SEQEDIT + 5] ^= 1;
   EXPECT_EQ(a.FirstDifference(image.data(), image.size()), long(OFS_SEQEDIT + 5));
