@@ -4,15 +4,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "remote/SysExProtocol.h"
+
 namespace Q52230 {
 
-constexpr uint32_t SIZE_GLOBAL = 17344;
-constexpr uint32_t SIZE_DRUMKIT = 25112;
+// The records that travel as dumps are as long as the protocol's dump bodies.
+constexpr uint32_t SIZE_GLOBAL = SysEx::kGlobalSize;
+constexpr uint32_t SIZE_DRUMKIT = SysEx::kDrumKitSize;
 constexpr uint32_t SIZE_DRUMKIT_KEY = 196;
-constexpr uint32_t SIZE_ARPPATTERN = 424;
-constexpr uint32_t SIZE_PROG = 1884;
-constexpr uint32_t SIZE_COMBI = 2628;
-constexpr uint32_t SIZE_SEQTIMBRE = 2628;
+constexpr uint32_t SIZE_ARPPATTERN = SysEx::kArpPatternSize;
+constexpr uint32_t SIZE_PROG = SysEx::kProgramSize;
+constexpr uint32_t SIZE_COMBI = SysEx::kCombinationSize;
+constexpr uint32_t SIZE_SEQTIMBRE = SysEx::kSongTimbresSize;
 constexpr uint32_t SIZE_SONG = 2632;
 constexpr uint32_t SIZE_FXSET = 76;
 constexpr uint32_t SIZE_SETUP = 404;
@@ -20,15 +23,15 @@ constexpr uint32_t SIZE_SEQCTRL = 5924;
 constexpr uint32_t SIZE_CURSTATE = 24;
 constexpr uint32_t SIZE_NAME = 24;
 
-constexpr uint32_t NUM_DRUMKITS = 48;
+constexpr uint32_t NUM_DRUMKITS = SysEx::kKitsInBank0 + SysEx::kKitsInBank1;
 constexpr uint32_t NUM_PRESET_DRUMKITS = 9;
-constexpr uint32_t NUM_ARPPATTERNS = 1028;
+constexpr uint32_t NUM_ARPPATTERNS = SysEx::kArpPatternCount;
 constexpr uint32_t NUM_PRESET_ARPPATTERNS = 5;
 constexpr uint32_t NUM_PROGBANKS = 6;
 constexpr uint32_t NUM_PRESET_PROGBANKS = 11;
 constexpr uint32_t NUM_COMBIBANKS = 4;
-constexpr uint32_t NUM_SONGS = 128;
-constexpr uint32_t NUM_PER_BANK = 128;
+constexpr uint32_t NUM_SONGS = SysEx::kSongCount;
+constexpr uint32_t NUM_PER_BANK = SysEx::kSoundsPerBank;
 
 constexpr uint32_t SIZE_PROGBANK = NUM_PER_BANK * SIZE_PROG;    // 241,152
 constexpr uint32_t SIZE_COMBIBANK = NUM_PER_BANK * SIZE_COMBI;  // 336,384
