@@ -1,0 +1,45 @@
+#pragma once
+// An owner that writes down what the standard controls report.
+#include <string>
+#include <vector>
+
+#include "framework/LumControl.h"
+#include "tests/framework/DrawTestUtil.h"
+
+namespace ctrltest {
+
+struct Owner : CLumControlListener {
+  std::vector<std::string> log;
+  int defaultValue = 0;
+  bool hasDefault = true;
+  int consumeDown = 0, consumeUp = 0;
+  void OnLumCtrlIntValueChanged(CLumControl*, int v) override {
+    log.push_back(v < 0 ? "press " + std::to_string(v & 0x7FFFFFFF) : std::to_string(v));
+  }
+  void OnLumCtrlPtrValueChanged(CLumControl*, void* p) override {
+    log.push_back(std::string("text ") + static_cast<const char*>(p));
+  }
+  int OnLumCtrlDefaultIntValueRequired(CLumControl*, int* v) override {
+    *v = defaultValue;
+    return hasDefault ? 1 : 0;
+  }
+  void OnLumCtrlBeginEdit(CLumControl*) override { log.push_back("begin"); }
+  void OnLumCtrlEndEdit(CLumControl*) override { log.push_back("end"); }
+  int OnLumCtrlMouseLButtonDown(CLumControl*, int, int, int) override { return consumeDown; }
+  int OnLumCtrlMouseLButtonUp(CLumControl*, int, int, int) override { return consumeUp; }
+  int OnLumCtrlEvent(CLumControl*, int code, int value, void*) override {
+    log.push_back("ev" + std::to_string(code) + ":" + std::to_string(value));
+    return 0;
+  }
+  // The reports up to the end of the edit, joined by spaces.
+  std::string Reports() const {
+    std::string s;
+    for (const auto& e : log) {
+      if (e == "end") break;
+      s += (s.empty() ? "" : " ") + e;
+    }
+    return s;
+  }
+};
+
+}  // namespace ctrltest
