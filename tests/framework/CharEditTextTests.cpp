@@ -159,6 +159,38 @@ TEST_F(CharEditTest, CommittedTextIsCutToTheColumnsAndDrawnCellByCell) {
   EXPECT_NEAR(int(ctx.GetBitmap()->GetPixel(12, 22) >> 24), 0x80, 1) << "disabled glyphs at the disabled alpha";
 }
 
+TEST(CharEditDraw, ProportionalTextFollowsTheAlignment) {
+  auto white = drawtest::MakeFilled(kCell, 128 * kRow, 0xFFFFFFFF);
+  tagLumBmpFontInfo font{};
+  for (int c = 0; c < 128; ++c) font.advance[c] = font.glyphWidth[c] = kCell;
+  font.cellHeight = font.textHeight = kRow;
+  // Five columns of 'W' make a field 29 pixels wide; "ab" is 12.
+  const struct {
+    int alignment, firstColumn;
+  } cases[] = {{0, 0}, {1, 8}, {2, 17}};
+  for (const auto& c : cases) {
+    CLumCtrlCharEditText field;
+    tagLumCtrlCharEditTextParamEx2 p{};
+    p.strip = white.get();
+    p.rows = 1;
+    p.columns = 5;
+    p.proportional = 1;
+    p.font = &font;
+    p.textColour = 0xFFFF0000;
+    ASSERT_TRUE(field.CreateEx2(&p, 1, 0));
+    ASSERT_EQ(field.GetWidth(), 29);
+    field.GetEngine()->m_iAlignment = c.alignment;
+    field.SetPtrValue(const_cast<char*>("ab"), false);
+    field.Show(false);
+    CLumOffscreenContext ctx(40, 10);
+    field.Draw(&ctx);
+    std::string row;
+    for (int x = 0; x < 32; ++x) row += (ctx.GetBitmap()->GetPixel(x, 4) >> 16 & 0xFF) > 0x80 ? '#' : '.';
+    EXPECT_EQ(row.find('#'), size_t(c.firstColumn)) << "alignment " << c.alignment << ": " << row;
+    EXPECT_EQ(row.rfind('#'), size_t(c.firstColumn + 11)) << "alignment " << c.alignment << ": " << row;
+  }
+}
+
 TEST_F(CharEditTest, DoubleClickEditsTheWholeTextAndReturnReportsIt) {
   Place(true);
   field.OnLumMouseLButtonDoubleClick(nullptr, 1, 1, 0);

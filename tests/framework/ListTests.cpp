@@ -8,6 +8,7 @@
 #include "framework/CLumCtrlList.h"
 #include "framework/CLumOffscreenContext.h"
 #include "tests/framework/ControlTestUtil.h"
+#include "tests/framework/WindowFixture.h"
 
 namespace {
 using ctrltest::Owner;
@@ -218,6 +219,35 @@ TEST(ListDrawing, PageScrollOfAThousandItemsRendersOnlyTheVisibleCells) {
   EXPECT_TRUE(f.list.GetIndividualUpdate());
   f.list.SetItemSelected(500, true);
   EXPECT_EQ(f.Draw(), 0) << "items outside the view are not drawn";
+}
+
+class ListWindowTest : public zemra::test::WindowTest {};
+
+TEST_F(ListWindowTest, OnlyChangedCellsReachTheWindow) {
+  auto* layer = AddLayer("l", 0, 0, 200, 200);
+  ListFixture f(1000, 4, 3);
+  layer->AddControl(&f.list, false);
+  auto update = [&] {
+    window->updates.clear();
+    f.list.cellsDrawn = 0;
+    f.list.Update(false, true);
+    std::vector<std::tuple<int, int, int, int>> rects;
+    for (const auto& r : window->updates) rects.emplace_back(r.left, r.top, r.right, r.bottom);
+    return std::pair{f.list.cellsDrawn, rects};
+  };
+  using Rects = std::vector<std::tuple<int, int, int, int>>;
+  const Rects whole{{0, 0, 100, 90}};
+
+  EXPECT_EQ(update(), std::pair(12, whole)) << "first draw";
+  f.list.SetCurrentLine(3);
+  EXPECT_EQ(update(), std::pair(12, whole)) << "a page scroll: every visible cell, one copy";
+  f.list.SetItemSelected(13, true);
+  f.list.SetItemSelected(18, true);
+  EXPECT_EQ(update(), std::pair(2, Rects{{25, 0, 50, 30}, {50, 30, 75, 60}})) << "two cells, two copies";
+  EXPECT_EQ(update(), std::pair(0, Rects{})) << "nothing dirty: nothing drawn or copied";
+  for (int i : {13, 14, 15, 16, 17}) f.list.SetItemSelected(i, i != 13);
+  EXPECT_EQ(update(), std::pair(12, whole)) << "five changed cells take the whole-list path";
+  f.list.Destroy();
 }
 
 TEST(ListDrawing, VacatedCellIsClearedOnce) {

@@ -154,6 +154,48 @@ TEST(TextSwitch, CaptionCopiesAndNullText) {
   EXPECT_STREQ(blank.GetText(), "ok");
 }
 
+TEST(TextSwitch, CaptionIsDrawnWhereItsAlignmentPutsIt) {
+  auto strip = Strip(2, 20, 100);
+  auto glyphs = drawtest::MakeFilled(6, 128 * 8, 0xFFFFFFFF);
+  tagLumBmpFontInfo font{};
+  for (int c = 0; c < 128; ++c) font.advance[c] = font.glyphWidth[c] = 6;
+  font.image = glyphs.get();
+  font.cellHeight = font.textHeight = 8;
+  // Tinting scales by 255/256, so a red caption is 0xFE red: tell it from the frame by the red channel.
+  const struct {
+    const char* name;
+    const char* text;
+    int hAlign, hOffset, first, last;  // caption columns, -1: none
+  } cases[] = {
+      {"right, offset 4", "abcde", 2, 4, 66, 95},
+      {"centred", "abcde", 1, 0, 35, 64},
+      {"left, offset 4", "abcde", 0, 4, 4, 33},
+      {"null text", nullptr, 1, 0, -1, -1},
+      {"cut at the available width", "abcdefghijklmnopqrs", 0, 4, 4, 99},
+  };
+  for (const auto& c : cases) {
+    CLumCtrlTextSwitch sw;
+    tagLumCtrlTextSwitchParam p{};
+    static_cast<tagLumCtrlSwitchParam&>(p) = {0, 0, 100, 20, strip.get(), nullptr, 0, 0, 1};
+    p.font = &font;
+    p.text = c.text;
+    p.colour = 0xFFFF0000;
+    p.hAlign = c.hAlign;
+    p.hOffset = c.hOffset;
+    p.vAlign = 0;
+    ASSERT_TRUE(sw.Create(&p, 1, 0));
+    sw.Show(false);
+    CLumOffscreenContext ctx(100, 20);
+    sw.Draw(&ctx);
+    std::string row;
+    for (int x = 0; x < 100; ++x) row += (ctx.GetBitmap()->GetPixel(x, 4) >> 16 & 0xFF) > 0x80 ? '#' : '.';
+    const size_t first = row.find('#'), last = row.rfind('#');
+    EXPECT_EQ(first, c.first < 0 ? std::string::npos : size_t(c.first)) << c.name << "\n" << row;
+    EXPECT_EQ(last, c.last < 0 ? std::string::npos : size_t(c.last)) << c.name << "\n" << row;
+    EXPECT_EQ(ctx.GetBitmap()->GetPixel(1, 12), 0xFF000000u) << c.name << ": the frame under the caption";
+  }
+}
+
 TEST_F(SwitchTest, VerticalSlideSwitchFollowsTheDrag) {
   auto strip = Strip(3, 10);
   CLumCtrlSlideSwitch sw;

@@ -59,6 +59,17 @@ TEST_F(WheelKeyboardTest, WheelDragsAndSpringsBack) {
   EXPECT_EQ(wheel.FrameIndex(640), 64);
   EXPECT_EQ(wheel.FrameIndex(0), 0);
   EXPECT_EQ(wheel.FrameIndex(1270), 127);
+
+  // One frame, a single value or a maximum below the minimum never divide by zero.
+  const struct {
+    int frames, min, max, value, frame;
+  } edges[] = {{1, 0, 1270, 1270, 0}, {128, 5, 5, 5, 0}, {128, 10, 9, 9, 0}};
+  for (const auto& e : edges) {
+    CLumCtrlWheel w;
+    tagLumCtrlWheelParam q{0, 0, 10, 10, strip.get(), nullptr, 0, 0, e.frames, e.min, e.max, 1, 0, 0};
+    ASSERT_TRUE(w.Create(&q, 1, 0));
+    EXPECT_EQ(w.FrameIndex(e.value), e.frame) << e.frames << " frames, " << e.min << ".." << e.max;
+  }
 }
 
 // Eight keys in four strips of 10 pixels; note i lights bit 1 << (i % 3) in strip i / 2.
