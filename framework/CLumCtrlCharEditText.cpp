@@ -160,6 +160,12 @@ void CLumCtrlCharEditText::LeaveEdit() {
   SetDirty();
 }
 
+void CLumCtrlCharEditText::EndEditOnFocusLoss() {
+  // The focus is already on its way out; releasing it again would tell the page twice.
+  m_bEditing = 0;
+  SetDirty();
+}
+
 void CLumCtrlCharEditText::OnLumEditTextEngineReturn(CLumEditTextEngine*) {
   const std::string edited = m_pEngine->GetText();
   if (m_pListener) m_pListener->OnLumCtrlPtrValueChanged(this, const_cast<char*>(edited.c_str()));
@@ -168,13 +174,9 @@ void CLumCtrlCharEditText::OnLumEditTextEngineReturn(CLumEditTextEngine*) {
 
 void CLumCtrlCharEditText::OnKeyLostFocus() {
   if (m_bEditing) {
-    if (m_bDiscardOnFocusLoss) {
-      LeaveEdit();
-    } else {
-      const std::string edited = m_pEngine->GetText();
-      LeaveEdit();
-      if (m_pListener) m_pListener->OnLumCtrlPtrValueChanged(this, const_cast<char*>(edited.c_str()));
-    }
+    EndEditOnFocusLoss();
+    if (!m_bDiscardOnFocusLoss && m_pListener)
+      m_pListener->OnLumCtrlPtrValueChanged(this, const_cast<char*>(m_pEngine->GetText()));
   }
   LumCtrlSetCursor(kCursorArrow);
 }

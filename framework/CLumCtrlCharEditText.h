@@ -100,6 +100,7 @@ class CLumCtrlCharEditText : public CLumControl, public CLumEditTextEngineListen
   enum class Kind { Plain, Ex, Ex2 };
   bool CreateFrom(const tagLumCtrlCharEditTextParam& p, const tagLumCtrlCharEditTextParamEx* ex,
                   const tagLumCtrlCharEditTextParamEx2* ex2, Kind kind, int id, int userValue);
+  void EndEditOnFocusLoss();
   bool HoldsCapture();
   void ReportValue(int value);
   // Horizontal shift of proportional text inside a field of the given width.

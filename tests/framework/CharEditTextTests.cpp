@@ -229,6 +229,7 @@ TEST_F(CharEditTest, EscAndFocusLossEndTheEdit) {
   for (const auto& c : cases) {
     Place(true);
     owner.log.clear();
+    owner.lostFocus = 0;
     field.m_bDiscardOnFocusLoss = c.discard;
     ASSERT_TRUE(field.EnterEdit(nullptr));
     EXPECT_FALSE(field.EnterEdit("again")) << c.name;
@@ -236,6 +237,7 @@ TEST_F(CharEditTest, EscAndFocusLossEndTheEdit) {
     if (c.esc) field.OnKeyDown(kEsc, 0, 0);
     else window->ReleaseFocus(nullptr);
     EXPECT_EQ(owner.log, c.log) << c.name;
+    EXPECT_EQ(owner.lostFocus, 1) << c.name << ": the page hears of the focus loss once";
     EXPECT_FALSE(field.IsEditing()) << c.name;
     EXPECT_EQ(Shown(), "AB..") << c.name;
     field.Destroy();
@@ -358,17 +360,21 @@ TEST_F(CharEditTest, EditorDrawsTheCaretAfterTheLastCharacter) {
   field.OnLumMouseLButtonUp(nullptr, 0, 0, 0);
 }
 
-TEST_F(CharEditTest, DestroyWhileEditingGivesUpFocusAndMouse) {
-  Place(true);
-  field.OnLumMouseLButtonDoubleClick(nullptr, 1, 1, 0);
-  field.OnLumMouseLButtonDown(nullptr, 1, 1, 0);
-  ASSERT_TRUE(field.IsFocused());
-  field.Destroy();
-  EXPECT_FALSE(field.IsCreated());
-  EXPECT_EQ(window->IsFocused(&field), 0);
-  EXPECT_EQ(CLumMouse::GetInstance()->GetCapture(), nullptr);
-  EXPECT_EQ(field.GetPtrValue(), nullptr);
-  EXPECT_TRUE(owner.log.empty()) << "an edit ended by Destroy is dropped";
+TEST_F(CharEditTest, DestroyGivesUpFocusAndMouse) {
+  for (bool editing : {true, false}) {
+    Place(true);
+    owner.log.clear();
+    if (editing) field.OnLumMouseLButtonDoubleClick(nullptr, 1, 1, 0);
+    field.OnLumMouseLButtonDown(nullptr, 1, 1, 0);
+    ASSERT_TRUE(field.IsFocused()) << "editing " << editing;
+    ASSERT_EQ(CLumMouse::GetInstance()->GetCapture(), static_cast<CLumMouseListener*>(&field));
+    field.Destroy();
+    EXPECT_FALSE(field.IsCreated());
+    EXPECT_EQ(window->IsFocused(&field), 0) << "editing " << editing << ": no focus left on a destroyed field";
+    EXPECT_EQ(CLumMouse::GetInstance()->GetCapture(), nullptr) << "editing " << editing;
+    EXPECT_EQ(field.GetPtrValue(), nullptr);
+    EXPECT_TRUE(owner.log.empty()) << "an edit ended by Destroy is dropped";
+  }
 }
 
 }  // namespace

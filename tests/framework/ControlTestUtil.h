@@ -13,6 +13,8 @@ struct Owner : CLumControlListener {
   int defaultValue = 0;
   bool hasDefault = true;
   int consumeDown = 0, consumeUp = 0;
+  int lostFocus = 0;
+  void OnLumCtrlKeyLostFocus(CLumControl*) override { ++lostFocus; }
   void OnLumCtrlIntValueChanged(CLumControl*, int v) override {
     log.push_back(v < 0 ? "press " + std::to_string(v & 0x7FFFFFFF) : std::to_string(v));
   }
