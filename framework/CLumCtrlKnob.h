@@ -2,14 +2,9 @@
 // A rotary knob drawn from a vertical strip of rotation frames. The host's knob mode, read at each press,
 // decides whether the pointer's angle, the angle it sweeps or its vertical movement turns it.
 #include "framework/LumControl.h"
+#include "framework/LumCtrlHelpers.h"
 
-struct tagLumCtrlKnobParam {
-  int x, y;
-  int width;   // 0: the image's width
-  int height;  // 0: the image's height / frames
-  CLumBmp* image;
-  CLumBmp* backImage;
-  int backX, backY;
+struct tagLumCtrlKnobParam : tagLumCtrlStripParam {
   int frames;
   int reserved;
   int min, max;

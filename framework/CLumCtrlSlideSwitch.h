@@ -2,14 +2,9 @@
 // Slide switches select one of a few positions by where they are clicked: the vertical one has its highest
 // position at the top and follows drags; the horizontal one has it at the left and reacts to the press only.
 #include "framework/LumControl.h"
+#include "framework/LumCtrlHelpers.h"
 
-struct tagLumCtrlSlideSwitchParam {
-  int x, y;
-  int width;   // 0: the image's width
-  int height;  // 0: the image's height / frames
-  CLumBmp* image;
-  CLumBmp* backImage;
-  int backX, backY;
+struct tagLumCtrlSlideSwitchParam : tagLumCtrlStripParam {
   int frames;  // the number of positions
   int reserved;
 };

@@ -2,16 +2,11 @@
 // A push or multi-state button drawn from a vertical strip. A press reports the state with bit 31 set, the
 // release the plain state; the owner decides the next state and sets it back.
 #include "framework/LumControl.h"
+#include "framework/LumCtrlHelpers.h"
 
 struct tagLumBmpFontInfo;
 
-struct tagLumCtrlSwitchParam {
-  int x, y;
-  int width;   // 0: the image's width
-  int height;  // 0: the image's height / frames
-  CLumBmp* image;
-  CLumBmp* backImage;
-  int backX, backY;
+struct tagLumCtrlSwitchParam : tagLumCtrlStripParam {
   int states;
 };
 

@@ -2,14 +2,9 @@
 // A pitch-bend or modulation wheel from a vertical strip: dragged up and down and, when asked, springing
 // back to a rest value on release.
 #include "framework/LumControl.h"
+#include "framework/LumCtrlHelpers.h"
 
-struct tagLumCtrlWheelParam {
-  int x, y;
-  int width;   // 0: the image's width
-  int height;  // 0: the image's height / frames
-  CLumBmp* image;
-  CLumBmp* backImage;
-  int backX, backY;
+struct tagLumCtrlWheelParam : tagLumCtrlStripParam {
   int frames;
   int min, max;
   int step;  // value change per pixel

@@ -4,6 +4,16 @@
 #include "framework/LumKey.h"
 #include "framework/LumMouse.h"
 
+// The head that the creation records of the strip-drawn controls share.
+struct tagLumCtrlStripParam {
+  int x, y;
+  int width;   // 0: the image's width
+  int height;  // 0: the image's height / frames
+  CLumBmp* image;
+  CLumBmp* backImage;  // the page's background under the control
+  int backX, backY;
+};
+
 inline bool LumCtrlHoldsCapture(CLumControl* control) {
   CLumMouse* mouse = CLumMouse::GetInstance();
   return mouse && mouse->GetCapture() == static_cast<CLumMouseListener*>(control);

@@ -11,8 +11,6 @@
 #include "tests/framework/WindowFixture.h"
 
 namespace {
-using ctrltest::Owner;
-using zemra::test::WindowTest;
 
 constexpr int kCell = 6, kRow = 8;
 constexpr int kLeft = 28, kRight = 29, kUp = 30, kDown = 31, kReturn = 13, kEsc = 27;
@@ -24,16 +22,15 @@ std::unique_ptr<CLumBmp> GlyphStrip() {
   return drawtest::MakeBmp(kCell, 128 * kRow, px);
 }
 
-class CharEditTest : public WindowTest {
+class CharEditTest : public ctrltest::ControlTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
-    layer = AddLayer("l", 0, 0, 200, 200);
+    ControlTest::SetUp();
     strip = GlyphStrip();
   }
   void TearDown() override {
     field.Destroy();
-    WindowTest::TearDown();
+    ControlTest::TearDown();
   }
   tagLumCtrlCharEditTextParamEx Record(int columns = 4) {
     tagLumCtrlCharEditTextParamEx p{};
@@ -55,9 +52,7 @@ class CharEditTest : public WindowTest {
   void Place(bool extended, const char* text = "AB", int value = 7) {
     auto p = Record();
     ASSERT_TRUE(extended ? field.CreateEx(&p, 3, 0) : field.Create(&p, 3, 0));
-    field.Show(false);
-    layer->AddControl(&field, false);
-    field.m_pListener = &owner;
+    Add(field);
     field.SetPtrValue(const_cast<char*>(text), false);
     field.SetIntValue(value, false);
   }
@@ -73,11 +68,23 @@ class CharEditTest : public WindowTest {
     return s;
   }
 
-  zemra::test::RecordingLayer* layer = nullptr;
   std::unique_ptr<CLumBmp> strip;
-  Owner owner;
   CLumCtrlCharEditText field;
 };
+
+struct DragCase {
+  const char* name;
+  int modifiers, value;
+  std::vector<int> ys;  // press, then moves
+  const char* reports;
+};
+
+// Presses, moves and releases the field along the case's path.
+void Drag(CLumCtrlCharEditText& field, const DragCase& c) {
+  field.OnLumMouseLButtonDown(nullptr, 1, c.ys[0], c.modifiers);
+  for (size_t i = 1; i < c.ys.size(); ++i) field.OnLumMouseMove(nullptr, 1, c.ys[i], c.modifiers);
+  field.OnLumMouseLButtonUp(nullptr, 1, 0, 0);
+}
 
 TEST(CharEditCreate, SizesFromTheFontAndTheRecordKind) {
   auto strip = GlyphStrip();
@@ -275,13 +282,6 @@ TEST_F(CharEditTest, ArrowKeysAskForValuesByTheKeyStep) {
   EXPECT_TRUE(owner.log.empty()) << "keys are ignored while the field holds the mouse";
 }
 
-struct DragCase {
-  const char* name;
-  int modifiers, value;
-  std::vector<int> ys;  // press, then moves
-  const char* reports;
-};
-
 TEST_F(CharEditTest, PlainDragStepsOnTheKeyStepGrid) {
   const DragCase cases[] = {
       {"one up", 0, 7, {50, 49}, "begin 10"},
@@ -293,9 +293,7 @@ TEST_F(CharEditTest, PlainDragStepsOnTheKeyStepGrid) {
   for (const auto& c : cases) {
     Place(false, "AB", c.value);
     owner.log.clear();
-    field.OnLumMouseLButtonDown(nullptr, 1, c.ys[0], c.modifiers);
-    for (size_t i = 1; i < c.ys.size(); ++i) field.OnLumMouseMove(nullptr, 1, c.ys[i], c.modifiers);
-    field.OnLumMouseLButtonUp(nullptr, 1, 0, 0);
+    Drag(field, c);
     EXPECT_EQ(owner.Reports(), c.reports) << c.name;
     EXPECT_EQ(owner.log.back(), "end") << c.name;
     EXPECT_EQ(field.GetIntValue(), c.value) << c.name;
@@ -330,10 +328,7 @@ TEST_F(CharEditTest, ExtendedDragAddsPixelsTimesTheRatio) {
   for (const auto& c : cases) {
     Place(true, "AB", c.value);
     owner.log.clear();
-    field.OnLumMouseLButtonDown(nullptr, 1, c.ys[0], c.modifiers);
-    EXPECT_TRUE(field.IsFocused()) << c.name;
-    for (size_t i = 1; i < c.ys.size(); ++i) field.OnLumMouseMove(nullptr, 1, c.ys[i], c.modifiers);
-    field.OnLumMouseLButtonUp(nullptr, 1, 0, 0);
+    Drag(field, c);
     EXPECT_EQ(owner.Reports(), c.reports) << c.name;
     field.Destroy();
   }

@@ -5,6 +5,7 @@
 
 #include "framework/LumControl.h"
 #include "tests/framework/DrawTestUtil.h"
+#include "tests/framework/WindowFixture.h"
 
 namespace ctrltest {
 
@@ -42,6 +43,22 @@ struct Owner : CLumControlListener {
     }
     return s;
   }
+};
+
+// A window with one layer; controls added to it report to `owner`.
+class ControlTest : public zemra::test::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    layer = AddLayer("l", 0, 0, 300, 200);
+  }
+  void Add(CLumControl& c) {
+    c.Show(false);
+    layer->AddControl(&c, false);
+    c.m_pListener = &owner;
+  }
+  zemra::test::RecordingLayer* layer = nullptr;
+  Owner owner;
 };
 
 }  // namespace ctrltest

@@ -8,33 +8,26 @@
 #include "tests/framework/WindowFixture.h"
 
 namespace {
-using zemra::test::WindowTest;
-using ctrltest::Owner;
 
-class KnobTest : public WindowTest {
+class KnobTest : public ctrltest::ControlTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
-    layer = AddLayer("l", 0, 0, 200, 200);
+    ControlTest::SetUp();
     strip = drawtest::MakeFilled(41, 41 * 127, 0xFF808080);
   }
   // A 41 x 41 knob at (10, 10), centre (20, 20) in control points.
   CLumCtrlKnob* Knob(int min, int max, int step, int value) {
     tagLumCtrlKnobParam p{10, 10, 0, 0, strip.get(), nullptr, 0, 0, 127, 0, min, max, step};
     EXPECT_TRUE(knob.Create(&p, 7, 0));
-    knob.Show(false);
-    layer->AddControl(&knob, false);
+    Add(knob);
     knob.SetIntValue(value, false);
-    knob.m_pListener = &owner;
     return &knob;
   }
   void TearDown() override {
     knob.Destroy();
-    WindowTest::TearDown();
+    ControlTest::TearDown();
   }
-  zemra::test::RecordingLayer* layer = nullptr;
   std::unique_ptr<CLumBmp> strip;
-  Owner owner;
   CLumCtrlKnob knob;
 };
 

@@ -8,8 +8,6 @@
 #include "tests/framework/WindowFixture.h"
 
 namespace {
-using ctrltest::Owner;
-using zemra::test::WindowTest;
 
 // A strip of `frames` frames of 10 x `h`; frame f is filled with 0xFF000000 + f.
 std::unique_ptr<CLumBmp> Strip(int frames, int h, int w = 10) {
@@ -26,20 +24,7 @@ uint32_t DrawnFrame(C& control) {
   return ctx.GetBitmap()->GetPixel(rc.left + 1, rc.top + 1) & 0xFF;
 }
 
-class SwitchTest : public WindowTest {
- protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    layer = AddLayer("l", 0, 0, 200, 200);
-  }
-  void Add(CLumControl& c) {
-    c.Show(false);
-    layer->AddControl(&c, false);
-    c.m_pListener = &owner;
-  }
-  zemra::test::RecordingLayer* layer = nullptr;
-  Owner owner;
-};
+using SwitchTest = ctrltest::ControlTest;
 
 TEST_F(SwitchTest, PressReportsBit31AndReleaseThePlainValue) {
   auto strip = Strip(6, 10);

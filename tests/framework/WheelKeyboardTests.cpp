@@ -7,23 +7,8 @@
 #include "tests/framework/WindowFixture.h"
 
 namespace {
-using ctrltest::Owner;
-using zemra::test::WindowTest;
 
-class WheelKeyboardTest : public WindowTest {
- protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    layer = AddLayer("l", 0, 0, 300, 200);
-  }
-  void Add(CLumControl& c) {
-    c.Show(false);
-    layer->AddControl(&c, false);
-    c.m_pListener = &owner;
-  }
-  zemra::test::RecordingLayer* layer = nullptr;
-  Owner owner;
-};
+using WheelKeyboardTest = ctrltest::ControlTest;
 
 struct WheelCase {
   const char* name;
