@@ -1,0 +1,121 @@
+#pragma once
+// Doubles around the global and combination edit sections. Everything they are told lands in one
+// log, in order: the synth model's settings, the link's global channel, the realtime controls'
+// reinitialisation, the arpeggio-pattern selection and the section notifications.
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/RemoteSynthChunk.h"
+#include "model/SectionImpl.h"
+#include "model/SectionLinks.h"
+#include "model/TableData.h"
+#include "tests/model/FakeHost.h"
+
+namespace sectiontest {
+
+using Log = std::vector<std::string>;
+
+inline std::string Hex(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(value));
+  return text;
+}
+
+// A whole image holding the initial records.
+struct Image {
+  std::unique_ptr<Q52230::CHUNK_REMOTESYNTH> chunk = std::make_unique<Q52230::CHUNK_REMOTESYNTH>();
+  Image() { Q52230::InitAllChunk(chunk.get()); }
+  Q52230::CHUNK_REMOTESYNTH* operator->() { return chunk.get(); }
+  Q52230::CHUNK_REMOTESYNTH* get() { return chunk.get(); }
+};
+
+class LoggingLink : public fake::RemoteMIDI {
+ public:
+  explicit LoggingLink(Log& log) : log(log) {}
+  void SetGlobalChannel(int channel) override { log.push_back("link channel " + std::to_string(channel)); }
+
+ private:
+  Log& log;
+};
+
+class Host : public fake::Host {
+ public:
+  Log log;
+  LoggingLink loggingLink{log};
+  Q52230::IRemoteMIDI* remote = &loggingLink;
+  Q52230::eMode virtualMode = Q52230::eModeProgPlay;
+  Q52230::eMode soundMode = Q52230::eModeProgPlay;
+  bool standAlone = false;
+  bool notify = true;  // false: no dispatcher, so nothing is ever delivered
+
+  IAsyncDispatch* GetDisp() override { return notify ? &dispatch : nullptr; }
+  Q52230::eMode GetRemoteVirtualMode() const override { return virtualMode; }
+  Q52230::eMode GetRemoteSoundMode() const override { return soundMode; }
+  Q52230::IRemoteMIDI* GetRemoteMidi() override { return remote; }
+  bool GetStandAlone() const override { return standAlone; }
+  void SetExtCtlState(Q52230::MIDIClock clock) override { log.push_back("clock " + std::to_string(clock)); }
+  void SetBankMap(Q52230::BankMap map) override { log.push_back("bank map " + std::to_string(map)); }
+  void SetGlobalChannel(int channel) override { log.push_back("host channel " + std::to_string(channel)); }
+};
+
+class RTC : public Q52230::IRTCSectionLink {
+ public:
+  explicit RTC(Log& log) : log(log) {}
+  void OnReinitialized(Q52230::SModeChangeInfo* info) override { log.push_back(info ? "rtc with info" : "rtc"); }
+
+ private:
+  Log& log;
+};
+
+// Any section over a real table, with the framework's behaviour only.
+class PlainSection : public Q52230::CSectionImplBaseT<PlainSection, Q52230::ISection> {};
+
+// The arpeggio-pattern section as far as the global section uses it: its A/B choice (0x16) and
+// the selection that follows the global current pattern.
+class ArpPat : public Q52230::CSectionImplBaseT<ArpPat, Q52230::ISection>, public Q52230::IArpPatSectionLink {
+ public:
+  explicit ArpPat(Log& log) : log(log) {}
+  void Init(Q52230::IHostProxy* h) {
+    static const Q52230::TABLEDESC choiceRow = Q52230::TableData::Make({{.pid = 0x16,
+                                                                         .ptype = Q52230::PTYPE_LIST,
+                                                                         .atype = Q52230::ATYPE_UBF8,
+                                                                         .maxValue = 1,
+                                                                         .format = "0\tA\n1\tB"}});
+    CSectionImplBaseT::Init(h, choiceRow, Q52230::eModeNoSend, 0, &choice, 1, nullptr);
+  }
+  void APATUpdateSel() override {
+    log.push_back("pattern selection " + std::to_string(global ? global->GetParamI(0x7300) : -1));
+  }
+
+  Q52230::ISection* global = nullptr;
+  uint8_t choice = 0;
+
+ private:
+  Log& log;
+};
+
+// Logs the notifications of the sections it watches, by the names it was given.
+class Sink : public Q52230::ISectionSink {
+ public:
+  explicit Sink(Log& log) : log(log) {}
+  void Watch(Q52230::ISection* section, const std::string& name) {
+    names[section] = name;
+    section->AdviseSink(this);
+  }
+  void OnSectionReinitialized(Q52230::ISection* s) override { log.push_back("reinit " + names[s]); }
+  void OnSectionParamPropsChanged(Q52230::ISection* s, int pid) override {
+    log.push_back("props " + names[s] + " " + Hex(pid));
+  }
+  void OnSectionParamChanged(Q52230::ISection* s, int pid) override {
+    log.push_back("changed " + names[s] + " " + Hex(pid));
+  }
+
+ private:
+  Log& log;
+  std::map<Q52230::ISection*, std::string> names;
+};
+
+}  // namespace sectiontest
