@@ -19,7 +19,7 @@ namespace {
 
 template <class Pred>
 bool WaitFor(Pred pred) {
-  const uint64_t end = compat::NowMicros() + 20000000;
+  const uint64_t end = compat::NowMicros() + 200000000;  // scaled: 10 s of real time
   while (!pred()) {
     if (compat::NowMicros() > end) return false;
     compat::SleepMicros(2000);
@@ -46,7 +46,11 @@ TEST(CombiEditLink, EditsAreSentInMode1AndChangeTheInstrumentsMemory) {
 
   zemra::tools::ImageReceiver receiver;
   std::unique_ptr<IRemoteMIDI> link(RemoteMIDICreate());
-  ASSERT_TRUE(link->Connect(&receiver, true));
+  // The identity exchange times out after 50 ms of real time at the tests' clock speed, which a
+  // loaded machine can miss; finding the instrument is not what this test is about.
+  bool connected = false;
+  for (int attempt = 0; attempt < 3 && !connected; ++attempt) connected = link->Connect(&receiver, true);
+  ASSERT_TRUE(connected);
   Image image;
   Host host;
   host.remote = link.get();
