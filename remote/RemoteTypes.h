@@ -44,4 +44,17 @@ struct BnkPgmPair {
   uint8_t number;
 };
 
+// A sound address; its mode is given beside it. 255 in either byte means none.
+struct SSoundIndex {
+  uint8_t bank = 255;
+  uint8_t number = 255;
+};
+
+// External-control state of the instrument; midiClock is a MIDIClock value.
+struct SExtCtlState {
+  uint32_t flag = 0;
+  uint8_t byte = 0;
+  uint8_t midiClock = 0;
+};
+
 }  // namespace Q52230

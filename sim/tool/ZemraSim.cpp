@@ -8,7 +8,7 @@
 #include <string>
 
 #include "compat/Clock.h"
-#include "platform/XEUtils.h"
+#include "model/XEUtils.h"
 #include "sim/RawHost.h"
 #include "sim/SimInstrument.h"
 

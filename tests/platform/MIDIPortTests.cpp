@@ -9,7 +9,6 @@
 #include "compat/Clock.h"
 #include "compat/midi/VirtualMIDI.h"
 #include "platform/MIDIPorts.h"
-#include "platform/XEUtils.h"
 
 namespace {
 
@@ -194,17 +193,6 @@ TEST(MIDIPorts, EnumerationFindsOnlyTheInstrument) {
                                      reinterpret_cast<unsigned char*>(&expectIn[i]) + 4));
   }
   EXPECT_EQ(ins[1].name, "VAEL INC. box:Port");
-}
-
-TEST(MIDIPorts, PortNames) {
-  unsigned char a[4] = {1, 0, 0, 0}, b[4] = {2, 0, 0, 0};
-  MIDIDevKey first(eDevType_Zemra, "Z:1", a, 4), second(eDevType_Zemra, "Z:2", b, 4), other(eDevType_None, "O", a, 4);
-  std::vector<MIDIDevKey> two = {other, first, second};
-  EXPECT_EQ(XEUtils::GetMIDIPortName(two, first), "USB-MIDI #1");
-  EXPECT_EQ(XEUtils::GetMIDIPortName(two, second), "USB-MIDI #2");
-  EXPECT_EQ(XEUtils::GetMIDIPortName({first}, first), "USB-MIDI");
-  EXPECT_EQ(XEUtils::GetMIDIPortName(two, other), "Unknown");
-  EXPECT_EQ(XEUtils::GetMIDIPortName({first}, second), "");
 }
 
 // A device and the two ports opened on it through enumeration.

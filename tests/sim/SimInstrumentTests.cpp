@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "compat/Clock.h"
-#include "platform/XEUtils.h"
+#include "model/XEUtils.h"
 #include "sim/RawHost.h"
 #include "sim/SimInstrument.h"
 
