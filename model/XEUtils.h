@@ -7,6 +7,9 @@
 #include "platform/MIDIPorts.h"
 #include "remote/RemoteTypes.h"
 
+class CLumPopupMenu;
+class CLumWindow;
+
 namespace Q52230 {
 class IRemoteSynth;
 class ISection;
@@ -87,11 +90,11 @@ class XEUtils {
   static std::string GetKeyNoteString(int n);
   static int GetKeyNoteCount() { return 128; }
   static int SearchKeyNoteNo(const char* text);
+  // The chosen item's command id; 0 when the menu was dismissed.
+  static int TrackPopupMenu(CLumPopupMenu* menu, int x, int y, CLumWindow* window);
   static int GetMIDIInEntrySize(IRemoteSynth* synth);
   static int GetMIDIOutEntrySize(IRemoteSynth* synth);
   static std::string GetMIDIInName(IRemoteSynth* synth, int i);
   static std::string GetMIDIOutName(IRemoteSynth* synth, int i);
-  // "USB-MIDI" for an instrument port, with " #n" when the list holds several of its kind; "Unknown" for
-  // other kinds; "" for a key not in the list.
   static std::string GetMIDIPortName(const std::vector<MIDIDevKey>& keys, const MIDIDevKey& key);
 };

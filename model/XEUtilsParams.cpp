@@ -1,8 +1,9 @@
-// XEUtils: tempo, switches, knob assignments, global-array names, note names and MIDI ports.
+// XEUtils: tempo, switches, knob assignments, global-array names, note names, menus and MIDI ports.
 #include "model/XEUtils.h"
 
 #include <algorithm>
 
+#include "framework/LumMenu.h"
 #include "model/HighLevelParamSection.h"
 #include "model/Section.h"
 #include "model/Sound.h"
@@ -220,16 +221,10 @@ std::string XEUtils::GetMIDIOutName(IRemoteSynth* synth, int i) {
   return synth ? PortName(synth->GetMIDIOutKeyDevArray(), i) : "";
 }
 
+int XEUtils::TrackPopupMenu(CLumPopupMenu* menu, int x, int y, CLumWindow* window) {
+  return menu ? menu->TrackPopupById(x, y, window, 0) : 0;
+}
+
 std::string XEUtils::GetMIDIPortName(const std::vector<MIDIDevKey>& keys, const MIDIDevKey& key) {
-  int sameType = 0;
-  for (const MIDIDevKey& k : keys) sameType += k.type == key.type;
-  int earlier = 0;
-  for (const MIDIDevKey& k : keys) {
-    if (k == key) {
-      std::string suffix = sameType > 1 ? " #" + std::to_string(earlier + 1) : std::string();
-      return (key.type == eDevType_Zemra ? "USB-MIDI" : "Unknown") + suffix;
-    }
-    earlier += k.type == key.type;
-  }
-  return "";
+  return MIDIPortName(keys, key);
 }

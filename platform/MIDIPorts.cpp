@@ -91,6 +91,20 @@ bool MIDIDevKey::operator==(const MIDIDevKey& other) const {
   return type == other.type && name == other.name && inst == other.inst;
 }
 
+std::string MIDIPortName(const std::vector<MIDIDevKey>& keys, const MIDIDevKey& key) {
+  int sameType = 0;
+  for (const MIDIDevKey& k : keys) sameType += k.type == key.type;
+  int earlier = 0;
+  for (const MIDIDevKey& k : keys) {
+    if (k == key) {
+      std::string suffix = sameType > 1 ? " #" + std::to_string(earlier + 1) : std::string();
+      return (key.type == eDevType_Zemra ? "USB-MIDI" : "Unknown") + suffix;
+    }
+    earlier += k.type == key.type;
+  }
+  return "";
+}
+
 std::string getPropertyName(void* object, CFStringRef property, CFStringEncoding encoding) {
   CFStringRef value = nullptr;
   OSStatus status = MIDIObjectGetStringProperty(MIDIObjectRef(reinterpret_cast<uintptr_t>(object)), property, &value);

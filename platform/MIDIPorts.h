@@ -53,6 +53,9 @@ class IMIDIOut {
 std::string getPropertyName(void* object, CFStringRef property, CFStringEncoding encoding);
 std::string getEndPointString(MIDIEndpointRef endpoint);
 bool isZemrasEndpoint(MIDIEndpointRef endpoint, eDevType& type);
+// The name by which the link finds a port of `keys`: "USB-MIDI" for an instrument port, with " #n" when
+// the list holds several of its kind; "Unknown" for other kinds; "" for a key not in the list.
+std::string MIDIPortName(const std::vector<MIDIDevKey>& keys, const MIDIDevKey& key);
 
 class CCoreMIDIIn : public IMIDIIn {
  public:

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "compat/Clock.h"
-#include "platform/XEUtils.h"
 #include "remote/RemoteMIDIImpl.h"
 #include "remote/RemoteResult.h"
 #include "framework/Trace.h"
@@ -161,7 +160,7 @@ bool CRemoteMIDIImpl::Connect(IRemoteMIDICallback* cb, bool isStandalone, std::s
   IMIDIIn* input = nullptr;
   const MIDIDevKey* inK = nullptr;
   for (const MIDIDevKey& key : inKeys) {
-    if (XEUtils::GetMIDIPortName(inKeys, key) == portName) {
+    if (MIDIPortName(inKeys, key) == portName) {
       inK = &key;
       if (key.type == 1) input = OpenInput(key);
       break;
@@ -170,7 +169,7 @@ bool CRemoteMIDIImpl::Connect(IRemoteMIDICallback* cb, bool isStandalone, std::s
   bool answered = false;
   if (input) {
     for (const MIDIDevKey& key : outKeys) {
-      if (XEUtils::GetMIDIPortName(outKeys, key) != portName || key.type != inK->type) continue;
+      if (MIDIPortName(outKeys, key) != portName || key.type != inK->type) continue;
       CMIDIOut* output = OpenOutput(key);
       if (!output) break;
       UIConfigure("Searching...", 1, 1, 0);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "compat/Clock.h"
-#include "model/XEUtils.h"
+#include "platform/MIDIPorts.h"
 #include "sim/RawHost.h"
 #include "sim/SimInstrument.h"
 
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   std::vector<MIDIDevKey> keys;
   CCoreMIDIIn finder;
   finder.AppendEnumDevices(&keys);
-  for (const MIDIDevKey& k : keys) std::printf("found %s, port %s\n", k.name.c_str(), XEUtils::GetMIDIPortName(keys, k).c_str());
+  for (const MIDIDevKey& k : keys) std::printf("found %s, port %s\n", k.name.c_str(), MIDIPortName(keys, k).c_str());
 
   zemra::sim::RawHost host(sim.Source(), sim.Destination());
   if (!host.IsOpen()) {

@@ -195,6 +195,17 @@ TEST(MIDIPorts, EnumerationFindsOnlyTheInstrument) {
   EXPECT_EQ(ins[1].name, "VAEL INC. box:Port");
 }
 
+TEST(MIDIPorts, PortNames) {
+  unsigned char a[4] = {1, 0, 0, 0}, b[4] = {2, 0, 0, 0};
+  MIDIDevKey first(eDevType_Zemra, "Z:1", a, 4), second(eDevType_Zemra, "Z:2", b, 4), other(eDevType_None, "O", a, 4);
+  std::vector<MIDIDevKey> two = {other, first, second};
+  EXPECT_EQ(MIDIPortName(two, first), "USB-MIDI #1");
+  EXPECT_EQ(MIDIPortName(two, second), "USB-MIDI #2");
+  EXPECT_EQ(MIDIPortName({first}, first), "USB-MIDI");
+  EXPECT_EQ(MIDIPortName(two, other), "Unknown");
+  EXPECT_EQ(MIDIPortName({first}, second), "");
+}
+
 // A device and the two ports opened on it through enumeration.
 class OverVirtual : public ::testing::Test {
  protected:

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "compat/Clock.h"
-#include "model/XEUtils.h"
+#include "platform/MIDIPorts.h"
 #include "sim/RawHost.h"
 #include "sim/SimInstrument.h"
 
@@ -272,7 +272,7 @@ TEST(SimRegistration, EnumerationFindsTheInstrumentsAndNamesTheSecond) {
   ASSERT_EQ(keys.size(), 2u);
   EXPECT_EQ(keys[0].name, "ZEMRA:USB-MIDI");
   EXPECT_EQ(keys[1].name, "ZEMRA:USB-MIDI #2");
-  EXPECT_EQ(XEUtils::GetMIDIPortName(keys, keys[1]), "USB-MIDI #2");
+  EXPECT_EQ(MIDIPortName(keys, keys[1]), "USB-MIDI #2");
   second.Unregister();
   keys.clear();
   in.AppendEnumDevices(&keys);
