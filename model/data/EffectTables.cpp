@@ -4,8 +4,10 @@
 // "Time Over?>" rows at the sub-ids the effect section expects.
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <string>
 
+#include "model/TimeOverTable.h"
 #include "model/data/Formats.h"
 #include "model/data/Tables.h"
 
@@ -275,27 +277,16 @@ struct TimedLayout {
 };
 
 bool TimedLayoutOf(int type, std::vector<TimedLayout>& out) {
-  auto two = [](int bpm, int b1, int t1, int b2, int t2, int i1, int i2) {
-    return TimedLayout{bpm, {{b1, t1, -1}, {b2, t2, -1}}, {i1, i2}};
-  };
-  switch (type) {
-    case 63: out = {{15, {{16, 17, -1}}, {18}}}; return true;
-    case 78: case 191: out = {{0, {{2, 3, -1}, {5, 6, -1}, {8, 9, -1}}, {11}}}; return true;
-    case 79: case 192: out = {{0, {{2, 3, 4}, {6, 7, 8}}, {5, 9}}}; return true;
-    case 80: out = {two(17, 18, 20, 19, 21, 0, 1)}; return true;
-    case 81: out = {two(26, 27, 29, 28, 30, 12, 13)}; return true;
-    case 82: out = {two(23, 24, 26, 25, 27, 0, 1)}; return true;
-    case 83: out = {{1, {{2, 3, -1}}, {30}}}; return true;
-    case 135: out = {two(22, 23, 24, 25, 26, 31, 32)}; return true;
-    case 143: case 150: case 170: out = {two(15, 16, 17, 18, 19, 24, 25)}; return true;
-    case 156: out = {two(14, 15, 16, 17, 18, 23, 24)}; return true;
-    case 161: out = {two(23, 24, 25, 26, 27, 32, 33)}; return true;
-    case 165: case 168: out = {two(17, 18, 19, 20, 21, 26, 27)}; return true;
-    case 171: out = {two(10, 11, 12, 13, 14, 27, 28), two(18, 19, 20, 21, 22, 30, 31)}; return true;
-    case 186: out = {two(18, 19, 21, 20, 22, 9, 10)}; return true;
-    case 190: out = {{12, {{13, 14, -1}}, {16}}}; return true;
-    default: return false;
+  const TimeOverRule* rule = FindTimeOverRule(unsigned(type));
+  if (!rule) return false;
+  out.clear();
+  for (const TimeOverDelay& d : std::span(rule->delays, rule->delayCount)) {
+    TimedLayout t{d.bpm, {}, {}};
+    for (const TimeOverTap& tap : std::span(d.taps, d.tapCount)) t.taps.push_back({tap.baseNote, tap.times, tap.adjust});
+    t.indicators.assign(d.indicators, d.indicators + d.indicatorCount);
+    out.push_back(t);
   }
+  return true;
 }
 
 // Lays the parameters out: sub-ids in order (fixed ones where the timed layout says), bytes
