@@ -146,13 +146,14 @@ class Host : public Q52230::IHostProxy {
   RemoteMIDI link;
   Q52230::eMode mode = Q52230::eModeProgPlay;
   unsigned char pmid = 0;
+  int tempo = 12000;
 
   IAsyncDispatch* GetDisp() override { return &dispatch; }
   unsigned char GetPMID() const override { return pmid; }
   Q52230::eMode GetRemoteMode() const override { return mode; }
   Q52230::eMode GetRemoteVirtualMode() const override { return mode; }
   Q52230::eMode GetRemoteSoundMode() const override { return mode; }
-  int GetRemoteTempo() const override { return 12000; }
+  int GetRemoteTempo() const override { return tempo; }
   Q52230::IRemoteMIDI* GetRemoteMidi() override { return &link; }
   Q52230::CHUNK_REMOTESYNTH* GetRawChunk() const override { return nullptr; }
   Q52230::CHUNK_REMOTESYNTH_ROM* GetRawChunkROM() const override { return nullptr; }
