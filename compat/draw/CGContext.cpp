@@ -78,6 +78,13 @@ void PaintInBox(CGContext* c, const Box& box, void (*paint)(CGContext*, void*), 
   cairo_surface_mark_dirty_rectangle(c->scratch, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
   paint(c, arg);
   cairo_surface_flush(c->scratch);
+  int* changed = c->changed;
+  if (changed[0] >= changed[2] || changed[1] >= changed[3]) {
+    changed[0] = box.x0, changed[1] = box.y0, changed[2] = box.x1, changed[3] = box.y1;
+  } else {
+    changed[0] = std::min(changed[0], box.x0), changed[1] = std::min(changed[1], box.y0);
+    changed[2] = std::max(changed[2], box.x1), changed[3] = std::max(changed[3], box.y1);
+  }
   for (int y = box.y0; y < box.y1; ++y) {
     uint32_t* row = c->port->Row(y);
     const uint32_t* drawn = scratch + size_t(y) * scratchStride;
@@ -180,7 +187,20 @@ void CGContextSetTextDrawingMode(CGContextRef c, CGTextDrawingMode mode) {
   if (c) c->state.textMode = mode;
 }
 
-void CGContextFlush(CGContextRef) {}
+namespace {
+PortFlushObserver g_portFlushObserver = nullptr;
+}  // namespace
+
+void ZemraSetPortFlushObserver(PortFlushObserver observer) { g_portFlushObserver = observer; }
+
+void CGContextFlush(CGContextRef c) {
+  if (!c) return;
+  int* changed = c->changed;
+  if (changed[0] >= changed[2] || changed[1] >= changed[3]) return;
+  Rect r{short(changed[1]), short(changed[0]), short(changed[3]), short(changed[2])};
+  changed[0] = changed[1] = changed[2] = changed[3] = 0;
+  if (g_portFlushObserver) g_portFlushObserver(c->port, r);
+}
 
 void CGContextTranslateCTM(CGContextRef c, CGFloat tx, CGFloat ty) {
   if (c) cairo_translate(c->cr, tx, ty);

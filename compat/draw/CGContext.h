@@ -28,6 +28,7 @@ struct CGContext {
   cairo_t* cr = nullptr;
   State state;
   std::vector<State> saved;
+  int changed[4] = {0, 0, 0, 0};  // device box x0, y0, x1, y1 painted since the last flush
 };
 
 namespace cgcompat {

@@ -58,5 +58,10 @@ void DrawPicture(PicHandle pic, const Rect* frame);
 void DetachResource(Handle h);
 void DisposeHandle(Handle h);
 
+// Who shows ports on a screen: CGContextFlush tells it which part of the port the context painted since
+// its last flush (port coordinates). One observer, the window layer.
+using PortFlushObserver = void (*)(CGrafPtr port, const Rect& changed);
+void ZemraSetPortFlushObserver(PortFlushObserver observer);
+
 // Development aid: writes the port's pixels as an 8-bit RGBA PNG file (straight alpha). False on failure.
 bool ZemraSavePortAsPNG(CGrafPtr port, const char* path);

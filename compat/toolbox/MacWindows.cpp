@@ -45,13 +45,18 @@ void DisposeWindow(WindowRef window) {
   delete window;
 }
 
-void ShowWindow(WindowRef window) {
-  if (window) window->visible = true;
+namespace {
+
+void SetVisible(WindowRef window, bool visible) {
+  if (!window || window->visible == visible) return;
+  window->visible = visible;
+  if (compat::TheWindowLayerHooks().windowShownOrHidden) compat::TheWindowLayerHooks().windowShownOrHidden(window);
 }
 
-void HideWindow(WindowRef window) {
-  if (window) window->visible = false;
-}
+}  // namespace
+
+void ShowWindow(WindowRef window) { SetVisible(window, true); }
+void HideWindow(WindowRef window) { SetVisible(window, false); }
 
 Boolean IsWindowVisible(WindowRef window) { return window && window->visible; }
 

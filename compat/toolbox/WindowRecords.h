@@ -37,6 +37,7 @@ namespace compat {
 struct WindowLayerHooks {
   void (*windowCreated)(WindowRef window) = nullptr;
   void (*windowDisposed)(WindowRef window) = nullptr;  // after the dispose event, before its controls go
+  void (*windowShownOrHidden)(WindowRef window) = nullptr;
   void (*controlDisposed)(ControlRef control) = nullptr;  // before it goes
 };
 WindowLayerHooks& TheWindowLayerHooks();

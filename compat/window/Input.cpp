@@ -106,7 +106,9 @@ UInt32 GetCurrentKeyModifiers() { return State().modifiers; }
 UInt32 GetDblTime() { return kDoubleClickTicks; }
 
 OSStatus SetThemeCursor(ThemeCursor cursor) {
+  if (State().cursor == cursor) return noErr;
   State().cursor = cursor;
+  compat::CurrentWindowBackend().CursorChanged(cursor);
   return noErr;
 }
 ThemeCursor GetCurrentThemeCursor() { return State().cursor; }

@@ -239,6 +239,21 @@ std::string DescribeMenu(MenuRef menu) {
   return out;
 }
 
+std::vector<MenuEntry> MenuEntries(MenuRef menu) {
+  std::vector<MenuEntry> entries;
+  if (!Live(menu)) return entries;
+  for (const MenuItem& i : menu->items) {
+    MenuEntry e;
+    e.text = i.text;
+    e.separator = (i.attributes & kMenuItemAttrSeparator) != 0;
+    e.enabled = menu->enabled && !e.separator && !(i.attributes & kMenuItemAttrDisabled);
+    e.checked = i.mark != noMark;
+    e.subMenu = Live(i.subMenu) && i.subMenu != menu ? i.subMenu : nullptr;
+    entries.push_back(e);
+  }
+  return entries;
+}
+
 long FindMenuChoice(MenuRef menu, const std::string& text) {
   if (!Live(menu)) return 0;
   for (size_t n = 0; n < menu->items.size(); ++n) {

@@ -32,6 +32,7 @@ class WindowBackend {
   virtual void WindowDisposed(WindowRef) {}
   // Pixels of the window's port changed in the rectangle (content coordinates).
   virtual void PortFlushed(WindowRef, const Rect&) {}
+  virtual void CursorChanged(ThemeCursor) {}
   // The choice of a popup menu: (menu id << 16) | item, 0 for none. `items` names what was shown.
   virtual long PopUpMenuSelect(MenuRef menu, Point topLeft, short popUpItem) = 0;
   // The pointer's way during a drag that starts at `start`; the last step is the drop (empty: no drag).

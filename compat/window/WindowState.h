@@ -52,6 +52,15 @@ HIPoint ControlOrigin(ControlRef control);
 void ControlGone(ControlRef control);
 // "Title1, Title2 > [Sub1, Sub2], -, (Disabled)": what a popup shows, for failure messages and the log.
 std::string DescribeMenu(MenuRef menu);
+// One row of a menu as a backend draws it.
+struct MenuEntry {
+  std::string text;  // UTF-8
+  bool enabled = true;
+  bool separator = false;
+  bool checked = false;
+  MenuRef subMenu = nullptr;
+};
+std::vector<MenuEntry> MenuEntries(MenuRef menu);
 // The choice of the enabled item with this text in the menu or its submenus: (menu id << 16) | item, or 0.
 long FindMenuChoice(MenuRef menu, const std::string& text);
 

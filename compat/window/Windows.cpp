@@ -102,11 +102,21 @@ void WindowDisposed(WindowRef w) {
   WindowExts().erase(w);
 }
 
+void WindowShownOrHidden(WindowRef w) {
+  if (IsLiveWindow(w)) compat::CurrentWindowBackend().WindowChanged(w);
+}
+
+void PortFlushed(CGrafPtr port, const Rect& changed) {
+  if (WindowRef w = GetWindowFromPort(port)) compat::CurrentWindowBackend().PortFlushed(w, changed);
+}
+
 const bool g_hooked = [] {
   compat::WindowLayerHooks& hooks = compat::TheWindowLayerHooks();
   hooks.windowCreated = &WindowCreated;
   hooks.windowDisposed = &WindowDisposed;
+  hooks.windowShownOrHidden = &WindowShownOrHidden;
   hooks.controlDisposed = &ControlGone;
+  ZemraSetPortFlushObserver(&PortFlushed);
   return true;
 }();
 

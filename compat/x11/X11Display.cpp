@@ -1,5 +1,6 @@
 #include "compat/x11/X11Display.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -193,6 +194,8 @@ std::unique_ptr<Display> Display::Open(const char* name) {
   impl->wmDelete = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
   impl->wmProtocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
   impl->gc = XCreateGC(dpy, RootWindow(dpy, impl->screen), 0, nullptr);
+  // A held key then repeats as presses without releases, which tells a repeat from a new press.
+  XkbSetDetectableAutoRepeat(dpy, True, nullptr);
   return std::unique_ptr<Display>(new Display(std::move(impl)));
 }
 

@@ -1,0 +1,391 @@
+#include "compat/x11/X11Backend.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "compat/Clock.h"
+#include "compat/toolbox/EventLoop.h"
+#include "compat/toolbox/ToolboxBackend.h"
+#include "compat/toolbox/WindowRecords.h"
+#include "compat/window/HeadlessWindows.h"
+#include "compat/window/WindowBackend.h"
+#include "compat/x11/X11Session.h"
+
+namespace compat::x11 {
+
+namespace {
+
+Session* g_session = nullptr;  // lives to the end of the process, like the backends that use it
+
+// A loop with nothing scheduled still wakes now and then.
+constexpr uint64_t kLongestWait = 60ull * 1000000;
+
+bool IsInput(InputEvent::Kind kind) {
+  switch (kind) {
+    case InputEvent::kButtonDown:
+    case InputEvent::kButtonUp:
+    case InputEvent::kMotion:
+    case InputEvent::kWheel:
+    case InputEvent::kKeyDown:
+    case InputEvent::kKeyUp:
+    case InputEvent::kClose:
+      return true;
+    default:
+      return false;
+  }
+}
+
+PointerShape ShapeOf(ThemeCursor cursor) {
+  switch (cursor) {
+    case kThemeIBeamCursor: return PointerShape::kIBeam;
+    case kThemeCrossCursor: return PointerShape::kCross;
+    case kThemePlusCursor: return PointerShape::kPlus;
+    case kThemeWatchCursor:
+    case kThemeSpinningCursor: return PointerShape::kWatch;
+    case kThemeClosedHandCursor: return PointerShape::kClosedHand;
+    case kThemeOpenHandCursor: return PointerShape::kOpenHand;
+    case kThemePointingHandCursor:
+    case kThemeCountingUpHandCursor:
+    case kThemeCountingDownHandCursor:
+    case kThemeCountingUpAndDownHandCursor: return PointerShape::kPointingHand;
+    case kThemeResizeLeftCursor:
+    case kThemeResizeRightCursor:
+    case kThemeResizeLeftRightCursor: return PointerShape::kResizeLeftRight;
+    default: return PointerShape::kArrow;
+  }
+}
+
+bool SameRect(const Rect& a, const Rect& b) {
+  return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+OSStatus SendClose(WindowRef window) {
+  EventRef event = nullptr;
+  if (CreateEvent(nullptr, kEventClassWindow, kEventWindowClose, GetCurrentEventTime(), 0, &event) != noErr)
+    return eventInternalErr;
+  SetEventParameter(event, kEventParamDirectObject, typeWindowRef, sizeof window, &window);
+  OSStatus status = SendEventToEventTarget(event, GetWindowEventTarget(window));
+  ReleaseEvent(event);
+  return status;
+}
+
+class X11ToolboxBackend : public ToolboxBackend {
+ public:
+  explicit X11ToolboxBackend(Session& s) : session(s) {}
+  const char* Name() const override { return "x11"; }
+  void WaitForWork(uint64_t virtualMicros) override { session.WaitForWork(virtualMicros); }
+  void Wake() override { session.Wake(); }
+  void PollInput() override { session.PollInput(); }
+  int RunAlert(const AlertRequest& alert) override { return RunAlertWindow(session, alert); }
+  FileDialogResult RunFileDialog(const FileDialogRequest& dialog) override {
+    return RunFileDialogWindow(session, dialog);
+  }
+
+ private:
+  Session& session;
+};
+
+class X11WindowBackend : public WindowBackend {
+ public:
+  explicit X11WindowBackend(Session& s) : session(s) {}
+  const char* Name() const override { return "x11"; }
+  void WindowChanged(WindowRef window) override { session.WindowChanged(window); }
+  void WindowDisposed(WindowRef window) override { session.WindowDisposed(window); }
+  void PortFlushed(WindowRef window, const Rect& area) override { session.Present(window, area); }
+  void CursorChanged(ThemeCursor cursor) override { session.SetCursor(ShapeOf(cursor)); }
+  long PopUpMenuSelect(MenuRef menu, Point topLeft, short popUpItem) override {
+    return RunPopupMenu(session, menu, topLeft, popUpItem);
+  }
+
+  // The pointer's way until the button is released; nothing when it is already up.
+  std::vector<DragStep> TrackDrag(DragRef, Point start) override {
+    Display& d = session.display();
+    d.Sync();
+    if (!d.Pending() && d.QueryPointer().buttons == 0) return {};
+    std::vector<DragStep> steps{{start, SInt16(GetCurrentKeyModifiers())}};
+    for (;;) {
+      InputEvent e;
+      while (d.NextEvent(&e)) {
+        if (e.kind == InputEvent::kMotion || e.kind == InputEvent::kButtonUp) {
+          steps.push_back({session.ToGlobal(e), SInt16(e.modifiers)});
+          if (e.kind == InputEvent::kButtonUp) return steps;
+        } else {
+          session.Defer(e);
+        }
+      }
+      d.WaitForEvent(int64_t(kLongestWait));
+    }
+  }
+
+  // The next movement or the release; a release that happened before the wait is reported at once.
+  TrackingStep TrackMouse(EventTimeout timeout) override {
+    Display& d = session.display();
+    const bool forever = timeout < 0;
+    const uint64_t until = forever ? 0 : NowMicros() + uint64_t(timeout * 1e6);
+    for (bool checkedRelease = false;;) {
+      InputEvent e;
+      while (d.NextEvent(&e)) {
+        if (e.kind == InputEvent::kMotion)
+          return {e.buttons ? kMouseTrackingMouseDragged : kMouseTrackingMouseMoved, session.ToGlobal(e), e.modifiers};
+        if (e.kind == InputEvent::kButtonUp) return {kMouseTrackingMouseUp, session.ToGlobal(e), e.modifiers};
+        session.Defer(e);
+      }
+      if (!checkedRelease) {
+        checkedRelease = true;
+        d.Sync();  // every event the server made so far is now queued
+        if (!d.Pending() && d.QueryPointer().buttons == 0) return Here(kMouseTrackingMouseUp);
+        continue;
+      }
+      const uint64_t now = NowMicros();
+      if (!forever && now >= until) return Here(kMouseTrackingTimedOut);
+      d.WaitForEvent(int64_t(RealMicros(forever ? kLongestWait : std::min(until - now, kLongestWait))));
+    }
+  }
+
+ private:
+  TrackingStep Here(MouseTrackingResult result) {
+    Point where{};
+    GetGlobalMouse(&where);
+    return {result, where, GetCurrentKeyModifiers()};
+  }
+  Session& session;
+};
+
+}  // namespace
+
+Session* TheSession() { return g_session; }
+
+Session::Session(std::unique_ptr<Display> display)
+    : display_(std::move(display)), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+// ---- event loop ----------------------------------------------------------------------------------------------
+
+void Session::WaitForWork(uint64_t virtualMicros) {
+  if (!deferred_.empty()) return;
+  display_->WaitForEvent(int64_t(RealMicros(std::min(virtualMicros, kLongestWait))), wakeFd_);
+  uint64_t count = 0;
+  while (read(wakeFd_, &count, sizeof count) == ssize_t(sizeof count)) {
+  }
+}
+
+void Session::Wake() {
+  const uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
+}
+
+void Session::PollInput() {
+  while (!deferred_.empty()) {
+    InputEvent e = deferred_.front();
+    deferred_.pop_front();
+    Dispatch(e);
+  }
+  InputEvent e;
+  while (display_->NextEvent(&e)) Dispatch(e);
+}
+
+void Session::RunModal(Modal& modal) {
+  modals_.push_back(&modal);
+  PumpEventsUntil([&] { return modal.done; }, UINT32_MAX);
+  modals_.erase(std::find(modals_.begin(), modals_.end(), &modal));
+  if (lastInput_) display_->SetInputFocus(lastInput_);
+}
+
+void Session::Dispatch(const InputEvent& e) {
+  if (e.kind == InputEvent::kKeyUp) keysDown_.erase(e.keyCode);
+  if (!modals_.empty()) {
+    Modal* top = modals_.back();
+    if (top->Owns(e.window)) return top->Handle(e);
+    if (IsInput(e.kind)) return;
+  }
+  if (WindowRef w = WindowOf(e.window)) Deliver(w, e);
+}
+
+void Session::Deliver(WindowRef w, const InputEvent& e) {
+  const Point where = ToGlobal(e);
+  switch (e.kind) {
+    case InputEvent::kExpose:
+      Present(w, Rect{short(e.y), short(e.x), short(e.y + e.height), short(e.x + e.width)});
+      break;
+    case InputEvent::kButtonDown: {
+      lastInput_ = e.window;
+      display_->SetInputFocus(e.window);
+      // The server says this window is the one under the pointer; the toolbox's order follows.
+      WindowRef hit = nullptr;
+      FindWindow(where, &hit);
+      if (hit != w) BringToFront(w);
+      headless::MouseDown(where, EventMouseButton(e.button), e.modifiers, UInt32(e.clickCount));
+      break;
+    }
+    case InputEvent::kButtonUp:
+      headless::MouseUp(where, EventMouseButton(e.button), e.modifiers);
+      break;
+    case InputEvent::kMotion:
+      headless::MouseMove(where, e.modifiers);
+      break;
+    case InputEvent::kWheel:
+      headless::MouseWheel(where, 1, e.wheelDelta, e.modifiers);
+      break;
+    case InputEvent::kKeyDown: {
+      const bool repeat = !keysDown_.insert(e.keyCode).second;
+      const char c = char(e.charCode);
+      (repeat ? headless::KeyRepeat : headless::KeyDown)(c, e.keyCode, e.modifiers);
+      break;
+    }
+    case InputEvent::kKeyUp:
+      headless::KeyUp(char(e.charCode), e.keyCode, e.modifiers);
+      break;
+    case InputEvent::kFocusIn:
+      SetUserFocusWindow(w);
+      break;
+    case InputEvent::kFocusOut:
+      if (GetUserFocusWindow() == w) SetUserFocusWindow(nullptr);
+      break;
+    case InputEvent::kConfigure:
+      FollowConfigure(w);
+      break;
+    case InputEvent::kClose:
+      SendClose(w);
+      break;
+    default:
+      break;
+  }
+}
+
+// A window manager moved or sized a top-level window: the toolbox's bounds follow.
+void Session::FollowConfigure(WindowRef w) {
+  auto it = windows_.find(w);
+  if (it == windows_.end() || it->second.child) return;
+  int x = 0, y = 0, width = 0, height = 0;
+  if (!display_->Geometry(it->second.native, &x, &y, &width, &height)) return;
+  Rect now{short(y), short(x), short(y + height), short(x + width)};
+  if (SameRect(now, w->bounds)) return;
+  it->second.applied = now;
+  if (x != w->bounds.left || y != w->bounds.top) MoveWindow(w, short(x), short(y), false);
+  if (width != w->bounds.right - w->bounds.left || height != w->bounds.bottom - w->bounds.top)
+    SizeWindow(w, short(width), short(height), true);
+}
+
+// ---- windows -------------------------------------------------------------------------------------------------
+
+void Session::WindowChanged(WindowRef w) {
+  Shown& s = windows_[w];
+  const Rect& b = w->bounds;
+  const int width = b.right - b.left, height = b.bottom - b.top;
+  if (!s.native) {
+    s.child = adoptParent_ != 0;
+    s.native = s.child ? display_->CreateChild(adoptParent_, 0, 0, width, height)
+                       : display_->CreateTopLevel(b.left, b.top, width, height, w->title);
+    adoptParent_ = 0;
+    if (!s.native) {
+      windows_.erase(w);
+      return;
+    }
+    byNative_[s.native] = w;
+    s.applied = b;
+    s.title = w->title;
+    display_->SetCursor(s.native, cursor_);
+  }
+  if (!SameRect(s.applied, b)) {
+    s.applied = b;
+    if (s.child)
+      display_->MoveResize(s.native, 0, 0, width, height);
+    else
+      display_->MoveResize(s.native, b.left, b.top, width, height);
+  }
+  if (!s.child && s.title != w->title) {
+    s.title = w->title;
+    display_->SetTitle(s.native, s.title);
+  }
+  const bool show = w->visible && !IsWindowCollapsed(w);
+  if (show != s.mapped) {
+    s.mapped = show;
+    if (show)
+      display_->Show(s.native);  // the server's expose then draws it
+    else
+      display_->Hide(s.native);
+  }
+}
+
+void Session::WindowDisposed(WindowRef w) {
+  auto it = windows_.find(w);
+  if (it == windows_.end()) return;
+  if (lastInput_ == it->second.native) lastInput_ = 0;
+  byNative_.erase(it->second.native);
+  display_->Destroy(it->second.native);
+  windows_.erase(it);
+}
+
+void Session::Present(WindowRef w, const Rect& area) {
+  auto it = windows_.find(w);
+  CGrafPtr port = GetWindowPort(w);
+  if (it == windows_.end() || !it->second.mapped || !port) return;
+  PixMapHandle pm = GetGWorldPixMap(port);
+  Rect bounds;
+  GetPortBounds(port, &bounds);
+  display_->Blit(it->second.native, reinterpret_cast<const uint32_t*>(GetPixBaseAddr(pm)),
+                 bounds.right - bounds.left, bounds.bottom - bounds.top, size_t((*pm)->rowBytes & 0x3FFF),
+                 area.left, area.top, area.right - area.left, area.bottom - area.top);
+}
+
+void Session::SetCursor(PointerShape shape) {
+  cursor_ = shape;
+  for (const auto& [w, s] : windows_) display_->SetCursor(s.native, shape);
+}
+
+NativeWindow Session::NativeOf(WindowRef w) const {
+  auto it = windows_.find(w);
+  return it == windows_.end() ? 0 : it->second.native;
+}
+
+WindowRef Session::WindowOf(NativeWindow native) const {
+  auto it = byNative_.find(native);
+  return it == byNative_.end() ? nullptr : it->second;
+}
+
+// ---- coordinates ---------------------------------------------------------------------------------------------
+
+Point Session::ToGlobal(const InputEvent& e) const {
+  if (WindowRef w = WindowOf(e.window)) return Point{short(w->bounds.top + e.y), short(w->bounds.left + e.x)};
+  return Point{short(e.rootY), short(e.rootX)};
+}
+
+void Session::GlobalToRoot(Point global, int* rootX, int* rootY) {
+  int dx = 0, dy = 0;
+  if (WindowRef w = WindowOf(lastInput_)) {
+    int x = 0, y = 0;
+    if (display_->Geometry(lastInput_, &x, &y, nullptr, nullptr)) {
+      dx = x - w->bounds.left;
+      dy = y - w->bounds.top;
+    }
+  }
+  *rootX = global.h + dx;
+  *rootY = global.v + dy;
+}
+
+// ---- installation --------------------------------------------------------------------------------------------
+
+bool InstallX11Backend(const char* name) {
+  if (g_session) return true;
+  std::unique_ptr<Display> display = Display::Open(name);
+  if (!display) return false;
+  g_session = new Session(std::move(display));
+  InstallToolboxBackend(std::make_unique<X11ToolboxBackend>(*g_session));
+  InstallWindowBackend(std::make_unique<X11WindowBackend>(*g_session));
+  return true;
+}
+
+bool InstallBackendForEnvironment() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display || std::getenv("ZEMRA_TEST")) return false;
+  return InstallX11Backend(display);
+}
+
+Display* CurrentDisplay() { return g_session ? &g_session->display() : nullptr; }
+NativeWindow NativeWindowOf(WindowRef window) { return g_session ? g_session->NativeOf(window) : 0; }
+WindowRef WindowOfNative(NativeWindow native) { return g_session ? g_session->WindowOf(native) : nullptr; }
+
+}  // namespace compat::x11

@@ -1,0 +1,31 @@
+#pragma once
+// The toolbox and window backends over a real X display: windows are X windows that show their ports,
+// X input becomes toolbox events, and popup menus, alerts and file dialogs are drawn by us. Installed
+// explicitly (tests) or by the application when a display is present; the headless backends stay the
+// default otherwise.
+#include "compat/window/WindowToolbox.h"
+#include "compat/x11/X11Display.h"
+
+namespace compat::x11 {
+
+// Connects to `display` (null: $DISPLAY) and installs both backends. False, with nothing changed, when
+// no connection can be made. Call before the first window is created.
+bool InstallX11Backend(const char* display = nullptr);
+
+// The application's choice at start-up: X11 when $DISPLAY names a display and this is not a test run
+// ($ZEMRA_TEST unset). True when X11 was installed.
+bool InstallBackendForEnvironment();
+
+// A toolbox window shown as a child of a foreign X window (a host's), at its top-left; null when the
+// parent does not exist or no backend is installed.
+WindowRef AdoptForeignWindow(NativeWindow parent, int width, int height);
+// Disposes of a window made by AdoptForeignWindow; any other window is left alone.
+void ReleaseForeignWindow(WindowRef window);
+
+// The connection the backends use; null before InstallX11Backend.
+Display* CurrentDisplay();
+// The X window that shows a toolbox window (0 when it has none), and back.
+NativeWindow NativeWindowOf(WindowRef window);
+WindowRef WindowOfNative(NativeWindow native);
+
+}  // namespace compat::x11

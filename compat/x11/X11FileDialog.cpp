@@ -1,0 +1,271 @@
+// A small open/save dialog drawn by us: the entries of one folder that the dialog accepts, a name field
+// (save), the type popup as a line that a click (or Ctrl+Left/Right) changes, and Cancel and Open/Save
+// buttons. Keys: Up/Down select, Return opens the selected folder or accepts, Backspace edits the name
+// (open: goes to the parent folder), Escape cancels; a double click opens or accepts the entry.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "compat/x11/X11Session.h"
+
+namespace compat::x11 {
+
+namespace {
+
+constexpr int kWidth = 500, kHeight = 420, kMargin = 12, kRowHeight = 18, kRows = 14;
+constexpr int kListTop = 58, kListHeight = kRows * kRowHeight, kFieldTop = kListTop + kListHeight + 10;
+constexpr int kFieldHeight = 24, kTypeTop = kFieldTop + kFieldHeight + 8, kButtonTop = kHeight - kMargin - 26;
+
+struct Entry {
+  std::string name;
+  bool folder = false;
+};
+
+std::string Join(const std::string& folder, const std::string& name) {
+  std::string path = folder;
+  if (path.empty() || path.back() != '/') path += '/';
+  return path += name;
+}
+
+std::string Parent(const std::string& folder) {
+  const size_t slash = folder.find_last_of('/');
+  return slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Where the next dialog starts: where the last one ended, else the home folder.
+std::string& LastFolder() {
+  static std::string folder;
+  return folder;
+}
+
+class FileDialogWindow : public Modal {
+ public:
+  FileDialogWindow(Session& s, const FileDialogRequest& r) : session(s), request(r) {
+    name = request.save ? request.saveName : "";
+    popupIndex = request.popupIndex;
+    const char* home = std::getenv("HOME");
+    std::string start = !LastFolder().empty() ? LastFolder() : home && *home ? home : "/";
+    if (!IsFolder(start)) start = "/";
+    Enter(start);
+    cancel = PushButton{"Cancel", kWidth - kMargin - 2 * 96 - 10, kButtonTop, 96, 26};
+    accept = PushButton{request.save ? "Save" : "Open", kWidth - kMargin - 96, kButtonTop, 96, 26};
+    Display& d = session.display();
+    const std::string title = !request.title.empty() ? request.title : request.save ? "Save" : "Open";
+    native = d.CreateTopLevel((d.ScreenWidth() - kWidth) / 2, std::max(0, (d.ScreenHeight() - kHeight) / 3), kWidth,
+                              kHeight, title);
+    canvas = std::make_unique<Canvas>(kWidth, kHeight);
+    if (!native) {
+      done = true;
+      return;
+    }
+    d.Show(native);
+    d.WaitMapped(native, 1000);
+    d.SetInputFocus(native);
+  }
+
+  ~FileDialogWindow() override {
+    if (native) session.display().Destroy(native);
+  }
+
+  bool Owns(NativeWindow w) const override { return w == native; }
+
+  void Handle(const InputEvent& e) override {
+    switch (e.kind) {
+      case InputEvent::kExpose:
+        Draw();
+        return;
+      case InputEvent::kClose:
+        done = true;
+        return;
+      case InputEvent::kButtonDown:
+        Click(e.x, e.y, e.clickCount);
+        break;
+      case InputEvent::kKeyDown:
+        Key(e.charCode, e.modifiers);
+        break;
+      default:
+        return;
+    }
+    if (!done) Draw();
+  }
+
+  FileDialogResult result;
+
+ private:
+  void Enter(const std::string& path) {
+    folder = path;
+    entries.clear();
+    if (folder != "/") entries.push_back({"..", true});
+    if (DIR* dir = opendir(folder.c_str())) {
+      std::vector<Entry> found;
+      while (dirent* d = readdir(dir)) {
+        const std::string n = d->d_name;
+        if (n.empty() || n[0] == '.') continue;
+        const std::string full = Join(folder, n);
+        const bool isFolder = IsFolder(full);
+        if (request.accepts && !request.accepts(request.acceptsContext, full, isFolder)) continue;
+        found.push_back({n, isFolder});
+      }
+      closedir(dir);
+      std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
+        return a.folder != b.folder ? a.folder : a.name < b.name;
+      });
+      entries.insert(entries.end(), found.begin(), found.end());
+    }
+    // Open starts on the first entry; save on none, so that Return saves the name.
+    selected = request.save || entries.empty() ? -1 : entries.size() > 1 && entries[0].name == ".." ? 1 : 0;
+    scroll = 0;
+  }
+
+  void Open(int index) {
+    const Entry& e = entries[size_t(index)];
+    if (e.folder) {
+      Enter(e.name == ".." ? Parent(folder) : Join(folder, e.name));
+    } else if (request.save) {
+      name = e.name;
+      Accept();
+    } else {
+      Accept();
+    }
+  }
+
+  void Accept() {
+    if (request.save) {
+      if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return;
+      result.paths = {folder};
+      result.saveName = name;
+    } else {
+      if (selected < 0 || entries[size_t(selected)].folder) return;
+      result.paths = {Join(folder, entries[size_t(selected)].name)};
+    }
+    result.accepted = true;
+    result.popupIndex = popupIndex != request.popupIndex ? popupIndex : -1;
+    LastFolder() = folder;
+    done = true;
+  }
+
+  void Select(int index) {
+    if (entries.empty()) return;
+    selected = std::clamp(index, 0, int(entries.size()) - 1);
+    if (selected < scroll) scroll = selected;
+    if (selected >= scroll + kRows) scroll = selected - kRows + 1;
+    if (request.save && !entries[size_t(selected)].folder) name = entries[size_t(selected)].name;
+  }
+
+  void CycleType(int step) {
+    const int n = int(request.popupTypes.size());
+    if (n > 0) popupIndex = ((popupIndex < 0 ? 0 : popupIndex) + step + n) % n;
+  }
+
+  void Click(int x, int y, int clickCount) {
+    if (cancel.Contains(x, y)) {
+      done = true;
+    } else if (accept.Contains(x, y)) {
+      if (!request.save && selected >= 0 && entries[size_t(selected)].folder)
+        Open(selected);
+      else
+        Accept();
+    } else if (y >= kTypeTop && y < kTypeTop + kRowHeight && !request.popupTypes.empty()) {
+      CycleType(1);
+    } else if (x >= kMargin && x < kWidth - kMargin && y >= kListTop && y < kListTop + kListHeight) {
+      const int index = scroll + (y - kListTop) / kRowHeight;
+      if (index < int(entries.size())) {
+        Select(index);
+        if (clickCount >= 2) Open(index);
+      }
+    }
+  }
+
+  void Key(uint8_t c, uint32_t modifiers) {
+    const bool command = (modifiers & cmdKey) != 0;
+    switch (c) {
+      case kCharUp: Select(selected - 1); break;
+      case kCharDown: Select(selected + 1); break;
+      case kCharLeft:
+      case kCharRight:
+        if (command) CycleType(c == kCharRight ? 1 : -1);
+        break;
+      case kCharReturn:
+      case kCharEnter:
+        if (selected >= 0 && entries[size_t(selected)].folder)
+          Open(selected);
+        else
+          Accept();
+        break;
+      case kCharEscape: done = true; break;
+      case kCharBackspace:
+        if (!request.save)
+          Enter(Parent(folder));
+        else if (!name.empty())
+          name.pop_back();
+        break;
+      default:
+        if (request.save && c >= 0x20 && c < 0x7F && c != '/' && !command) {
+          name += char(c);
+          selected = -1;
+        }
+        break;
+    }
+  }
+
+  void Draw() {
+    using namespace colours;
+    Canvas& c = *canvas;
+    c.Fill(0, 0, kWidth, kHeight, kPanel);
+    const std::string heading = !request.message.empty() ? request.message : request.save ? "Save as:" : "Open:";
+    c.Text(kMargin, 24, heading, 13, true, kText);
+    c.Text(kMargin, 46, folder, 11, false, kDimText);
+    c.Fill(kMargin, kListTop, kWidth - 2 * kMargin, kListHeight, kField);
+    for (int row = 0; row < kRows && scroll + row < int(entries.size()); ++row) {
+      const int index = scroll + row;
+      const Entry& e = entries[size_t(index)];
+      const int top = kListTop + row * kRowHeight;
+      const bool lit = index == selected;
+      if (lit) c.Fill(kMargin, top, kWidth - 2 * kMargin, kRowHeight, kHighlight);
+      c.Text(kMargin + 6, top + kRowHeight - 5, e.folder ? Join(e.name, "") : e.name, 12, e.folder,
+             lit ? kHighlightText : kText);
+    }
+    c.Frame(kMargin, kListTop, kWidth - 2 * kMargin, kListHeight, kPanelEdge);
+    if (request.save) {
+      c.Text(kMargin, kFieldTop + 17, "Name:", 12, false, kText);
+      c.Fill(70, kFieldTop, kWidth - 70 - kMargin, kFieldHeight, kField);
+      c.Frame(70, kFieldTop, kWidth - 70 - kMargin, kFieldHeight, kText);
+      c.Text(76, kFieldTop + 17, name + "|", 12, false, kText);
+    }
+    if (!request.popupTypes.empty()) {
+      const int index = std::clamp(popupIndex, 0, int(request.popupTypes.size()) - 1);
+      c.Text(kMargin, kTypeTop + 14, "Type: " + request.popupTypes[size_t(index)] + "  (click to change)", 12, false,
+             kText);
+    }
+    cancel.Draw(c, false, false, false);
+    accept.Draw(c, true, false, false);
+    c.Present(session.display(), native);
+  }
+
+  Session& session;
+  FileDialogRequest request;
+  std::string folder, name;
+  std::vector<Entry> entries;
+  int selected = -1, scroll = 0, popupIndex = -1;
+  PushButton cancel, accept;
+  NativeWindow native = 0;
+  std::unique_ptr<Canvas> canvas;
+};
+
+}  // namespace
+
+FileDialogResult RunFileDialogWindow(Session& session, const FileDialogRequest& dialog) {
+  FileDialogWindow window(session, dialog);
+  if (!window.done) session.RunModal(window);
+  return window.result;
+}
+
+}  // namespace compat::x11

@@ -1,0 +1,136 @@
+#pragma once
+// What the X11 backends share: the connection, the X window of every toolbox window, the input
+// dispatcher and the modal surfaces we draw ourselves (popup menus, alerts, file dialogs). Event-loop
+// thread only, except Wake.
+#include <deque>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "compat/toolbox/ToolboxBackend.h"
+#include "compat/window/WindowToolbox.h"
+#include "compat/x11/X11Display.h"
+
+namespace compat::x11 {
+
+// A window of ours that runs modally: while it is the top one, it gets every event of its own windows
+// and other windows get no input (they still redraw).
+class Modal {
+ public:
+  virtual ~Modal() = default;
+  virtual bool Owns(NativeWindow window) const = 0;
+  virtual void Handle(const InputEvent& event) = 0;
+  bool done = false;
+};
+
+// An offscreen picture of one of our own windows, drawn with the platform's drawing calls (DejaVu text)
+// in top-down coordinates, then shown with one blit.
+class Canvas {
+ public:
+  Canvas(int width, int height);
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void Fill(int x, int y, int w, int h, uint32_t rgb);
+  void Frame(int x, int y, int w, int h, uint32_t rgb);
+  // UTF-8 text with its baseline at y; characters without a form in the font's encoding show as '?'.
+  void Text(int x, int baseline, const std::string& utf8, double size, bool bold, uint32_t rgb);
+  // A generous estimate of the width of the text, for layout.
+  static int TextWidth(const std::string& utf8, double size);
+  void Present(Display& display, NativeWindow window, int x, int y, int w, int h);
+  void Present(Display& display, NativeWindow window) { Present(display, window, 0, 0, width_, height_); }
+
+ private:
+  int width_, height_;
+  CGrafPtr port_ = nullptr;
+  CGContextRef context_ = nullptr;
+};
+
+class Session {
+ public:
+  explicit Session(std::unique_ptr<Display> display);
+  Display& display() { return *display_; }
+
+  // Event loop.
+  void WaitForWork(uint64_t virtualMicros);
+  void Wake();
+  void PollInput();
+  // Runs the event loop until the modal is done; its windows get the input meanwhile.
+  void RunModal(Modal& modal);
+  // An event read outside the dispatcher (mouse tracking) that belongs to the loop.
+  void Defer(const InputEvent& event) { deferred_.push_back(event); }
+
+  // Windows.
+  void WindowChanged(WindowRef window);
+  void WindowDisposed(WindowRef window);
+  // Copies the rectangle (port coordinates) of the window's port to its X window.
+  void Present(WindowRef window, const Rect& area);
+  void SetCursor(PointerShape shape);
+  NativeWindow NativeOf(WindowRef window) const;
+  WindowRef WindowOf(NativeWindow native) const;
+  // The next window created becomes a child of this (foreign) X window.
+  void AdoptNextWindowInto(NativeWindow parent) { adoptParent_ = parent; }
+
+  // Coordinates: toolbox screen points follow each window's bounds; X root points are where the server
+  // shows them. They agree for our top-level windows and differ where a host moved its window.
+  Point ToGlobal(const InputEvent& event) const;
+  void GlobalToRoot(Point global, int* rootX, int* rootY);
+  // The toolbox window the user touched last (its X window keeps the keyboard focus after a modal).
+  NativeWindow LastInputWindow() const { return lastInput_; }
+
+ private:
+  struct Shown {
+    NativeWindow native = 0;
+    bool child = false;
+    bool mapped = false;
+    Rect applied{0, 0, 0, 0};
+    std::string title;
+  };
+  void Dispatch(const InputEvent& event);
+  void Deliver(WindowRef window, const InputEvent& event);
+  void FollowConfigure(WindowRef window);
+
+  std::unique_ptr<Display> display_;
+  int wakeFd_ = -1;
+  std::unordered_map<WindowRef, Shown> windows_;
+  std::unordered_map<NativeWindow, WindowRef> byNative_;
+  NativeWindow adoptParent_ = 0;
+  NativeWindow lastInput_ = 0;
+  PointerShape cursor_ = PointerShape::kArrow;
+  std::vector<Modal*> modals_;
+  std::deque<InputEvent> deferred_;
+  std::set<uint32_t> keysDown_;
+};
+
+// Null until InstallX11Backend.
+Session* TheSession();
+
+// The modal surfaces.
+long RunPopupMenu(Session& session, MenuRef menu, Point topLeft, short popUpItem);
+int RunAlertWindow(Session& session, const AlertRequest& alert);
+FileDialogResult RunFileDialogWindow(Session& session, const FileDialogRequest& dialog);
+
+// Character codes of the keys our own windows answer.
+enum : uint8_t { kCharEnter = 0x03, kCharBackspace = 0x08, kCharTab = 0x09, kCharReturn = 0x0D, kCharEscape = 0x1B,
+                 kCharLeft = 0x1C, kCharRight = 0x1D, kCharUp = 0x1E, kCharDown = 0x1F, kCharSpace = 0x20 };
+
+// A push button of our own windows.
+struct PushButton {
+  std::string title;
+  int x = 0, y = 0, width = 0, height = 0;
+  bool Contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+  // The default button is filled; the focused one has a light ring; a pressed one is lit.
+  void Draw(Canvas& canvas, bool isDefault, bool focused, bool pressed) const;
+};
+
+// Colours of everything we draw: dark panel, light text, clear states.
+namespace colours {
+constexpr uint32_t kPanel = 0x2B2E33, kPanelEdge = 0x5A6069, kText = 0xE8EAED, kDimText = 0x8A9099,
+                   kHighlight = 0x3D7BD9, kHighlightText = 0xFFFFFF, kField = 0x1C1E22, kButton = 0x40444B;
+}
+
+}  // namespace compat::x11

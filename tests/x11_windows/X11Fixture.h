@@ -1,0 +1,85 @@
+#pragma once
+// Framework windows on the X11 backend, on a private Xvfb server: skipped with the reason when the
+// server cannot start. Each test runs in its own process, so installing the backend lasts one test.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "compat/toolbox/EventLoop.h"
+#include "compat/x11/X11Backend.h"
+#include "tests/compat_x11/XvfbServer.h"
+#include "tests/framework/WindowFixture.h"
+
+namespace zemra::test {
+
+// Runs the event loop until `done` holds; false after `realMs` of wall time.
+inline bool PumpUntil(const std::function<bool()>& done, int realMs = 4000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    compat::PumpEventsUntil(done, 20);
+  }
+  return true;
+}
+
+// The first pixel where the X window differs from the window's port, as text; empty when they agree.
+inline std::string FirstDifference(compat::x11::Display& display, WindowRef window) {
+  CGrafPtr port = GetWindowPort(window);
+  Rect bounds;
+  GetPortBounds(port, &bounds);
+  const int w = bounds.right, h = bounds.bottom;
+  std::vector<uint32_t> shown;
+  if (!display.ReadPixels(compat::x11::NativeWindowOf(window), 0, 0, w, h, &shown)) return "no pixels";
+  PixMapHandle pm = GetGWorldPixMap(port);
+  const int stride = ((*pm)->rowBytes & 0x3FFF) / 4;
+  const auto* buffer = reinterpret_cast<const uint32_t*>(GetPixBaseAddr(pm));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t want = buffer[y * stride + x] & 0xFFFFFF, got = shown[size_t(y) * size_t(w) + size_t(x)];
+      if (want != got)
+        return "pixel " + std::to_string(x) + "," + std::to_string(y) + ": port " + std::to_string(want) +
+               ", screen " + std::to_string(got);
+    }
+  return {};
+}
+
+class X11WindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    ZEMRA_REQUIRE_XVFB();
+    ASSERT_TRUE(compat::x11::InstallX11Backend(testsupport::XvfbServer::Instance().Display().c_str()));
+    display = compat::x11::CurrentDisplay();
+    installed = true;
+    WindowTest::SetUp();
+    native = compat::x11::NativeWindowOf(window->GetWindowRef());
+    ASSERT_NE(native, 0u);
+    ASSERT_TRUE(display->WaitMapped(native, 3000));
+  }
+  void TearDown() override {
+    if (installed) WindowTest::TearDown();
+  }
+
+  // The window point as a point of the X screen.
+  void RootOf(int x, int y, int* rootX, int* rootY) {
+    ASSERT_TRUE(display->Geometry(native, rootX, rootY, nullptr, nullptr));
+    *rootX += x;
+    *rootY += y;
+  }
+
+  void ClickAt(int x, int y) {
+    int rx = 0, ry = 0;
+    RootOf(x, y, &rx, &ry);
+    display->FakeMotion(rx, ry);
+    display->FakeButton(1, true);
+    display->FakeButton(1, false);
+  }
+
+  bool Logged(const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); }
+
+  compat::x11::Display* display = nullptr;
+  compat::x11::NativeWindow native = 0;
+  bool installed = false;
+};
+
+}  // namespace zemra::test

@@ -1,0 +1,102 @@
+// Windows inside a foreign X window made on another connection, as a host makes them for an editor.
+#include "tests/x11_windows/X11Fixture.h"
+
+namespace zemra::test {
+namespace {
+
+using compat::x11::Display;
+using compat::x11::NativeWindow;
+
+class X11HostWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZEMRA_REQUIRE_XVFB();
+    const char* name = testsupport::XvfbServer::Instance().Display().c_str();
+    ASSERT_TRUE(compat::x11::InstallX11Backend(name));
+    display = compat::x11::CurrentDisplay();
+    host = Display::Open(name);
+    ASSERT_TRUE(host);
+    hostWindow = host->CreateTopLevel(50, 60, 320, 240, "host");
+    host->Show(hostWindow);
+    ASSERT_TRUE(host->WaitMapped(hostWindow, 3000));
+  }
+
+  static OSStatus RecordPress(EventHandlerCallRef, EventRef event, void* self) {
+    Point where{};
+    GetEventParameter(event, kEventParamWindowMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr, &where);
+    static_cast<X11HostWindowTest*>(self)->presses.push_back(where);
+    return noErr;
+  }
+
+  Display* display = nullptr;
+  std::unique_ptr<Display> host;
+  NativeWindow hostWindow = 0;
+  std::vector<Point> presses;
+};
+
+TEST_F(X11HostWindowTest, AnAdoptedWindowLivesInsideTheHostsWindow) {
+  WindowRef w = compat::x11::AdoptForeignWindow(hostWindow, 200, 120);
+  ASSERT_NE(w, nullptr);
+  const NativeWindow child = compat::x11::NativeWindowOf(w);
+  ASSERT_TRUE(display->WaitMapped(child, 3000)) << "the adopted window is shown";
+
+  // It sits at the host window's top-left and goes where the host moves it.
+  int hx = 0, hy = 0, cx = 0, cy = 0, cw = 0, ch = 0;
+  host->MoveResize(hostWindow, 200, 150, 320, 240);
+  host->Sync();
+  ASSERT_TRUE(host->Geometry(hostWindow, &hx, &hy, nullptr, nullptr));
+  ASSERT_TRUE(host->Geometry(child, &cx, &cy, &cw, &ch));
+  EXPECT_EQ(std::vector<int>({cx, cy, cw, ch}), std::vector<int>({hx, hy, 200, 120}));
+
+  // What is drawn and flushed in its port is what the host's connection reads back.
+  CGContextRef cg = nullptr;
+  ASSERT_EQ(CreateCGContextForPort(GetWindowPort(w), &cg), noErr);
+  CGContextSetRGBFillColor(cg, 0.2, 0.6, 0.9, 1);
+  CGContextFillRect(cg, CGRectMake(0, 0, 200, 120));
+  CGContextSetRGBFillColor(cg, 0.9, 0.3, 0.1, 1);
+  CGContextFillRect(cg, CGRectMake(20, 30, 50, 40));
+  CGContextFlush(cg);
+  CGContextRelease(cg);
+  EXPECT_TRUE(PumpUntil([&] { return FirstDifference(*host, w).empty(); })) << FirstDifference(*host, w);
+
+  // A click there reaches the toolbox window at the window point, though the host moved it.
+  EventHandlerRef handler = nullptr;
+  const EventTypeSpec press{kEventClassMouse, kEventMouseDown};
+  InstallEventHandler(GetWindowEventTarget(w), &RecordPress, 1, &press, this, &handler);
+  host->FakeMotion(cx + 25, cy + 35);
+  host->FakeButton(1, true);
+  host->FakeButton(1, false);
+  EXPECT_TRUE(PumpUntil([&] { return !presses.empty(); }));
+  ASSERT_EQ(presses.size(), 1u);
+  EXPECT_EQ(presses[0].h, 25);
+  EXPECT_EQ(presses[0].v, 35);
+
+  compat::x11::ReleaseForeignWindow(w);
+  EXPECT_EQ(compat::x11::NativeWindowOf(w), 0u);
+}
+
+TEST_F(X11HostWindowTest, BadHandlesAndForeignReleasesChangeNothing) {
+  EXPECT_EQ(compat::x11::AdoptForeignWindow(0, 200, 120), nullptr);
+  EXPECT_EQ(compat::x11::AdoptForeignWindow(0x7FFFFF0, 200, 120), nullptr) << "no such X window";
+  EXPECT_EQ(compat::x11::AdoptForeignWindow(hostWindow, 0, 120), nullptr);
+
+  // Only adopted windows are released; a window of our own stays.
+  Rect bounds{100, 100, 200, 300};
+  WindowRef own = nullptr;
+  ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &bounds, &own), noErr);
+  compat::x11::ReleaseForeignWindow(own);
+  EXPECT_NE(compat::x11::NativeWindowOf(own), 0u);
+  DisposeWindow(own);
+
+  // The host may destroy its window first: the release that follows is quiet.
+  WindowRef w = compat::x11::AdoptForeignWindow(hostWindow, 100, 80);
+  ASSERT_NE(w, nullptr);
+  host->Destroy(hostWindow);
+  host->Sync();
+  PumpUntil([] { return false; }, 50);
+  compat::x11::ReleaseForeignWindow(w);
+  display->Sync();
+}
+
+}  // namespace
+}  // namespace zemra::test

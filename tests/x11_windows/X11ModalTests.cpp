@@ -1,0 +1,209 @@
+// Popup menus, alerts and file dialogs drawn by the X11 backend, answered with input from the server
+// while their modal loop runs.
+#include <X11/keysym.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "compat/toolbox/CFUtil.h"
+#include "compat/toolbox/ToolboxBackend.h"
+#include "tests/framework/TestTempDir.h"
+#include "tests/x11_windows/X11Fixture.h"
+
+namespace zemra::test {
+namespace {
+
+void Press(compat::x11::Display* d, std::initializer_list<uint32_t> syms) {
+  for (uint32_t sym : syms) {
+    d->FakeKey(sym, true);
+    d->FakeKey(sym, false);
+  }
+}
+
+// Runs `action` once on the event loop, inside whichever modal loop runs by then. A modal that is still
+// open long after gets Escape, so that a lost key fails the test instead of hanging it.
+class OnLoopSoon {
+ public:
+  explicit OnLoopSoon(std::function<void()> action) : action_(std::move(action)) {
+    InstallEventLoopTimer(GetMainEventLoop(), 0.05, 0, &Fire, this, &timer_);
+    InstallEventLoopTimer(GetMainEventLoop(), 200, 0, &Rescue, this, &rescue_);
+  }
+  ~OnLoopSoon() {
+    RemoveEventLoopTimer(timer_);
+    RemoveEventLoopTimer(rescue_);
+  }
+
+ private:
+  static void Fire(EventLoopTimerRef, void* self) { static_cast<OnLoopSoon*>(self)->action_(); }
+  static void Rescue(EventLoopTimerRef, void*) {
+    ADD_FAILURE() << "the modal was still open";
+    Press(compat::x11::CurrentDisplay(), {XK_Escape});
+  }
+  std::function<void()> action_;
+  EventLoopTimerRef timer_ = nullptr, rescue_ = nullptr;
+};
+
+MenuRef NewMenu(MenuID id, std::initializer_list<std::pair<const char*, MenuItemAttributes>> items) {
+  MenuRef menu = nullptr;
+  CreateNewMenu(id, 0, &menu);
+  MenuItemIndex after = 0;
+  for (const auto& [text, attributes] : items) {
+    CFStringRef s = compat::Utf8ToCFString(text);
+    InsertMenuItemTextWithCFString(menu, s, after++, attributes, 0);
+    CFRelease(s);
+  }
+  return menu;
+}
+
+class X11ModalTest : public X11WindowTest {
+ protected:
+  void TearDown() override {
+    for (MenuRef m : menus) DisposeMenu(m);
+    X11WindowTest::TearDown();
+  }
+  std::vector<MenuRef> menus;
+};
+
+TEST_F(X11ModalTest, PopupMenusAnswerKeysAndClicks) {
+  MenuRef sub = NewMenu(7, {{"Deep", 0}, {"Deeper", 0}});
+  MenuRef menu = NewMenu(3, {{"One", 0}, {"Two", kMenuItemAttrDisabled}, {"-", kMenuItemAttrSeparator},
+                             {"Three", 0}, {"More", 0}});
+  SetMenuItemHierarchicalMenu(menu, 5, sub);
+  menus = {menu, sub};
+  const Point at{300, 200};  // no window was touched: screen points are the server's
+  struct Case {
+    const char* what;
+    std::function<void()> input;
+    long expected;
+  };
+  const Case cases[] = {
+      {"down skips the disabled item and the separator", [&] { Press(display, {XK_Down, XK_Down, XK_Return}); }, 3 << 16 | 4},
+      {"escape dismisses", [&] { Press(display, {XK_Down, XK_Escape}); }, 0},
+      {"right opens the submenu", [&] { Press(display, {XK_Up, XK_Right, XK_Down, XK_Down, XK_Return}); }, 7 << 16 | 2},
+      {"a click on a row chooses it",
+       [&] {
+         display->FakeMotion(at.h + 30, at.v + 4 + 20 * 2 + 9 + 10);  // the row of "Three"
+         display->FakeButton(1, true);
+         display->FakeButton(1, false);
+       },
+       3 << 16 | 4},
+      {"a click outside dismisses",
+       [&] {
+         display->FakeMotion(10, 10);
+         display->FakeButton(1, true);
+         display->FakeButton(1, false);
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    OnLoopSoon input(c.input);
+    EXPECT_EQ(PopUpMenuSelect(menu, at.v, at.h, 0), c.expected) << c.what;
+  }
+}
+
+TEST_F(X11ModalTest, AlertsAnswerTheDefaultCancelAndClickedButtons) {
+  compat::AlertRequest alert;
+  alert.alertType = 2;
+  alert.caption = "Replace the bank?";
+  alert.message = "The bank in the instrument will be overwritten.";
+  alert.buttons = {"Replace", "Cancel", "Other"};
+  alert.defaultButton = 1;
+  alert.cancelButton = 2;
+  compat::ToolboxBackend& backend = compat::CurrentToolboxBackend();
+  ASSERT_STREQ(backend.Name(), "x11");
+
+  struct Case {
+    const char* what;
+    std::initializer_list<uint32_t> keys;
+    int expected;
+  };
+  for (const Case& c : {Case{"return", {XK_Return}, 1}, Case{"escape", {XK_Escape}, 2},
+                        Case{"tab moves the focus to the next button on the left", {XK_Tab, XK_Tab, XK_space}, 3}}) {
+    OnLoopSoon input([&] { Press(display, c.keys); });
+    EXPECT_EQ(backend.RunAlert(alert), c.expected) << c.what;
+  }
+
+  // A press and release on the default button, found at the bottom right of the window in the middle.
+  OnLoopSoon click([&] {
+    display->FakeMotion(display->ScreenWidth() / 2, display->ScreenHeight() / 3 + 20);
+    display->Sync();
+    compat::x11::NativeWindow alertWindow = display->QueryPointer().child;
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(display->Geometry(alertWindow, &x, &y, &w, &h));
+    display->FakeMotion(x + w - 30, y + h - 25);
+    display->FakeButton(1, true);
+    display->FakeButton(1, false);
+  });
+  EXPECT_EQ(backend.RunAlert(alert), 1);
+}
+
+class X11FileDialogTest : public X11ModalTest {
+ protected:
+  void SetUp() override {
+    X11ModalTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const std::string root = temp.path;
+    mkdir((root + "/sub").c_str(), 0700);
+    for (const char* name : {"/a.pcg", "/b.txt", "/sub/c.pcg"}) std::ofstream(root + name) << "x";
+    setenv("HOME", root.c_str(), 1);
+  }
+
+  static bool OnlyPcgAndFolders(void*, const std::string& path, bool isFolder) {
+    return isFolder || (path.size() > 4 && path.compare(path.size() - 4, 4, ".pcg") == 0);
+  }
+
+  compat::FileDialogRequest Request(bool save) {
+    compat::FileDialogRequest r;
+    r.save = save;
+    r.saveName = "Untitled";
+    r.popupTypes = {"All", "Programs"};
+    r.popupIndex = 0;
+    r.accepts = &OnlyPcgAndFolders;
+    return r;
+  }
+
+  TestTempDir temp;
+};
+
+TEST_F(X11FileDialogTest, OpenWalksIntoFoldersAndListsOnlyAcceptedFiles) {
+  compat::ToolboxBackend& backend = compat::CurrentToolboxBackend();
+  {
+    // The list starts on "sub"; Return enters it and Return again opens its only file.
+    OnLoopSoon input([&] { Press(display, {XK_Return, XK_Return}); });
+    compat::FileDialogResult r = backend.RunFileDialog(Request(false));
+    ASSERT_TRUE(r.accepted);
+    EXPECT_EQ(r.paths, std::vector<std::string>{temp.path + "/sub/c.pcg"});
+    EXPECT_EQ(r.popupIndex, -1) << "the type was not touched";
+  }
+  {
+    // The next dialog starts in the last folder: up to the parent, then past the end of the list, where
+    // the only accepted file is (b.txt is not listed); Ctrl+Right picks the next type.
+    OnLoopSoon input([&] {
+      Press(display, {XK_BackSpace, XK_Down, XK_Down, XK_Down, XK_Down});
+      display->FakeKey(XK_Control_L, true);
+      Press(display, {XK_Right});
+      display->FakeKey(XK_Control_L, false);
+      Press(display, {XK_Return});
+    });
+    compat::FileDialogResult r = backend.RunFileDialog(Request(false));
+    ASSERT_TRUE(r.accepted);
+    EXPECT_EQ(r.paths, std::vector<std::string>{temp.path + "/a.pcg"});
+    EXPECT_EQ(r.popupIndex, 1);
+  }
+  OnLoopSoon cancel([&] { Press(display, {XK_Escape}); });
+  EXPECT_FALSE(backend.RunFileDialog(Request(false)).accepted);
+}
+
+TEST_F(X11FileDialogTest, SaveTakesTheTypedNameAndRefusesNamesWithSlashes) {
+  OnLoopSoon input([&] {
+    for (int i = 0; i < 8; ++i) Press(display, {XK_BackSpace});
+    Press(display, {XK_x, XK_1, XK_slash, XK_Return});  // the slash is not taken
+  });
+  compat::FileDialogResult r = compat::CurrentToolboxBackend().RunFileDialog(Request(true));
+  ASSERT_TRUE(r.accepted);
+  EXPECT_EQ(r.paths, std::vector<std::string>{temp.path});
+  EXPECT_EQ(r.saveName, "x1");
+}
+
+}  // namespace
+}  // namespace zemra::test
