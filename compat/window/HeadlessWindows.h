@@ -22,6 +22,8 @@ OSStatus MouseWheel(Point where, EventMouseWheelAxis axis, SInt32 delta, UInt32 
 OSStatus KeyDown(char character, UInt32 keyCode = 0, UInt32 modifiers = 0);
 OSStatus KeyRepeat(char character, UInt32 keyCode = 0, UInt32 modifiers = 0);
 OSStatus KeyUp(char character, UInt32 keyCode = 0, UInt32 modifiers = 0);
+// A modifier key went down or up: the new modifier word, to the same target as keys.
+OSStatus ModifiersChanged(UInt32 modifiers);
 
 // Popup menus, in the order they will appear: choose an item by its text (found in submenus too), by
 // menu id and item number, or dismiss the menu.

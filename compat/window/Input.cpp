@@ -75,10 +75,7 @@ EventRef NewKeyEvent(UInt32 kind, char character, UInt32 keyCode, UInt32 modifie
   return event;
 }
 
-OSStatus SendKey(UInt32 kind, char character, UInt32 keyCode, UInt32 modifiers) {
-  compat::NoteUserActivity();
-  State().modifiers = modifiers;
-  EventRef event = NewKeyEvent(kind, character, keyCode, modifiers);
+OSStatus SendToKeyTarget(EventRef event) {
   WindowRef window = GetUserFocusWindow();
   if (!IsLiveWindow(window)) window = ActiveNonFloatingWindow();
   EventTargetRef target = GetApplicationEventTarget();
@@ -86,6 +83,12 @@ OSStatus SendKey(UInt32 kind, char character, UInt32 keyCode, UInt32 modifiers) 
   OSStatus r = SendEventToEventTarget(event, target);
   ReleaseEvent(event);
   return r;
+}
+
+OSStatus SendKey(UInt32 kind, char character, UInt32 keyCode, UInt32 modifiers) {
+  compat::NoteUserActivity();
+  State().modifiers = modifiers;
+  return SendToKeyTarget(NewKeyEvent(kind, character, keyCode, modifiers));
 }
 
 }  // namespace
@@ -210,6 +213,16 @@ OSStatus KeyRepeat(char c, UInt32 keyCode, UInt32 modifiers) {
   return SendKey(kEventRawKeyRepeat, c, keyCode, modifiers);
 }
 OSStatus KeyUp(char c, UInt32 keyCode, UInt32 modifiers) { return SendKey(kEventRawKeyUp, c, keyCode, modifiers); }
+
+OSStatus ModifiersChanged(UInt32 modifiers) {
+  NoteUserActivity();
+  State().modifiers = modifiers;
+  EventRef event = nullptr;
+  CreateEvent(nullptr, kEventClassKeyboard, kEventRawKeyModifiersChanged, GetCurrentEventTime(),
+              kEventAttributeUserEvent, &event);
+  SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof(modifiers), &modifiers);
+  return SendToKeyTarget(event);
+}
 
 size_t CountControls(WindowRef window) { return IsLiveWindow(window) ? window->controls.size() : 0; }
 

@@ -25,6 +25,7 @@ enum : UInt32 {
   kEventRawKeyDown = 1,
   kEventRawKeyRepeat = 2,
   kEventRawKeyUp = 3,
+  kEventRawKeyModifiersChanged = 4,
   kEventWindowDrawContent = 2,
   kEventWindowActivated = 5,
   kEventWindowDeactivated = 6,

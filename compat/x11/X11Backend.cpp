@@ -230,13 +230,20 @@ void Session::Deliver(WindowRef w, const InputEvent& e) {
       headless::MouseWheel(where, 1, e.wheelDelta, e.modifiers);
       break;
     case InputEvent::kKeyDown: {
+      if (e.modifierKey) {
+        headless::ModifiersChanged(e.modifiers);
+        break;
+      }
       const bool repeat = !keysDown_.insert(e.keyCode).second;
       const char c = char(e.charCode);
       (repeat ? headless::KeyRepeat : headless::KeyDown)(c, e.keyCode, e.modifiers);
       break;
     }
     case InputEvent::kKeyUp:
-      headless::KeyUp(char(e.charCode), e.keyCode, e.modifiers);
+      if (e.modifierKey)
+        headless::ModifiersChanged(e.modifiers);
+      else
+        headless::KeyUp(char(e.charCode), e.keyCode, e.modifiers);
       break;
     case InputEvent::kFocusIn:
       SetUserFocusWindow(w);

@@ -64,10 +64,27 @@ constexpr KeyMapping kSpecialKeys[] = {
     {XK_Right, 0x1D, 124},    {XK_Down, 0x1F, 125},    {XK_Up, 0x1E, 126},       {XK_space, 0x20, 49},
 };
 
+// The modifier a key is, as a bit of the platform modifier word (0 for other keys).
+uint32_t ModifierOfKey(KeySym sym) {
+  switch (sym) {
+    case XK_Shift_L: case XK_Shift_R: return kModShift;
+    case XK_Control_L: case XK_Control_R: return kModCommand;
+    case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: return kModOption;
+    case XK_Super_L: case XK_Super_R: return kModControl;
+    default: return 0;
+  }
+}
+
 void TranslateKey(XKeyEvent* key, InputEvent* out) {
   char text[8] = {};
   KeySym sym = NoSymbol;
   int n = XLookupString(key, text, sizeof text, &sym, nullptr);
+  // A modifier key's own event carries the state after it, as the toolbox reports modifier changes.
+  if (uint32_t bit = ModifierOfKey(sym)) {
+    out->modifierKey = true;
+    out->modifiers = key->type == KeyPress ? (out->modifiers | bit) : (out->modifiers & ~bit);
+    return;
+  }
   for (const KeyMapping& k : kSpecialKeys) {
     if (k.sym == sym) {
       out->charCode = k.charCode;

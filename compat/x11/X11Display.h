@@ -51,6 +51,7 @@ struct InputEvent {
   uint32_t modifiers = 0;  // platform modifier word
   uint8_t charCode = 0;    // the toolbox's character code of a key (0 when none)
   uint32_t keyCode = 0;    // the toolbox's virtual key code
+  bool modifierKey = false;  // a key event of Shift, Control, Alt or Super: `modifiers` is the state after it
   uint32_t time = 0;       // server milliseconds
 };
 

@@ -46,15 +46,19 @@ std::string& LastFolder() {
   return folder;
 }
 
+std::string StartFolder() {
+  if (IsFolder(LastFolder())) return LastFolder();
+  const char* home = std::getenv("HOME");
+  if (home && IsFolder(home)) return home;
+  return std::string(1, '/');
+}
+
 class FileDialogWindow : public Modal {
  public:
   FileDialogWindow(Session& s, const FileDialogRequest& r) : session(s), request(r) {
     name = request.save ? request.saveName : "";
     popupIndex = request.popupIndex;
-    const char* home = std::getenv("HOME");
-    std::string start = !LastFolder().empty() ? LastFolder() : home && *home ? home : "/";
-    if (!IsFolder(start)) start = "/";
-    Enter(start);
+    Enter(StartFolder());
     cancel = PushButton{"Cancel", kWidth - kMargin - 2 * 96 - 10, kButtonTop, 96, 26};
     accept = PushButton{request.save ? "Save" : "Open", kWidth - kMargin - 96, kButtonTop, 96, 26};
     Display& d = session.display();

@@ -23,6 +23,14 @@ inline bool PumpUntil(const std::function<bool()>& done, int realMs = 4000) {
   return true;
 }
 
+// Presses and releases each key (keysyms) in turn.
+inline void Press(compat::x11::Display* d, std::initializer_list<uint32_t> syms) {
+  for (uint32_t sym : syms) {
+    d->FakeKey(sym, true);
+    d->FakeKey(sym, false);
+  }
+}
+
 // The first pixel where the X window differs from the window's port, as text; empty when they agree.
 inline std::string FirstDifference(compat::x11::Display& display, WindowRef window) {
   CGrafPtr port = GetWindowPort(window);

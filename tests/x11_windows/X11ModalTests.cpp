@@ -13,13 +13,6 @@
 namespace zemra::test {
 namespace {
 
-void Press(compat::x11::Display* d, std::initializer_list<uint32_t> syms) {
-  for (uint32_t sym : syms) {
-    d->FakeKey(sym, true);
-    d->FakeKey(sym, false);
-  }
-}
-
 // Runs `action` once on the event loop, inside whichever modal loop runs by then. A modal that is still
 // open long after gets Escape, so that a lost key fails the test instead of hanging it.
 class OnLoopSoon {

@@ -76,24 +76,24 @@ TEST_F(X11WindowTest, KeysReachTheFocusedControlWithTheirModifiers) {
   ASSERT_TRUE(PumpUntil([&] { return GetUserFocusWindow() == window->GetWindowRef(); }));
   c->SetFocus(0);
 
-  for (uint32_t sym : {uint32_t(XK_z), uint32_t(XK_q)}) {
-    display->FakeKey(sym, true);
-    display->FakeKey(sym, false);
-  }
+  Press(display, {XK_z, XK_q});
   EXPECT_TRUE(PumpUntil([&] { return c->typed == "zq"; })) << c->typed;
 
+  // A modifier key alone changes the modifier word at once and types nothing.
   struct Case {
     uint32_t modifierSym;
     UInt32 bit;
   };
   for (const Case& k : {Case{XK_Shift_L, shiftKey}, Case{XK_Control_L, cmdKey}, Case{XK_Alt_L, optionKey}}) {
     display->FakeKey(k.modifierSym, true);
-    display->FakeKey(XK_x, true);
-    EXPECT_TRUE(PumpUntil([&] { return (GetCurrentKeyModifiers() & k.bit) != 0; })) << "modifier bit " << k.bit;
-    display->FakeKey(XK_x, false);
+    EXPECT_TRUE(PumpUntil([&] { return GetCurrentKeyModifiers() == k.bit; })) << "modifier bit " << k.bit;
     display->FakeKey(k.modifierSym, false);
-    EXPECT_TRUE(PumpUntil([&] { return GetCurrentKeyModifiers() == 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return GetCurrentKeyModifiers() == 0; })) << "modifier bit " << k.bit;
   }
+  display->FakeKey(XK_Shift_L, true);
+  Press(display, {XK_y});
+  display->FakeKey(XK_Shift_L, false);
+  EXPECT_TRUE(PumpUntil([&] { return c->typed == "zqY"; })) << c->typed;
 }
 
 }  // namespace
