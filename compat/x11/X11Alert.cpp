@@ -35,9 +35,9 @@ std::vector<std::string> Wrap(const std::string& text, int width, double size) {
   return lines;
 }
 
-class AlertWindow : public Modal {
+class AlertWindow : public WindowModal {
  public:
-  AlertWindow(Session& s, const AlertRequest& a) : session(s), alert(a) {
+  AlertWindow(Session& s, const AlertRequest& a) : WindowModal(s), alert(a) {
     const int textWidth = kWidth - kTextLeft - kMargin;
     caption = Wrap(alert.caption, textWidth, kCaptionSize);
     message = Wrap(alert.message, textWidth, kMessageSize);
@@ -61,23 +61,8 @@ class AlertWindow : public Modal {
       buttons.push_back(b);
     }
     focus = std::clamp(alert.defaultButton, 1, int(buttons.size())) - 1;
-    Display& d = session.display();
-    native = d.CreatePopup((d.ScreenWidth() - kWidth) / 2, std::max(0, (d.ScreenHeight() - height) / 3), kWidth, height);
-    canvas = std::make_unique<Canvas>(kWidth, height);
-    if (!native) {
-      done = true;
-      return;
-    }
-    d.Show(native);
-    d.WaitMapped(native, 1000);
-    d.SetInputFocus(native);
+    Open(kWidth, height, false, alert.caption);
   }
-
-  ~AlertWindow() override {
-    if (native) session.display().Destroy(native);
-  }
-
-  bool Owns(NativeWindow w) const override { return w == native; }
 
   void Handle(const InputEvent& e) override {
     switch (e.kind) {
@@ -162,18 +147,15 @@ class AlertWindow : public Modal {
     }
     for (size_t i = 0; i < buttons.size(); ++i)
       buttons[i].Draw(c, int(i) + 1 == alert.defaultButton, int(i) == focus, int(i) == pressed);
-    c.Present(session.display(), native);
+    Present();
   }
 
-  Session& session;
   AlertRequest alert;
   std::vector<std::string> caption, message;
   std::vector<PushButton> buttons;
   int height = 0;
   int focus = 0;
   int pressed = -1;
-  NativeWindow native = 0;
-  std::unique_ptr<Canvas> canvas;
 };
 
 }  // namespace

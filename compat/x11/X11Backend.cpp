@@ -382,6 +382,7 @@ bool InstallX11Backend(const char* name) {
   g_session = new Session(std::move(display));
   InstallToolboxBackend(std::make_unique<X11ToolboxBackend>(*g_session));
   InstallWindowBackend(std::make_unique<X11WindowBackend>(*g_session));
+  InstallHostWindowAdopter();
   return true;
 }
 

@@ -8,19 +8,14 @@
 
 namespace compat::x11 {
 
-// Connects to `display` (null: $DISPLAY) and installs both backends. False, with nothing changed, when
+// Connects to `display` (null: $DISPLAY) and installs both backends and the host-window adopter (a
+// host's handle is the XID of its window). False, with nothing changed, when
 // no connection can be made. Call before the first window is created.
 bool InstallX11Backend(const char* display = nullptr);
 
 // The application's choice at start-up: X11 when $DISPLAY names a display and this is not a test run
 // ($ZEMRA_TEST unset). True when X11 was installed.
 bool InstallBackendForEnvironment();
-
-// A toolbox window shown as a child of a foreign X window (a host's), at its top-left; null when the
-// parent does not exist or no backend is installed.
-WindowRef AdoptForeignWindow(NativeWindow parent, int width, int height);
-// Disposes of a window made by AdoptForeignWindow; any other window is left alone.
-void ReleaseForeignWindow(WindowRef window);
 
 // The connection the backends use; null before InstallX11Backend.
 Display* CurrentDisplay();

@@ -1,7 +1,9 @@
+#include <iconv.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "compat/draw/CoreGraphics.h"
-#include "compat/toolbox/CFUtil.h"
 #include "compat/x11/X11Session.h"
 
 namespace compat::x11 {
@@ -12,22 +14,28 @@ void SetFill(CGContextRef c, uint32_t rgb) {
   CGContextSetRGBFillColor(c, (rgb >> 16 & 255) / 255.0, (rgb >> 8 & 255) / 255.0, (rgb & 255) / 255.0, 1);
 }
 
-// The drawing calls take Mac Roman bytes.
+// The drawing calls take Mac Roman bytes; a character without a form there shows as '?'.
 std::string ToMacRoman(const std::string& utf8) {
   std::string out;
-  CFStringRef s = Utf8ToCFString(utf8);
-  const bool ok = s && CFStringToUtf8(s, out, kCFStringEncodingMacRoman);
-  if (s) CFRelease(s);
-  if (ok) return out;
-  out.clear();
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      out += char(c);
-    } else if ((c & 0xC0) != 0x80) {
-      out += '?';  // one mark for each character that has no form
-    }
+  iconv_t cd = iconv_open("MACINTOSH", "UTF-8");
+  if (cd == iconv_t(-1)) return utf8;
+  char* in = const_cast<char*>(utf8.data());
+  size_t inLeft = utf8.size();
+  while (inLeft > 0) {
+    char buffer[256];
+    char* to = buffer;
+    size_t outLeft = sizeof buffer;
+    const size_t rc = iconv(cd, &in, &inLeft, &to, &outLeft);
+    out.append(buffer, size_t(to - buffer));
+    if (rc != size_t(-1) || errno == E2BIG) continue;
+    if (errno == EINVAL) break;  // a cut sequence at the end
+    out += '?';
+    do {
+      ++in;
+      --inLeft;
+    } while (inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80);
   }
+  iconv_close(cd);
   return out;
 }
 
@@ -77,6 +85,26 @@ void Canvas::Present(Display& display, NativeWindow window, int x, int y, int w,
   display.Blit(window, reinterpret_cast<const uint32_t*>(GetPixBaseAddr(pm)), width_, height_,
                size_t((*pm)->rowBytes & 0x3FFF), x, y, w, h);
 }
+
+WindowModal::~WindowModal() {
+  if (native) session.display().Destroy(native);
+}
+
+void WindowModal::Open(int width, int height, bool topLevel, const std::string& title) {
+  Display& d = session.display();
+  const int x = (d.ScreenWidth() - width) / 2, y = std::max(0, (d.ScreenHeight() - height) / 3);
+  native = topLevel ? d.CreateTopLevel(x, y, width, height, title) : d.CreatePopup(x, y, width, height);
+  canvas = std::make_unique<Canvas>(width, height);
+  if (!native) {
+    done = true;
+    return;
+  }
+  d.Show(native);
+  d.WaitMapped(native, 1000);
+  d.SetInputFocus(native);
+}
+
+void WindowModal::Present() { canvas->Present(session.display(), native); }
 
 void PushButton::Draw(Canvas& canvas, bool isDefault, bool focused, bool pressed) const {
   using namespace colours;

@@ -53,33 +53,16 @@ std::string StartFolder() {
   return std::string(1, '/');
 }
 
-class FileDialogWindow : public Modal {
+class FileDialogWindow : public WindowModal {
  public:
-  FileDialogWindow(Session& s, const FileDialogRequest& r) : session(s), request(r) {
+  FileDialogWindow(Session& s, const FileDialogRequest& r) : WindowModal(s), request(r) {
     name = request.save ? request.saveName : "";
     popupIndex = request.popupIndex;
     Enter(StartFolder());
     cancel = PushButton{"Cancel", kWidth - kMargin - 2 * 96 - 10, kButtonTop, 96, 26};
     accept = PushButton{request.save ? "Save" : "Open", kWidth - kMargin - 96, kButtonTop, 96, 26};
-    Display& d = session.display();
-    const std::string title = !request.title.empty() ? request.title : request.save ? "Save" : "Open";
-    native = d.CreateTopLevel((d.ScreenWidth() - kWidth) / 2, std::max(0, (d.ScreenHeight() - kHeight) / 3), kWidth,
-                              kHeight, title);
-    canvas = std::make_unique<Canvas>(kWidth, kHeight);
-    if (!native) {
-      done = true;
-      return;
-    }
-    d.Show(native);
-    d.WaitMapped(native, 1000);
-    d.SetInputFocus(native);
+    Open(kWidth, kHeight, true, !request.title.empty() ? request.title : accept.title);
   }
-
-  ~FileDialogWindow() override {
-    if (native) session.display().Destroy(native);
-  }
-
-  bool Owns(NativeWindow w) const override { return w == native; }
 
   void Handle(const InputEvent& e) override {
     switch (e.kind) {
@@ -129,7 +112,7 @@ class FileDialogWindow : public Modal {
     scroll = 0;
   }
 
-  void Open(int index) {
+  void OpenEntry(int index) {
     const Entry& e = entries[size_t(index)];
     if (e.folder) {
       Enter(e.name == ".." ? Parent(folder) : Join(folder, e.name));
@@ -174,7 +157,7 @@ class FileDialogWindow : public Modal {
       done = true;
     } else if (accept.Contains(x, y)) {
       if (!request.save && selected >= 0 && entries[size_t(selected)].folder)
-        Open(selected);
+        OpenEntry(selected);
       else
         Accept();
     } else if (y >= kTypeTop && y < kTypeTop + kRowHeight && !request.popupTypes.empty()) {
@@ -183,7 +166,7 @@ class FileDialogWindow : public Modal {
       const int index = scroll + (y - kListTop) / kRowHeight;
       if (index < int(entries.size())) {
         Select(index);
-        if (clickCount >= 2) Open(index);
+        if (clickCount >= 2) OpenEntry(index);
       }
     }
   }
@@ -200,7 +183,7 @@ class FileDialogWindow : public Modal {
       case kCharReturn:
       case kCharEnter:
         if (selected >= 0 && entries[size_t(selected)].folder)
-          Open(selected);
+          OpenEntry(selected);
         else
           Accept();
         break;
@@ -251,17 +234,14 @@ class FileDialogWindow : public Modal {
     }
     cancel.Draw(c, false, false, false);
     accept.Draw(c, true, false, false);
-    c.Present(session.display(), native);
+    Present();
   }
 
-  Session& session;
   FileDialogRequest request;
   std::string folder, name;
   std::vector<Entry> entries;
   int selected = -1, scroll = 0, popupIndex = -1;
   PushButton cancel, accept;
-  NativeWindow native = 0;
-  std::unique_ptr<Canvas> canvas;
 };
 
 }  // namespace

@@ -1,24 +1,17 @@
-// Windows inside a host's X window: a plug-in's editor gets a toolbox window whose X window is a child
-// of the window the host passed, at its top-left.
-#include <algorithm>
-#include <vector>
+// Windows inside a host's X window: the handle a host passes to a plug-in's editor is the XID of its
+// window, and the editor gets a toolbox window whose X window is a child of it, at its top-left.
+#include <cstdint>
 
-#include "compat/x11/X11Backend.h"
+#include "compat/window/HostWindow.h"
 #include "compat/x11/X11Session.h"
 
 namespace compat::x11 {
 
 namespace {
 
-std::vector<WindowRef>& Adopted() {
-  static std::vector<WindowRef> windows;
-  return windows;
-}
-
-}  // namespace
-
-WindowRef AdoptForeignWindow(NativeWindow parent, int width, int height) {
+WindowRef Adopt(void* handle, int width, int height) {
   Session* session = TheSession();
+  const auto parent = NativeWindow(reinterpret_cast<uintptr_t>(handle));
   int x = 0, y = 0;
   if (!session || !parent || width < 1 || height < 1 ||
       !session->display().Geometry(parent, &x, &y, nullptr, nullptr))
@@ -34,17 +27,14 @@ WindowRef AdoptForeignWindow(NativeWindow parent, int width, int height) {
     DisposeWindow(window);
     return nullptr;
   }
-  Adopted().push_back(window);
   ShowWindow(window);
   return window;
 }
 
-void ReleaseForeignWindow(WindowRef window) {
-  auto& adopted = Adopted();
-  auto it = std::find(adopted.begin(), adopted.end(), window);
-  if (it == adopted.end()) return;
-  adopted.erase(it);
-  DisposeWindow(window);
-}
+void Release(WindowRef window) { DisposeWindow(window); }
+
+}  // namespace
+
+void InstallHostWindowAdopter() { SetHostWindowAdopter({&Adopt, &Release}); }
 
 }  // namespace compat::x11

@@ -147,7 +147,7 @@ class PopupMenu : public Modal {
       if (lit) c.Fill(2, top, p.width - 4, kRowHeight, kHighlight);
       const uint32_t ink = !e.enabled ? kDimText : lit ? kHighlightText : kText;
       const int baseline = top + kRowHeight - 6;
-      if (e.checked) c.Text(8, baseline, "\xE2\x80\xA2", kFontSize, false, ink);
+      if (e.checked) c.Fill(9, top + kRowHeight / 2 - 3, 6, 6, ink);
       c.Text(kTextLeft, baseline, e.text, kFontSize, false, ink);
       if (e.subMenu) c.Text(p.width - 16, baseline, ">", kFontSize, true, ink);
     }

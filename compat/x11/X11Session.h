@@ -50,6 +50,26 @@ class Canvas {
   CGContextRef context_ = nullptr;
 };
 
+class Session;
+
+// A modal in one window of its own, drawn on a canvas of the window's size.
+class WindowModal : public Modal {
+ public:
+  explicit WindowModal(Session& s) : session(s) {}
+  ~WindowModal() override;
+  bool Owns(NativeWindow window) const override { return window == native; }
+
+ protected:
+  // Shows the window across the middle of the screen, a third of the way down, with the keyboard focus
+  // (a top-level window has a title and the window manager's frame); done at once when it cannot.
+  void Open(int width, int height, bool topLevel, const std::string& title);
+  void Present();
+
+  Session& session;
+  NativeWindow native = 0;
+  std::unique_ptr<Canvas> canvas;
+};
+
 class Session {
  public:
   explicit Session(std::unique_ptr<Display> display);
@@ -108,6 +128,9 @@ class Session {
 
 // Null until InstallX11Backend.
 Session* TheSession();
+
+// Native handles of hosts become windows through the host-window seam.
+void InstallHostWindowAdopter();
 
 // The modal surfaces.
 long RunPopupMenu(Session& session, MenuRef menu, Point topLeft, short popUpItem);

@@ -1,4 +1,5 @@
 // Windows inside a foreign X window made on another connection, as a host makes them for an editor.
+#include "compat/window/HostWindow.h"
 #include "tests/x11_windows/X11Fixture.h"
 
 namespace zemra::test {
@@ -21,6 +22,11 @@ class X11HostWindowTest : public ::testing::Test {
     ASSERT_TRUE(host->WaitMapped(hostWindow, 3000));
   }
 
+  // Through the seam a plug-in's editor uses: the host's handle is its window's XID.
+  static WindowRef Adopt(NativeWindow parent, int width, int height) {
+    return compat::AdoptHostWindow(reinterpret_cast<void*>(uintptr_t(parent)), width, height);
+  }
+
   static OSStatus RecordPress(EventHandlerCallRef, EventRef event, void* self) {
     Point where{};
     GetEventParameter(event, kEventParamWindowMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr, &where);
@@ -35,7 +41,7 @@ class X11HostWindowTest : public ::testing::Test {
 };
 
 TEST_F(X11HostWindowTest, AnAdoptedWindowLivesInsideTheHostsWindow) {
-  WindowRef w = compat::x11::AdoptForeignWindow(hostWindow, 200, 120);
+  WindowRef w = Adopt(hostWindow, 200, 120);
   ASSERT_NE(w, nullptr);
   const NativeWindow child = compat::x11::NativeWindowOf(w);
   ASSERT_TRUE(display->WaitMapped(child, 3000)) << "the adopted window is shown";
@@ -71,30 +77,30 @@ TEST_F(X11HostWindowTest, AnAdoptedWindowLivesInsideTheHostsWindow) {
   EXPECT_EQ(presses[0].h, 25);
   EXPECT_EQ(presses[0].v, 35);
 
-  compat::x11::ReleaseForeignWindow(w);
+  compat::ReleaseHostWindow(w);
   EXPECT_EQ(compat::x11::NativeWindowOf(w), 0u);
 }
 
 TEST_F(X11HostWindowTest, BadHandlesAndForeignReleasesChangeNothing) {
-  EXPECT_EQ(compat::x11::AdoptForeignWindow(0, 200, 120), nullptr);
-  EXPECT_EQ(compat::x11::AdoptForeignWindow(0x7FFFFF0, 200, 120), nullptr) << "no such X window";
-  EXPECT_EQ(compat::x11::AdoptForeignWindow(hostWindow, 0, 120), nullptr);
+  EXPECT_EQ(Adopt(0, 200, 120), nullptr);
+  EXPECT_EQ(Adopt(0x7FFFFF0, 200, 120), nullptr) << "no such X window";
+  EXPECT_EQ(Adopt(hostWindow, 0, 120), nullptr);
 
   // Only adopted windows are released; a window of our own stays.
   Rect bounds{100, 100, 200, 300};
   WindowRef own = nullptr;
   ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &bounds, &own), noErr);
-  compat::x11::ReleaseForeignWindow(own);
+  compat::ReleaseHostWindow(own);
   EXPECT_NE(compat::x11::NativeWindowOf(own), 0u);
   DisposeWindow(own);
 
   // The host may destroy its window first: the release that follows is quiet.
-  WindowRef w = compat::x11::AdoptForeignWindow(hostWindow, 100, 80);
+  WindowRef w = Adopt(hostWindow, 100, 80);
   ASSERT_NE(w, nullptr);
   host->Destroy(hostWindow);
   host->Sync();
   PumpUntil([] { return false; }, 50);
-  compat::x11::ReleaseForeignWindow(w);
+  compat::ReleaseHostWindow(w);
   display->Sync();
 }
 
