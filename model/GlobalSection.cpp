@@ -6,6 +6,8 @@
 
 #include "model/InitChunks.h"
 #include "model/Tables.h"
+#include "model/XEUtils.h"
+#include "remote/IRemoteSynth.h"
 
 namespace Q52230 {
 namespace {
@@ -130,14 +132,8 @@ MIDIClock CGlobalSectionImpl::ClockSource() const { return static_cast<MIDIClock
 
 BankMap CGlobalSectionImpl::BankMapSetting() const { return static_cast<BankMap>(GetParamI(kBankMap)); }
 
-// The tempo id of the sound mode's play section: combination 0x0800, program 0x0600, multi 0x3B01.
 int CGlobalSectionImpl::TempoParamId() const {
-  switch (host ? host->GetRemoteSoundMode() : eModeNoSend) {
-    case eModeCombiPlay: case eModeCombiEdit: return 0x0800;
-    case eModeProgPlay: case eModeProgEdit: return 0x0600;
-    case eModeMulti: return 0x3B01;
-    default: return -1;
-  }
+  return XEUtils::GetTempoParamId(dynamic_cast<IRemoteSynth*>(host));
 }
 
 }  // namespace Q52230
