@@ -97,9 +97,11 @@ int CLumKeyFocus::SetFocus(CLumKeyFocusListener* listener, WindowRef window) {
 
 void CLumKeyFocus::ReleaseFocus() {
   if (!m_pListener) return;
+  // Cleared before the listener hears of it, so a listener that releases the focus again from its
+  // handler finds nothing to release instead of being told twice (or forever).
   CLumKeyFocusListener* l = m_pListener;
-  l->OnLumKeyLostFocus(this);
   m_pListener = nullptr;
+  l->OnLumKeyLostFocus(this);
   MacDestroyEditText();
 }
 

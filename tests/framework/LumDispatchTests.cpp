@@ -269,5 +269,21 @@ TEST_F(DispatchTest, HiddenEditControlTranslatesKeys) {
   EXPECT_EQ(KeyDown('z'), eventNotHandledErr);
 }
 
+// A listener that gives the focus up again while it is told of the loss hears of it once.
+TEST_F(DispatchTest, ReleasingFromTheLostFocusHandlerTellsOnce) {
+  struct Releaser : FocusRecorder {
+    CLumWindow* window = nullptr;
+    void OnLumKeyLostFocus(CLumKeyFocus* f) override {
+      FocusRecorder::OnLumKeyLostFocus(f);
+      window->ReleaseFocus(nullptr);
+    }
+  } r;
+  r.window = window;
+  window->SetFocus(&r);
+  window->ReleaseFocus(&r);
+  EXPECT_THAT(r.calls, ElementsAre("set", "lost"));
+  EXPECT_FALSE(window->GetKeyFocus()->GetListener());
+}
+
 }  // namespace
 }  // namespace zemra::test
