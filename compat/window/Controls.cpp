@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "compat/window/WindowState.h"
 
@@ -14,6 +15,11 @@ struct OpaqueHIObjectClassRef {
 };
 
 namespace {
+
+std::unordered_set<std::string>& RegisteredClassIds() {
+  static std::unordered_set<std::string> ids;
+  return ids;
+}
 
 std::unordered_map<ControlRef, ControlExt>& ControlExts() {
   static std::unordered_map<ControlRef, ControlExt> exts;
@@ -237,17 +243,33 @@ OSStatus HIViewSetFrame(HIViewRef view, const HIRect* frame) {
   return noErr;
 }
 
+// From the window's structure to its content: the title bar's height.
+static HIPoint ContentOffset(ControlRef view) {
+  Rect structure{};
+  if (!view || GetWindowBounds(view->owner, kWindowStructureRgn, &structure) != noErr) return HIPoint{0, 0};
+  return HIPoint{static_cast<CGFloat>(view->owner->bounds.left - structure.left),
+                 static_cast<CGFloat>(view->owner->bounds.top - structure.top)};
+}
+
 OSStatus HIViewConvertPoint(HIPoint* point, HIViewRef source, HIViewRef destination) {
   if (!point) return paramErr;
   if (Ext(source)) {
     HIPoint o = ControlOrigin(source);
     point->x += o.x;
     point->y += o.y;
+  } else {
+    HIPoint o = ContentOffset(destination);
+    point->x -= o.x;
+    point->y -= o.y;
   }
   if (Ext(destination)) {
     HIPoint o = ControlOrigin(destination);
     point->x -= o.x;
     point->y -= o.y;
+  } else {
+    HIPoint o = ContentOffset(source);
+    point->x += o.x;
+    point->y += o.y;
   }
   return noErr;
 }
@@ -268,9 +290,11 @@ OSStatus HIObjectRegisterSubclass(CFStringRef classID, CFStringRef, UInt32, Even
                                   ItemCount numEvents, const EventTypeSpec* events, void* userData,
                                   HIObjectClassRef* out) {
   if (!classID || !out) return paramErr;
-  auto* cls = new OpaqueHIObjectClassRef;
   char buf[256];
-  if (CFStringGetCString(classID, buf, sizeof(buf), kCFStringEncodingUTF8)) cls->id = buf;
+  if (!CFStringGetCString(classID, buf, sizeof(buf), kCFStringEncodingUTF8)) return paramErr;
+  if (!RegisteredClassIds().insert(buf).second) return hiObjectClassExistsErr;
+  auto* cls = new OpaqueHIObjectClassRef;
+  cls->id = buf;
   cls->handler = handler;
   if (events) cls->events.assign(events, events + numEvents);
   cls->userData = userData;
@@ -279,6 +303,8 @@ OSStatus HIObjectRegisterSubclass(CFStringRef classID, CFStringRef, UInt32, Even
 }
 
 OSStatus HIObjectUnregisterClass(HIObjectClassRef cls) {
+  if (!cls) return paramErr;
+  RegisteredClassIds().erase(cls->id);
   delete cls;
   return noErr;
 }

@@ -159,6 +159,7 @@ OSStatus MouseDown(Point where, EventMouseButton button, UInt32 modifiers, UInt3
   }
   if (handleClick) r = Send(event, window);
   ReleaseEvent(event);
+  if (handleClick && r == eventNotHandledErr) r = ClickView(window, where, button, modifiers, clickCount);
   return r;
 }
 

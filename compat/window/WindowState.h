@@ -50,6 +50,9 @@ ControlRef NewControl(WindowRef window, ControlRef parent, const HIRect& frame, 
 // The control's top-left in its window's content coordinates.
 HIPoint ControlOrigin(ControlRef control);
 void ControlGone(ControlRef control);
+// A press that the compositing window's handlers left alone goes to the view under it: its hit test, then,
+// for a part other than none, its click event. eventNotHandledErr when no view took it.
+OSStatus ClickView(WindowRef window, Point where, EventMouseButton button, UInt32 modifiers, UInt32 clickCount);
 // "Title1, Title2 > [Sub1, Sub2], -, (Disabled)": what a popup shows, for failure messages and the log.
 std::string DescribeMenu(MenuRef menu);
 // One row of a menu as a backend draws it.

@@ -36,6 +36,11 @@ enum : UInt32 {
   kEventWindowBoundsChanged = 27,
   kEventWindowCollapse = 66,
   kEventWindowExpand = 69,
+  kEventControlHitTest = 3,
+  kEventControlClick = 13,
+  kEventControlGetClickActivation = 17,
+  kEventControlTrack = 51,
+  kEventControlInitialize = 1000,
 };
 
 constexpr OSType kEventParamMouseLocation = MakeOSType("mloc");
@@ -54,6 +59,7 @@ constexpr OSType kEventParamClickActivation = MakeOSType("clac");
 constexpr OSType kEventParamDimensions = MakeOSType("dims");
 constexpr OSType kEventParamWindowDefPart = MakeOSType("wdpc");
 constexpr OSType kEventParamCGContextRef = MakeOSType("cntx");
+constexpr OSType kEventParamControlFeatures = MakeOSType("cftr");
 constexpr OSType typeMouseButton = MakeOSType("mbtn");
 constexpr OSType typeMouseWheelAxis = MakeOSType("mwax");
 constexpr OSType typeClickActivationResult = MakeOSType("clac");
@@ -152,12 +158,17 @@ OSStatus HIViewFindByID(HIViewRef start, HIViewID id, HIViewRef* outView);
 OSStatus HIViewAddSubview(HIViewRef parent, HIViewRef child);
 OSStatus HIViewGetBounds(HIViewRef view, HIRect* bounds);
 OSStatus HIViewSetFrame(HIViewRef view, const HIRect* frame);
-// Between window (content) points and the view's own; a null view stands for the window.
+// Between window points and the view's own; a null view stands for the window, whose points count from
+// its structure (title bar included), as in a compositing window.
 OSStatus HIViewConvertPoint(HIPoint* point, HIViewRef source, HIViewRef destination);
 OSStatus HIViewSetNeedsDisplay(HIViewRef view, Boolean needsDisplay);
 OSStatus HIViewSetNeedsDisplayInRect(HIViewRef view, const HIRect* rect, Boolean needsDisplay);
+// Draws now what is marked for display in the view and its subviews: each gets {'cntl', kEventControlDraw}
+// with a context whose origin is its top-left (y down), clipped to the marked area.
+OSStatus HIViewRender(HIViewRef view);
 // Custom view classes: a class id with the event types its instances handle.
 typedef struct OpaqueHIObjectClassRef* HIObjectClassRef;
+enum : OSStatus { hiObjectClassExistsErr = -22080 };
 OSStatus HIObjectRegisterSubclass(CFStringRef classID, CFStringRef baseClassID, UInt32 options,
                                   EventHandlerUPP handler, ItemCount numEvents, const EventTypeSpec* events,
                                   void* userData, HIObjectClassRef* outClass);
