@@ -64,6 +64,10 @@ void VstHost::Idle() {
   if (editorOpen_) Dispatch(effEditIdle);
 }
 
+void VstHost::Draw() {
+  if (editorOpen_) Dispatch(effEditDraw);
+}
+
 intptr_t VstHost::Mouse(int x, int y) { return editorOpen_ ? Dispatch(effEditMouse, x, y) : 0; }
 
 void VstHost::CloseEditor() {

@@ -34,6 +34,8 @@ class VstHost {
   bool EditorSize(int* width, int* height);
   bool OpenEditor(void* parent);
   void Idle();
+  // The window needs drawing (effEditDraw), as a host does on an update of its window.
+  void Draw();
   // A press at a window point, as hosts pass it with effEditMouse.
   intptr_t Mouse(int x, int y);
   void CloseEditor();

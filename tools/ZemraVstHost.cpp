@@ -1,11 +1,14 @@
 // Test host: loads a VST 2 plug-in, opens its editor in a window of its own (X11 when a display is there,
-// else no parent, for a headless editor), drives idle at 60 Hz and one click in the middle, then closes.
+// else a headless window of the platform layer), drives idle at 60 Hz and one click in the middle, then
+// closes.
 // zemra-vsthost PLUGIN.so [FRAMES]
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "compat/Clock.h"
+#include "compat/toolbox/EventLoop.h"
+#include "compat/toolbox/MacWindows.h"
 #include "compat/x11/X11Display.h"
 #include "tools/VstHost.h"
 
@@ -32,8 +35,15 @@ int main(int argc, char** argv) {
     display->Show(parent);
     display->WaitMapped(parent, 2000);
   }
-  std::printf("editor %dx%d in %s\n", width, height, display ? "an X11 window" : "no window (headless)");
-  if (!host.OpenEditor(reinterpret_cast<void*>(uintptr_t(parent)))) {
+  WindowRef headless = nullptr;
+  if (!display) {
+    const Rect bounds{50, 50, static_cast<short>(50 + height), static_cast<short>(50 + width)};
+    CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &headless);
+    ShowWindow(headless);
+  }
+  std::printf("editor %dx%d in %s\n", width, height, display ? "an X11 window" : "a headless window");
+  void* handle = display ? reinterpret_cast<void*>(uintptr_t(parent)) : static_cast<void*>(headless);
+  if (!host.OpenEditor(handle)) {
     std::fprintf(stderr, "the editor did not open\n");
     return 1;
   }
@@ -46,10 +56,12 @@ int main(int argc, char** argv) {
         if (e.kind == compat::x11::InputEvent::kClose) i = frames;
       }
     }
-    compat::SleepMicros(1000000 / 60);
+    // The editor's own timers run on the event loop.
+    compat::PumpEventsFor(1000 / 60);
   }
   host.CloseEditor();
   host.Close();
+  if (headless) DisposeWindow(headless);
   std::printf("%zu calls from the plug-in\n", host.Calls().size());
   return 0;
 }
