@@ -20,13 +20,18 @@ function(zemra_library name)
   target_link_libraries(${name} PUBLIC zemra_options ${ARG_LIBS})
 endfunction()
 
-# zemra_test(name SOURCES ... [LIBS ...]): one GoogleTest binary registered with CTest.
+# zemra_test(name SOURCES ... [LIBS ...] [TIME_SCALE n]): one GoogleTest binary registered with CTest.
+# TIME_SCALE overrides the tests' usual 20x clock for binaries whose peers must answer within a
+# scaled time-out (a 1 s reply window is 50 ms of real time at 20x, too little on a loaded machine).
 function(zemra_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIME_SCALE" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE zemra_options ${ARG_LIBS} zemra_testmain GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ZEMRA_TEST=1;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  set(_env "ZEMRA_TEST=1;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  if(ARG_TIME_SCALE)
+    list(APPEND _env "ZEMRA_TIME_SCALE=${ARG_TIME_SCALE}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${_env}")
 endfunction()
 
 # zemra_bench(name SOURCES ... [LIBS ...]): one Google Benchmark binary.
@@ -49,12 +54,12 @@ function(zemra_folder_library name)
   zemra_library(${name} SOURCES ${_src} LIBS ${ARG_LIBS})
 endfunction()
 
-# zemra_folder_test(name [LIBS ...]): one test binary from every .cpp in the current test folder.
+# zemra_folder_test(name [LIBS ...] [TIME_SCALE n]): one test binary from every .cpp in the current test folder.
 function(zemra_folder_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIME_SCALE" "LIBS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(_src)
-    zemra_test(${name} SOURCES ${_src} LIBS ${ARG_LIBS})
+    zemra_test(${name} SOURCES ${_src} LIBS ${ARG_LIBS} TIME_SCALE "${ARG_TIME_SCALE}")
   endif()
 endfunction()
 
