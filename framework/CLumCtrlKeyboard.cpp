@@ -24,12 +24,9 @@ int CLumCtrlKeyboard::Create(tagLumCtrlKeyboardParam* param, int id, int userVal
   if (m_param.width == 0) m_param.width = m_param.keys->GetWidth();
   if (m_param.height == 0) m_param.height = m_param.keys->GetHeight() / 8;
   m_rc = {m_param.x, m_param.y, m_param.x + m_param.width, m_param.y + m_param.height};
-  m_iId = id;
-  m_iUserValue = userValue;
   m_iCurrent = m_iLast = kNone;
   m_states.assign(size_t(std::max(m_param.strips, 0)), kRedraw);
-  m_bCreated = 1;
-  m_bEnabled = 1;
+  MarkCreated(id, userValue, false);
   return 1;
 }
 

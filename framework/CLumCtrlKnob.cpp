@@ -33,11 +33,7 @@ int CLumCtrlKnob::Create(tagLumCtrlKnobParam* param, int id, int userValue) {
   m_fHalfGap = kHalfGap;
   m_fSweepReciprocal = 1.0f / kSweep;
   m_bOffsetMode = 0;
-  m_iId = id;
-  m_iUserValue = userValue;
-  m_bCreated = 1;
-  m_bEnabled = 1;
-  m_bDirty = 1;
+  MarkCreated(id, userValue, true);
   return 1;
 }
 

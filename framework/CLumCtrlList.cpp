@@ -41,11 +41,7 @@ int CLumCtrlList::Create(tagLumCtrlListParam* param, int id, int userValue) {
   m_cellFlags.assign(size_t(GetNumViewItems()), 1);
   m_bFlush = 1;
   m_bIndividual = 0;
-  m_iId = id;
-  m_iUserValue = userValue;
-  m_bCreated = 1;
-  m_bEnabled = 1;
-  m_bDirty = 1;
+  MarkCreated(id, userValue, true);
   return 1;
 }
 

@@ -15,10 +15,7 @@ int CLumCtrlSlideSwitch::Create(tagLumCtrlSlideSwitchParam* param, int id, int u
   m_rc = {m_param.x, m_param.y, m_param.x + m_param.width, m_param.y + m_param.height};
   SetMinIntValue(0, true);
   SetMaxIntValue(m_param.frames - 1, true);
-  m_iId = id;
-  m_iUserValue = userValue;
-  m_bCreated = 1;
-  m_bEnabled = 1;
+  MarkCreated(id, userValue, false);
   return 1;
 }
 

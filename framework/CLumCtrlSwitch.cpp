@@ -31,10 +31,7 @@ int CLumCtrlSwitch::CreateFrom(const tagLumCtrlSwitchParam& p, int singleFrame, 
   SetMinIntValue(0, true);
   SetMaxIntValue(m_iStates - 1, true);
   m_bSpaceKey = 1;
-  m_iId = id;
-  m_iUserValue = userValue;
-  m_bCreated = 1;
-  m_bEnabled = 1;
+  MarkCreated(id, userValue, false);
   return 1;
 }
 

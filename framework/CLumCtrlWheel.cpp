@@ -19,11 +19,7 @@ int CLumCtrlWheel::Create(tagLumCtrlWheelParam* param, int id, int userValue) {
   m_rc = {m_param.x, m_param.y, m_param.x + m_param.width, m_param.y + m_param.height};
   SetMinIntValue(m_param.min, true);
   SetMaxIntValue(m_param.max, true);
-  m_iId = id;
-  m_iUserValue = userValue;
-  m_bCreated = 1;
-  m_bEnabled = 1;
-  m_bDirty = 1;
+  MarkCreated(id, userValue, true);
   return 1;
 }
 

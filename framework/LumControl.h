@@ -186,6 +186,14 @@ class CLumControl : public CLumMouseListener,
 
  protected:
   void SetFocusRectFromMargin();
+  // The common end of a derived control's Create: it is created, enabled and known by its id.
+  void MarkCreated(int id, int userValue, bool dirty) {
+    m_iId = id;
+    m_iUserValue = userValue;
+    m_bCreated = 1;
+    m_bEnabled = 1;
+    if (dirty) m_bDirty = 1;
+  }
 
   tagLumRect m_rc{};
   tagLumRect m_rcFocus{};
