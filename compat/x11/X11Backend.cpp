@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "compat/Clock.h"
 #include "compat/toolbox/EventLoop.h"
@@ -185,6 +186,20 @@ void Session::PollInput() {
   }
   InputEvent e;
   while (display_->NextEvent(&e)) Dispatch(e);
+  RenderViews();
+}
+
+// Compositing windows draw the views marked for display once the input is handled, as the platform's loop
+// does; each draw reaches the X window through the port's flush.
+void Session::RenderViews() {
+  std::vector<WindowRef> compositing;
+  for (const auto& [w, shown] : windows_) {
+    WindowAttributes attributes = 0;
+    if (shown.mapped && GetWindowAttributes(w, &attributes) == noErr && (attributes & kWindowCompositingAttribute))
+      compositing.push_back(w);
+  }
+  for (WindowRef w : compositing)
+    if (windows_.count(w)) HIViewRender(HIViewGetRoot(w));
 }
 
 void Session::RunModal(Modal& modal) {

@@ -308,6 +308,15 @@ bool Display::Geometry(NativeWindow window, int* rootX, int* rootY, int* width, 
 
 bool Display::IsOurs(NativeWindow window) const { return m->ours.count(window) != 0; }
 
+std::vector<NativeWindow> Display::Children(NativeWindow window) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(m->dpy, window, &root, &parent, &children, &count)) return {};
+  std::vector<NativeWindow> out(children, children + count);
+  if (children) XFree(children);
+  return out;
+}
+
 void Display::Blit(NativeWindow window, const uint32_t* pixels, int bufferWidth, int bufferHeight, size_t stride,
                    int x, int y, int width, int height) {
   // Clip to the buffer; nothing outside it exists to be drawn.

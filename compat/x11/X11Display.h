@@ -92,6 +92,8 @@ class Display {
   // The window's position on the screen and its size; false when it is gone.
   bool Geometry(NativeWindow window, int* rootX, int* rootY, int* width, int* height);
   bool IsOurs(NativeWindow window) const;
+  // The windows directly inside this one, bottom first; empty when it is gone.
+  std::vector<NativeWindow> Children(NativeWindow window);
 
   // Copies the rectangle (x, y, width, height) of a 32-bit buffer of `bufferWidth` x `bufferHeight`
   // pixels, `stride` bytes per row, to the same place in the window.

@@ -20,7 +20,9 @@ WindowRef Adopt(void* handle, int width, int height) {
   Rect bounds{short(y), short(x), short(y + height), short(x + width)};
   WindowRef window = nullptr;
   session->AdoptNextWindowInto(parent);
-  const OSStatus status = CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &window);
+  // Compositing: the server gives clicks to this window, not to the host, so no host can pass them on with
+  // its mouse call; an editor's own view takes them from the platform instead.
+  const OSStatus status = CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute, &bounds, &window);
   session->AdoptNextWindowInto(0);
   if (status != noErr || !window) return nullptr;
   if (!session->NativeOf(window)) {

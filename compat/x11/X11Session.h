@@ -113,6 +113,7 @@ class Session {
   void Dispatch(const InputEvent& event);
   void Deliver(WindowRef window, const InputEvent& event);
   void FollowConfigure(WindowRef window);
+  void RenderViews();
 
   std::unique_ptr<Display> display_;
   int wakeFd_ = -1;

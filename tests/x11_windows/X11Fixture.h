@@ -3,6 +3,7 @@
 // server cannot start. Each test runs in its own process, so installing the backend lasts one test.
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,25 @@ inline std::string FirstDifference(compat::x11::Display& display, WindowRef wind
     }
   return {};
 }
+
+// The backend on the test's server, and a host's top-level window made on a connection of its own, as a
+// host process makes the window it hands to a plug-in's editor.
+struct ForeignHost {
+  void OpenHost() {
+    const char* name = testsupport::XvfbServer::Instance().Display().c_str();
+    ASSERT_TRUE(compat::x11::InstallX11Backend(name));
+    display = compat::x11::CurrentDisplay();
+    host = compat::x11::Display::Open(name);
+    ASSERT_TRUE(host);
+    hostWindow = host->CreateTopLevel(50, 60, 320, 240, "host");
+    host->Show(hostWindow);
+    ASSERT_TRUE(host->WaitMapped(hostWindow, 3000));
+  }
+
+  compat::x11::Display* display = nullptr;  // the backend's connection
+  std::unique_ptr<compat::x11::Display> host;
+  compat::x11::NativeWindow hostWindow = 0;
+};
 
 class X11WindowTest : public WindowTest {
  protected:

@@ -8,18 +8,11 @@ namespace {
 using compat::x11::Display;
 using compat::x11::NativeWindow;
 
-class X11HostWindowTest : public ::testing::Test {
+class X11HostWindowTest : public ::testing::Test, protected ForeignHost {
  protected:
   void SetUp() override {
     ZEMRA_REQUIRE_XVFB();
-    const char* name = testsupport::XvfbServer::Instance().Display().c_str();
-    ASSERT_TRUE(compat::x11::InstallX11Backend(name));
-    display = compat::x11::CurrentDisplay();
-    host = Display::Open(name);
-    ASSERT_TRUE(host);
-    hostWindow = host->CreateTopLevel(50, 60, 320, 240, "host");
-    host->Show(hostWindow);
-    ASSERT_TRUE(host->WaitMapped(hostWindow, 3000));
+    ASSERT_NO_FATAL_FAILURE(OpenHost());
   }
 
   // Through the seam a plug-in's editor uses: the host's handle is its window's XID.
@@ -34,9 +27,6 @@ class X11HostWindowTest : public ::testing::Test {
     return noErr;
   }
 
-  Display* display = nullptr;
-  std::unique_ptr<Display> host;
-  NativeWindow hostWindow = 0;
   std::vector<Point> presses;
 };
 
