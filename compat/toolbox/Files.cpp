@@ -54,6 +54,19 @@ ForkTable& Forks() {
   return *t;
 }
 
+// Moves `count` bytes through `step(offset, size)` (one read or write call), retrying interrupted
+// calls; stops at the first error or at a call that moves nothing and returns its result, else 1.
+template <class Step>
+ssize_t MoveAll(ByteCount count, ByteCount& done, Step step) {
+  while (done < count) {
+    ssize_t n = step(done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n;
+    done += ByteCount(n);
+  }
+  return 1;
+}
+
 int FdOf(FSIORefNum refNum) {
   ForkTable& t = Forks();
   std::lock_guard<std::mutex> guard(t.lock);
@@ -309,17 +322,11 @@ OSErr FSReadFork(FSIORefNum refNum, UInt16 positionMode, SInt64 positionOffset, 
   if (fd < 0) return rfNumErr;
   if (Seek(fd, positionMode, positionOffset) < 0) return posErr;
   ByteCount done = 0;
-  while (done < requestCount) {
-    ssize_t n = read(fd, static_cast<uint8_t*>(buffer) + done, requestCount - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      if (actualCount) *actualCount = done;
-      return ioErr;
-    }
-    if (n == 0) break;
-    done += ByteCount(n);
-  }
+  ssize_t last = MoveAll(requestCount, done, [&](ByteCount at, ByteCount size) {
+    return read(fd, static_cast<uint8_t*>(buffer) + at, size);
+  });
   if (actualCount) *actualCount = done;
+  if (last < 0) return ioErr;
   return done < requestCount ? eofErr : noErr;
 }
 
@@ -330,16 +337,11 @@ OSErr FSWriteFork(FSIORefNum refNum, UInt16 positionMode, SInt64 positionOffset,
   if (fd < 0) return rfNumErr;
   if (Seek(fd, positionMode, positionOffset) < 0) return posErr;
   ByteCount done = 0;
-  while (done < requestCount) {
-    ssize_t n = write(fd, static_cast<const uint8_t*>(buffer) + done, requestCount - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (actualCount) *actualCount = done;
-      return n < 0 && errno == EBADF ? OSErr(wrPermErr) : OSErr(ioErr);
-    }
-    done += ByteCount(n);
-  }
+  ssize_t last = MoveAll(requestCount, done, [&](ByteCount at, ByteCount size) {
+    return write(fd, static_cast<const uint8_t*>(buffer) + at, size);
+  });
   if (actualCount) *actualCount = done;
+  if (last <= 0) return last < 0 && errno == EBADF ? OSErr(wrPermErr) : OSErr(ioErr);
   return noErr;
 }
 
