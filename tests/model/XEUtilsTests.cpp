@@ -16,6 +16,7 @@
 #include "model/StringUtils.h"
 #include "model/XEUtils.h"
 #include "remote/IRemoteSynth.h"
+#include "tests/support/RemoteSynthStub.h"
 
 using namespace Q52230;
 
@@ -82,7 +83,7 @@ class OnOffConverter : public IStringConverter {
 
 // Program banks A (two records) and GM and g(3) (one each); sections for program play and edit and
 // the global section.
-class FakeSynth : public IRemoteSynth {
+class FakeSynth : public stub::RemoteSynth {
  public:
   int mode = eModeProgPlay;
   FakeSection progPlay, progEdit, global, macro;
@@ -112,19 +113,9 @@ class FakeSynth : public IRemoteSynth {
   IBankList* GetAllSounds(int m) override { return m == eModeProgPlay || m == eModeProgEdit ? &progs : nullptr; }
   CHUNK_REMOTESYNTH* GetRawChunkPtr() override { return chunk.get(); }
   ISection* GetGlobal() override { return &global; }
-  IGlobalArraySection* GetDrumKits() override { return nullptr; }
-  IGlobalArraySection* GetArpPatterns() override { return nullptr; }
-  IGlobalArraySection* GetHighLevelStorage() override { return nullptr; }
   ISection* GetHighLevelParams() override { return &macro; }
-  ISection* GetAutomation() override { return nullptr; }
   SExtCtlState GetExtCtlState() const override { return SExtCtlState{0, 0, MIDIClockExtUSB}; }
   std::vector<MIDIDevKey>* GetMIDIInKeyDevArray() override { return &ins; }
-  std::vector<MIDIDevKey>* GetMIDIOutKeyDevArray() override { return nullptr; }
-  CStringConverterEnumDKit* GetDrumKitName() override { return nullptr; }
-  void SetSeqCurTrack(int) override {}
-  void SetSeqArpCurTempo(int) override {}
-  int GetSeqArpCurTempo() override { return 0; }
-  bool GetSongRunning() override { return false; }
 };
 
 const eMode kProg = eModeProgPlay;

@@ -14,6 +14,7 @@
 #include "model/TableData.h"
 #include "remote/IRemoteSynth.h"
 #include "tests/model/FakeHost.h"
+#include "tests/support/RemoteSynthStub.h"
 
 namespace sectiontest {
 
@@ -43,7 +44,7 @@ class LoggingLink : public fake::RemoteMIDI {
 };
 
 // The synth model as the sections see it: its host proxy and, for the tempo lookup, its sound mode.
-class Host : public fake::Host, public Q52230::IRemoteSynth {
+class Host : public fake::Host, public stub::RemoteSynth {
  public:
   Log log;
   LoggingLink loggingLink{log};
@@ -63,24 +64,6 @@ class Host : public fake::Host, public Q52230::IRemoteSynth {
   void SetGlobalChannel(int channel) override { log.push_back("host channel " + std::to_string(channel)); }
 
   int GetSoundMode() const override { return soundMode; }
-  Q52230::ISoundSection* GetEditBuffer(int) override { return nullptr; }
-  Q52230::ISoundSection* GetFakeEditBuffer(int) override { return nullptr; }
-  Q52230::IBankList* GetAllSounds(int) override { return nullptr; }
-  Q52230::CHUNK_REMOTESYNTH* GetRawChunkPtr() override { return nullptr; }
-  Q52230::ISection* GetGlobal() override { return nullptr; }
-  Q52230::IGlobalArraySection* GetDrumKits() override { return nullptr; }
-  Q52230::IGlobalArraySection* GetArpPatterns() override { return nullptr; }
-  Q52230::IGlobalArraySection* GetHighLevelStorage() override { return nullptr; }
-  Q52230::ISection* GetHighLevelParams() override { return nullptr; }
-  Q52230::ISection* GetAutomation() override { return nullptr; }
-  Q52230::SExtCtlState GetExtCtlState() const override { return {}; }
-  std::vector<MIDIDevKey>* GetMIDIInKeyDevArray() override { return nullptr; }
-  std::vector<MIDIDevKey>* GetMIDIOutKeyDevArray() override { return nullptr; }
-  Q52230::CStringConverterEnumDKit* GetDrumKitName() override { return nullptr; }
-  void SetSeqCurTrack(int) override {}
-  void SetSeqArpCurTempo(int) override {}
-  int GetSeqArpCurTempo() override { return 0; }
-  bool GetSongRunning() override { return false; }
 };
 
 class RTC : public Q52230::IRTCSectionLink {
