@@ -82,4 +82,18 @@ class CExBankList {
   std::vector<std::unique_ptr<CExBank>> banks;
 };
 
+// The synth model's two expansion-bank lists: multisample banks and drum-sample banks.
+class CExBankManager {
+ public:
+  CExBankList* GetMSBankList() { return &lists[0]; }
+  CExBankList* GetDSBankList() { return &lists[1]; }
+  void ResetBankList() {
+    lists[0].ClearList(false);
+    lists[1].ClearList(false);
+  }
+
+ private:
+  CExBankList lists[2];
+};
+
 }  // namespace Q52230

@@ -76,7 +76,8 @@ Row& TableBuilder::Add(int32_t pid, int32_t ptype, int32_t atype, uint32_t offse
 
 Row& TableBuilder::Num(int32_t pid, uint32_t offset, int32_t min, int32_t max, int32_t def, std::string_view format,
                        int32_t atype, int firstBit, int lastBit) {
-  if (atype == aU16 || atype == aS16 || atype == aU16B || atype == aS16B) {
+  if (atype == aU16 || atype == aS16 || atype == aU16B || atype == aS16B || atype == aKitSampleNum ||
+      atype == aTAdjSampleNum) {
     if (firstBit == 0 && lastBit == 7) lastBit = 15;
   } else if ((atype == aU24 || atype == aS24 || atype == aU24B) && firstBit == 0 && lastBit == 7) {
     lastBit = 23;

@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SectionDoubles.h"
+#include "compat/Clock.h"
+#include "model/InitChunks.h"
+#include "model/ProgToneAdjustSection.h"
+#include "model/Tables.h"
+
+using namespace Q52230;
+using namespace sectiontest;
+
+namespace {
+
+using U = CToneAdjustUtil;
+
+// Ids of slot i of the program's tone adjust.
+int AssignId(int slot) { return 0x0100 + U::GetAssignSId(slot); }
+int SwitchId(int slot) { return AssignId(slot) + 1; }
+int ValueId(int slot) { return 0x0100 + U::GetValueSIdFromAssignSId(U::GetAssignSId(slot)); }
+
+// The program edit section as the tone adjust reads it: the oscillator rows over the edit buffer.
+class ProgEdit : public CSectionImplBaseT<ProgEdit, ISoundSection> {
+ public:
+  PlainSection osc;
+  bool FindSectionByPID(int, ISection** found) override {
+    *found = &osc;
+    return true;
+  }
+  ISection* GetIFX1() override { return nullptr; }
+  ISection* GetIFX2() override { return nullptr; }
+  ISection* GetIFX3() override { return nullptr; }
+  ISection* GetIFX4() override { return nullptr; }
+  ISection* GetIFX5() override { return nullptr; }
+  ISection* GetMFX1() override { return nullptr; }
+  ISection* GetMFX2() override { return nullptr; }
+  ISection* GetTFX() override { return nullptr; }
+  ISection* GetOSC() override { return &osc; }
+  ISectionList* GetTrack() override { return nullptr; }
+  int GetOSCMode() override { return record ? record->GetOSCMode() : 0; }
+  using ISection::GetOSCMode;
+  CHUNK_PROG* record = nullptr;
+};
+
+// Sent changes with the scaled time they left at.
+class TimedLink : public LoggingLink {
+ public:
+  using LoggingLink::LoggingLink;
+  std::vector<uint64_t> at;
+  int32_t SendParamChange(unsigned char mode, int id, int value) override {
+    at.push_back(compat::NowMicros());
+    return LoggingLink::SendParamChange(mode, id, value);
+  }
+};
+
+struct ToneAdjustTest : ::testing::Test {
+  Image image;
+  Host host;
+  Log& log = host.log;
+  TimedLink link{log};
+  ProgEdit edit;
+  CProgToneAdjustSectionImpl tone;
+  Sink sink{log};
+
+  void SetUp() override {
+    host.remote = &link;
+    edit.record = &image->progEdit;
+    edit.osc.Init(&host, TABLEDESC_PROGEDITPCM, eModeProgEdit, 0, image->progEdit.b + 836, SIZE_PROG - 836,
+                  INITCHUNK_PROG.b + 836);
+    // Every slot off to start from.
+    std::fill(image->progEdit.b + 864, image->progEdit.b + 928, 0);
+    tone.Init(&host, TABLEDESC_PROGPLAY, eModeProgPlay, 0, image->progEdit.b, SIZE_PROG, INITCHUNK_PROG.b, &edit);
+    sink.Watch(&tone, "tone");
+    sink.Watch(&edit.osc, "osc");
+  }
+
+  // Puts without notification or sending, as a loaded program would hold them.
+  void Assign(int slot, int assign) { tone.PutParamIEx(AssignId(slot), assign, 0, eChgEdit); }
+  void Switch(int slot, int on) { tone.PutParamIEx(SwitchId(slot), on, 0, eChgEdit); }
+  void Value(int slot, int value) { tone.PutParamIEx(ValueId(slot), value, 0, eChgEdit); }
+  void SetOscMode(int m) { edit.osc.PutParamIEx(0x0000, m, 0, eChgEdit); }
+  PARAMDESC Desc(int pid) {
+    PARAMDESC d;
+    EXPECT_TRUE(tone.GetParamDesc(pid, &d));
+    return d;
+  }
+  std::string Text(int pid) { return shorttext(tone.GetParamS(pid)); }
+  void Clear() {
+    log.clear();
+    link.sent.clear();
+    link.at.clear();
+  }
+};
+
+TEST(ToneAdjustUtilTest, AssignRules) {
+  struct Case {
+    int assign, type, widget, target;
+    bool twoState;
+  } cases[] = {
+      {0, 0, 0, -1, false},       {19, 0, 0, -1, false},     {1, 2, 2, -1, false},       {25, 1, 1, -1, false},
+      {31, 1, 1, 0x0009, true},   {34, 1, 1, 0x000B, false}, {35, 2, 2, -1, false},      {36, 1, 1, 0x0001, true},
+      {40, 1, 3, -1, false},      {41, 1, 1, -1, false},     {42, 3, 3, -1, false},      {43, 3, 3, -1, false},
+      {45, 1, 2, 0x0C01, false},  {48, 1, 1, 0x0400, false}, {58, 2, 2, -1, false},      {63, 3, 3, -1, false},
+      {65, 1, 2, 0x1C01, false},  {77, 1, 2, 0x1618, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("assign " + std::to_string(c.assign));
+    EXPECT_EQ(U::GetAssignType(c.assign), c.type);
+    EXPECT_EQ(U::GetValueWidgetType(0, c.assign), c.widget);
+    EXPECT_EQ(U::GetAbsoluteAssignTargetSysExPId(c.assign), c.target);
+    EXPECT_EQ(U::IsTwoStateAssign(c.assign), c.twoState);
+    if (c.target != -1) {
+      EXPECT_EQ(U::GetAbsoluteAssignFromProgEditSysExPId(c.target), c.assign);
+    }
+  }
+  EXPECT_EQ(U::GetAbsoluteAssignFromProgEditSysExPId(0x0C02), 0);
+  EXPECT_STREQ(U::GetAssignTypeStr(3), "Meta");
+  EXPECT_STREQ(U::GetAssignTypeStr(7), "------");
+}
+
+TEST(ToneAdjustUtilTest, SlotsAndAssignIds) {
+  for (int slot = 0; slot < 16; ++slot) {
+    const int s = U::GetAssignSId(slot);
+    EXPECT_EQ(U::GetAssignIndexFromSubId(s), slot);
+    EXPECT_EQ(U::GetValueSIdFromAssignSId(s), slot < 8 ? s + 2 : s + 1);
+    EXPECT_EQ(U::GetControlYPos(slot), 64 + 18 * (slot % 8));
+  }
+  struct Case {
+    eMode mode;
+    int pid;
+    bool assign;
+  } cases[] = {
+      {eModeProgPlay, 0x0103, true},  {eModeProgPlay, 0x0104, false}, {eModeProgPlay, 0x0226, false},
+      {eModeCombiPlay, 0x1C18, true}, {eModeCombiPlay, 0x2B26, true}, {eModeCombiPlay, 0x2C00, false},
+      {eModeMulti, 0x2B00, true},     {eModeMulti, 0x3A26, true},     {eModeMulti, 0x3B00, false},
+      {eModeGlobal, 0x0103, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(U::IsToneAdjustAssignParameter(c.mode, c.pid), c.assign) << std::hex << c.pid << " mode " << c.mode;
+}
+
+TEST(ToneAdjustUtilTest, SwitchValueBufferIsNeverTorn) {
+  // Two writers store values whose bytes differ; a reader sees only whole values.
+  constexpr int16_t kA = 0x1234, kB = -0x0F0F;
+  std::atomic<bool> stop{false};
+  std::atomic<int> torn{0};
+  auto writer = [&](int16_t v) {
+    for (int i = 0; i < 20000; ++i) U::sm_asProgSwitchValueBuffer.Set(3, v);
+  };
+  std::thread reader([&] {
+    while (!stop) {
+      const int16_t v = U::sm_asProgSwitchValueBuffer.Get(3);
+      if (v != kA && v != kB && v != 0) ++torn;
+    }
+  });
+  U::sm_asProgSwitchValueBuffer.Set(3, 0);
+  std::thread a(writer, kA), b(writer, kB);
+  a.join();
+  b.join();
+  stop = true;
+  reader.join();
+  EXPECT_EQ(torn, 0);
+  U::sm_asProgSwitchValueBuffer.Set(16, 7);  // outside: ignored
+  EXPECT_EQ(U::sm_asProgSwitchValueBuffer.Get(16), 0);
+}
+
+TEST_F(ToneAdjustTest, DescriptorsFollowTheSlotAssign) {
+  Assign(0, 1);  // Filter Cutoff, relative
+  Assign(1, 0);  // Off
+  Assign(2, 31);  // Unison: the switch carries it
+  Assign(8, 32);  // Number of Voices
+  EXPECT_EQ(Desc(ValueId(0)).minValue, -99);
+  EXPECT_EQ(Desc(ValueId(0)).maxValue, 99);
+  EXPECT_STREQ(Desc(ValueId(0)).caption, "Filter Cutoff");
+  EXPECT_STREQ(Desc(AssignId(0)).caption, "ToneAdjAsgnKnob0");
+  EXPECT_TRUE(Desc(SwitchId(1)).flags & PFLAG_READONLY);
+  EXPECT_TRUE(Desc(ValueId(1)).flags & PFLAG_READONLY);
+  EXPECT_FALSE(Desc(SwitchId(2)).flags & PFLAG_READONLY);
+  EXPECT_TRUE(Desc(ValueId(2)).flags & PFLAG_READONLY);
+  EXPECT_EQ(Desc(ValueId(8)).minValue, 2);
+  EXPECT_EQ(Desc(ValueId(8)).maxValue, 6);
+  // The template keeps the slot's own place in the record.
+  EXPECT_EQ(Desc(ValueId(8)).offset, 866u);
+  EXPECT_EQ(Desc(ValueId(0)).offset, 898u);
+}
+
+TEST_F(ToneAdjustTest, ResetOfMaxOnASwitchSlot) {
+  struct Case {
+    bool resetValue, meta;
+    int value, switchOn;
+  } cases[] = {{true, true, 540, 1}, {false, false, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.meta ? "with meta flag" : "without");
+    Assign(4, 43);  // [OSC1] MS/DKit Max #, ROM mono bank
+    Value(4, 0);
+    U::sm_asProgSwitchValueBuffer.Set(4, -5);
+    tone.ResetToneAdjsutValue(AssignId(4), 43, 0, c.resetValue, c.meta);
+    EXPECT_EQ(U::sm_asProgSwitchValueBuffer.Get(4), 540);
+    EXPECT_EQ(image->progEdit.b[896 + 16 + 1] & 1, c.switchOn);
+    EXPECT_EQ(tone.GetParamI_AvoidToCallISectionsPrepareParamDesc(ValueId(4)), c.value);
+  }
+}
+
+TEST_F(ToneAdjustTest, SelectBoundedByMinAndMax) {
+  Assign(0, 40);  // Select
+  Assign(8, 42);  // Min # 10
+  Value(8, 10);
+  Assign(9, 43);  // Max # 20
+  Value(9, 20);
+  Switch(0, 1);
+  PARAMDESC d = Desc(ValueId(0));
+  EXPECT_EQ(d.minValue, 9);
+  EXPECT_EQ(d.maxValue, 20);
+
+  // Min # - 1 means "as the program": stored as -1 and shown as PROG.
+  tone.PutParamIEx(ValueId(0), 9, PUTFLAG_NOTIFY, eChgEdit);
+  EXPECT_EQ(static_cast<int16_t>(image->progEdit.b[898] | image->progEdit.b[899] << 8), -1);
+  EXPECT_EQ(Text(ValueId(0)), "PROG");
+
+  // A stored value above Max # reads as Max #.
+  image->progEdit.b[898] = 30;
+  image->progEdit.b[899] = 0;
+  EXPECT_EQ(tone.GetParamI(ValueId(0)), 20);
+  EXPECT_EQ(Text(ValueId(0)).substr(0, 5), "0020 ");
+
+  // Min # above Max #: Select drops to 0.
+  image->progEdit.b[866] = 25;
+  EXPECT_EQ(Desc(ValueId(0)).minValue, 0);
+}
+
+TEST_F(ToneAdjustTest, DrumModesSelectKits) {
+  SetOscMode(2);
+  Assign(8, 40);
+  EXPECT_EQ(Desc(ValueId(8)).maxValue, 56);
+  Value(8, 48);
+  EXPECT_EQ(Text(ValueId(8)), "048 DrumKit048");
+
+  // With the synth model's kit names.
+  struct KitHost : Host {
+    CStringConverterEnumDKit kits;
+    CStringConverterEnumDKit* GetDrumKitName() override { return &kits; }
+  } kitHost;
+  kitHost.kits.Init(image->drumkit, NUM_DRUMKITS);
+  CProgToneAdjustSectionImpl named;
+  named.Init(&kitHost, TABLEDESC_PROGPLAY, eModeProgPlay, 0, image->progEdit.b, SIZE_PROG, INITCHUNK_PROG.b, &edit);
+  EXPECT_EQ(shorttext(named.GetParamS(ValueId(8))).substr(0, 17), "048 (GM)STANDARD ");
+}
+
+TEST_F(ToneAdjustTest, NamesOfOutOfRangeNumbersReadNoTable) {
+  CStringConverterContForToneAdjustMSDKNum names(0);
+  struct Case {
+    int bank, value;
+    const char* text;
+  } cases[] = {
+      {0, 541, "0541 "}, {1, 3, "003 "}, {2, 42, "0042 "}, {3, 9, "009 "}, {0, -1, "PROG"}, {9, 12, "0012 Multisample0012"},
+  };
+  for (const Case& c : cases) {
+    names.Setup(0, 16383, false, c.bank);
+    EXPECT_EQ(shorttext(names.Format(c.value)), c.text) << "bank " << c.bank;
+  }
+  names.Setup(5, 20, true, 0);
+  EXPECT_EQ(shorttext(names.Format(5)), "PROG");
+  EXPECT_EQ(names.Parse("PROG"), 5);
+  EXPECT_EQ(names.Parse("0012 whatever"), 12);
+}
+
+TEST_F(ToneAdjustTest, ReceivedSwitchIsStoredWhileReadOnly) {
+  Assign(3, 0);
+  ASSERT_TRUE(Desc(SwitchId(3)).flags & PFLAG_READONLY);
+  tone.OnRcvMIDIParam(SwitchId(3), 1, eChgReceived);
+  EXPECT_EQ(image->progEdit.b[896 + 12 + 1] & 1, 1);
+  tone.OnRcvMIDIParam(ValueId(3), 7, eChgReceived);  // the value row stays refused
+  EXPECT_EQ(image->progEdit.b[896 + 12 + 2], 0);
+  EXPECT_TRUE(link.sent.empty());
+}
+
+TEST_F(ToneAdjustTest, AssigningMaxWritesTheHighestIndexAndInitTurnsItsSwitchOn) {
+  tone.PutParamIEx(AssignId(5), 43, PUTFLAG_NOTIFY, eChgEdit);
+  EXPECT_EQ(tone.GetParamI_AvoidToCallISectionsPrepareParamDesc(ValueId(5)), 540);
+  EXPECT_EQ(tone.GetParamI(SwitchId(5)), 0);
+  tone.InitToneAdjust();
+  EXPECT_EQ(tone.GetParamI(SwitchId(5)), 1);
+  EXPECT_TRUE(link.sent.empty());
+}
+
+TEST_F(ToneAdjustTest, LeavingMSBankRefreshesTheGroupAndResetsTheSlot) {
+  Assign(0, 41);
+  Switch(0, 1);
+  Value(0, 1);
+  Assign(1, 43);
+  Assign(2, 42);
+  Assign(8, 40);
+  Clear();
+  tone.PutParamIEx(AssignId(0), 1, PUTFLAG_DEFAULT, eChgEdit);
+  EXPECT_EQ(log, (Log{"changed tone 100", "props tone 101", "props tone 102", "props tone 105", "props tone 108",
+                      "props tone 119"}));
+  EXPECT_EQ(tone.GetParamI(SwitchId(0)), 0);
+  EXPECT_EQ(tone.GetParamI(ValueId(0)), 0);
+  // Only the assign itself went out.
+  EXPECT_EQ(link.sent, (std::vector<fake::SentChange>{{eModeProgPlay, 0x0100, 1}}));
+}
+
+TEST_F(ToneAdjustTest, AbsoluteAssignsMirrorIntoTheProgram) {
+  // Drive: the switch going off brings back the buffered value.
+  Assign(0, 45);
+  Value(0, 80);
+  U::sm_asProgSwitchValueBuffer.Set(0, 33);
+  Clear();
+  tone.PutParamIEx(SwitchId(0), 1, PUTFLAG_DEFAULT, eChgEdit);
+  EXPECT_EQ(edit.osc.GetParamI(0x0C01), 80);
+  tone.PutParamIEx(SwitchId(0), 0, PUTFLAG_DEFAULT, eChgEdit);
+  EXPECT_EQ(edit.osc.GetParamI(0x0C01), 33);
+  EXPECT_NE(std::find(log.begin(), log.end(), "changed osc c01"), log.end());
+  // Only the two switches were sent, nothing of the program.
+  EXPECT_EQ(link.sent, (std::vector<fake::SentChange>{{eModeProgPlay, 0x0101, 1}, {eModeProgPlay, 0x0101, 0}}));
+
+  // Unison: the switch is the value.
+  Assign(1, 31);
+  tone.PutParamIEx(SwitchId(1), 1, PUTFLAG_NOTIFY, eChgEdit);
+  EXPECT_EQ(edit.osc.GetParamI(0x0009), 1);
+  tone.PutParamIEx(SwitchId(1), 0, PUTFLAG_NOTIFY, eChgEdit);
+  EXPECT_EQ(edit.osc.GetParamI(0x0009), 0);
+}
+
+TEST_F(ToneAdjustTest, ResendPutsBoundsLastAndApart) {
+  Assign(0, 1);  // Filter Cutoff on a switch slot: its value goes, not its switch
+  Switch(0, 1);
+  Value(0, -7);
+  Assign(1, 40);
+  Switch(1, 1);
+  Value(1, 12);
+  Assign(8, 42);
+  Value(8, 10);
+  Assign(9, 43);
+  Value(9, 20);
+  Assign(10, 22);  // LFO1 Speed
+  Value(10, 5);
+  Clear();
+  tone.SendToneAdjustValues();
+  ASSERT_EQ(link.sent.size(), 16u);
+  EXPECT_EQ(link.sent[0], (fake::SentChange{eModeProgPlay, 0x0102, -7}));
+  EXPECT_EQ(link.sent[7], (fake::SentChange{eModeProgPlay, 0x011D, 5}));
+  const std::vector<fake::SentChange> last(link.sent.end() - 3, link.sent.end());
+  EXPECT_EQ(last, (std::vector<fake::SentChange>{{eModeProgPlay, 0x011B, 20}, {eModeProgPlay, 0x0119, 10},
+                                                 {eModeProgPlay, 0x0105, 12}}));
+  for (size_t i = 13; i < 16; ++i) EXPECT_GE(link.at[i] - link.at[i - 1], 200000u) << "send " << i;
+}
+
+}  // namespace
