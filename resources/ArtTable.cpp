@@ -3,5 +3,6 @@
 std::vector<ArtImage> ArtTable() {
   std::vector<ArtImage> table;
   AddFontStrips(table);
+  AddControlArt(table);
   return table;
 }

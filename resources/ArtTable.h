@@ -6,12 +6,14 @@
 // Cairo's context, declared here so that readers of the table need no Cairo header.
 using cairo_t = struct _cairo;
 
-// Look shared by every image: dark panel, light text.
+#include "resources/PanelStyle.h"
+
+// The look shared by every image is the style sheet PanelStyle.h; these short names follow it.
 namespace artstyle {
-constexpr double kPanel[3] = {0.12, 0.13, 0.15};
-constexpr double kPanelEdge[3] = {0.24, 0.26, 0.29};
-constexpr double kText[3] = {0.92, 0.93, 0.95};
-constexpr double kAccent[3] = {0.95, 0.62, 0.20};
+constexpr double kPanel[3] = {panelstyle::kPanel.r, panelstyle::kPanel.g, panelstyle::kPanel.b};
+constexpr double kPanelEdge[3] = {panelstyle::kHighlight.r, panelstyle::kHighlight.g, panelstyle::kHighlight.b};
+constexpr double kText[3] = {panelstyle::kTextOnPanel.r, panelstyle::kTextOnPanel.g, panelstyle::kTextOnPanel.b};
+constexpr double kAccent[3] = {panelstyle::kAccent.r, panelstyle::kAccent.g, panelstyle::kAccent.b};
 }  // namespace artstyle
 
 struct ArtImage;
@@ -30,3 +32,5 @@ struct ArtImage {
 std::vector<ArtImage> ArtTable();
 // The nine glyph strips (one frame per character code).
 void AddFontStrips(std::vector<ArtImage>& table);
+// The controls' knobs, bars, frames, indicators and pictures.
+void AddControlArt(std::vector<ArtImage>& table);
