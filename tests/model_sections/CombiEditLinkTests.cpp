@@ -17,16 +17,6 @@ using namespace sectiontest;
 
 namespace {
 
-template <class Pred>
-bool WaitFor(Pred pred) {
-  const uint64_t end = compat::NowMicros() + 200000000;  // scaled: 10 s of real time
-  while (!pred()) {
-    if (compat::NowMicros() > end) return false;
-    compat::SleepMicros(2000);
-  }
-  return true;
-}
-
 TEST(CombiEditLink, EditsAreSentInMode1AndChangeTheInstrumentsMemory) {
   std::mutex lock;
   std::vector<int> modes;

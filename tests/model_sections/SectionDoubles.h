@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/Clock.h"
 #include "model/RemoteSynthChunk.h"
 #include "model/SectionImpl.h"
 #include "model/SectionLinks.h"
@@ -24,6 +25,17 @@ inline std::string Hex(int value) {
   char text[16];
   std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(value));
   return text;
+}
+
+// Polls until `pred` holds or 10 s of real time passed, whatever the clock's scale.
+template <class Pred>
+bool WaitFor(Pred pred) {
+  const uint64_t end = compat::NowMicros() + static_cast<uint64_t>(10e6 * compat::TimeScale());
+  while (!pred()) {
+    if (compat::NowMicros() > end) return false;
+    compat::SleepMicros(2000);
+  }
+  return true;
 }
 
 // A whole image holding the initial records.
@@ -53,6 +65,8 @@ class Host : public fake::Host, public stub::RemoteSynth {
   Q52230::eMode soundMode = Q52230::eModeProgPlay;
   bool standAlone = false;
   bool notify = true;  // false: no dispatcher, so nothing is ever delivered
+  Q52230::ISection* highLevel = nullptr;
+  Q52230::CStringConverterEnumDKit* kitNames = nullptr;
 
   IAsyncDispatch* GetDisp() override { return notify ? &dispatch : nullptr; }
   Q52230::eMode GetRemoteVirtualMode() const override { return virtualMode; }
@@ -64,6 +78,8 @@ class Host : public fake::Host, public stub::RemoteSynth {
   void SetGlobalChannel(int channel) override { log.push_back("host channel " + std::to_string(channel)); }
 
   int GetSoundMode() const override { return soundMode; }
+  Q52230::ISection* GetHighLevelParams() override { return highLevel; }
+  Q52230::CStringConverterEnumDKit* GetDrumKitName() override { return kitNames; }
 };
 
 class RTC : public Q52230::IRTCSectionLink {
