@@ -17,29 +17,6 @@ namespace Q52230 {
 class CExBankList;
 class CAcccessorU16ExBankSampleNumWithDKIT;
 
-// The hook of the program tone-adjust section. The program play section routes the ids 0x0100 to
-// 0x0127 to a section that implements it (see CProgPlaySectionImpl::AttachToneAdjust); the
-// oscillator section finds it there (FindSectionByPID(0x0100)) to mirror the edits of absolute
-// tone-adjust targets into the slots. The opposite direction needs no hook: the tone adjust writes
-// a target through GetEditBuffer(3)->FindSectionByPID(target)->PutParamIEx.
-class IProgToneAdjustHook {
- public:
-  virtual ~IProgToneAdjustHook() = default;
-  // The assign whose absolute target is the oscillator-section id `pid` in oscillator mode
-  // `oscMode` (0 to 3); -1 when none is.
-  virtual int GetAbsoluteAssignFromProgEditPid(int pid, int oscMode) const = 0;
-  virtual bool IsTwoStateAssign(int assign, int oscMode) const = 0;
-  // Stores the value that the target of the switch slot with sub-id `subId` (0, 3 .. 21) takes
-  // while the switch is off. May be called on the MIDI receive thread.
-  virtual void PutProgSwitchValue(int subId, int value) = 0;
-  // Forwarded by the program play section.
-  virtual void InitToneAdjust() = 0;
-  virtual void SendToneAdjustValues() = 0;
-  virtual void OnRcvToneAdjustParam(int pid, int value, eChgSource source) = 0;
-  // The play section was reinitialised: the tone adjust raises its own reinitialised event.
-  virtual void OnPlaySectionReinitialized() = 0;
-};
-
 class CProgEditOSCSectionImpl : public CSectionImplBaseT<CProgEditOSCSectionImpl, ISection> {
   using Base = CSectionImplBaseT<CProgEditOSCSectionImpl, ISection>;
 
@@ -65,7 +42,9 @@ class CProgEditOSCSectionImpl : public CSectionImplBaseT<CProgEditOSCSectionImpl
   void OnRcvMIDIParam(int pid, int value, eChgSource source);
   void OnReinitialized(SModeChangeInfo* info);
 
-  // Mirrors a changed parameter into the program's tone adjust when a slot is assigned to it.
+  // Mirrors a changed parameter into the program's tone adjust (reached through the play
+  // section's FindSectionByPID(0x0100)) when a slot has an absolute assign on it. The opposite
+  // direction is the tone adjust's: it writes a target through FindSectionByPID(target).
   void OnParamChangedForToneAdjust(int pid, eChgSource source);
   // Sub-id of the tone-adjust slot whose assign is `assign`, or -1.
   int GetToneAdjustAssignSId(int assign) const;

@@ -4,6 +4,7 @@
 
 #include "model/ExBank.h"
 #include "model/ProgEditSection.h"
+#include "model/ToneAdjustUtil.h"
 
 namespace Q52230 {
 namespace {
@@ -12,7 +13,6 @@ constexpr uint32_t kReadOnly = PFLAG_READONLY | PFLAG_READONLY2;
 constexpr uint32_t kHidden = PFLAG_HIDDEN;
 constexpr int kOSC2 = 0x1000;
 constexpr int kToneAdjust = 0x0100;
-constexpr int kFirstKnobSId = 24;
 
 bool In(std::initializer_list<int> ids, int pid) {
   for (int id : ids)
@@ -279,28 +279,29 @@ ISection* CProgEditOSCSectionImpl::ToneAdjust() const {
 int CProgEditOSCSectionImpl::GetToneAdjustAssignSId(int assign) const {
   ISection* toneAdjust = ToneAdjust();
   if (!toneAdjust) return -1;
-  for (int i = 0; i < 16; ++i) {
-    const int sid = i < 8 ? 3 * i : kFirstKnobSId + 2 * (i - 8);
+  for (int slot = 0; slot < CToneAdjustUtil::kSlots; ++slot) {
+    const int sid = CToneAdjustUtil::GetAssignSId(slot);
     if (toneAdjust->GetParamI(kToneAdjust + sid) == assign) return sid;
   }
   return -1;
 }
 
 void CProgEditOSCSectionImpl::OnParamChangedForToneAdjust(int pid, eChgSource source) {
-  ISection* toneAdjust = ToneAdjust();
-  auto* hook = dynamic_cast<IProgToneAdjustHook*>(toneAdjust);
-  if (!hook) return;
+  using U = CToneAdjustUtil;
   const int m = GetOSCMode();
-  const int assign = hook->GetAbsoluteAssignFromProgEditPid(pid, m);
-  if (assign < 0) return;
+  const int assign = U::GetAbsoluteAssignFromProgEditSysExPId(pid, m);
+  // Without an absolute assign on this parameter there is nothing to mirror; looking up assign 0
+  // would find the first unassigned slot and write the value into it.
+  if (assign == U::kAssignOff) return;
   const int sid = GetToneAdjustAssignSId(assign);
-  if (sid < 0) return;
+  ISection* toneAdjust = ToneAdjust();
+  if (sid < 0 || !toneAdjust) return;
   const int v = GetParamI(pid);
   constexpr unsigned kQuiet = PUTFLAG_OVERRIDE;  // stored only: the instrument mirrors it itself
-  if (sid < kFirstKnobSId) {
-    const bool twoState = hook->IsTwoStateAssign(assign, m);
+  if (U::IsSwitchSlot(sid)) {
+    const bool twoState = U::IsTwoStateAssign(assign, m);
     if (!twoState && toneAdjust->GetParamI(kToneAdjust + sid + 1) != 1) {
-      hook->PutProgSwitchValue(sid, v);
+      U::sm_asProgSwitchValueBuffer.Set(U::GetAssignIndexFromSubId(sid), v);
       return;
     }
     if (twoState) toneAdjust->PutParamIEx(kToneAdjust + sid + 1, v, kQuiet, source);

@@ -7,6 +7,7 @@
 
 #include "ProgDoubles.h"
 #include "model/ProgEditSection.h"
+#include "model/ProgToneAdjustSection.h"
 
 using namespace Q52230;
 using namespace sectiontest;
@@ -55,7 +56,7 @@ struct ProgEditTest : ::testing::Test {
   std::vector<fake::SentChange>& sent = host.loggingLink.sent;
   RTC rtc{log};
   Macro macro{log};
-  ToneAdjust toneAdjust{log};
+  CProgToneAdjustSectionImpl toneAdjust;
   PlayStub play{log};
   CStringConverterEnumDKit kits;
   CProgEditSectionImpl edit;
@@ -66,7 +67,8 @@ struct ProgEditTest : ::testing::Test {
     kits.Init(image->drumkit, NUM_DRUMKITS);
     host.kitNames = &kits;
     host.highLevel = &macro;
-    toneAdjust.Init(&host, image.get());
+    toneAdjust.Init(&host, TABLEDESC_PROGPLAY, eModeProgPlay, 0, image->progEdit.b, SIZE_PROG, INITCHUNK_PROG.b,
+                    &edit);
     play.Init(&host, image.get());
     play.toneAdjust = &toneAdjust;
     ASSERT_TRUE(edit.Init(&host, &rtc, &play, &macro, image.get(), nullptr));
@@ -317,26 +319,41 @@ TEST_F(ProgEditTest, MixerItemsFollowTheMixerType) {
 
 TEST_F(ProgEditTest, EditsOfAdjustedParametersMirrorIntoTheToneAdjust) {
   LoadProgram(Single);
-  toneAdjust.PutParamIEx(0x0100, 5, PUTFLAG_OVERRIDE, eChgEdit);  // switch slot 0
-  toneAdjust.PutParamIEx(0x0118, 6, PUTFLAG_OVERRIDE, eChgEdit);  // knob slot 8
-  const int switchAssign = toneAdjust.GetParamI(0x0100), knobAssign = toneAdjust.GetParamI(0x0118);
-  ASSERT_NE(switchAssign, knobAssign);
-  toneAdjust.targets = {{0x0F00, switchAssign}, {0x0C00, knobAssign}};
-
+  auto assign = [&](int pid, int value) {
+    toneAdjust.PutParamIEx(pid, value, PUTFLAG_OVERRIDE, eChgEdit);
+    ASSERT_EQ(toneAdjust.GetParamI(pid), value) << Hex(pid);
+  };
+  assign(0x0100, 54);  // switch slot 0 on filter A's cutoff modulation 0x0812
+  assign(0x0103, 36);  // switch slot 1 on Hold 0x0001, a two-state assign
+  assign(0x0118, 45);  // knob slot 8 on the amp's drive 0x0C01
   toneAdjust.PutParamIEx(0x0101, 0, PUTFLAG_OVERRIDE, eChgEdit);
-  osc.PutParamI(0x0F00, 30);
-  EXPECT_TRUE(Logged("switch buffer 0 = 30")) << "a switch that is off keeps the value aside";
-  EXPECT_EQ(toneAdjust.GetParamI(0x0102), 0);
+  toneAdjust.PutParamIEx(0x0102, 7, PUTFLAG_OVERRIDE, eChgEdit);
+
+  osc.PutParamI(0x0812, 30);
+  EXPECT_EQ(CToneAdjustUtil::sm_asProgSwitchValueBuffer.Get(0), 30) << "a switch that is off keeps the value aside";
+  EXPECT_EQ(toneAdjust.GetParamI(0x0102), 7);
 
   toneAdjust.PutParamIEx(0x0101, 1, PUTFLAG_OVERRIDE, eChgEdit);
-  osc.PutParamI(0x0F00, 40);
-  EXPECT_EQ(toneAdjust.GetParamI(0x0102), 40);
+  osc.PutParamI(0x0812, 40);
+  EXPECT_EQ(toneAdjust.GetParamI(0x0102), 40) << "a switch that is on follows";
 
-  osc.PutParamI(0x0C00, 90);
-  EXPECT_EQ(toneAdjust.GetParamI(0x0119), 90);
-  EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const fake::SentChange& s) { return s.pid >= 0x0100 && s.pid <= 0x0127; }),
+  osc.PutParamI(0x0001, 1);
+  EXPECT_EQ(toneAdjust.GetParamI(0x0104), 1) << "a two-state assign takes the switch";
+  EXPECT_EQ(toneAdjust.GetParamI(0x0105), 1);
+
+  osc.PutParamI(0x0C01, 33);
+  EXPECT_EQ(toneAdjust.GetParamI(0x0119), 33) << "a knob always follows";
+
+  // No assign targets the pitch EG's start level: the first unassigned slot (2) keeps its value.
+  toneAdjust.PutParamIEx(0x0107, 1, PUTFLAG_OVERRIDE, eChgEdit);
+  const int before = toneAdjust.GetParamI(0x0108);
+  osc.PutParamI(0x0100, 50);
+  EXPECT_EQ(toneAdjust.GetParamI(0x0108), before);
+  EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                          [](const fake::SentChange& c) { return c.mode == eModeProgPlay; }),
             0)
       << "the instrument mirrors tone adjust itself";
+  CToneAdjustUtil::sm_asProgSwitchValueBuffer.Set(0, 0);
 }
 
 }  // namespace
