@@ -1,0 +1,107 @@
+#pragma once
+// A horizontal bar that shows an integer from its origin value, with the value's text in a small display
+// beside it. Pressing or dragging on the bar, dragging up and down on the display, the arrow keys and
+// typing into the display (double click) propose values; the owner sets the value and text back.
+#include <cstdint>
+#include <string>
+
+#include "framework/CLumEditTextEngine.h"
+#include "framework/LumControl.h"
+
+struct tagLumBmpFontInfo;
+
+struct tagXBCtrlHorizontalValueBarParam {
+  int x, y;
+  int width, height;  // 0: the back image's (older records: the background's)
+  int backX, backY;
+  CLumBmp* backgroundImage;  // required
+  int barX, barY;
+  int barWidth, barHeight;  // 0: the bar image's
+  CLumBmp* barImage;        // required
+  int dispX, dispY;
+  int dispWidth, dispHeight;
+  int cells;
+  int flag;
+  int cellWidth, cellHeight;  // 0: from the font image
+  CLumBmp* font;
+  int min, max;
+  int origin;
+  float displayScale;
+  float pixelsPerUnit;
+};
+
+struct tagXBCtrlHorizontalValueBarParamEx : tagXBCtrlHorizontalValueBarParam {
+  float fineStep;
+  int word;
+};
+
+struct tagXBCtrlHorizontalValueBarParamEx2 : tagXBCtrlHorizontalValueBarParamEx {
+  int proportional;
+  tagLumBmpFontInfo* propFont;
+  uint32_t textColour;
+  int showsValue;
+  int minIsRandom;  // at the minimum the bar shows "HorizontalValueBar_RND"
+  CLumBmp* backImage;
+};
+
+class CXBCtrlHorizontalValueBar : public CLumControl, public CLumEditTextEngineListener {
+ public:
+  enum { kFocusDisplay = 1, kFocusBar = 1024 };
+  enum { kModeNone = 0, kModeBar = 1, kModeDisplay = 2 };
+  static constexpr size_t kMaxShownText = 30;
+
+  CXBCtrlHorizontalValueBar();
+  ~CXBCtrlHorizontalValueBar() override;
+
+  int Create(const tagXBCtrlHorizontalValueBarParam* param, int id, int userValue);
+  int CreateEx(const tagXBCtrlHorizontalValueBarParamEx* param, int id, int userValue);
+  int CreateEx2(const tagXBCtrlHorizontalValueBarParamEx2* param, int id, int userValue);
+
+  int OnLumMouseLButtonDown(CLumMouse* mouse, int x, int y, int modifiers) override;
+  int OnLumMouseLButtonDoubleClick(CLumMouse* mouse, int x, int y, int modifiers) override;
+  int OnLumMouseLButtonUp(CLumMouse* mouse, int x, int y, int modifiers) override;
+  int OnLumMouseRButtonDown(CLumMouse* mouse, int x, int y, int modifiers) override;
+  int OnLumMouseMove(CLumMouse* mouse, int x, int y, int modifiers) override;
+  int OnLumMouseLostCapture(CLumMouse* mouse) override;
+  void Destroy() override;
+  void Draw(CLumDrawContext* ctx) override;
+  void DrawFocus(CLumDrawContext* ctx) override;
+  void OnIdle(int elapsedMs) override;
+  void SetIntValue(int value, bool redraw) override;
+  void SetPtrValue(void* text, bool redraw) override;
+  void OnKeyLostFocus() override { LeaveEdit(); }
+  int OnKeyDown(int c, int key, int modifiers) override;
+  int OnKeyRepeat(int c, int key, int modifiers) override { return OnKeyDown(c, key, modifiers); }
+  int OnKeyChar(int c) override;
+
+  void OnLumEditTextEngineNeedRedrawn(CLumEditTextEngine*) override { SetDirty(); }
+  void OnLumEditTextEngineReturn(CLumEditTextEngine*) override;
+  void OnLumEditTextEngineEsc(CLumEditTextEngine*) override { LeaveEdit(); }
+
+  void EnterEdit(const char* text);
+  void LeaveEdit();
+  int IsBarArea(int x, int y) const;
+  int IsDisplayArea(int x, int y) const;
+  // The lit span of the bar for a value, in pixels from the bar's left end.
+  void BarSpan(int value, int* start, int* length) const;
+  const std::string& GetDisplayText() const { return m_text; }
+  int IsEditing() const { return m_bEditing; }
+  int GetMouseMode() const { return m_iMouseMode; }
+
+ protected:
+  // The three creations share all but the fields the older records lack.
+  int CreateFrom(const tagXBCtrlHorizontalValueBarParamEx2& p, int id, int userValue);
+  void Report(int value);
+  void FocusFor(int index);
+
+  tagXBCtrlHorizontalValueBarParamEx2 m_param{};
+  std::string m_text;
+  int m_iMouseMode = kModeNone;
+  float m_fAccum = 0;
+  int m_iLastX = 0, m_iLastY = 0;
+  int m_iLastReported = 0;
+  int m_bEditing = 0;
+  int m_bDoubleClickEdits = 1;
+  CLumEditTextEngine* m_pEngine;
+  uint32_t m_uPressTime = 0;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// A part of an image drawn unchanged, veiled in half-transparent white while disabled. Erasing it leaves
+// the image in place.
+#include <cstdint>
+
+#include "framework/LumControl.h"
+
+struct SXEStaticBmp {
+  int x, y, width, height;
+  CLumBmp* image;
+  int sourceX, sourceY;
+};
+
+class XEStaticBmp : public CLumControl {
+ public:
+  int Create(const SXEStaticBmp* param, int id, int userValue);
+  void Draw(CLumDrawContext* ctx) override;
+  void Erase(CLumDrawContext* ctx) override;
+
+ protected:
+  CLumBmp* m_pImage = nullptr;
+  int m_iSourceX = 0, m_iSourceY = 0;
+  uint32_t m_uDisabledColour = 0x80FFFFFFu;
+};

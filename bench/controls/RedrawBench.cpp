@@ -1,0 +1,147 @@
+// Redrawing a page-sized layer (807 x 600) that holds 100 edit-page knobs and 100 value bars after every
+// value changed, against a memcpy of the layer's pixels measured in the same run. The counter "x_memcpy"
+// is the ratio of the two times.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Source/Common/Controls/CXBCtrlHorizontalValueBar.h"
+#include "Source/Common/Controls/XEKnob.h"
+#include "Source/Common/FontManager/FontManager.h"
+#include "framework/CLumBmp.h"
+#include "framework/CLumOffscreenContext.h"
+#include "framework/LumBundle.h"
+#include "framework/ResourceManager.h"
+
+namespace {
+
+constexpr int kWidth = 807, kHeight = 600, kEach = 100;
+
+CLumBmp* Image(const char* name) { return ResourceManager::GetInstance()->LoadImage(name); }
+
+void OpenBundle() {
+  ResourceManager::Initialize();
+  const std::string dir = ZEMRA_BUNDLE_DIR;
+  CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(dir.c_str()),
+                                                         CFIndex(dir.size()), true);
+  CFBundleRef bundle = CFBundleCreate(nullptr, url);
+  LumMacSetBundle(bundle);
+  CFRelease(bundle);
+  CFRelease(url);
+  FontManager::Initialize();
+}
+
+// Knobs in a 10 x 10 grid on the left, bars in four columns of 25 on the right, as a page builds them.
+struct Page {
+  std::unique_ptr<CLumBmp> background;
+  std::vector<std::unique_ptr<XEKnob>> knobs;
+  std::vector<std::unique_ptr<CXBCtrlHorizontalValueBar>> bars;
+
+  Page() {
+    background = std::make_unique<CLumBmp>();
+    background->Create(kWidth, kHeight);
+    tagLumBmpFontInfo* knobFont = FontManager::mInstance->GetBmpFontInfo(FontManager::FontName_Geneva9_for_Controls);
+    tagLumBmpFontInfo* barFont = FontManager::mInstance->GetBmpFontInfo(FontManager::FontName_Geneva9);
+    for (int i = 0; i < kEach; ++i) {
+      const int x = 10 + i % 10 * 40, y = 10 + i / 10 * 45;
+      tagQ95lKnobParamEx p{};
+      static_cast<tagQ95lKnobParam&>(p) = {x, y, 37, 37, x, y, background.get(), 0, 127, 0, 0, 18.0f, 18.0f, 18.0f,
+                                           3.9880764f, -0.82030463f, 0.05f, 0, 0xFFFFFFFFu, 0xFF00FFFFu, 0xFFFFFF00u,
+                                           Image("Knob_Meter"), Image("Knob_MeterBack"), 0, 0, 0, 0, knobFont->image,
+                                           10, 15, 3};
+      p.dragSensitivity = 1.0f;
+      p.fineSensitivity = 0.1f;
+      p.keyStep = 1;
+      p.proportional = 1;
+      p.propFont = knobFont;
+      p.textColour = 0xFF4B4B4Bu;
+      auto knob = std::make_unique<XEKnob>();
+      knob->CreateEx(&p, i, 0);
+      knob->Show(false);
+      knobs.push_back(std::move(knob));
+    }
+    for (int i = 0; i < kEach; ++i) {
+      const int x = 420 + i % 4 * 96, y = 10 + i / 4 * 16;
+      tagXBCtrlHorizontalValueBarParamEx2 p{};
+      p.x = p.backX = x;
+      p.y = p.backY = y;
+      p.backgroundImage = background.get();
+      p.barX = 2;
+      p.barY = 1;
+      p.barWidth = 63;
+      p.barImage = Image("HorizontalValueBar");
+      p.dispX = 71;
+      p.dispY = 2;
+      p.cells = 4;
+      p.font = barFont->image;
+      p.max = 127;
+      p.displayScale = 1.0f;
+      p.pixelsPerUnit = 10.0f;
+      p.fineStep = 1.0f;
+      p.proportional = 1;
+      p.propFont = barFont;
+      p.textColour = 0xFF4B4B4Bu;
+      p.showsValue = 1;
+      p.backImage = Image("HorizontalValueBarBack_96X13_4C");
+      auto bar = std::make_unique<CXBCtrlHorizontalValueBar>();
+      bar->CreateEx2(&p, 1000 + i, 0);
+      bar->Show(false);
+      bars.push_back(std::move(bar));
+    }
+  }
+
+  // Every value changes, with its text, and every control redraws into the layer.
+  void ChangeAndRedraw(int round, CLumDrawContext* layer) {
+    char text[8];
+    for (size_t i = 0; i < knobs.size(); ++i) {
+      const int v = int((i * 7 + size_t(round) * 13) % 128);
+      std::snprintf(text, sizeof text, "%d", v);
+      knobs[i]->SetIntValue(v, true);
+      knobs[i]->SetPtrValue(text, true);
+      knobs[i]->Draw(layer);
+    }
+    for (size_t i = 0; i < bars.size(); ++i) {
+      const int v = int((i * 11 + size_t(round) * 5) % 128);
+      std::snprintf(text, sizeof text, "%d", v);
+      bars[i]->SetIntValue(v, true);
+      bars[i]->SetPtrValue(text, true);
+      bars[i]->Draw(layer);
+    }
+  }
+};
+
+void BM_RedrawPageAfterAllValuesChanged(benchmark::State& state) {
+  OpenBundle();
+  {
+    Page page;
+    CLumOffscreenContext layer(kWidth, kHeight);
+    const size_t bytes = size_t(kWidth) * kHeight * 4;
+    std::vector<uint8_t> from(bytes, 1), to(bytes);
+    using Clock = std::chrono::steady_clock;
+    double redrawSeconds = 0, copySeconds = 0;
+    int round = 0;
+    for (auto _ : state) {
+      const auto t0 = Clock::now();
+      page.ChangeAndRedraw(++round, &layer);
+      const auto t1 = Clock::now();
+      std::memcpy(to.data(), from.data(), to.size());
+      benchmark::ClobberMemory();
+      const auto t2 = Clock::now();
+      const double redraw = std::chrono::duration<double>(t1 - t0).count();
+      redrawSeconds += redraw;
+      copySeconds += std::chrono::duration<double>(t2 - t1).count();
+      state.SetIterationTime(redraw);
+    }
+    state.counters["memcpy_ms"] = copySeconds * 1e3 / double(state.iterations());
+    state.counters["x_memcpy"] = redrawSeconds / copySeconds;
+  }
+  FontManager::Uninitialize();
+  ResourceManager::Uninitialize();
+}
+BENCHMARK(BM_RedrawPageAfterAllValuesChanged)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

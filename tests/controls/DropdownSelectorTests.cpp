@@ -1,0 +1,333 @@
+// Dropdowns through scripted popups, the selectors' texts and pictures, static controls, the up/down
+// selector and the oscillator picture.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Source/Common/Controls/CXBCtrlOscImage.h"
+#include "Source/Common/Controls/XEDropdownList.h"
+#include "Source/Common/Controls/XEDropdownListSwitch.h"
+#include "Source/Common/Controls/XESelector.h"
+#include "Source/Common/Controls/XEStaticText.h"
+#include "Source/Common/Controls/XEUpdownSelector.h"
+#include "compat/window/HeadlessWindows.h"
+#include "framework/LumMenu.h"
+#include "tests/controls/ControlsFixture.h"
+
+namespace {
+
+using compat::headless::ExpectPopupDismiss;
+using compat::headless::ExpectPopupItem;
+
+class DropdownTest : public ctltest::ControlsTest {
+ protected:
+  // A dropdown filled as a page fills it for a parameter of range min..max.
+  XEDropdownList& Make(int min, int max) {
+    list = std::make_unique<XEDropdownList>();
+    SXEDropdownListParam p{};
+    static_cast<tagLumCtrlStripParam&>(p) = {10, 10, 0, 0, Image("DropdownList_96X13"), nullptr, 0, 0};
+    p.states = 1;
+    p.singleFrame = 1;
+    p.font = Font(FontManager::FontName_Geneva9);
+    p.colour = 0xFF4B4B4Bu;
+    p.hOffset = 13;
+    p.vAlign = 1;
+    EXPECT_TRUE(list->Create(&p, 8, 0));
+    for (int v = min; v <= max; ++v) list->AddItem(("Long " + std::to_string(v)).c_str(), std::to_string(v).c_str(), false);
+    list->SetMinIntValue(min, false);
+    list->SetMaxIntValue(max, false);
+    Add(*list);
+    owner.log.clear();
+    return *list;
+  }
+  std::unique_ptr<XEDropdownList> list;
+};
+
+TEST_F(DropdownTest, AChoiceInThePopupIsReportedAsTheValue) {
+  XEDropdownList& d = Make(-12, 12);
+  EXPECT_EQ(d.GetItemCount(), 25);
+  d.SetIntValue(3, false);
+  ExpectPopupItem("Long -12");
+  d.OnLumMouseLButtonDown(nullptr, 20, 5, 0);
+  EXPECT_EQ(owner.Reports(), "-12");
+  EXPECT_EQ(d.GetIntValue(), 3) << "the owner sets the value";
+  ExpectPopupDismiss();
+  d.OnLumMouseLButtonDown(nullptr, 20, 5, 0);
+  EXPECT_EQ(owner.Reports(), "-12") << "dismissing reports nothing";
+  EXPECT_TRUE(d.IsFocused()) << "a press takes key focus";
+  EXPECT_EQ(d.OnKeyChar(' '), 0);
+  EXPECT_EQ(owner.Reports(), "-12") << "and no key changes the value";
+}
+
+TEST_F(DropdownTest, ValuesOutsideTheItemsShowNothing) {
+  XEDropdownList& d = Make(-12, 12);
+  d.SetIntValue(-12, false);
+  EXPECT_EQ(d.GetSelectedItemIndex(), -12) << "the value, not the index";
+  EXPECT_EQ(d.ShownText(), "-12");
+  d.SetIntValue(13, false);
+  EXPECT_EQ(d.GetIntValue(), XEDropdownList::kInvalidValue);
+  EXPECT_EQ(d.ShownText(), "");
+  CLumPopupMenu menu;
+  d.BuildPopupMenu(menu);
+  for (int i = 0; i < menu.GetNumItems(); ++i) EXPECT_FALSE(menu.IsItemChecked(i)) << i;
+  menu.Destroy();
+  d.SetIntValue(0, false);
+  d.DeleteAllItems();
+  EXPECT_EQ(d.GetIntValue(), -1);
+  EXPECT_EQ(d.ShownText(), "");
+}
+
+TEST_F(DropdownTest, ThePopupMarksTheValueAndFollowsTheEnableList) {
+  XEDropdownList& d = Make(0, 7);
+  bool flags[3] = {true, false, true};
+  d.SetEnableParameterList(flags, 3);
+  d.SetEnableIndex(5, false);  // past the list's count: nothing
+  d.SetIntValue(4, false);
+  CLumPopupMenu menu;
+  d.BuildPopupMenu(menu);
+  ASSERT_EQ(menu.GetNumItems(), 8);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(menu.IsItemEnabled(i) != 0, i != 1) << i;
+    EXPECT_EQ(menu.IsItemChecked(i) != 0, i == 4) << i;
+    EXPECT_EQ(menu.GetItemId(i), i + 1);
+  }
+  menu.Destroy();
+  ExpectPopupItem("Long 2");
+  d.OnLumMouseLButtonDown(nullptr, 20, 5, 0);
+  EXPECT_EQ(compat::headless::PopupLog().back(), "Long 0, (Long 1), Long 2, Long 3, Long 4, Long 5, Long 6, Long 7");
+  EXPECT_EQ(owner.Reports(), "2");
+}
+
+TEST_F(DropdownTest, UnprintableCharactersShowAsBlanks) {
+  XEDropdownList& d = Make(0, 0);
+  d.DeleteAllItems();
+  d.AddItem("Saw", "Saw\tUp\nDown", false);
+  d.SetIntValue(0, false);
+  EXPECT_EQ(d.ShownText(), "Saw Up Down");
+}
+
+class DropdownSwitchTest : public ctltest::ControlsTest {
+ protected:
+  XEDropdownListSwitch& Make(CLumBmp* strip = nullptr) {
+    sw = std::make_unique<XEDropdownListSwitch>();
+    SXEDropdownListSwitchParam p{};
+    if (!strip) strip = Image("DropdownSwitch_BlueBrowser");
+    static_cast<tagLumCtrlStripParam&>(p) = {10, 10, 0, strip->GetHeight() / 2, strip, nullptr, 0, 0};
+    p.states = 2;
+    p.singleFrame = 1;
+    p.font = Font(FontManager::FontName_HelvB11);
+    p.colour = 0xFFFFFFFFu;
+    p.hOffset = 4;
+    EXPECT_TRUE(sw->Create(&p, 9, 0));
+    for (const char* name : {"All", "A", "B"}) sw->AddItem(name, false);
+    Add(*sw);
+    owner.log.clear();
+    return *sw;
+  }
+  std::unique_ptr<XEDropdownListSwitch> sw;
+};
+
+TEST_F(DropdownSwitchTest, TheLeftPartPressesAndTheRightEndChoosesFromTheList) {
+  XEDropdownListSwitch& s = Make();
+  s.OnLumMouseLButtonDown(nullptr, 10, 5, 0);
+  s.OnLumMouseLButtonUp(nullptr, 10, 5, 0);
+  EXPECT_EQ(owner.Reports(), "begin press 0 0") << "the framework switch's press and release, no list";
+  owner.log.clear();
+  ExpectPopupItem("B");
+  s.OnLumMouseLButtonDown(nullptr, s.GetWidth() - 5, 5, 0);
+  EXPECT_EQ(owner.Reports(), "ev0:2");
+  EXPECT_EQ(s.GetSelectedItemIndex(), 2);
+  EXPECT_EQ(s.GetIntValue(), 0) << "choosing leaves the on/off value";
+}
+
+TEST_F(DropdownSwitchTest, TheSelectionOutlivesItsItemsAndDisabledTextIsDimmed) {
+  auto clear = drawtest::MakeFilled(150, 36, 0);
+  XEDropdownListSwitch& s = Make(clear.get());
+  for (const char* name : {"C", "D", "E"}) s.AddItem(name, false);
+  s.SetSelectedItemIndex(5, false);
+  s.DeleteAllItems();
+  EXPECT_EQ(s.GetSelectedItemIndex(), 5);
+  auto inkAlpha = [&] {
+    Redraw(s);
+    int best = 0;
+    for (int y = 10; y < 28; ++y)
+      for (int x = 10; x < 160; ++x) best = std::max(best, ctltest::Alpha(layer->GetOffscreen()->GetBitmap()->GetPixel(x, y)));
+    return best;
+  };
+  EXPECT_LE(inkAlpha(), 1) << "no text until there are six items again";
+  for (const char* name : {"0", "1", "2", "3", "4", "Five"}) s.AddItem(name, false);
+  EXPECT_GT(inkAlpha(), 200);
+  s.Disable(false);
+  const int dimmed = inkAlpha();
+  EXPECT_GT(dimmed, 110);
+  EXPECT_LT(dimmed, 140) << "the text's alpha scaled by the disabled alpha (the framework's 0.5 here)";
+}
+
+class SelectorTest : public ctltest::ControlsTest {};
+
+TEST_F(SelectorTest, TheShownTextIsStrippedAndNumberedByTheFlags) {
+  struct Case {
+    int kind, colon, parenthesis, number, value;
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {XESoundSelector::kProgram, 1, 0, 1, 5, "A005: Grand Piano", "005: Grand Piano"},
+      {XESoundSelector::kDrumSample, 0, 1, 0, 0, "(1) Kit", " Kit"},
+      {XESoundSelector::kEffect, 1, 0, 0, 0, "07: Stereo Delay", "Stereo Delay"},
+      {XESoundSelector::kParameter, 1, 1, 0, 0, "A001: (2) Bell", " Bell"},
+      {XESoundSelector::kSound, 1, 0, 0, 0, "No colon here", "No colon here"},
+      {XESoundSelector::kEasyEditTarget, 1, 0, 0, 0, "Ends with:", ""},
+      {XESoundSelector::kMacroParameter, 0, 0, 1, 200, "Out of range", "-01: Out of range"},
+  };
+  for (const auto& c : cases) {
+    SXESoundSelector p{c.kind, 10, 10, Image("SoundSelector_LCD_129X13"), nullptr, 0, 0, nullptr, 4,
+                       c.colon, c.parenthesis, c.number, 0xFF4B4B4Bu};
+    XESoundSelector s;
+    ASSERT_TRUE(s.Create(&p, 1, 0));
+    s.SetMaxIntValue(127, false);
+    s.SetIntValue(c.value, false);
+    s.SetPtrValue(const_cast<char*>(c.text), false);
+    EXPECT_EQ(s.ShownText(), c.shown) << c.text;
+    EXPECT_EQ(s.GetText(), c.text) << "the stored text stays as the page set it";
+    EXPECT_EQ(s.GetKind(), c.kind);
+  }
+  EXPECT_EQ(XESoundSelector::kKindCount, 15);
+}
+
+TEST_F(SelectorTest, ADisabledSelectorDimsItsFrameAndAClickGoesToTheOwner) {
+  CLumBmp* frame = Image("SoundSelector_LCD_129X13");
+  SXESoundSelector p{XESoundSelector::kProgram, 10, 10, frame, nullptr, 0, 0, nullptr, 4, 0, 0, 0, 0xFF4B4B4Bu};
+  XESoundSelector s;
+  ASSERT_TRUE(s.Create(&p, 1, 0));
+  EXPECT_EQ(s.GetWidth(), 129);
+  Add(s);
+  EXPECT_EQ(DrawnPixel(s, 10 + 60, 10 + 6), frame->GetPixel(60, 6));
+  s.Disable(false);
+  EXPECT_NEAR(ctltest::Alpha(DrawnPixel(s, 10 + 60, 10 + 6)), 128, 2) << "the default disabled alpha, 0.5";
+  owner.consumeDown = 1;
+  s.OnLumMouseLButtonDown(nullptr, 5, 5, 0);
+  EXPECT_TRUE(s.IsPressed());
+  s.OnLumMouseLButtonUp(nullptr, 5, 5, 0);
+  EXPECT_FALSE(s.IsPressed());
+}
+
+TEST_F(SelectorTest, TheImageSelectorShowsThePictureOfItsValueModulo50) {
+  SXEImageSelector p{XESoundSelector::kMacroPreset, 10, 10, "OscImage", Image("Container_FlavorSel"), nullptr, 0, 0,
+                     nullptr, 0xFF0000FFu};
+  XEImageSelector s;
+  ASSERT_TRUE(s.Create(&p, 1, 0));
+  s.SetMaxIntValue(127, false);
+  s.SetIntValue(57, false);
+  EXPECT_EQ(s.PictureName(), "OscImage007");
+  Add(s);
+  CLumBmp* picture = Image("OscImage007");
+  const int margin = (s.GetWidth() - picture->GetWidth()) / 2;
+  EXPECT_EQ(DrawnPixel(s, 10 + margin + 48, 10 + margin + 18), picture->GetPixel(48, 18));
+  SXEImageSelector none = p;
+  none.prefix = "NoSuchPicture";
+  XEImageSelector missing;
+  ASSERT_TRUE(missing.Create(&none, 2, 0));
+  Add(missing);
+  Redraw(missing);  // draws the frame and the name, nothing else
+  EXPECT_EQ(DrawnPixel(missing, 10 + margin + 48, 10 + margin + 18), Image("Container_FlavorSel")->GetPixel(margin + 48, margin + 18));
+}
+
+TEST_F(SelectorTest, StaticTextTakesItsFontsHeightAndIgnoresANullText) {
+  tagLumBmpFontInfo* font = Font(FontManager::FontName_HelvB11);
+  SXEStaticText p{10, 10, 80, 0, nullptr, 0, 0, font, "Cutoff", 0xFFFFFFFFu, 1, 0, 1, 0};
+  XEStaticText t;
+  ASSERT_TRUE(t.Create(&p, 1, 0));
+  EXPECT_EQ(t.GetHeight(), font->cellHeight);
+  t.SetDirty(false);
+  t.SetPtrValue(nullptr, true);
+  EXPECT_EQ(t.GetText(), "Cutoff");
+  EXPECT_FALSE(t.IsDirty());
+  t.SetPtrValue(const_cast<char*>("Resonance"), false);
+  EXPECT_TRUE(t.IsDirty()) << "a new text redraws whatever the flag says";
+  EXPECT_EQ(t.OnLumMouseLButtonDown(nullptr, 1, 1, 0), 0) << "without an owner a click is not taken";
+}
+
+TEST_F(SelectorTest, TheUpDownSelectorRepeatsWhileHeldAndFollowsADrag) {
+  auto image = drawtest::MakeFilled(96, 17, 0xFFDCDFDAu);
+  SXEUpdownSelector p{10, 10, image.get(), {80, 0, 96, 8}, {80, 8, 96, 17}, {}, nullptr, 0xFF4B4B4Bu};
+  struct Case {
+    const char* name;
+    int from;
+    const char* reports;
+  } cases[] = {{"650 ms: the press and two repeats", 0, "1 2 3"}, {"stops at the last item", 3, "4"}};
+  for (const auto& c : cases) {
+    XEUpdownSelector u;
+    ASSERT_TRUE(u.Create(&p, 1, 0));
+    for (const char* mode : {"Poly", "Mono", "Legato", "Unison", "Chord"}) u.AddItem(mode);
+    u.SetIntValue(c.from, false);
+    Add(u);
+    owner.log.clear();
+    u.OnLumMouseLButtonDown(nullptr, 85, 3, 0);
+    for (int t = 0; t < 650; t += 50) u.OnIdle(50);
+    u.OnLumMouseLButtonUp(nullptr, 85, 3, 0);
+    EXPECT_EQ(owner.Reports(), c.reports) << c.name;
+    u.Destroy();
+  }
+  XEUpdownSelector u;
+  ASSERT_TRUE(u.Create(&p, 1, 0));
+  for (const char* mode : {"Poly", "Mono", "Legato"}) u.AddItem(mode);
+  Add(u);
+  owner.log.clear();
+  u.OnLumMouseLButtonDown(nullptr, 30, 10, 0);
+  u.OnLumMouseMove(nullptr, 30, -10, kLumModShift);
+  EXPECT_EQ(owner.Reports(), "2") << "20 pixels up with Shift, clamped to the last item";
+  u.SetIntValue(7, false);
+  EXPECT_EQ(u.GetIntValue(), -1);
+}
+
+class OscImageTest : public ctltest::ControlsTest {};
+
+TEST_F(OscImageTest, TheSecondOscillatorIsVeiledUnlessItsModeUsesIt) {
+  auto back = drawtest::MakeFilled(400, 300, 0xFF303030u);
+  struct Case {
+    int id, mode;
+    bool enabled, veiled;
+  } cases[] = {
+      {0x12701, 0, true, true}, {0x12701, 2, true, true}, {0x12701, 1, true, false},
+      {0x12700, 0, true, false}, {0x12700, 1, false, true},
+  };
+  for (const auto& c : cases) {
+    CXBCtrlOscImage osc;
+    tagXBCtrlOscImageParam p{10, 10, 96, 36, back.get(), 0, 10, 10, {}};
+    ASSERT_TRUE(osc.Create(&p, c.id, 0));
+    tagOscImageValue v{12, c.mode};
+    osc.SetOscImageValue(&v, false);
+    if (!c.enabled) osc.Disable(false);
+    EXPECT_EQ(osc.IsVeiled(), c.veiled) << std::hex << c.id << " mode " << c.mode;
+    Add(osc);
+    const uint32_t plain = Image("OscImage012")->GetPixel(5, 5);
+    EXPECT_EQ(DrawnPixel(osc, 15, 15) == plain, !c.veiled) << std::hex << c.id << " mode " << c.mode;
+    osc.Destroy();
+  }
+}
+
+TEST_F(OscImageTest, CreationAndValuesAreChecked) {
+  CXBCtrlOscImage osc;
+  tagOscImageValue v{};
+  EXPECT_FALSE(osc.GetOscImageValue(&v)) << "no value before Create";
+  tagXBCtrlOscImageParam p{10, 10, 0, 36, nullptr, 0, 0, 0, {}};
+  EXPECT_FALSE(osc.Create(&p, 1, 0)) << "no width";
+  p.width = 96;
+  ASSERT_TRUE(osc.Create(&p, 1, 0));
+  ASSERT_TRUE(osc.GetOscImageValue(&v));
+  EXPECT_EQ(v.picture, 0);
+  EXPECT_EQ(v.mode, -1);
+  auto back = drawtest::MakeFilled(400, 300, 0xFF303030u);
+  tagXBCtrlOscImageParam q{10, 10, 96, 36, back.get(), 0, 10, 10, {}};
+  CXBCtrlOscImage none;
+  ASSERT_TRUE(none.Create(&q, 2, 0));
+  tagOscImageValue missing{999, 1};
+  none.SetPtrValue(&missing, false);
+  Add(none);
+  EXPECT_EQ(DrawnPixel(none, 50, 20), 0xFF303030u) << "a picture without an image leaves the background";
+  osc.Destroy();
+  EXPECT_FALSE(osc.GetOscImageValue(&v));
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The gallery of every control, saved as a PNG for a person to look at, and the generated images the
+// controls load, each at a size that fits its use.
+#include <cstdlib>
+#include <filesystem>
+#include <cstdio>
+#include <string>
+
+#include "Source/Common/Controls/CTRZCtrlFlash.h"
+#include "tests/controls/ControlsFixture.h"
+#include "tools/ControlGallery.h"
+
+namespace {
+
+class GalleryTest : public zemra::test::WindowTest {};
+
+TEST_F(GalleryTest, EveryControlDrawsItselfAndTheGalleryIsSaved) {
+  window->Resize(ControlGallery::kWidth, ControlGallery::kHeight, false);
+  {
+    ControlGallery gallery;
+    ASSERT_TRUE(gallery.Build(window, ZEMRA_BUNDLE_DIR)) << gallery.Error();
+    gallery.DrawAll();
+    EXPECT_GT(gallery.Controls().size(), 60u);
+    CLumBmp* px = gallery.Layer()->GetOffscreen()->GetBitmap();
+    for (CLumControl* c : gallery.Controls()) {
+      const tagLumRect& r = c->GetRect();
+      const uint32_t first = px->GetPixel(r.left, r.top);
+      bool varies = false;
+      for (int y = r.top; y < r.bottom && !varies; ++y)
+        for (int x = r.left; x < r.right && !varies; ++x) varies = px->GetPixel(x, y) != first;
+      EXPECT_TRUE(varies) << "the control at " << r.left << "," << r.top << " drew nothing";
+    }
+    const char* folder = std::getenv("ZEMRA_TEST_OUTPUT");
+    const std::string path =
+        ((folder && *folder) ? std::filesystem::path(folder) : std::filesystem::temp_directory_path()) /
+        "controls-gallery.png";
+    ASSERT_TRUE(gallery.SavePNG(path));
+    CLumBmp saved;
+    ASSERT_TRUE(saved.LoadPNGFromFile(path.c_str(), nullptr, 0)) << path;
+    EXPECT_EQ(saved.GetWidth(), ControlGallery::kWidth);
+    EXPECT_EQ(saved.GetHeight(), ControlGallery::kHeight);
+    std::printf("gallery: %s\n", path.c_str());
+  }
+}
+
+class ArtTest : public ctltest::ControlsTest {};
+
+// Names that carry a size ("EditText_96X13", "HorizontalValueBarBack_154X13_5C") are that size.
+TEST_F(ArtTest, ImagesNamedWithASizeHaveIt) {
+  int checked = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(ZEMRA_BUNDLE_RESOURCES)) {
+    const std::string name = entry.path().stem().string();
+    if (entry.path().extension() != ".png") continue;
+    int width = 0, height = 0, used = 0;
+    for (const char* family : {"EditText_", "DropdownList_", "SoundSelector_LCD_", "SoundSelector_Box_",
+                               "HorizontalValueBarBack_"}) {
+      const std::string prefix = family;
+      if (name.rfind(prefix, 0) != 0) continue;
+      // "<width>X<height>", then nothing or a cell count such as "_4C".
+      const std::string size = name.substr(prefix.size());
+      if (std::sscanf(size.c_str(), "%d%*[Xx]%d%n", &width, &height, &used) != 2) continue;
+      const std::string rest = size.substr(size_t(used));
+      if (!rest.empty() && !(rest.size() == 3 && rest[0] == '_' && rest[2] == 'C')) continue;
+      CLumBmp* image = Image(name.c_str());
+      ASSERT_NE(image, nullptr);
+      EXPECT_EQ(image->GetWidth(), width) << name;
+      EXPECT_EQ(image->GetHeight(), height) << name;
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 45);
+}
+
+TEST_F(ArtTest, StripsHaveTheFramesTheirControlsAskFor) {
+  struct Case {
+    std::string name;
+    int frames;
+  };
+  std::vector<Case> cases = {{"Knob_RealTimeKnob", 127}, {"FlValSlider", 128},
+                             {"Scrollbar_Blue_Horizontal_IncDec", 4}, {"Scrollbar_Blue_Vertical_IncDec", 4},
+                             {"Scrollbar_Red_Vertical_IncDec", 4}, {"Scrollbar_Param_Vertical_IncDec", 4},
+                             {"DropdownSwitch_BlueBrowser", 2}, {"DropdownSwitch_RedBrowser", 2},
+                             {"DropdownSwitch_ParamBrowser", 2}};
+  for (int port = 1; port <= 16; ++port) {
+    char name[32];
+    std::snprintf(name, sizeof name, "MidiIndicatorNum%02dSw", port);
+    cases.push_back({name, 6});
+    cases.push_back({std::string(name) + "_s", 6});
+  }
+  for (const auto& c : cases) {
+    CLumBmp* image = Image(c.name.c_str());
+    ASSERT_NE(image, nullptr) << c.name;
+    EXPECT_EQ(image->GetHeight() % c.frames, 0) << c.name;
+  }
+  // The page gives the slider 127 frames: the frame height it computes is the strip's own.
+  CLumBmp* slider = Image("FlValSlider");
+  EXPECT_EQ(slider->GetHeight() / 127, slider->GetHeight() / 128);
+  EXPECT_GE(slider->GetWidth(), 14 + 20 + 2) << "room for the slider's margins";
+  // The meter's centre and radius (18, 18, 18) fit inside it.
+  EXPECT_GE(Image("Knob_Meter")->GetWidth(), 37);
+  EXPECT_EQ(Image("Knob_MeterBack")->GetWidth(), Image("Knob_Meter")->GetWidth());
+  // Bars at least as wide as the widest bar that uses them.
+  EXPECT_GE(Image("HorizontalValueBar")->GetWidth(), 121);
+  EXPECT_EQ(Image("HorizontalValueBar_RND")->GetHeight(), Image("HorizontalValueBar")->GetHeight());
+  EXPECT_GE(Image("HorizontalValueBar_39X4")->GetWidth(), 35);
+  EXPECT_GE(Image("HorizontalValueBar_39X4")->GetHeight(), 4);
+  // Every oscillator picture is the size of the first, which sizes the control; the preset frame holds one.
+  CLumBmp* first = Image("OscImage000");
+  for (int n = 1; n < 50; ++n) {
+    const std::string name = "OscImage" + std::string(n < 10 ? "00" : "0") + std::to_string(n);
+    CLumBmp* picture = Image(name.c_str());
+    ASSERT_NE(picture, nullptr) << name;
+    EXPECT_EQ(picture->GetWidth(), first->GetWidth()) << name;
+    EXPECT_EQ(picture->GetHeight(), first->GetHeight()) << name;
+  }
+  EXPECT_GT(Image("Container_FlavorSel")->GetWidth(), first->GetWidth());
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// One of each editor control in a few states on a panel, for looking at them while they are built: the
+// gallery tool shows it in a window, the controls' tests save it as a PNG. A small owner sets every
+// proposed value back, so the controls can be played with.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/LumControl.h"
+
+class CLumBmp;
+class CLumWindow;
+class CLumWindowLayer;
+
+class ControlGallery {
+ public:
+  static constexpr int kWidth = 760, kHeight = 450;
+
+  ControlGallery();
+  ~ControlGallery();
+  ControlGallery(const ControlGallery&) = delete;
+  ControlGallery& operator=(const ControlGallery&) = delete;
+
+  // Opens the image and font caches on the bundle folder and builds every control on a layer of `window`
+  // (which must be at least kWidth x kHeight). False, with Error() saying why, when images are missing.
+  bool Build(CLumWindow* window, const std::string& bundleDir);
+  // Draws every control into the layer and the layer into the window.
+  void DrawAll();
+  void Idle(int elapsedMs);
+  // The layer's pixels as a PNG; `zoom` > 1 writes each pixel as a zoom x zoom block.
+  bool SavePNG(const std::string& path, int zoom = 1) const;
+
+  CLumWindowLayer* Layer() const;
+  const std::vector<CLumControl*>& Controls() const { return m_controls; }
+  // The first control with this id, or null.
+  CLumControl* Find(int id) const;
+  const std::string& Error() const { return m_error; }
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> m_parts;
+  std::vector<CLumControl*> m_controls;
+  std::string m_error;
+};

@@ -1,0 +1,91 @@
+// The controls' gallery: one of each editor control in a few states. With DISPLAY set it opens a window
+// to play with them (values are taken back as they are proposed); --save writes the gallery as a PNG.
+// zemra-gallery [--save FILE.png] [--zoom N] [--bundle DIR]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "compat/toolbox/EventLoop.h"
+#include "compat/x11/X11Backend.h"
+#include "framework/LumDrag.h"
+#include "framework/LumKey.h"
+#include "framework/LumMouse.h"
+#include "framework/LumWindow.h"
+#include "tools/ControlGallery.h"
+
+namespace {
+
+constexpr int kTickMs = 20;
+
+class GalleryWindow : public CLumWindow {
+ public:
+  int OnClose() override {
+    closed = true;
+    return 1;
+  }
+  int OnTimer() override {
+    if (gallery) gallery->Idle(kTickMs);
+    return 1;
+  }
+  ControlGallery* gallery = nullptr;
+  bool closed = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string save, bundle = ZEMRA_BUNDLE_DIR;
+  int zoom = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--save") && i + 1 < argc) save = argv[++i];
+    else if (!std::strcmp(argv[i], "--zoom") && i + 1 < argc) zoom = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--bundle") && i + 1 < argc) bundle = argv[++i];
+    else {
+      std::fprintf(stderr, "usage: %s [--save FILE.png] [--zoom N] [--bundle DIR]\n", argv[0]);
+      return 2;
+    }
+  }
+  const bool onScreen = save.empty() && compat::x11::InstallBackendForEnvironment();
+  CLumMouse::Initialize(false);
+  CLumKey::Initialize();
+  CLumDrag::Initialize();
+  int status = 0;
+  {
+    auto* window = new GalleryWindow;
+    char title[] = "Zemra controls";
+    if (!window->Create(title, 60, 60, ControlGallery::kWidth, ControlGallery::kHeight, 0, nullptr, nullptr, nullptr)) {
+      std::fprintf(stderr, "no window\n");
+      return 1;
+    }
+    auto gallery = std::make_unique<ControlGallery>();
+    if (!gallery->Build(window, bundle)) {
+      std::fprintf(stderr, "%s\n", gallery->Error().c_str());
+      status = 1;
+    }
+    window->gallery = gallery.get();
+    window->Show();
+    window->Activate();
+    gallery->DrawAll();
+    if (!save.empty()) {
+      if (!gallery->SavePNG(save, zoom)) {
+        std::fprintf(stderr, "cannot write %s\n", save.c_str());
+        status = 1;
+      }
+    } else if (onScreen) {
+      window->SetTimer(kTickMs);
+      while (!window->closed) compat::PumpEventsUntil([&] { return window->closed; }, 200);
+      window->KillTimer();
+    } else {
+      std::fprintf(stderr, "no display: give --save FILE.png to write the gallery\n");
+    }
+    window->gallery = nullptr;
+    gallery.reset();  // its controls and layer go before the window
+    window->Destroy();  // deletes it
+  }
+  CLumDrag::Uninitialize();
+  CLumKey::Uninitialize();
+  CLumMouse::Uninitialize();
+  return status;
+}
