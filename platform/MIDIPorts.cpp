@@ -163,7 +163,8 @@ bool CCoreMIDIIn::Open(const MIDIDevKey* key, IMIDIInCallback* cb, int, int) {
   Close();
   try {
     TMW_THROW_IF_OSERR(MIDIClientCreate(CFName("MIDIClient"), nullptr, nullptr, &client));
-    inSysEx = 0;
+    EndSysEx();
+    shortMessage.clear();
     TMW_THROW_IF_OSERR(MIDIInputPortCreate(client, CFName("Input Port"), MIDIReadProcStatic, this, &port));
     MIDIEndpointRef source = EndpointOfKey(key);
     if (!source) return false;
@@ -207,37 +208,66 @@ void CCoreMIDIIn::MIDIReadProc(const MIDIPacketList* list) {
 
 void CCoreMIDIIn::ReadPacket(const MIDIPacket& packet) {
   size_t size = std::min<size_t>(packet.length, sizeof(packet.data));
-  if (size == 0) return;
-  const unsigned char* data = packet.data;
   MutexHold hold(lock);
-  if (!inSysEx && data[0] != 0xF0) {
-    for (size_t at = 0; at < size;) {
-      unsigned int length = ShortMessageLength(data[at]);
-      if (length == 0 || size - at < length) break;
-      if (callback) callback->OnMIDIShort(this, 0, data + at, length);
-      at += length;
+  for (size_t at = 0; at < size; ++at) ReadByte(packet.data[at]);
+}
+
+// MIDI 1.0 lets real-time bytes (F8-FF) appear anywhere, inside a system-exclusive message or a short
+// message too: they are delivered on their own, in order, and never become part of the other message.
+void CCoreMIDIIn::ReadByte(unsigned char b) {
+  if (b >= 0xF8) {
+    if (ShortMessageLength(b) == 1 && callback) callback->OnMIDIShort(this, 0, &b, 1);
+    return;
+  }
+  if (inSysEx) {
+    if (b < 0x80) {
+      if (sysexTotal + 1 >= kMaxSysExSize) {
+        TRACE("MIDIIn: system-exclusive message longer than %u bytes dropped\n", unsigned(kMaxSysExSize));
+        EndSysEx();  // the rest of the message is data bytes without status and falls away
+        return;
+      }
+      sysexBuffer.push_back(b);
+      ++sysexTotal;
+      return;
     }
-    return;
+    if (b == 0xF7) {
+      sysexBuffer.push_back(b);
+      if (callback) callback->OnMIDILong(this, 0, sysexBuffer.data(), unsigned(sysexBuffer.size()));
+      EndSysEx();
+      return;
+    }
+    // Any other status byte ends the message unfinished (its F7 was lost); the byte starts what follows.
+    // The receiver drops pieces it holds when the next message's F0 arrives.
+    TRACE("MIDIIn: system-exclusive message without F7 dropped after %u bytes\n", unsigned(sysexTotal));
+    EndSysEx();
   }
-  if (!inSysEx) {
-    sysexBuffer.clear();
-    sysexTotal = 0;
+  if (b == 0xF0) {
     inSysEx = 1;
-  }
-  if (sysexTotal + size > kMaxSysExSize) {
-    TRACE("MIDIIn: system-exclusive message longer than %u bytes dropped\n", unsigned(kMaxSysExSize));
-    sysexBuffer.clear();
-    sysexTotal = 0;
-    inSysEx = 0;  // the rest of the message is data bytes without status and falls away
+    sysexBuffer.assign(1, b);
+    sysexTotal = 1;
+    shortMessage.clear();
     return;
   }
-  sysexBuffer.insert(sysexBuffer.end(), data, data + size);
-  sysexTotal += size;
-  if (data[size - 1] == 0xF7) {
-    inSysEx = 0;
-    if (callback && !sysexBuffer.empty()) callback->OnMIDILong(this, 0, sysexBuffer.data(), unsigned(sysexBuffer.size()));
-    sysexBuffer.clear();
+  if (b >= 0x80) {
+    shortMessage.assign(1, b);
+  } else if (shortMessage.empty()) {
+    return;  // a data byte without status: there is no running status
+  } else {
+    shortMessage.push_back(b);
   }
+  unsigned int length = ShortMessageLength(shortMessage[0]);
+  if (length == 0) {
+    shortMessage.clear();
+  } else if (shortMessage.size() == length) {
+    if (callback) callback->OnMIDIShort(this, 0, shortMessage.data(), length);
+    shortMessage.clear();
+  }
+}
+
+void CCoreMIDIIn::EndSysEx() {
+  inSysEx = 0;
+  sysexBuffer.clear();
+  sysexTotal = 0;
 }
 
 // A send the platform may still be working on; it outlives a timed-out wait and is freed by its completion.

@@ -1,6 +1,7 @@
 #pragma once
 // The instrument's MIDI input and output ports over the MIDI system, opened by device key. The input
-// splits packets into short messages and collects system-exclusive data, handed on in pieces when large.
+// splits packets into short messages and collects system-exclusive data, handed on in pieces when large;
+// real-time bytes are taken out wherever they fall and delivered as the short messages they are.
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,8 @@ class CCoreMIDIIn : public IMIDIIn {
 
  private:
   void ReadPacket(const MIDIPacket& packet);
+  void ReadByte(unsigned char b);
+  void EndSysEx();
 
   MIDIClientRef client = 0;
   MIDIPortRef port = 0;
@@ -85,6 +88,7 @@ class CCoreMIDIIn : public IMIDIIn {
   CLumMutex lock;
   std::vector<unsigned char> sysexBuffer;
   size_t sysexTotal = 0;  // bytes of the open message, handed-on pieces included
+  std::vector<unsigned char> shortMessage;  // a short message whose data bytes have not all come
 };
 
 class CoreMIDIOut : public IMIDIOut {

@@ -218,7 +218,8 @@ void CRemoteMIDIImpl::OnMIDILong(IMIDIIn* from, long long, const void* data, uns
   const uint8_t* end = p + size;
   try {
     while (p < end) {
-      if (!rcv.InSysEx()) {
+      // A piece that starts with F0 is a new message: the one before lost its end on the wire.
+      if (!rcv.InSysEx() || *p == 0xF0) {
         const uint8_t* f0 = static_cast<const uint8_t*>(std::memchr(p, 0xF0, size_t(end - p)));
         if (!f0) return;
         rcv.End();

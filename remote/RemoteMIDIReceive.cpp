@@ -6,6 +6,12 @@
 #include "framework/Trace.h"
 
 namespace Q52230 {
+namespace {
+
+constexpr int kExtraBankCount = 10;  // program banks 6 to 15 behind MSB 79
+constexpr int kCombiBankCount = 4;
+
+}  // namespace
 
 using SysEx::RxMessage;
 using SysEx::RxStatus;
@@ -198,7 +204,8 @@ void CRemoteMIDIImpl::OnRcvDump(const RxMessage& m, bool last) {
 int CRemoteMIDIImpl::BankOfPair(unsigned int pair, int fallback) const {
   const uint8_t msb = bankSelect[pair][0], lsb = bankSelect[pair][1];
   if (msb == SysEx::kMsbGMDrumBank) return 16;
-  if (msb == SysEx::kMsbExtraBanks) return lsb + 6;
+  // Mended: only LSB 0 to 9 name an extra bank (6 to 15); any other LSB names none.
+  if (msb == SysEx::kMsbExtraBanks) return lsb < kExtraBankCount ? lsb + 6 : fallback;
   const uint8_t userMsb = bankMap == 1 ? SysEx::kMsbUserBanksMapped : SysEx::kMsbUserBanks;
   if (msb == userMsb && lsb <= 5) return lsb;
   return fallback;
@@ -232,12 +239,21 @@ void CRemoteMIDIImpl::OnMIDIShort(IMIDIIn* from, long long time, const void* dat
           bank = BankOfPair(0, 0);
           if (m == 2) progSound[0] = uint8_t(bank), progSound[1] = program;
         } else {
+          // Mended: without a bank select the bank is A, as in program play; an LSB that names no
+          // combination bank is refused rather than handed on.
           const uint8_t lsb = bankSelect[0][1];
-          bank = lsb < 8 ? lsb : lsb - 1;
-          if (m == 0) combiSound[0] = uint8_t(bank), combiSound[1] = program;
+          bank = lsb == 0xFF ? 0 : lsb < 8 ? lsb : lsb - 1;
+          if (bank >= kCombiBankCount) {
+            TRACE("Rcv: ProgramChange to combination bank LSB %u refused\n", unsigned(lsb));
+            bank = -1;
+          } else if (m == 0) {
+            combiSound[0] = uint8_t(bank), combiSound[1] = program;
+          }
         }
-        if (cb) cb->OnRcvProgramChange(this, eBankID(bank), program);
-        TRACE("Rcv: ProgramChange(%u, %u)\n", unsigned(bank), unsigned(program));
+        if (bank >= 0) {
+          if (cb) cb->OnRcvProgramChange(this, eBankID(bank), program);
+          TRACE("Rcv: ProgramChange(%u, %u)\n", unsigned(bank), unsigned(program));
+        }
       }
     } else if (status == 0xF3 && size >= 2 && m == 4) {
       songSound[0] = 0;

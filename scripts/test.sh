@@ -7,5 +7,5 @@ scripts/deps.sh
 build=${ZEMRA_TEST_BUILD:-build-test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMRA_SANITIZE=ON -DZEMRA_WERROR=ON
 cmake --build "$build" -j "$(nproc)"
-# Timing tests measure scaled time on a loaded machine; a rerun separates a real fault from a scheduling hiccup.
-ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 300 --repeat until-pass:3
+# Every test runs once: a test that passes only on a rerun is a fault to mend, not to hide.
+ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 300

@@ -34,6 +34,7 @@ MIDIStream::~MIDIStream() {
 void MIDIStream::SetShape(const LinkShape& s) {
   std::lock_guard<std::mutex> guard(lock);
   shape = s;
+  ++shapeGeneration;
 }
 
 void MIDIStream::Push(const Byte* data, size_t size) {
@@ -80,6 +81,10 @@ void MIDIStream::Run() {
     if (stopping) break;
     Transfer t = std::move(queue.front());
     queue.pop_front();
+    if (carryGeneration != shapeGeneration) {
+      carryGeneration = shapeGeneration;
+      realtimeInserted = 0;  // a new shape inserts its real-time bytes from the first
+    }
     carryShape = shape;
     l.unlock();
     Carry(t);
@@ -136,7 +141,7 @@ void MIDIStream::Carry(const Transfer& t) {
     return !stopping;
   };
 
-  const bool insertRealtime = carryShape.realtimeByte && carryShape.realtimeEvery;
+  const bool insertRealtime = !carryShape.realtimeBytes.empty() && carryShape.realtimeEvery;
   for (size_t i = 0; running && i < size; ++i) {
     if (!insertRealtime && fill + 1 < limit && size - i > 1) {
       // Without real-time bytes to insert, whole runs go into the packet; only the sysex state is followed.
@@ -160,10 +165,10 @@ void MIDIStream::Carry(const Transfer& t) {
       ++sysexSinceRealtime;
     }
     running = put(b);
-    if (running && inSysEx && carryShape.realtimeByte && carryShape.realtimeEvery &&
-        sysexSinceRealtime >= carryShape.realtimeEvery) {
+    if (running && inSysEx && insertRealtime && sysexSinceRealtime >= carryShape.realtimeEvery) {
       sysexSinceRealtime = 0;
-      running = put(carryShape.realtimeByte);
+      const std::vector<uint8_t>& bytes = carryShape.realtimeBytes;
+      running = put(bytes[realtimeInserted++ % bytes.size()]);
     }
   }
   if (running && fill > 0 && !(t.request && Abandoned(t.request))) EmitPacket(packet, fill, true);

@@ -50,13 +50,16 @@ class MIDIStream {
   std::condition_variable idle;
   std::deque<Transfer> queue;
   LinkShape shape;
+  uint64_t shapeGeneration = 0;
   bool busy = false;
   bool stopping = false;
 
   // Used by the stream's thread only.
   LinkShape carryShape;
+  uint64_t carryGeneration = 0;
   bool inSysEx = false;
   uint32_t sysexSinceRealtime = 0;
+  uint64_t realtimeInserted = 0;
   uint64_t wireStart = 0;  // a run of back-to-back bytes on a rate-limited wire
   uint64_t wireBytes = 0;
   uint32_t wireRate = 0;

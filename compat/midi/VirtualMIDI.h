@@ -21,7 +21,7 @@ struct LinkShape {
   uint32_t packetsPerList = 1;        // packets handed over in one packet list
   uint32_t bytesPerSecond = 0;        // 0: as fast as the receiver takes them
   uint64_t delayMicros = 0;           // from the send to the first byte on the wire
-  uint8_t realtimeByte = 0;           // F8 or FE to insert inside system-exclusive data; 0: none
+  std::vector<uint8_t> realtimeBytes;  // real-time bytes (F8-FF) inserted in turn inside system-exclusive data
   uint32_t realtimeEvery = 0;         // one real-time byte after every so many system-exclusive bytes
   uint32_t dropEvery = 0;             // every so many packets one is lost on the wire; 0: none
 };

@@ -139,13 +139,13 @@ TEST(MIDISystem, PacketsAreCutAtTheShapesSizes) {
 TEST(MIDISystem, RealTimeBytesAreInsertedOnlyInsideSystemExclusiveData) {
   Rig rig;
   LinkShape shape;
-  shape.realtimeByte = 0xF8;
+  shape.realtimeBytes = {0xF8, 0xFE};
   shape.realtimeEvery = 4;
   SetLinkShape(VirtualSource(rig.device, 0), shape);
   std::vector<Byte> m = {0x90, 0x3C, 0x64, 0x80, 0x3C, 0x00, 0xF0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xF7};
   VirtualDeviceSend(rig.device, 0, m.data(), m.size());
   ASSERT_TRUE(WaitEndpointIdle(VirtualSource(rig.device, 0), 5000000));
-  std::vector<Byte> expect = {0x90, 0x3C, 0x64, 0x80, 0x3C, 0x00, 0xF0, 1, 2, 3, 4, 0xF8, 5, 6, 7, 8, 0xF8, 9, 0xF7};
+  std::vector<Byte> expect = {0x90, 0x3C, 0x64, 0x80, 0x3C, 0x00, 0xF0, 1, 2, 3, 4, 0xF8, 5, 6, 7, 8, 0xFE, 9, 0xF7};
   EXPECT_EQ(rig.BytesIn(), expect);
 }
 

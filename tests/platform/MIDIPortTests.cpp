@@ -82,38 +82,36 @@ class ReadProc : public ::testing::Test {
   Recorder rec;
 };
 
-TEST_F(ReadProc, SplitsPacketsIntoShortMessages) {
+TEST_F(ReadProc, SplitsPacketsIntoMessages) {
+  using Calls = std::vector<std::pair<char, Bytes>>;
   struct Case {
     const char* what;
-    Bytes packet;
-    std::vector<Bytes> shorts;
+    std::vector<Bytes> packets;
+    Calls calls;
   } cases[] = {
-      {"two notes", {0x90, 0x3C, 0x64, 0x80, 0x3C, 0x00}, {{0x90, 0x3C, 0x64}, {0x80, 0x3C, 0x00}}},
-      {"no running status", {0x90, 0x3C, 0x64, 0x3C, 0x40}, {{0x90, 0x3C, 0x64}}},
-      {"program change then clock", {0xC0, 0x05, 0xF8}, {{0xC0, 0x05}, {0xF8}}},
-      {"undefined status", {0xF1, 0x10}, {}},
-      {"sysex must start its packet", {0x90, 0x3C, 0x64, 0xF0, 0x42, 0xF7}, {{0x90, 0x3C, 0x64}}},
-      {"message cut short", {0xB0, 0x07}, {}},
-      {"song position and select", {0xF2, 0x01, 0x02, 0xF3, 0x05}, {{0xF2, 0x01, 0x02}, {0xF3, 0x05}}},
+      {"two notes", {{0x90, 0x3C, 0x64, 0x80, 0x3C, 0x00}}, {{'S', {0x90, 0x3C, 0x64}}, {'S', {0x80, 0x3C, 0x00}}}},
+      {"no running status", {{0x90, 0x3C, 0x64, 0x3C, 0x40}}, {{'S', {0x90, 0x3C, 0x64}}}},
+      {"program change then clock", {{0xC0, 0x05, 0xF8}}, {{'S', {0xC0, 0x05}}, {'S', {0xF8}}}},
+      {"undefined status", {{0xF1, 0x10}}, {}},
+      {"note then sysex in one packet", {{0x90, 0x3C, 0x64, 0xF0, 0x42, 0xF7}}, {{'S', {0x90, 0x3C, 0x64}}, {'L', {0xF0, 0x42, 0xF7}}}},
+      {"sysex then note in one packet", {{0xF0, 0x42, 0xF7, 0xC0, 0x05}}, {{'L', {0xF0, 0x42, 0xF7}}, {'S', {0xC0, 0x05}}}},
+      {"message split over packets", {{0xB0}, {0x07, 0x64}}, {{'S', {0xB0, 0x07, 0x64}}}},
+      {"message cut short", {{0xB0, 0x07}, {0xC0, 0x01}}, {{'S', {0xC0, 0x01}}}},
+      {"clock inside a note", {{0x90, 0xF8, 0x3C, 0xFE, 0x64}}, {{'S', {0xF8}}, {'S', {0xFE}}, {'S', {0x90, 0x3C, 0x64}}}},
+      {"song position and select", {{0xF2, 0x01, 0x02, 0xF3, 0x05}}, {{'S', {0xF2, 0x01, 0x02}}, {'S', {0xF3, 0x05}}}},
+      {"real-time bytes inside sysex, one a packet",
+       {{0xF0}, {0x42}, {0xF8}, {0x30}, {0xFA}, {0xFB}, {0xFC}, {0xFE}, {0xFF}, {0xF7}},
+       {{'S', {0xF8}}, {'S', {0xFA}}, {'S', {0xFB}}, {'S', {0xFC}}, {'S', {0xFE}}, {'S', {0xFF}}, {'L', {0xF0, 0x42, 0x30, 0xF7}}}},
+      {"undefined real-time byte inside sysex", {{0xF0, 0x42, 0xF9, 0xFD, 0x30, 0xF7}}, {{'L', {0xF0, 0x42, 0x30, 0xF7}}}},
+      {"sysex that lost its F7", {{0xF0, 0x42, 0x30}, {0x80, 0x3C, 0x00}, {0xF0, 0x01, 0xF7}},
+       {{'S', {0x80, 0x3C, 0x00}}, {'L', {0xF0, 0x01, 0xF7}}}},
+      {"stray F7 and data", {{0xF7, 0x10, 0x20}}, {}},
   };
   for (const Case& c : cases) {
     rec.calls.clear();
-    Feed({c.packet});
-    std::vector<std::pair<char, Bytes>> expect;
-    for (const Bytes& s : c.shorts) expect.emplace_back('S', s);
-    EXPECT_EQ(rec.Calls(), expect) << c.what;
+    for (const Bytes& packet : c.packets) Feed({packet});
+    EXPECT_EQ(rec.Calls(), c.calls) << c.what;
   }
-}
-
-TEST_F(ReadProc, CollectsSystemExclusiveAcrossPackets) {
-  Feed({{0xF0, 0x42, 0x30}});
-  EXPECT_TRUE(rec.Calls().empty());
-  // A status byte inside an open message is data of it; only F7 at a packet's end closes it.
-  Feed({{0x80, 0x01, 0x15}, {0xF8, 0xF7}});
-  ASSERT_EQ(rec.Calls().size(), 1u);
-  EXPECT_EQ(rec.Calls()[0], std::make_pair('L', Bytes{0xF0, 0x42, 0x30, 0x80, 0x01, 0x15, 0xF8, 0xF7}));
-  Feed({{0x90, 0x3C, 0x64}});
-  EXPECT_EQ(rec.Calls().back().first, 'S');
 }
 
 TEST_F(ReadProc, HandsOnLargeMessagesInPiecesJustOver4096) {
@@ -242,7 +240,7 @@ class OverVirtual : public ::testing::Test {
 TEST_F(OverVirtual, ProgramBankDumpIn48BytePacketsWithClockBytesArrivesWhole) {
   compat::midi::LinkShape shape;
   shape.packetSizes = {48};
-  shape.realtimeByte = 0xF8;
+  shape.realtimeBytes = {0xF8};
   shape.realtimeEvery = 500;
   compat::midi::SetLinkShape(src, shape);
   Bytes dump = SysEx(12 + 275603 + 1);  // a program-bank dump message: head, packed 241,152 bytes, F7
@@ -251,15 +249,14 @@ TEST_F(OverVirtual, ProgramBankDumpIn48BytePacketsWithClockBytesArrivesWhole) {
   auto calls = rec.Calls();
   EXPECT_GT(calls.size(), 60u);
   for (size_t i = 0; i + 1 < calls.size(); ++i) {
-    EXPECT_EQ(calls[i].first, 'L');
+    if (calls[i].first != 'L') continue;
     EXPECT_GT(calls[i].second.size(), 4096u);
     EXPECT_LE(calls[i].second.size(), 4096u + 48u);
   }
-  Bytes joined = rec.JoinedLong(), withoutClock;
-  for (unsigned char b : joined)
-    if (b != 0xF8) withoutClock.push_back(b);
-  EXPECT_EQ(withoutClock, dump);
-  EXPECT_EQ(joined.size(), dump.size() + (dump.size() - 2) / 500);
+  EXPECT_EQ(rec.JoinedLong(), dump) << "the clock bytes stay out of the message";
+  size_t clocks = 0;
+  for (auto& [kind, bytes] : calls) clocks += kind == 'S' && bytes == Bytes{0xF8};
+  EXPECT_EQ(clocks, (dump.size() - 2) / 500);
 }
 
 TEST_F(OverVirtual, ShortMessagesBetweenSystemExclusiveKeepTheirOrder) {

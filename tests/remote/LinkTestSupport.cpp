@@ -162,8 +162,10 @@ static std::string Format(const char* format, int a, int b = 0, int c = 0, int d
   return text;
 }
 
-int RecordingModel::OnRcvShortMsg(IRemoteMIDI*, long long, const void*, unsigned int size, eChgSource source) {
-  Event(Format("short %d src %d", int(size), int(source)));
+int RecordingModel::OnRcvShortMsg(IRemoteMIDI*, long long, const void* data, unsigned int size, eChgSource source) {
+  std::string text = "short";
+  for (unsigned int i = 0; i < size; ++i) text += Format(" %02X", static_cast<const uint8_t*>(data)[i]);
+  Event(text + Format(" src %d", int(source)));
   return 0;
 }
 int RecordingModel::OnRcvProgramChange(IRemoteMIDI*, eBankID bank, unsigned int number) {

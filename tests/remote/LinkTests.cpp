@@ -3,6 +3,8 @@
 // the instrument's state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <future>
 #include <memory>
 
@@ -104,6 +106,47 @@ TEST_F(Link, ReplyInOneBytePacketsLandsInTheModel) {
   EXPECT_EQ(dumps[0].body, MiniInstrument::Body(SysEx::kProgramSize, 0x40));
 }
 
+TEST_F(Link, RealTimeBytesInsideADumpStayOutOfItsBody) {
+  ASSERT_TRUE(Connect());
+  struct Case {
+    const char* what;
+    Bytes realtime;
+    uint32_t every;
+    std::vector<uint32_t> packetSizes;
+  } cases[] = {
+      {"active sensing every 500 bytes", {0xFE}, 500, {}},
+      {"clock every 100 bytes", {0xF8}, 100, {}},
+      {"start, continue and stop", {0xFA, 0xFB, 0xFC}, 150, {}},
+      {"all of them in one-byte packets", {0xF8, 0xFA, 0xFB, 0xFC, 0xFE, 0xFF}, 40, {1}},
+  };
+  size_t dumpsBefore = 0;
+  for (const Case& c : cases) {
+    compat::midi::LinkShape shape;
+    shape.realtimeBytes = c.realtime;
+    shape.realtimeEvery = c.every;
+    shape.packetSizes = c.packetSizes;
+    synth->Shape(shape);
+    const size_t eventsBefore = model.Events().size();
+    ASSERT_EQ(link->SendCurProgDumpReq(), 0) << c.what;
+    const auto dumps = model.Dumps();
+    ASSERT_EQ(dumps.size(), dumpsBefore + 1) << c.what;
+    EXPECT_EQ(dumps.back().body, MiniInstrument::Body(SysEx::kProgramSize, 0x40)) << c.what;
+    ++dumpsBefore;
+    // Every inserted byte reaches the model as a message of its own, in the order sent.
+    std::vector<std::string> shorts;
+    const auto events = model.Events();
+    for (size_t i = eventsBefore; i < events.size(); ++i)
+      if (events[i].rfind("short", 0) == 0) shorts.push_back(events[i]);
+    const size_t packed = SysEx::kProgramSize + (SysEx::kProgramSize + 6) / 7;
+    EXPECT_GE(shorts.size(), packed / c.every) << c.what;
+    for (size_t i = 0; i < shorts.size(); ++i) {
+      char expect[32];
+      std::snprintf(expect, sizeof(expect), "short %02X src 5", c.realtime[i % c.realtime.size()]);
+      ASSERT_EQ(shorts[i], expect) << c.what << ", message " << i;
+    }
+  }
+}
+
 TEST_F(Link, LongDumpAtMidiSpeedDoesNotTimeOutWhileBytesFlow) {
   ASSERT_TRUE(Connect());
   compat::midi::LinkShape din;
@@ -176,6 +219,39 @@ TEST_F(Link, ProgramChangesFromTheInstrumentTrackTheCurrentSound) {
   synth->Send({0xC1, 0x12});  // another channel
   compat::SleepMicros(200000);
   EXPECT_EQ(link->GetBnkPgmPair().number, 17);
+}
+
+TEST_F(Link, ReceivedBankSelectsGiveOnlyBanksThatExist) {
+  ASSERT_TRUE(Connect());
+  struct Case {
+    uint8_t mode;
+    Bytes messages;
+    const char* expect;  // the program change the model hears; "" for none
+  } cases[] = {
+      {0, {0xC0, 0x05}, "program 0 5"},  // no bank select seen
+      {0, {0xB0, 0x20, 0x02, 0xC0, 0x06}, "program 2 6"},
+      {0, {0xB0, 0x20, 0x04, 0xC0, 0x07}, ""},
+      {0, {0xB0, 0x20, 0x09, 0xC0, 0x08}, ""},
+      {0, {0xB0, 0x20, 0x7F, 0xC0, 0x09}, ""},
+      {2, {0xB0, 0x00, 0x79, 0xB0, 0x20, 0x09, 0xC0, 0x0A}, "program 15 10"},
+      {2, {0xB0, 0x00, 0x79, 0xB0, 0x20, 0x0A, 0xC0, 0x0B}, "program 0 11"},
+      {2, {0xB0, 0x00, 0x79, 0xB0, 0x20, 0x7F, 0xC0, 0x0C}, "program 0 12"},
+  };
+  const std::string marker = "short 90 3C 01 src 5";
+  for (const Case& c : cases) {
+    synth->Send(SysEx::ModeChange(0, c.mode).ToVector());
+    ASSERT_TRUE(WaitFor([&] { return link->GetMode() == c.mode; }));
+    link->OnModeChanged();
+    const size_t before = model.Events().size();
+    synth->Send(c.messages);
+    synth->Send({0x90, 0x3C, 0x01});
+    ASSERT_TRUE(WaitFor([&] { const auto e = model.Events(); return std::find(e.begin() + before, e.end(), marker) != e.end(); }));
+    std::string heard;
+    const auto events = model.Events();
+    for (size_t i = before; i < events.size(); ++i)
+      if (events[i].rfind("program", 0) == 0) heard = events[i];
+    EXPECT_EQ(heard, c.expect) << "mode " << int(c.mode) << ", message " << unsigned(c.messages[c.messages.size() - 1]);
+  }
 }
 
 TEST_F(Link, ReceivedChangesReachTheModel) {
