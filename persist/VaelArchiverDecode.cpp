@@ -1,0 +1,273 @@
+// Expansion of the archive: the stored form, or -lh5- coded data decoded straight into the destination.
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "persist/VaelArchiver.h"
+
+namespace Q52230 {
+
+namespace {
+
+constexpr int CBIT = 9;
+constexpr int TBIT = 5;
+constexpr int PBIT = 4;
+constexpr int kMaxCodeLen = 16;
+constexpr int kTreeSize = 2 * CVaelArchiverDecoder::NC - 1;
+
+uint32_t ReadLE32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+
+}  // namespace
+
+CVaelArchiverDecoder::CVaelArchiverDecoder(const uint8_t* input, uint32_t compressedSize, uint32_t uncompressedSize,
+                                           uint16_t crc, uint8_t* output)
+    : in(input), out(output), compLeft(compressedSize), origSize(uncompressedSize), expectedCrc(crc) {}
+
+// Shifts n bits (0 to 16) into the 16-bit buffer; past the coded data the input reads as zeros.
+bool CVaelArchiverDecoder::fillbuf(int n) {
+  uint32_t buf = uint32_t(bitbuf) << n;
+  while (n > bitcount) {
+    n -= bitcount;
+    buf |= uint32_t(subbitbuf) << n;
+    if (compLeft != 0) {
+      --compLeft;
+      subbitbuf = *in++;
+    } else {
+      subbitbuf = 0;
+    }
+    bitcount = 8;
+  }
+  bitcount -= n;
+  buf |= subbitbuf >> bitcount;
+  bitbuf = uint16_t(buf);
+  return true;
+}
+
+unsigned CVaelArchiverDecoder::getbits(int n) {
+  unsigned x = n == 0 ? 0 : bitbuf >> (16 - n);
+  fillbuf(n);
+  return x;
+}
+
+// Canonical codes from their lengths: short codes through the table, longer ones through the
+// left/right tree. Fails unless the lengths describe a complete prefix code.
+bool CVaelArchiverDecoder::make_table(int nchar, const uint8_t* bitlen, int tablebits, uint16_t* table,
+                                      int tableSize) {
+  uint32_t count[17] = {}, weight[17] = {}, start[18] = {};
+  for (int i = 0; i < nchar; ++i) {
+    if (bitlen[i] > kMaxCodeLen) return false;
+    count[bitlen[i]]++;
+  }
+  for (int i = 1; i <= 16; ++i) start[i + 1] = start[i] + (count[i] << (16 - i));
+  if (start[17] != (1u << 16)) return false;
+
+  const int jutbits = 16 - tablebits;
+  for (int i = 1; i <= tablebits; ++i) {
+    start[i] >>= jutbits;
+    weight[i] = 1u << (tablebits - i);
+  }
+  for (int i = tablebits + 1; i <= 16; ++i) weight[i] = 1u << (16 - i);
+
+  uint32_t i = start[tablebits + 1] >> jutbits;
+  if (i != (1u << 16) >> jutbits) {
+    const uint32_t k = 1u << tablebits;
+    while (i != k) table[i++] = 0;
+  }
+
+  int avail = nchar;
+  const uint32_t mask = 1u << (15 - tablebits);
+  for (int ch = 0; ch < nchar; ++ch) {
+    const int len = bitlen[ch];
+    if (len == 0) continue;
+    const uint32_t nextcode = start[len] + weight[len];
+    if (len <= tablebits) {
+      if (nextcode > uint32_t(tableSize)) return false;
+      for (uint32_t j = start[len]; j < nextcode; ++j) table[j] = uint16_t(ch);
+    } else {
+      uint32_t k = start[len];
+      if ((k >> jutbits) >= uint32_t(tableSize)) return false;
+      uint16_t* p = &table[k >> jutbits];
+      for (int n = len - tablebits; n != 0; --n) {
+        if (*p == 0) {
+          if (avail >= kTreeSize) return false;
+          right[avail] = left[avail] = 0;
+          *p = uint16_t(avail++);
+        }
+        if (*p < nchar) return false;  // a leaf where a branch must be: not a prefix code
+        p = (k & mask) ? &right[*p] : &left[*p];
+        k <<= 1;
+      }
+      *p = uint16_t(ch);
+    }
+    start[len] = nextcode;
+  }
+  return true;
+}
+
+bool CVaelArchiverDecoder::read_pt_len(int nn, int nbit, int special) {
+  const int n = int(getbits(nbit));
+  if (n == 0) {
+    const unsigned c = getbits(nbit);
+    if (c >= unsigned(nn)) return false;
+    std::fill(pt_len, pt_len + nn, 0);
+    std::fill(std::begin(pt_table), std::end(pt_table), uint16_t(c));
+    return true;
+  }
+  if (n > nn) return false;
+  int i = 0;
+  while (i < n) {
+    int c = bitbuf >> 13;
+    if (c == 7) {
+      unsigned mask = 1u << 12;
+      while (mask & bitbuf) {
+        mask >>= 1;
+        if (++c > kMaxCodeLen) return false;
+      }
+    }
+    fillbuf(c < 7 ? 3 : c - 3);
+    pt_len[i++] = uint8_t(c);
+    if (i == special) {
+      int zeros = int(getbits(2));
+      if (i + zeros > nn) return false;
+      while (zeros-- > 0) pt_len[i++] = 0;
+    }
+  }
+  while (i < nn) pt_len[i++] = 0;
+  return make_table(nn, pt_len, 8, pt_table, 256);
+}
+
+bool CVaelArchiverDecoder::read_c_len() {
+  const int n = int(getbits(CBIT));
+  if (n == 0) {
+    const unsigned c = getbits(CBIT);
+    if (c >= unsigned(NC)) return false;
+    std::fill(c_len, c_len + NC, 0);
+    std::fill(std::begin(c_table), std::end(c_table), uint16_t(c));
+    return true;
+  }
+  if (n > NC) return false;
+  int i = 0;
+  while (i < n) {
+    int c = pt_table[bitbuf >> 8];
+    if (c >= NT) {
+      unsigned mask = 1u << 7;
+      do {
+        c = (bitbuf & mask) ? right[c] : left[c];
+        mask >>= 1;
+      } while (c >= NT && mask != 0);
+      if (c >= NT) return false;
+    }
+    fillbuf(pt_len[c]);
+    if (c <= 2) {
+      int zeros = c == 0 ? 1 : c == 1 ? int(getbits(4)) + 3 : int(getbits(CBIT)) + 20;
+      if (i + zeros > NC) return false;
+      while (zeros-- > 0) c_len[i++] = 0;
+    } else {
+      c_len[i++] = uint8_t(c - 2);
+    }
+  }
+  while (i < NC) c_len[i++] = 0;
+  return make_table(NC, c_len, 12, c_table, 4096);
+}
+
+int CVaelArchiverDecoder::decode_c() {
+  if (blocksize == 0) {
+    blocksize = getbits(16);
+    if (blocksize == 0 || !read_pt_len(NT, TBIT, 3) || !read_c_len() || !read_pt_len(NP, PBIT, -1)) return -1;
+  }
+  --blocksize;
+  int j = c_table[bitbuf >> 4];
+  if (j >= NC) {
+    unsigned mask = 1u << 3;
+    do {
+      j = (bitbuf & mask) ? right[j] : left[j];
+      mask >>= 1;
+    } while (j >= NC && mask != 0);
+    if (j >= NC) return -1;
+  }
+  fillbuf(c_len[j]);
+  return j;
+}
+
+int CVaelArchiverDecoder::decode_p() {
+  int j = pt_table[bitbuf >> 8];
+  if (j >= NP) {
+    unsigned mask = 1u << 7;
+    do {
+      j = (bitbuf & mask) ? right[j] : left[j];
+      mask >>= 1;
+    } while (j >= NP && mask != 0);
+    if (j >= NP) return -1;
+  }
+  fillbuf(pt_len[j]);
+  if (j != 0) j = int((1u << (j - 1)) + getbits(j - 1));
+  return j;
+}
+
+// Decodes the whole output; a copy may reach back only into bytes already written.
+bool CVaelArchiverDecoder::decompm() {
+  while (outPos < origSize) {
+    const int c = decode_c();
+    if (c < 0) return false;
+    if (c < 256) {
+      out[outPos++] = uint8_t(c);
+      continue;
+    }
+    const int p = decode_p();
+    if (p < 0 || uint32_t(p) + 1 > outPos) return false;
+    const uint32_t len = std::min<uint32_t>(uint32_t(c - 253), origSize - outPos);
+    const uint8_t* from = out + outPos - p - 1;
+    for (uint32_t k = 0; k < len; ++k) out[outPos + k] = from[k];
+    outPos += len;
+  }
+  return true;
+}
+
+uint32_t CVaelArchiverDecoder::extract() {
+  fillbuf(16);
+  if (!decompm()) return 0;
+  return VaelCrc16(out, origSize) == expectedCrc ? origSize : 0;
+}
+
+unsigned int CVaelArchiver::extractData(const void* archive, size_t archiveSize, void* dest, unsigned int capacity) {
+  if (archive == nullptr || archiveSize < kHeaderSize) return 0;
+  unsigned int compressed = 0, uncompressed = 0;
+  unsigned short crc = 0;
+  if (!getHeaderInfo(archive, &compressed, &uncompressed, &crc)) return 0;
+  if (uncompressed > capacity || uncompressed == 0 || dest == nullptr) return 0;
+  const uint8_t* coded = static_cast<const uint8_t*>(archive) + kHeaderSize;
+  const uint32_t present = uint32_t(std::min<size_t>(compressed, archiveSize - kHeaderSize));
+  // The stored form: sizes equal and the bytes carry the header's CRC.
+  if (compressed == uncompressed && present == uncompressed && VaelCrc16(coded, present) == crc) {
+    std::memcpy(dest, coded, uncompressed);
+    return uncompressed;
+  }
+  CVaelArchiverDecoder decoder(coded, present, uncompressed, crc, static_cast<uint8_t*>(dest));
+  return decoder.extract();
+}
+
+int CVaelArchiver::getHeaderInfo(const void* archive, unsigned int* compressedSize, unsigned int* uncompressedSize,
+                                 unsigned short* crc) {
+  const uint8_t* p = static_cast<const uint8_t*>(archive);
+  if (p == nullptr || std::memcmp(p, "VAEL", 4) != 0) return 0;
+  if (compressedSize) *compressedSize = ReadLE32(p + 4);
+  if (uncompressedSize) *uncompressedSize = ReadLE32(p + 8);
+  if (crc) *crc = uint16_t(p[12] | p[13] << 8);
+  return 1;
+}
+
+void CVaelArchiver::setHeaderInfo(void* header, unsigned int compressedSize, unsigned int uncompressedSize,
+                                  unsigned short crc) {
+  if (header == nullptr) return;
+  uint8_t* p = static_cast<uint8_t*>(header);
+  std::memcpy(p, "VAEL", 4);
+  for (int i = 0; i < 4; ++i) {
+    p[4 + i] = uint8_t(compressedSize >> (8 * i));
+    p[8 + i] = uint8_t(uncompressedSize >> (8 * i));
+  }
+  p[12] = uint8_t(crc);
+  p[13] = uint8_t(crc >> 8);
+  p[14] = p[15] = 0;
+}
+
+}  // namespace Q52230
