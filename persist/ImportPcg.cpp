@@ -1,0 +1,247 @@
+// The .PCG reader: every size is checked against what remains before anything is read or allocated.
+#include <cstring>
+#include <vector>
+
+#include "model/RemoteSynthChunk.h"
+#include "persist/BigEndian.h"
+#include "persist/DirtyFlagSet.h"
+#include "persist/Pcg.h"
+#include "persist/R17Storage.h"
+
+namespace Q52230 {
+
+namespace {
+
+constexpr const char* kIllegalSize = "[Import PCG] illegal size";
+constexpr const char* kUnknownFormat = "[Import PCG] unknown format";
+constexpr const char* kUnknownProduct = "[Import PCG] unknown product ID";
+constexpr const char* kUnknownVersion = "[Import PCG] unknown version number";
+constexpr const char* kUnknownPcgVersion = "[Import PCG] unknown PCG version number";
+constexpr const char* kIllegalParamSize = "[Import PCG] illegal parameter size";
+
+constexpr uint32_t kSecondBankId = 0x20000;
+
+// Reads exactly n bytes; a short read is a size that did not fit.
+void Read(std::istream& in, void* buf, size_t n) {
+  in.read(static_cast<char*>(buf), std::streamsize(n));
+  if (size_t(in.gcount()) != n) throw ImportPcgError(kIllegalParamSize);
+}
+
+struct ChunkHeader {
+  uint32_t tag;
+  uint32_t size;
+  uint16_t version;
+};
+
+ChunkHeader ReadChunkHeader(std::istream& in) {
+  uint8_t h[12];
+  Read(in, h, sizeof h);
+  return {GetBE32(h), GetBE32(h + 4), GetBE16(h + 8)};
+}
+
+// Copies a record into the image; true when its bytes changed.
+bool Store(uint8_t* target, const uint8_t* data, size_t size) {
+  if (std::memcmp(target, data, size) == 0) return false;
+  std::memcpy(target, data, size);
+  return true;
+}
+
+}  // namespace
+
+bool CImportPcg::versionsMatch(uint16_t outer, uint16_t bank, uint16_t outerZemra) const {
+  const uint16_t expected = productId == kProductZemra ? 0x30 : 0x20;
+  return bank == expected && outer == (outerZemra == 0 ? 0 : expected);
+}
+
+void CImportPcg::storePcmProgram(uint32_t bank, int index, const uint8_t* data, size_t size) {
+  if (size != SIZE_PROG || bank >= NUM_PROGBANKS || index < 0 || index >= int(NUM_PER_BANK)) return;
+  if (Store(image->prog[bank][index].b, data, size)) dirty.setProgramDirty(int(bank));
+}
+
+void CImportPcg::storeCombination(uint32_t bank, int index, const uint8_t* data, size_t size) {
+  if (size != SIZE_COMBI || bank >= NUM_COMBIBANKS || index < 0 || index >= int(NUM_PER_BANK)) return;
+  if (Store(image->combi[bank][index].b, data, size)) dirty.setCombinationDirty(int(bank));
+}
+
+void CImportPcg::storeDrumKit(int index, const uint8_t* data, size_t size) {
+  if (size != SIZE_DRUMKIT || index < 0 || index >= int(NUM_DRUMKITS)) return;
+  if (Store(image->drumkit[index].b, data, size)) dirty.drumKitDirty = 1;
+}
+
+void CImportPcg::storeArpeggio(int index, const uint8_t* data, size_t size) {
+  if (size != SIZE_ARPPATTERN || index < 0 || index >= int(NUM_ARPPATTERNS)) return;
+  if (Store(image->arppattern[index].b, data, size)) dirty.arpPatternDirty = 1;
+}
+
+void CImportPcg::storeGlobal(const uint8_t* data, size_t size) {
+  if (size != SIZE_GLOBAL) return;
+  if (Store(image->global.b, data, size)) dirty.globalDirty = 1;
+}
+
+void CImportPcg::importPcmProgramBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records,
+                                      uint16_t outer, uint16_t bank) {
+  if (!versionsMatch(outer, bank, 0) || bankId >= NUM_PROGBANKS) return;
+  for (int i = 0; i < count && i < int(NUM_PER_BANK); ++i) {
+    const uint8_t* rec = records + size_t(i) * recordSize;
+    if (productId == kProductZemra) {
+      storePcmProgram(bankId, i, rec, recordSize);
+    } else {
+      std::vector<unsigned char> converted;
+      Q80440PcmProgramStorage(rec, recordSize).convertToQ52230Storage(converted);
+      storePcmProgram(bankId, i, converted.data(), converted.size());
+    }
+  }
+}
+
+void CImportPcg::importCombinationBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records,
+                                       uint16_t outer, uint16_t bank) {
+  if (!versionsMatch(outer, bank, 0x30) || bankId >= NUM_COMBIBANKS) return;
+  for (int i = 0; i < count && i < int(NUM_PER_BANK); ++i) {
+    const uint8_t* rec = records + size_t(i) * recordSize;
+    if (productId == kProductZemra) {
+      storeCombination(bankId, i, rec, recordSize);
+    } else {
+      std::vector<unsigned char> converted;
+      Q80440CombinationStorage(rec, recordSize).convertToQ52230Storage(converted);
+      storeCombination(bankId, i, converted.data(), converted.size());
+    }
+  }
+}
+
+void CImportPcg::importDrumKitBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records,
+                                   uint16_t outer, uint16_t bank) {
+  if (!versionsMatch(outer, bank, 0x30) || (bankId != 0 && bankId != kSecondBankId)) return;
+  const int first = bankId == 0 ? 0 : 32;
+  for (int i = 0; i < count && first + i < int(NUM_DRUMKITS); ++i) {
+    const uint8_t* rec = records + size_t(i) * recordSize;
+    if (productId == kProductZemra) {
+      storeDrumKit(first + i, rec, recordSize);
+    } else {
+      std::vector<unsigned char> converted;
+      Q80440DrumKitStorage(rec, recordSize).convertToQ52230Storage(converted);
+      storeDrumKit(first + i, converted.data(), converted.size());
+    }
+  }
+}
+
+void CImportPcg::importArpeggioBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records,
+                                    uint16_t outer, uint16_t bank) {
+  if (!versionsMatch(outer, bank, 0x30) || recordSize != SIZE_ARPPATTERN) return;
+  if (bankId != 0 && bankId != kSecondBankId) return;
+  const int first = bankId == 0 ? 0 : 900;
+  for (int i = 0; i < count && first + i < int(NUM_ARPPATTERNS); ++i) {
+    const uint8_t* rec = records + size_t(i) * recordSize;
+    if (productId == kProductZemra) {
+      storeArpeggio(first + i, rec, recordSize);
+    } else {
+      std::vector<unsigned char> converted;
+      Q80440ArpPatternStorage(rec, recordSize).convertToQ52230Storage(converted);
+      storeArpeggio(first + i, converted.data(), converted.size());
+    }
+  }
+}
+
+void CImportPcg::importBank(std::istream& in, uint32_t size, uint32_t tag, uint16_t version) {
+  const std::streampos end = in.tellg() + std::streamoff(size);
+  int64_t remaining = size;
+  while (remaining > 0) {
+    if (remaining < 12) throw ImportPcgError(kIllegalParamSize);
+    const ChunkHeader bank = ReadChunkHeader(in);
+    if (int64_t(bank.size) > remaining - 12 || bank.size < 12) throw ImportPcgError(kIllegalParamSize);
+    uint8_t sub[12];
+    Read(in, sub, sizeof sub);
+    const uint32_t count = GetBE32(sub), recordSize = GetBE32(sub + 4), bankId = GetBE32(sub + 8);
+    const uint64_t recordBytes = bank.size - 12;
+    if (uint64_t(count) * recordSize > recordBytes) throw ImportPcgError(kIllegalParamSize);
+    std::vector<uint8_t> records(recordBytes);
+    Read(in, records.data(), records.size());
+    const int n = int(recordSize == 0 ? 0 : count);
+    if (tag == Tag("PRG1") && bank.tag == Tag("PBK1"))
+      importPcmProgramBank(n, recordSize, bankId, records.data(), version, bank.version);
+    else if (tag == Tag("CMB1") && bank.tag == Tag("CBK1"))
+      importCombinationBank(n, recordSize, bankId, records.data(), version, bank.version);
+    else if (tag == Tag("DKT1") && bank.tag == Tag("DBK1"))
+      importDrumKitBank(n, recordSize, bankId, records.data(), version, bank.version);
+    else if (tag == Tag("ARP1") && bank.tag == Tag("ABK1"))
+      importArpeggioBank(n, recordSize, bankId, records.data(), version, bank.version);
+    remaining -= 12 + int64_t(bank.size);
+  }
+  in.seekg(end);
+}
+
+void CImportPcg::importGlobal(std::istream& in, uint32_t size, uint16_t version) {
+  const std::streampos end = in.tellg() + std::streamoff(size);
+  if (version == (productId == kProductZemra ? 0x30 : 0x20)) {
+    std::vector<uint8_t> data(size);
+    Read(in, data.data(), data.size());
+    if (productId == kProductZemra) {
+      storeGlobal(data.data(), data.size());
+    } else {
+      std::vector<unsigned char> global(image->global.b, image->global.b + SIZE_GLOBAL);
+      Q80440GlobalStorage(data).convertToQ52230Storage(global);
+      storeGlobal(global.data(), global.size());
+    }
+  }
+  in.seekg(end);
+}
+
+bool CImportPcg::import(std::istream& in) {
+  error.clear();
+  if (image == nullptr) return false;
+  try {
+    in.seekg(0, std::ios::end);
+    const int64_t streamSize = in.tellg();
+    in.seekg(0);
+    if (streamSize < 28) throw ImportPcgError(kIllegalSize);
+    uint8_t h[16];
+    Read(in, h, sizeof h);
+    if (std::memcmp(h, "VAEL", 4) != 0) throw ImportPcgError(kUnknownFormat);
+    productId = h[4];
+    if (productId != kProductZemra && productId != kProductR17) throw ImportPcgError(kUnknownProduct);
+    if (h[5] != 0) throw ImportPcgError(kUnknownFormat);
+    unsigned char major = 0, minor = 0;
+    getPcgFileVersion(productId, &major, &minor);
+    if (h[6] != major || h[7] != minor) throw ImportPcgError(kUnknownVersion);
+    const ChunkHeader pcg = ReadChunkHeader(in);
+    if (pcg.tag != Tag("PCG1")) throw ImportPcgError(kUnknownFormat);
+    if (int64_t(pcg.size) > streamSize - 28) throw ImportPcgError(kIllegalParamSize);
+    if (pcg.version != 0) throw ImportPcgError(kUnknownPcgVersion);
+
+    int64_t remaining = pcg.size;
+    do {
+      if (remaining < 12) throw ImportPcgError(kIllegalParamSize);
+      const ChunkHeader chunk = ReadChunkHeader(in);
+      if (int64_t(chunk.size) > remaining - 12) throw ImportPcgError(kIllegalParamSize);
+      if (chunk.tag == Tag("PRG1") || chunk.tag == Tag("CMB1") || chunk.tag == Tag("DKT1") || chunk.tag == Tag("ARP1"))
+        importBank(in, chunk.size, chunk.tag, chunk.version);
+      else if (chunk.tag == Tag("GLB1"))
+        importGlobal(in, chunk.size, chunk.version);
+      else
+        in.seekg(std::streamoff(chunk.size), std::ios::cur);
+      remaining -= 12 + int64_t(chunk.size);
+    } while (remaining > 0);
+    return true;
+  } catch (const std::exception& e) {
+    error = e.what();
+  } catch (...) {
+    error = "unknown error";
+  }
+  return false;
+}
+
+bool CImportPcg::getPcgStreamInfoEx(std::istream& in, int* kind) {
+  uint8_t h[28];
+  in.read(reinterpret_cast<char*>(h), sizeof h);
+  if (in.gcount() != std::streamsize(sizeof h)) return false;
+  if (std::memcmp(h, "VAEL", 4) != 0 || h[5] != 0 || GetBE32(h + 16) != Tag("PCG1") || GetBE16(h + 24) != 0)
+    return false;
+  if (h[6] != 2 || h[7] != 0) return false;
+  int k = -1;
+  if (h[4] == kProductR17) k = 0;
+  else if (h[4] == kProductZemra) k = 2;
+  else return false;
+  if (kind) *kind = k;
+  return true;
+}
+
+}  // namespace Q52230
