@@ -1,0 +1,271 @@
+// Bodies of the native streams: one layout per type that both the writer and the reader walk.
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "model/RemoteSynthChunk.h"
+#include "persist/BigEndian.h"
+#include "persist/DirtyFlagSet.h"
+#include "persist/Persist.h"
+#include "persist/VaelArchiver.h"
+
+namespace Q52230 {
+
+namespace {
+
+constexpr uint32_t kVersion1Extra = 52576;  // skipped after the patterns of old type 1, 2 and 15 streams
+constexpr uint32_t kGroupSize = 8;
+constexpr uint32_t OFS_PROGGROUP = OFS_CURSTATE;
+constexpr uint32_t OFS_COMBIGROUP = OFS_CURSTATE + 8;
+constexpr uint32_t OFS_SONGGROUP = OFS_CURSTATE + 16;
+constexpr int kFirstUserPattern = 5;
+constexpr int kLastUserPattern = kFirstUserPattern + int(NUM_ARPPATTERNS) - 1;
+
+enum class Kind { Raw, Big, Zeros, TrailingZeros, Skip, Rtc };
+enum class Flag { None, Program, Combination, Song, DrumKit, ArpPattern, Global, Current };
+
+struct Item {
+  Kind kind;
+  uint32_t offset = 0;  // in the image
+  uint32_t size = 0;
+  Flag flag = Flag::None;
+  int bank = 0;
+};
+
+Item Raw(uint32_t offset, uint32_t size, Flag flag, int bank = 0) { return {Kind::Raw, offset, size, flag, bank}; }
+Item Big(uint32_t offset, uint32_t size, Flag flag, int bank = 0) { return {Kind::Big, offset, size, flag, bank}; }
+Item Zeros(uint32_t n) { return {Kind::Zeros, 0, n}; }
+
+uint32_t ProgBank(int b) { return OFS_PROG + uint32_t(b) * SIZE_PROGBANK; }
+uint32_t CombiBank(int b) { return OFS_COMBI + uint32_t(b) * SIZE_COMBIBANK; }
+
+bool FilterValid(const uint8_t* f) { return f[2] <= 128 && f[4] <= 128 && f[7] <= 128 && f[8] <= 48; }
+
+// The edit buffers, the three groups, the optional global record, the mode byte and the rtc block.
+void AddCurrentAndTail(std::vector<Item>& items, int version, bool global) {
+  items.push_back(Raw(OFS_COMBIEDIT, SIZE_COMBI, Flag::Current));
+  items.push_back(Raw(OFS_SEQEDIT, SIZE_SEQTIMBRE, Flag::Current));
+  items.push_back(Raw(OFS_PROGEDIT, SIZE_PROG, Flag::Current));
+  items.push_back(Raw(OFS_COMBIGROUP, kGroupSize, Flag::Current));
+  items.push_back(Raw(OFS_SONGGROUP, kGroupSize, Flag::Current));
+  items.push_back(Raw(OFS_PROGGROUP, kGroupSize, Flag::Current));
+  if (global) {
+    items.push_back(Raw(OFS_GLOBAL, SIZE_GLOBAL, Flag::Global));
+    items.push_back(Zeros(2));
+  }
+  items.push_back(Raw(OFS_MODE, 1, Flag::Current));
+  items.push_back(Zeros(3));
+  if (version > 0) {
+    items.push_back({Kind::Rtc, 0, 128, Flag::Current});
+    items.push_back({Kind::TrailingZeros, 0, 4});
+  }
+}
+
+// The body after the filter of a type 2 or 15 stream.
+void AddSelected(std::vector<Item>& items, const uint8_t* f, int version) {
+  for (int b = 0; b < int(NUM_COMBIBANKS); ++b)
+    if (((f[0] >> b) & 1 || f[0] & 0x80) && f[2] != 0) items.push_back(Big(CombiBank(b), f[2] * SIZE_COMBI, Flag::Combination, b));
+  if (f[4] != 0) items.push_back(Big(OFS_SONG, f[4] * SIZE_SONG, Flag::Song));
+  for (int b = 0; b < int(NUM_PROGBANKS); ++b)
+    if (((f[5] >> b) & 1 || f[5] & 0x80) && f[7] != 0) items.push_back(Big(ProgBank(b), f[7] * SIZE_PROG, Flag::Program, b));
+  if (f[8] != 0) items.push_back(Big(OFS_DRUMKIT, NUM_DRUMKITS * SIZE_DRUMKIT, Flag::DrumKit));
+  if (f[9] != 0) items.push_back(Big(OFS_ARPPATTERN, NUM_ARPPATTERNS * SIZE_ARPPATTERN, Flag::ArpPattern));
+  if (version == 1) items.push_back({Kind::Skip, 0, kVersion1Extra});
+  AddCurrentAndTail(items, version, f[10] != 0);
+}
+
+// The layout of a body (after the filter for types 2 and 15); false for a type or index it cannot take.
+// bank is the program or combination bank of types 6 and 7, index the kit or pattern of 13 and 14.
+bool Layout(FTYPE type, int version, const uint8_t* filter, uint32_t bank, uint32_t index, std::vector<Item>& items) {
+  auto trailing = [&] { items.push_back({Kind::TrailingZeros, 0, 4}); };
+  switch (type) {
+    case FTYPE_ALL:
+      for (int b = 0; b < int(NUM_COMBIBANKS); ++b) items.push_back(Raw(CombiBank(b), SIZE_COMBIBANK, Flag::Combination, b));
+      items.push_back(Raw(OFS_SONG, NUM_SONGS * SIZE_SONG, Flag::Song));
+      for (int b = 0; b < int(NUM_PROGBANKS); ++b) items.push_back(Raw(ProgBank(b), SIZE_PROGBANK, Flag::Program, b));
+      items.push_back(Raw(OFS_DRUMKIT, NUM_DRUMKITS * SIZE_DRUMKIT, Flag::DrumKit));
+      items.push_back(Raw(OFS_ARPPATTERN, NUM_ARPPATTERNS * SIZE_ARPPATTERN, Flag::ArpPattern));
+      if (version == 1) items.push_back({Kind::Skip, 0, kVersion1Extra});
+      AddCurrentAndTail(items, version, true);
+      return true;
+    case FTYPE_SELECTED:
+    case FTYPE_VST_SELECTED:
+      if (!FilterValid(filter)) return false;
+      AddSelected(items, filter, version);
+      return true;
+    case FTYPE_ALLPROG:
+      for (int b = 0; b < int(NUM_PROGBANKS); ++b) items.push_back(Raw(ProgBank(b), SIZE_PROGBANK, Flag::Program, b));
+      break;
+    case FTYPE_ALLCOMBI:
+      for (int b = 0; b < int(NUM_COMBIBANKS); ++b) items.push_back(Raw(CombiBank(b), SIZE_COMBIBANK, Flag::Combination, b));
+      break;
+    case FTYPE_ALLSONG:
+      items.push_back(Raw(OFS_SONG, NUM_SONGS * SIZE_SONG, Flag::Song));
+      break;
+    case FTYPE_PROGBANK:
+      if (bank >= NUM_PROGBANKS) return false;
+      items.push_back(Raw(ProgBank(int(bank)), SIZE_PROGBANK, Flag::Program, int(bank)));
+      break;
+    case FTYPE_COMBIBANK:
+      if (bank >= NUM_COMBIBANKS) return false;
+      items.push_back(Raw(CombiBank(int(bank)), SIZE_COMBIBANK, Flag::Combination, int(bank)));
+      break;
+    case FTYPE_PROG:
+    case FTYPE_VST_PROG:
+      items.push_back(Raw(OFS_PROGEDIT, SIZE_PROG, Flag::Current));
+      items.push_back(Raw(OFS_PROGGROUP, kGroupSize, Flag::Current));
+      break;
+    case FTYPE_COMBI:
+    case FTYPE_VST_COMBI:
+      items.push_back(Raw(OFS_COMBIEDIT, SIZE_COMBI, Flag::Current));
+      items.push_back(Raw(OFS_COMBIGROUP, kGroupSize, Flag::Current));
+      break;
+    case FTYPE_SONG:
+    case FTYPE_VST_SONG:
+      items.push_back(Raw(OFS_SEQEDIT, SIZE_SEQTIMBRE, Flag::Current));
+      items.push_back(Raw(OFS_SONGGROUP, kGroupSize, Flag::Current));
+      break;
+    case FTYPE_ALLDRUMKIT:
+      items.push_back(Raw(OFS_DRUMKIT, NUM_DRUMKITS * SIZE_DRUMKIT, Flag::DrumKit));
+      break;
+    case FTYPE_ALLARP:
+      items.push_back(Raw(OFS_ARPPATTERN, NUM_ARPPATTERNS * SIZE_ARPPATTERN, Flag::ArpPattern));
+      break;
+    case FTYPE_DRUMKIT:
+      if (index >= NUM_DRUMKITS) return false;
+      items.push_back(Raw(OFS_DRUMKIT + index * SIZE_DRUMKIT, SIZE_DRUMKIT, Flag::DrumKit));
+      break;
+    case FTYPE_ARP:
+      if (int64_t(index) < kFirstUserPattern || int64_t(index) > kLastUserPattern) return false;
+      items.push_back(Raw(OFS_ARPPATTERN + (index - kFirstUserPattern) * SIZE_ARPPATTERN, SIZE_ARPPATTERN, Flag::ArpPattern));
+      break;
+    default:
+      return false;
+  }
+  trailing();
+  return true;
+}
+
+void Mark(CDirtyFlagSet& dirty, const Item& item) {
+  switch (item.flag) {
+    case Flag::Program: dirty.setProgramDirty(item.bank); break;
+    case Flag::Combination: dirty.setCombinationDirty(item.bank); break;
+    case Flag::Song: dirty.setSequenceDirty(0); break;
+    case Flag::DrumKit: dirty.drumKitDirty = 1; break;
+    case Flag::ArpPattern: dirty.arpPatternDirty = 1; break;
+    case Flag::Global: dirty.globalDirty = 1; break;
+    case Flag::Current: dirty.currentDirty = 1; break;
+    case Flag::None: break;
+  }
+}
+
+uint8_t* At(const PERSISTPARAMS* p, uint32_t offset) { return reinterpret_cast<uint8_t*>(p->image) + offset; }
+
+// Bytes left between the read position and the end; -1 when the stream cannot tell.
+int64_t Remaining(std::istream& in) {
+  const std::streampos here = in.tellg();
+  if (here < 0) return -1;
+  in.seekg(0, std::ios::end);
+  const std::streampos end = in.tellg();
+  in.seekg(here);
+  return end < 0 ? -1 : int64_t(end - here);
+}
+
+}  // namespace
+
+bool loadBlock(std::istream& in, void* region, unsigned long n) {
+  if (n == 0) return false;
+  std::vector<char> bytes(n);
+  in.read(bytes.data(), std::streamsize(n));
+  if (size_t(in.gcount()) != n) {
+    in.setstate(std::ios::failbit);  // raises the stream's failure when the caller asked for it
+    throw fileioerror("load native failed");
+  }
+  if (std::memcmp(region, bytes.data(), n) == 0) return false;
+  std::memcpy(region, bytes.data(), n);
+  return true;
+}
+
+bool LoadVSTParameterBlock(std::istream& in, void* region, unsigned long n, bool& changed) {
+  uint8_t len[4];
+  in.read(reinterpret_cast<char*>(len), 4);
+  if (in.gcount() != 4) return false;
+  const uint32_t length = GetBE32(len);
+  // An archive of n bytes is never longer than n + its header; the bytes must be there before we allocate.
+  const int64_t remaining = Remaining(in);
+  if (length < CVaelArchiver::kHeaderSize || length > n + CVaelArchiver::kHeaderSize || remaining < int64_t(length))
+    return false;
+  std::vector<uint8_t> archive(length);
+  in.read(reinterpret_cast<char*>(archive.data()), std::streamsize(length));
+  if (in.gcount() != std::streamsize(length)) return false;
+  unsigned int expanded = 0;
+  if (!CVaelArchiver::getHeaderInfo(archive.data(), nullptr, &expanded, nullptr) || expanded != n) return false;
+  auto out = std::make_unique<uint8_t[]>(n);
+  if (CVaelArchiver::extractData(archive.data(), archive.size(), out.get(), unsigned(n)) != n) return false;
+  changed = std::memcmp(region, out.get(), n) != 0;
+  if (changed) std::memcpy(region, out.get(), n);
+  return true;
+}
+
+void SaveVSTParameterBlock(std::ostream& out, const void* region, unsigned long n) {
+  unsigned int size = 0;
+  std::unique_ptr<unsigned char[]> archive(CVaelArchiver::compressData(region, unsigned(n), &size));
+  WriteBE32(out, size);
+  WriteBytes(out, archive.get(), size);
+}
+
+bool SaveStreamNativeBody(std::ostream& out, const PERSISTPARAMS* p) {
+  if (p == nullptr || p->image == nullptr || p->type <= FTYPE_NONE || p->type > FTYPE_VST_SONG) return false;
+  // Bank files hold the bank of the current program or combination.
+  const uint32_t bank = p->type == FTYPE_PROGBANK ? p->image->curState.b[0] : p->image->curState.b[8];
+  std::vector<Item> items;
+  if (!Layout(p->type, 2, p->filter, bank, p->index, items)) return false;
+  if (p->type == FTYPE_SELECTED || p->type == FTYPE_VST_SELECTED) WriteBytes(out, p->filter, sizeof p->filter);
+  static const char zeros[8] = {};
+  for (const Item& item : items) {
+    switch (item.kind) {
+      case Kind::Raw: WriteBytes(out, At(p, item.offset), item.size); break;
+      case Kind::Big: SaveVSTParameterBlock(out, At(p, item.offset), item.size); break;
+      case Kind::Rtc: WriteBytes(out, p->rtc, sizeof p->rtc); break;
+      case Kind::Zeros:
+      case Kind::TrailingZeros:
+      case Kind::Skip: WriteBytes(out, zeros, item.size); break;
+    }
+  }
+  return true;
+}
+
+bool LoadStreamNativeBody(std::istream& in, int version, PERSISTPARAMS* p, CDirtyFlagSet& dirty) {
+  if (p == nullptr || p->image == nullptr) return false;
+  const bool selected = p->type == FTYPE_SELECTED || p->type == FTYPE_VST_SELECTED;
+  if (selected) {
+    in.read(reinterpret_cast<char*>(p->filter), sizeof p->filter);
+    if (!FilterValid(p->filter)) return false;
+  }
+  std::vector<Item> items;
+  if (!Layout(p->type, version, p->filter, p->index, p->index, items)) return false;
+  for (const Item& item : items) {
+    bool changed = false;
+    switch (item.kind) {
+      case Kind::Raw: changed = loadBlock(in, At(p, item.offset), item.size); break;
+      case Kind::Big:
+        if (!LoadVSTParameterBlock(in, At(p, item.offset), item.size, changed)) return false;
+        break;
+      case Kind::Rtc: {
+        uint8_t rtc[sizeof p->rtc];
+        in.read(reinterpret_cast<char*>(rtc), sizeof rtc);
+        if (in.gcount() != std::streamsize(sizeof rtc)) return false;
+        changed = std::memcmp(rtc, p->rtc, sizeof rtc) != 0;
+        std::memcpy(p->rtc, rtc, sizeof rtc);
+        break;
+      }
+      case Kind::Zeros:
+      case Kind::Skip: in.seekg(item.size, std::ios::cur); break;
+      case Kind::TrailingZeros: break;
+    }
+    if (changed) Mark(dirty, item);
+  }
+  return true;
+}
+
+}  // namespace Q52230
