@@ -112,7 +112,7 @@ void CExportPcg::saveGlobal() {
 
 bool CExportPcg::saveAs(FTYPE type) {
   const bool any = savePrograms || saveCombinations || saveDrumKits || saveArpeggios || saveGlobals;
-  if (image == nullptr || !any || type != FTYPE_PCG) return false;
+  if (image == nullptr || !any || type != FTYPE_PCG_EXPORT) return false;
   const std::streampos start = out.tellp();
   writePcgHeader();
   const std::streampos pcg1 = out.tellp();

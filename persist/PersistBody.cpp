@@ -88,18 +88,18 @@ bool Layout(FTYPE type, int version, const uint8_t* filter, uint32_t bank, uint3
       if (version == 1) items.push_back({Kind::Skip, 0, kVersion1Extra});
       AddCurrentAndTail(items, version, true);
       return true;
-    case FTYPE_SELECTED:
-    case FTYPE_VST_SELECTED:
+    case FTYPE_SELECTEDBANKS:
+    case FTYPE_VSTBANK:
       if (!FilterValid(filter)) return false;
       AddSelected(items, filter, version);
       return true;
-    case FTYPE_ALLPROG:
+    case FTYPE_ALLPROGRAMS:
       for (int b = 0; b < int(NUM_PROGBANKS); ++b) items.push_back(Raw(ProgBank(b), SIZE_PROGBANK, Flag::Program, b));
       break;
-    case FTYPE_ALLCOMBI:
+    case FTYPE_ALLCOMBIS:
       for (int b = 0; b < int(NUM_COMBIBANKS); ++b) items.push_back(Raw(CombiBank(b), SIZE_COMBIBANK, Flag::Combination, b));
       break;
-    case FTYPE_ALLSONG:
+    case FTYPE_ALLMULTIS:
       items.push_back(Raw(OFS_SONG, NUM_SONGS * SIZE_SONG, Flag::Song));
       break;
     case FTYPE_PROGBANK:
@@ -110,32 +110,32 @@ bool Layout(FTYPE type, int version, const uint8_t* filter, uint32_t bank, uint3
       if (bank >= NUM_COMBIBANKS) return false;
       items.push_back(Raw(CombiBank(int(bank)), SIZE_COMBIBANK, Flag::Combination, int(bank)));
       break;
-    case FTYPE_PROG:
-    case FTYPE_VST_PROG:
+    case FTYPE_PROGRAM:
+    case FTYPE_VSTPROGRAM:
       items.push_back(Raw(OFS_PROGEDIT, SIZE_PROG, Flag::Current));
       items.push_back(Raw(OFS_PROGGROUP, kGroupSize, Flag::Current));
       break;
     case FTYPE_COMBI:
-    case FTYPE_VST_COMBI:
+    case FTYPE_VSTCOMBI:
       items.push_back(Raw(OFS_COMBIEDIT, SIZE_COMBI, Flag::Current));
       items.push_back(Raw(OFS_COMBIGROUP, kGroupSize, Flag::Current));
       break;
-    case FTYPE_SONG:
-    case FTYPE_VST_SONG:
+    case FTYPE_MULTI:
+    case FTYPE_VSTMULTI:
       items.push_back(Raw(OFS_SEQEDIT, SIZE_SEQTIMBRE, Flag::Current));
       items.push_back(Raw(OFS_SONGGROUP, kGroupSize, Flag::Current));
       break;
-    case FTYPE_ALLDRUMKIT:
+    case FTYPE_ALLDRUMKITS:
       items.push_back(Raw(OFS_DRUMKIT, NUM_DRUMKITS * SIZE_DRUMKIT, Flag::DrumKit));
       break;
-    case FTYPE_ALLARP:
+    case FTYPE_ALLARPPATTERNS:
       items.push_back(Raw(OFS_ARPPATTERN, NUM_ARPPATTERNS * SIZE_ARPPATTERN, Flag::ArpPattern));
       break;
     case FTYPE_DRUMKIT:
       if (index >= NUM_DRUMKITS) return false;
       items.push_back(Raw(OFS_DRUMKIT + index * SIZE_DRUMKIT, SIZE_DRUMKIT, Flag::DrumKit));
       break;
-    case FTYPE_ARP:
+    case FTYPE_ARPPATTERN:
       if (int64_t(index) < kFirstUserPattern || int64_t(index) > kLastUserPattern) return false;
       items.push_back(Raw(OFS_ARPPATTERN + (index - kFirstUserPattern) * SIZE_ARPPATTERN, SIZE_ARPPATTERN, Flag::ArpPattern));
       break;
@@ -215,12 +215,12 @@ void SaveVSTParameterBlock(std::ostream& out, const void* region, unsigned long 
 }
 
 bool SaveStreamNativeBody(std::ostream& out, const PERSISTPARAMS* p) {
-  if (p == nullptr || p->image == nullptr || p->type <= FTYPE_NONE || p->type > FTYPE_VST_SONG) return false;
+  if (p == nullptr || p->image == nullptr || p->type <= FTYPE_NONE || p->type > FTYPE_VSTMULTI) return false;
   // Bank files hold the bank of the current program or combination.
   const uint32_t bank = p->type == FTYPE_PROGBANK ? p->image->curState.b[0] : p->image->curState.b[8];
   std::vector<Item> items;
   if (!Layout(p->type, 2, p->filter, bank, p->index, items)) return false;
-  if (p->type == FTYPE_SELECTED || p->type == FTYPE_VST_SELECTED) WriteBytes(out, p->filter, sizeof p->filter);
+  if (p->type == FTYPE_SELECTEDBANKS || p->type == FTYPE_VSTBANK) WriteBytes(out, p->filter, sizeof p->filter);
   static const char zeros[8] = {};
   for (const Item& item : items) {
     switch (item.kind) {
@@ -237,7 +237,7 @@ bool SaveStreamNativeBody(std::ostream& out, const PERSISTPARAMS* p) {
 
 bool LoadStreamNativeBody(std::istream& in, int version, PERSISTPARAMS* p, CDirtyFlagSet& dirty) {
   if (p == nullptr || p->image == nullptr) return false;
-  const bool selected = p->type == FTYPE_SELECTED || p->type == FTYPE_VST_SELECTED;
+  const bool selected = p->type == FTYPE_SELECTEDBANKS || p->type == FTYPE_VSTBANK;
   if (selected) {
     in.read(reinterpret_cast<char*>(p->filter), sizeof p->filter);
     if (!FilterValid(p->filter)) return false;

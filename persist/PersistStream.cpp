@@ -23,22 +23,22 @@ struct NativeType {
 };
 
 constexpr NativeType kTypes[] = {
-    {FTYPE_ALL, "tra ", 2, 4795260, ".ZMRall"},     {FTYPE_SELECTED, "trx ", 2, 0, nullptr},
-    {FTYPE_ALLPROG, "trpa", 1, 1446940, ".ZMRapr"}, {FTYPE_ALLCOMBI, "trca", 1, 1345564, ".ZMRacm"},
-    {FTYPE_ALLSONG, "trma", 1, 336924, ".ZMRasq"},  {FTYPE_PROGBANK, "trpb", 1, 241180, ".ZMRbpr"},
-    {FTYPE_COMBIBANK, "trcb", 1, 336412, ".ZMRbcm"}, {FTYPE_PROG, "trp ", 1, 1920, ".ZMRpr"},
-    {FTYPE_COMBI, "trc ", 1, 2664, ".ZMRcm"},        {FTYPE_SONG, "trm ", 1, 2664, ".ZMRsq"},
-    {FTYPE_ALLDRUMKIT, "trda", 1, 1205404, ".ZMRadk"}, {FTYPE_ALLARP, "trua", 2, 435900, ".ZMRaap"},
-    {FTYPE_DRUMKIT, "trd ", 1, 25140, ".ZMRdk"},     {FTYPE_ARP, "tru ", 1, 452, ".ZMRap"},
+    {FTYPE_ALL, "tra ", 2, 4795260, ".ZMRall"},     {FTYPE_SELECTEDBANKS, "trx ", 2, 0, nullptr},
+    {FTYPE_ALLPROGRAMS, "trpa", 1, 1446940, ".ZMRapr"}, {FTYPE_ALLCOMBIS, "trca", 1, 1345564, ".ZMRacm"},
+    {FTYPE_ALLMULTIS, "trma", 1, 336924, ".ZMRasq"},  {FTYPE_PROGBANK, "trpb", 1, 241180, ".ZMRbpr"},
+    {FTYPE_COMBIBANK, "trcb", 1, 336412, ".ZMRbcm"}, {FTYPE_PROGRAM, "trp ", 1, 1920, ".ZMRpr"},
+    {FTYPE_COMBI, "trc ", 1, 2664, ".ZMRcm"},        {FTYPE_MULTI, "trm ", 1, 2664, ".ZMRsq"},
+    {FTYPE_ALLDRUMKITS, "trda", 1, 1205404, ".ZMRadk"}, {FTYPE_ALLARPPATTERNS, "trua", 2, 435900, ".ZMRaap"},
+    {FTYPE_DRUMKIT, "trd ", 1, 25140, ".ZMRdk"},     {FTYPE_ARPPATTERN, "tru ", 1, 452, ".ZMRap"},
 };
 
 // Types 15 to 18 wrap the native stream of types 2, 8, 9 and 10.
 FTYPE NativeOf(FTYPE type) {
   switch (type) {
-    case FTYPE_VST_SELECTED: return FTYPE_SELECTED;
-    case FTYPE_VST_PROG: return FTYPE_PROG;
-    case FTYPE_VST_COMBI: return FTYPE_COMBI;
-    case FTYPE_VST_SONG: return FTYPE_SONG;
+    case FTYPE_VSTBANK: return FTYPE_SELECTEDBANKS;
+    case FTYPE_VSTPROGRAM: return FTYPE_PROGRAM;
+    case FTYPE_VSTCOMBI: return FTYPE_COMBI;
+    case FTYPE_VSTMULTI: return FTYPE_MULTI;
     default: return type;
   }
 }
@@ -77,8 +77,8 @@ void Rewind(std::istream& in, std::streampos start) {
 }  // namespace
 
 const char* FileExtension(FTYPE type) {
-  if (type == FTYPE_ANYPCG || type == FTYPE_PCG || type == FTYPE_R17PCG) return ".PCG";
-  if (type >= FTYPE_VST_SELECTED) return nullptr;
+  if (type == FTYPE_PCG || type == FTYPE_PCG_EXPORT || type == FTYPE_PCG_R17) return ".PCG";
+  if (type >= FTYPE_VSTBANK) return nullptr;
   const NativeType* t = Find(type);
   return t ? t->extension : nullptr;
 }
@@ -102,7 +102,7 @@ void ChunkWrite::finish() {
 
 bool SaveStreamNativeHeader(std::ostream& out, const PERSISTPARAMS* p) {
   const NativeType* t = p ? Find(p->type) : nullptr;
-  if (t == nullptr || p->type > FTYPE_VST_SONG) return false;
+  if (t == nullptr || p->type > FTYPE_VSTMULTI) return false;
   uint8_t h[kNativeHeaderSize] = {};
   std::memcpy(h, t->tag, 4);
   PutBE32(h + 8, t->version);
@@ -112,8 +112,8 @@ bool SaveStreamNativeHeader(std::ostream& out, const PERSISTPARAMS* p) {
 }
 
 bool SaveStreamVSTHeader(std::ostream& out, const PERSISTPARAMS* p) {
-  if (p == nullptr || p->type < FTYPE_VST_SELECTED || p->type > FTYPE_VST_SONG) return false;
-  const bool bank = p->type == FTYPE_VST_SELECTED;
+  if (p == nullptr || p->type < FTYPE_VSTBANK || p->type > FTYPE_VSTMULTI) return false;
+  const bool bank = p->type == FTYPE_VSTBANK;
   uint8_t h[kVSTBankHeaderSize] = {};
   std::memcpy(h, "Ccnk", 4);
   std::memcpy(h + 8, bank ? "FBCh" : "FPCh", 4);
@@ -157,18 +157,18 @@ int PersistSaveStream(std::ostream& out, const PERSISTPARAMS* p) {
     out.clear();
     out.exceptions(std::ios::badbit | std::ios::failbit);
     const FTYPE type = p ? p->type : FTYPE_NONE;
-    if (type >= FTYPE_ALL && type <= FTYPE_ARP) {
+    if (type >= FTYPE_ALL && type <= FTYPE_ARPPATTERN) {
       ChunkWrite chunk(out);
       if (!SaveStreamNativeHeader(out, p) || !SaveStreamNativeBody(out, p)) throw std::runtime_error("save native failed");
       chunk.finish();
-    } else if (type >= FTYPE_VST_SELECTED && type <= FTYPE_VST_SONG) {
+    } else if (type >= FTYPE_VSTBANK && type <= FTYPE_VSTMULTI) {
       ChunkWrite outer(out);
       if (!SaveStreamVSTHeader(out, p)) throw std::runtime_error("save VST failed");
       ChunkWrite inner(out);
       if (!SaveStreamNativeHeader(out, p) || !SaveStreamNativeBody(out, p)) throw std::runtime_error("save VST failed");
       inner.finish();
       outer.finish();
-    } else if (type == FTYPE_PCG) {
+    } else if (type == FTYPE_PCG_EXPORT) {
       return CExportPcg(p->image, out).saveAs(type) ? 1 : 0;
     } else {
       throw fileioerror("invalid argument");
@@ -202,7 +202,7 @@ int PersistLoadStream(std::istream& in, PERSISTPARAMS* p, CDirtyFlagSet& dirty) 
     p->type = type;
     if (!LoadStreamNativeBody(in, version, p, changes)) throw fileioerror("load VST failed");
   } else if (Rewind(in, start), p->type = FTYPE_NONE, CImportPcg::getPcgStreamInfoEx(in, &kind) && (kind == 0 || kind == 2)) {
-    p->type = kind == 0 ? FTYPE_R17PCG : FTYPE_PCG;
+    p->type = kind == 0 ? FTYPE_PCG_R17 : FTYPE_PCG_EXPORT;
     Rewind(in, start);
     in.exceptions(kThrowAll);
     if (!CImportPcg(p->image, changes).import(in)) throw fileioerror("load PCG failed");
@@ -228,7 +228,7 @@ bool PersistFindStreamType(std::istream& in, FTYPE* type, unsigned char* product
     if (ParseStreamNativeHeader(in, &found, &prod, nullptr)) {
     } else if (Rewind(in, start), ParseStreamVSTHeader(in) && ParseStreamNativeHeader(in, &found, &prod, nullptr)) {
     } else if (Rewind(in, start), CImportPcg::getPcgStreamInfoEx(in, &kind) && (kind == 0 || kind == 2)) {
-      found = kind == 0 ? FTYPE_R17PCG : FTYPE_PCG;
+      found = kind == 0 ? FTYPE_PCG_R17 : FTYPE_PCG_EXPORT;
       prod = kind == 0 ? kProductR17 : kProductZemra;
     } else {
       Rewind(in, start);

@@ -1,36 +1,13 @@
 #pragma once
-// The request record, stream types and errors of the state-stream and .PCG code.
+// The request record and errors of the state-stream and .PCG code.
 #include <cstdint>
 #include <exception>
+
+#include "remote/IRemoteSynth.h"
 
 namespace Q52230 {
 
 struct CHUNK_REMOTESYNTH;
-
-enum FTYPE : int32_t {
-  FTYPE_NONE = 0,
-  FTYPE_ALL = 1,            // ".ZMRall"
-  FTYPE_SELECTED = 2,       // the plug-in's bank chunk
-  FTYPE_ALLPROG = 3,        // ".ZMRapr"
-  FTYPE_ALLCOMBI = 4,       // ".ZMRacm"
-  FTYPE_ALLSONG = 5,        // ".ZMRasq"
-  FTYPE_PROGBANK = 6,       // ".ZMRbpr"
-  FTYPE_COMBIBANK = 7,      // ".ZMRbcm"
-  FTYPE_PROG = 8,           // ".ZMRpr"
-  FTYPE_COMBI = 9,          // ".ZMRcm"
-  FTYPE_SONG = 10,          // ".ZMRsq"
-  FTYPE_ALLDRUMKIT = 11,    // ".ZMRadk"
-  FTYPE_ALLARP = 12,        // ".ZMRaap"
-  FTYPE_DRUMKIT = 13,       // ".ZMRdk"
-  FTYPE_ARP = 14,           // ".ZMRap"
-  FTYPE_VST_SELECTED = 15,  // type 2 behind a VST bank chunk header
-  FTYPE_VST_PROG = 16,      // type 8 behind a VST program chunk header
-  FTYPE_VST_COMBI = 17,     // type 9 behind a VST program chunk header
-  FTYPE_VST_SONG = 18,      // type 10 behind a VST program chunk header
-  FTYPE_ANYPCG = 19,        // a file-dialog choice only
-  FTYPE_PCG = 20,           // this model's .PCG
-  FTYPE_R17PCG = 21,        // the sibling model's .PCG, read only
-};
 
 constexpr unsigned char kProductZemra = 0x95;
 constexpr unsigned char kProductR17 = 0x85;

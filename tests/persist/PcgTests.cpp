@@ -15,7 +15,7 @@ namespace {
 
 Bytes WritePcg(CHUNK_REMOTESYNTH* image) {
   std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
-  EXPECT_TRUE(CExportPcg(image, out).saveAs(FTYPE_PCG));
+  EXPECT_TRUE(CExportPcg(image, out).saveAs(FTYPE_PCG_EXPORT));
   return BytesOf(out);
 }
 
@@ -82,13 +82,13 @@ TEST(PcgWriter, WritesTheFixedLayoutForAnyImage) {
 
 TEST(PcgWriter, RefusesOtherTypesAndNoImage) {
   Image image = RandomImage(2);
-  for (FTYPE t : {FTYPE_R17PCG, FTYPE_ALL, FTYPE_ANYPCG}) {
+  for (FTYPE t : {FTYPE_PCG_R17, FTYPE_ALL, FTYPE_PCG}) {
     std::stringstream out;
     EXPECT_FALSE(CExportPcg(image.get(), out).saveAs(t));
     EXPECT_TRUE(out.str().empty());
   }
   std::stringstream out;
-  EXPECT_FALSE(CExportPcg(nullptr, out).saveAs(FTYPE_PCG));
+  EXPECT_FALSE(CExportPcg(nullptr, out).saveAs(FTYPE_PCG_EXPORT));
 }
 
 TEST(PcgReader, ReadsBackWhatWasWrittenAndMarksOnlyChanges) {

@@ -86,12 +86,12 @@ TEST(StateStream, EveryTypeRoundTripsThroughAnotherImage) {
     FTYPE type;
     uint32_t index;
     FTYPE found;
-  } cases[] = {{FTYPE_ALL, 0, FTYPE_ALL},          {FTYPE_SELECTED, 0, FTYPE_SELECTED}, {FTYPE_ALLPROG, 0, FTYPE_ALLPROG},
-               {FTYPE_ALLCOMBI, 0, FTYPE_ALLCOMBI}, {FTYPE_ALLSONG, 0, FTYPE_ALLSONG},   {FTYPE_PROGBANK, 2, FTYPE_PROGBANK},
-               {FTYPE_COMBIBANK, 1, FTYPE_COMBIBANK}, {FTYPE_PROG, 0, FTYPE_PROG},      {FTYPE_COMBI, 0, FTYPE_COMBI},
-               {FTYPE_SONG, 0, FTYPE_SONG},         {FTYPE_ALLDRUMKIT, 0, FTYPE_ALLDRUMKIT}, {FTYPE_ALLARP, 0, FTYPE_ALLARP},
-               {FTYPE_DRUMKIT, 40, FTYPE_DRUMKIT},  {FTYPE_ARP, 1032, FTYPE_ARP},      {FTYPE_VST_SELECTED, 0, FTYPE_SELECTED},
-               {FTYPE_VST_PROG, 0, FTYPE_PROG},     {FTYPE_VST_COMBI, 0, FTYPE_COMBI},  {FTYPE_VST_SONG, 0, FTYPE_SONG}};
+  } cases[] = {{FTYPE_ALL, 0, FTYPE_ALL},          {FTYPE_SELECTEDBANKS, 0, FTYPE_SELECTEDBANKS}, {FTYPE_ALLPROGRAMS, 0, FTYPE_ALLPROGRAMS},
+               {FTYPE_ALLCOMBIS, 0, FTYPE_ALLCOMBIS}, {FTYPE_ALLMULTIS, 0, FTYPE_ALLMULTIS},   {FTYPE_PROGBANK, 2, FTYPE_PROGBANK},
+               {FTYPE_COMBIBANK, 1, FTYPE_COMBIBANK}, {FTYPE_PROGRAM, 0, FTYPE_PROGRAM},      {FTYPE_COMBI, 0, FTYPE_COMBI},
+               {FTYPE_MULTI, 0, FTYPE_MULTI},         {FTYPE_ALLDRUMKITS, 0, FTYPE_ALLDRUMKITS}, {FTYPE_ALLARPPATTERNS, 0, FTYPE_ALLARPPATTERNS},
+               {FTYPE_DRUMKIT, 40, FTYPE_DRUMKIT},  {FTYPE_ARPPATTERN, 1032, FTYPE_ARPPATTERN},      {FTYPE_VSTBANK, 0, FTYPE_SELECTEDBANKS},
+               {FTYPE_VSTPROGRAM, 0, FTYPE_PROGRAM},     {FTYPE_VSTCOMBI, 0, FTYPE_COMBI},  {FTYPE_VSTMULTI, 0, FTYPE_MULTI}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     const Bytes stream = Save(Request(c.type, source.get(), c.index));
@@ -114,7 +114,7 @@ TEST(StateStream, EveryTypeRoundTripsThroughAnotherImage) {
 
 TEST(StateStream, WholeImageTypesReplaceEverythingButTheReservedByte) {
   Image source = InitialImage();
-  for (FTYPE type : {FTYPE_ALL, FTYPE_SELECTED, FTYPE_VST_SELECTED}) {
+  for (FTYPE type : {FTYPE_ALL, FTYPE_SELECTEDBANKS, FTYPE_VSTBANK}) {
     SCOPED_TRACE(type);
     Image target = RandomImage(9);
     const Loaded l = Load(Save(Request(type, source.get())), target.get());
@@ -132,7 +132,7 @@ TEST(StateStream, SelectedBanksCarryOnlyWhatTheFilterNames) {
   std::memset(source->prog[3][0].b, 0x33, SIZE_PROG);   // bank not selected
   std::memset(source->global.b, 0x44, SIZE_GLOBAL);     // global switch off
   const uint8_t filter[12] = {0, 0, 0, 0, 0, 0x02, 0, 2, 0, 0, 0, 0};
-  const Loaded l = Load(Save(Request(FTYPE_SELECTED, source.get(), 0, filter)), target.get());
+  const Loaded l = Load(Save(Request(FTYPE_SELECTEDBANKS, source.get(), 0, filter)), target.get());
   EXPECT_EQ(0, std::memcmp(target->prog[1][0].b, source->prog[1][0].b, SIZE_PROG));
   EXPECT_NE(0, std::memcmp(target->prog[1][2].b, source->prog[1][2].b, SIZE_PROG));
   EXPECT_NE(0, std::memcmp(target->prog[3][0].b, source->prog[3][0].b, SIZE_PROG));
@@ -155,18 +155,18 @@ TEST(StateStream, SizesOfTheFormat) {
   EXPECT_EQ(2664u, GetBE32(&combi[4]));
 
   const uint8_t none[12] = {};
-  const Bytes empty = Save(Request(FTYPE_SELECTED, image.get(), 0, none));
+  const Bytes empty = Save(Request(FTYPE_SELECTEDBANKS, image.get(), 0, none));
   EXPECT_EQ(32u + 12 + 2 * 2628 + 1884 + 3 * 8 + 1 + 3 + 128 + 4, empty.size());
 
-  const Bytes bank = Save(Request(FTYPE_VST_SELECTED, image.get()));
-  const Bytes native = Save(Request(FTYPE_SELECTED, image.get()));
+  const Bytes bank = Save(Request(FTYPE_VSTBANK, image.get()));
+  const Bytes native = Save(Request(FTYPE_SELECTEDBANKS, image.get()));
   ASSERT_EQ(bank.size(), 160 + native.size());
   EXPECT_EQ(0, std::memcmp(bank.data(), "Ccnk", 4));
   EXPECT_EQ(bank.size() - 8, GetBE32(&bank[4]));
   EXPECT_EQ(0, std::memcmp(&bank[8], "FBCh", 4));
   EXPECT_EQ(Bytes(bank.begin() + 160, bank.end()), native);
 
-  const Bytes program = Save(Request(FTYPE_VST_PROG, image.get()));
+  const Bytes program = Save(Request(FTYPE_VSTPROGRAM, image.get()));
   EXPECT_EQ(60u + 1920 + 8, program.size());
   EXPECT_EQ(0, std::memcmp(&program[8], "FPCh", 4));
 }
@@ -174,9 +174,9 @@ TEST(StateStream, SizesOfTheFormat) {
 TEST(StateStream, RefusedStreamsChangeNothing) {
   Image image = InitialImage();
   const Bytes combi = Save(Request(FTYPE_COMBI, image.get()));
-  const Bytes selected = Save(Request(FTYPE_SELECTED, image.get()));
-  const Bytes vst = Save(Request(FTYPE_VST_COMBI, image.get()));
-  const Bytes pattern = Save(Request(FTYPE_ARP, image.get(), 5));
+  const Bytes selected = Save(Request(FTYPE_SELECTEDBANKS, image.get()));
+  const Bytes vst = Save(Request(FTYPE_VSTCOMBI, image.get()));
+  const Bytes pattern = Save(Request(FTYPE_ARPPATTERN, image.get(), 5));
   const Bytes kit = Save(Request(FTYPE_DRUMKIT, image.get(), 3));
 
   auto edit = [](Bytes b, auto f) {
@@ -239,8 +239,8 @@ TEST(StateStream, IndexedTypesCheckTheirIndexWhenSaving) {
     uint32_t index;
     uint8_t progBank;
     uint8_t combiBank;
-  } cases[] = {{FTYPE_ARP, 4, 0, 0}, {FTYPE_ARP, 1033, 0, 0}, {FTYPE_DRUMKIT, 48, 0, 0},
-               {FTYPE_PROGBANK, 0, 6, 0}, {FTYPE_COMBIBANK, 0, 0, 4}, {FTYPE_ANYPCG, 0, 0, 0}, {FTYPE_R17PCG, 0, 0, 0}};
+  } cases[] = {{FTYPE_ARPPATTERN, 4, 0, 0}, {FTYPE_ARPPATTERN, 1033, 0, 0}, {FTYPE_DRUMKIT, 48, 0, 0},
+               {FTYPE_PROGBANK, 0, 6, 0}, {FTYPE_COMBIBANK, 0, 0, 4}, {FTYPE_PCG, 0, 0, 0}, {FTYPE_PCG_R17, 0, 0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     image->curState.b[0] = c.progBank;
@@ -252,7 +252,7 @@ TEST(StateStream, IndexedTypesCheckTheirIndexWhenSaving) {
   // Pattern index 5 is user pattern 0.
   image->curState.b[0] = 0;
   std::memset(image->arppattern[0].b, 0x5A, SIZE_ARPPATTERN);
-  const Bytes pattern = Save(Request(FTYPE_ARP, image.get(), 5));
+  const Bytes pattern = Save(Request(FTYPE_ARPPATTERN, image.get(), 5));
   EXPECT_EQ(0, std::memcmp(&pattern[32], image->arppattern[0].b, SIZE_ARPPATTERN));
 }
 
@@ -273,7 +273,7 @@ TEST(StateStream, OlderVersionsLoad) {
   EXPECT_TRUE(Same(*source, *target));
 
   // Version 0 of a selected-banks stream has no rtc block; the request's stays as it was.
-  Bytes v0 = Save(Request(FTYPE_SELECTED, source.get()));
+  Bytes v0 = Save(Request(FTYPE_SELECTEDBANKS, source.get()));
   v0.resize(v0.size() - 132);
   PutBE32(&v0[4], uint32_t(v0.size() - 8));
   PutBE32(&v0[8], 0);
@@ -286,7 +286,7 @@ TEST(StateStream, OlderVersionsLoad) {
 TEST(StateStream, RecognisesEveryForm) {
   Image image = InitialImage();
   std::stringstream pcgOut(std::ios::in | std::ios::out | std::ios::binary);
-  CExportPcg(image.get(), pcgOut).saveAs(FTYPE_PCG);
+  CExportPcg(image.get(), pcgOut).saveAs(FTYPE_PCG_EXPORT);
   const struct {
     const char* name;
     Bytes stream;
@@ -295,10 +295,10 @@ TEST(StateStream, RecognisesEveryForm) {
     size_t position;
   } cases[] = {
       {"native", Save(Request(FTYPE_COMBI, image.get())), FTYPE_COMBI, 0x95, 32},
-      {"program chunk", Save(Request(FTYPE_VST_SONG, image.get())), FTYPE_SONG, 0x95, 92},
-      {"bank chunk", Save(Request(FTYPE_VST_SELECTED, image.get())), FTYPE_SELECTED, 0x95, 192},
-      {"this model's PCG", BytesOf(pcgOut), FTYPE_PCG, 0x95, 28},
-      {"the R17's PCG", PcgFile(0x85, Chunk("GLB1", 0x20, Bytes(8))), FTYPE_R17PCG, 0x85, 28},
+      {"program chunk", Save(Request(FTYPE_VSTMULTI, image.get())), FTYPE_MULTI, 0x95, 92},
+      {"bank chunk", Save(Request(FTYPE_VSTBANK, image.get())), FTYPE_SELECTEDBANKS, 0x95, 192},
+      {"this model's PCG", BytesOf(pcgOut), FTYPE_PCG_EXPORT, 0x95, 28},
+      {"the R17's PCG", PcgFile(0x85, Chunk("GLB1", 0x20, Bytes(8))), FTYPE_PCG_R17, 0x85, 28},
       {"nothing", Bytes(100, 'x'), FTYPE_NONE, 0, 0},
       {"empty", Bytes{}, FTYPE_NONE, 0, 0},
   };
@@ -329,10 +329,10 @@ TEST(StateStream, RecognisesEveryForm) {
 TEST(StateStream, PcgFilesLoadThroughTheStreamEntry) {
   Image source = InitialImage();
   std::stringstream pcgOut(std::ios::in | std::ios::out | std::ios::binary);
-  ASSERT_TRUE(CExportPcg(source.get(), pcgOut).saveAs(FTYPE_PCG));
+  ASSERT_TRUE(CExportPcg(source.get(), pcgOut).saveAs(FTYPE_PCG_EXPORT));
   Image target = RandomImage(15);
   const Loaded l = Load(BytesOf(pcgOut), target.get());
-  EXPECT_EQ(FTYPE_PCG, l.params.type);
+  EXPECT_EQ(FTYPE_PCG_EXPORT, l.params.type);
   EXPECT_EQ(0, std::memcmp(target->prog, source->prog, sizeof source->prog));
   EXPECT_EQ(0x3Fu, l.dirty.programDirty.to_ulong());
 
@@ -350,6 +350,6 @@ TEST(StateStream, SaveFailuresReturnZero) {
   std::stringstream out;
   EXPECT_EQ(0, PersistSaveStream(out, &bad));
   const uint8_t badFilter[12] = {0, 0, 129};
-  const PERSISTPARAMS f = Request(FTYPE_SELECTED, image.get(), 0, badFilter);
+  const PERSISTPARAMS f = Request(FTYPE_SELECTEDBANKS, image.get(), 0, badFilter);
   EXPECT_EQ(0, PersistSaveStream(out, &f));
 }
