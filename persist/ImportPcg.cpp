@@ -153,7 +153,7 @@ void CImportPcg::importBank(std::istream& in, uint32_t size, uint32_t tag, uint1
     const uint32_t count = GetBE32(sub), recordSize = GetBE32(sub + 4), bankId = GetBE32(sub + 8);
     const uint64_t recordBytes = bank.size - 12;
     if (uint64_t(count) * recordSize > recordBytes) throw ImportPcgError(kIllegalParamSize);
-    std::vector<uint8_t> records(recordBytes);
+    records.resize(recordBytes);
     Read(in, records.data(), records.size());
     const int n = int(recordSize == 0 ? 0 : count);
     if (tag == Tag("PRG1") && bank.tag == Tag("PBK1"))

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "persist/PersistTypes.h"
 
@@ -83,6 +84,7 @@ class CImportPcg {
   unsigned char productId = 0;
   CDirtyFlagSet& dirty;
   std::string error;
+  std::vector<uint8_t> records;  // the bank being read, kept for the next one
 };
 
 }  // namespace Q52230

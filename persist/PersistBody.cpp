@@ -1,4 +1,5 @@
 // Bodies of the native streams: one layout per type that both the writer and the reader walk.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -174,16 +175,22 @@ int64_t Remaining(std::istream& in) {
 }  // namespace
 
 bool loadBlock(std::istream& in, void* region, unsigned long n) {
-  if (n == 0) return false;
-  std::vector<char> bytes(n);
-  in.read(bytes.data(), std::streamsize(n));
-  if (size_t(in.gcount()) != n) {
-    in.setstate(std::ios::failbit);  // raises the stream's failure when the caller asked for it
-    throw fileioerror("load native failed");
+  // Piece by piece through a small buffer: a load copies the bytes once and allocates nothing.
+  char piece[64 * 1024];
+  char* to = static_cast<char*>(region);
+  bool changed = false;
+  for (unsigned long done = 0; done < n;) {
+    const size_t len = std::min<size_t>(sizeof piece, n - done);
+    in.read(piece, std::streamsize(len));
+    if (size_t(in.gcount()) != len) {
+      in.setstate(std::ios::failbit);  // raises the stream's failure when the caller asked for it
+      throw fileioerror("load native failed");
+    }
+    if (!changed && std::memcmp(to + done, piece, len) != 0) changed = true;
+    std::memcpy(to + done, piece, len);
+    done += len;
   }
-  if (std::memcmp(region, bytes.data(), n) == 0) return false;
-  std::memcpy(region, bytes.data(), n);
-  return true;
+  return changed;
 }
 
 bool LoadVSTParameterBlock(std::istream& in, void* region, unsigned long n, bool& changed) {

@@ -1,0 +1,213 @@
+// The file code against baselines measured in the same run: archive encode and decode of a program
+// bank against liblhasa's decode of the same coded data (memcpy where it is missing), .PCG write and
+// read and a type 1 stream's save and load against memcpy of the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <streambuf>
+#include <vector>
+
+#include "model/RemoteSynthChunk.h"
+#include "persist/DirtyFlagSet.h"
+#include "persist/Pcg.h"
+#include "persist/Persist.h"
+#include "persist/VaelArchiver.h"
+
+#ifdef ZEMRA_HAVE_LHASA
+#include <lhasa.h>
+#endif
+
+using namespace Q52230;
+
+namespace {
+
+// A fixed buffer as a seekable stream, so the benchmarks measure our code and not string growth.
+class MemoryBuf : public std::streambuf {
+ public:
+  explicit MemoryBuf(std::vector<char>& bytes) {
+    setp(bytes.data(), bytes.data() + bytes.size());
+    setg(bytes.data(), bytes.data(), bytes.data() + bytes.size());
+  }
+
+ protected:
+  pos_type seekoff(off_type off, std::ios::seekdir dir, std::ios::openmode which) override {
+    const off_type size = epptr() - pbase();
+    char* base = pbase();
+    const off_type cur = (which & std::ios::out) ? pptr() - base : gptr() - eback();
+    const off_type pos = dir == std::ios::beg ? off : dir == std::ios::cur ? cur + off : size + off;
+    if (pos < 0 || pos > size) return pos_type(off_type(-1));
+    if (which & std::ios::out) {
+      setp(base, epptr());
+      pbump(int(pos));
+    }
+    if (which & std::ios::in) setg(eback(), eback() + pos, egptr());
+    return pos_type(pos);
+  }
+  pos_type seekpos(pos_type pos, std::ios::openmode which) override { return seekoff(off_type(pos), std::ios::beg, which); }
+};
+
+CHUNK_REMOTESYNTH* Image() {
+  static CHUNK_REMOTESYNTH* image = [] {
+    auto* i = new CHUNK_REMOTESYNTH();
+    InitAllChunk(i);
+    return i;
+  }();
+  return image;
+}
+
+const uint8_t* ProgramBank() { return Image()->prog[0][0].b; }
+
+std::vector<unsigned char>& CodedBank() {
+  static std::vector<unsigned char> coded = [] {
+    unsigned size = 0;
+    std::unique_ptr<unsigned char[]> a(CVaelArchiver::compressData(ProgramBank(), SIZE_PROGBANK, &size));
+    return std::vector<unsigned char>(a.get(), a.get() + size);
+  }();
+  return coded;
+}
+
+void MemcpyBench(benchmark::State& state, size_t n) {
+  std::vector<char> from(n, 1), to(n);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), n);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations() * n));
+}
+
+void BM_Memcpy_ProgramBank(benchmark::State& state) { MemcpyBench(state, SIZE_PROGBANK); }
+void BM_Memcpy_Pcg(benchmark::State& state) { MemcpyBench(state, kPcgFileSize); }
+void BM_Memcpy_Type1Stream(benchmark::State& state) { MemcpyBench(state, 4795270); }
+
+void BM_ArchiveEncode_ProgramBank(benchmark::State& state) {
+  for (auto _ : state) {
+    unsigned size = 0;
+    std::unique_ptr<unsigned char[]> a(CVaelArchiver::compressData(ProgramBank(), SIZE_PROGBANK, &size));
+    benchmark::DoNotOptimize(a.get());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations() * SIZE_PROGBANK));
+  state.counters["coded"] = double(CodedBank().size());
+}
+
+void BM_ArchiveDecode_ProgramBank(benchmark::State& state) {
+  std::vector<uint8_t> out(SIZE_PROGBANK);
+  for (auto _ : state) {
+    if (CVaelArchiver::extractData(CodedBank().data(), CodedBank().size(), out.data(), SIZE_PROGBANK) != SIZE_PROGBANK)
+      state.SkipWithError("decode failed");
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations() * SIZE_PROGBANK));
+}
+
+#ifdef ZEMRA_HAVE_LHASA
+struct Feed {
+  const unsigned char* data;
+  size_t left;
+};
+
+size_t FeedCoded(void* buf, size_t len, void* user) {
+  auto* f = static_cast<Feed*>(user);
+  const size_t n = std::min(len, f->left);
+  std::memcpy(buf, f->data, n);
+  f->data += n;
+  f->left -= n;
+  return n;
+}
+
+void BM_LhasaDecode_ProgramBank(benchmark::State& state) {
+  std::vector<uint8_t> out(SIZE_PROGBANK);
+  char method[] = "-lh5-";
+  LHADecoderType* type = lha_decoder_for_name(method);
+  for (auto _ : state) {
+    Feed feed{CodedBank().data() + 16, CodedBank().size() - 16};
+    LHADecoder* d = lha_decoder_new(type, FeedCoded, &feed, SIZE_PROGBANK);
+    size_t got = 0;
+    while (got < out.size()) {
+      const size_t n = lha_decoder_read(d, out.data() + got, out.size() - got);
+      if (n == 0) break;
+      got += n;
+    }
+    lha_decoder_free(d);
+    if (got != SIZE_PROGBANK || std::memcmp(out.data(), ProgramBank(), got) != 0) state.SkipWithError("lhasa differs");
+  }
+  state.SetBytesProcessed(int64_t(state.iterations() * SIZE_PROGBANK));
+}
+BENCHMARK(BM_LhasaDecode_ProgramBank);
+#endif
+
+void BM_PcgWrite(benchmark::State& state) {
+  std::vector<char> bytes(kPcgFileSize);
+  for (auto _ : state) {
+    MemoryBuf buf(bytes);
+    std::ostream out(&buf);
+    if (!CExportPcg(Image(), out).saveAs(FTYPE_PCG_EXPORT) || !out) state.SkipWithError("write failed");
+  }
+  state.SetBytesProcessed(int64_t(state.iterations() * kPcgFileSize));
+}
+
+void BM_PcgRead(benchmark::State& state) {
+  std::vector<char> bytes(kPcgFileSize);
+  {
+    MemoryBuf buf(bytes);
+    std::ostream out(&buf);
+    CExportPcg(Image(), out).saveAs(FTYPE_PCG_EXPORT);
+  }
+  auto target = std::make_unique<CHUNK_REMOTESYNTH>(*Image());
+  for (auto _ : state) {
+    MemoryBuf buf(bytes);
+    std::istream in(&buf);
+    CDirtyFlagSet dirty;
+    if (!CImportPcg(target.get(), dirty).import(in)) state.SkipWithError("read failed");
+  }
+  state.SetBytesProcessed(int64_t(state.iterations() * kPcgFileSize));
+}
+
+PERSISTPARAMS Type1(CHUNK_REMOTESYNTH* image) {
+  PERSISTPARAMS p{};
+  p.type = FTYPE_ALL;
+  p.image = image;
+  return p;
+}
+
+void BM_SaveStream_Type1(benchmark::State& state) {
+  std::vector<char> bytes(4795270);
+  const PERSISTPARAMS p = Type1(Image());
+  for (auto _ : state) {
+    MemoryBuf buf(bytes);
+    std::ostream out(&buf);
+    if (PersistSaveStream(out, &p) != 1) state.SkipWithError("save failed");
+  }
+  state.SetBytesProcessed(int64_t(state.iterations() * bytes.size()));
+}
+
+void BM_LoadStream_Type1(benchmark::State& state) {
+  std::vector<char> bytes(4795270);
+  {
+    MemoryBuf buf(bytes);
+    std::ostream out(&buf);
+    const PERSISTPARAMS p = Type1(Image());
+    PersistSaveStream(out, &p);
+  }
+  auto target = std::make_unique<CHUNK_REMOTESYNTH>(*Image());
+  for (auto _ : state) {
+    MemoryBuf buf(bytes);
+    std::istream in(&buf);
+    PERSISTPARAMS p = Type1(target.get());
+    CDirtyFlagSet dirty;
+    PersistLoadStream(in, &p, dirty);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations() * bytes.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_Memcpy_ProgramBank);
+BENCHMARK(BM_ArchiveEncode_ProgramBank);
+BENCHMARK(BM_ArchiveDecode_ProgramBank);
+BENCHMARK(BM_Memcpy_Pcg);
+BENCHMARK(BM_PcgWrite);
+BENCHMARK(BM_PcgRead);
+BENCHMARK(BM_Memcpy_Type1Stream);
+BENCHMARK(BM_SaveStream_Type1);
+BENCHMARK(BM_LoadStream_Type1);

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (sanitizers on) and runs each for a bounded time from a
+# seed corpus our own writers make. ZEMRA_FUZZ_SECONDS sets the time per target (default 60).
+# Any crash, hang, leak or sanitizer report fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${ZEMRA_FUZZ_SECONDS:-60}
+build=${ZEMRA_FUZZ_BUILD:-build-fuzz}
+if ! command -v clang++ >/dev/null; then
+  echo "fuzz: clang++ is not installed (Debian: clang), skipped"
+  exit 0
+fi
+cmake -S tests/fuzz -B "$build" -G Ninja -DZEMRA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ ${ZEMRA_FUZZ_CMAKE_ARGS:-} >/dev/null
+cmake --build "$build" -j "$(nproc)"
+corpus="$build/corpus"
+"$build/fuzz_seeds" "$corpus"
+targets=(archive stream pcg)
+for t in "${targets[@]}"; do
+  mkdir -p "$corpus/$t" "$build/artifacts/$t"
+  echo "fuzz: $t for ${seconds}s"
+  "$build/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=131072 \
+    -print_final_stats=1 -artifact_prefix="$build/artifacts/$t/" "$corpus/$t" 2>"$build/fuzz_$t.log" \
+    || { tail -n 60 "$build/fuzz_$t.log"; echo "fuzz: $t FAILED"; exit 1; }
+  grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb" "$build/fuzz_$t.log" | sed "s/^/fuzz: $t /"
+done
