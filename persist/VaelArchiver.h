@@ -49,7 +49,7 @@ class CVaelArchiverDecoder {
   static constexpr int NPT = NT;   // the larger of NP and NT
 
  private:
-  bool fillbuf(int n);
+  void fillbuf(int n);
   unsigned getbits(int n);
   bool read_pt_len(int nn, int nbit, int special);
   bool read_c_len();
@@ -74,7 +74,6 @@ class CVaelArchiverDecoder {
   uint16_t pt_table[256] = {};
   uint8_t subbitbuf = 0;
   int bitcount = 0;
-  bool bad = false;
 };
 
 }  // namespace Q52230

@@ -24,7 +24,7 @@ CVaelArchiverDecoder::CVaelArchiverDecoder(const uint8_t* input, uint32_t compre
     : in(input), out(output), compLeft(compressedSize), origSize(uncompressedSize), expectedCrc(crc) {}
 
 // Shifts n bits (0 to 16) into the 16-bit buffer; past the coded data the input reads as zeros.
-bool CVaelArchiverDecoder::fillbuf(int n) {
+void CVaelArchiverDecoder::fillbuf(int n) {
   uint32_t buf = uint32_t(bitbuf) << n;
   while (n > bitcount) {
     n -= bitcount;
@@ -40,7 +40,6 @@ bool CVaelArchiverDecoder::fillbuf(int n) {
   bitcount -= n;
   buf |= subbitbuf >> bitcount;
   bitbuf = uint16_t(buf);
-  return true;
 }
 
 unsigned CVaelArchiverDecoder::getbits(int n) {

@@ -16,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned char product;
     Q52230::PersistFindStreamType(in, &type, &product);
   }
-  for (uint32_t index : {0u, 5u}) {
+  {
     std::istringstream in(bytes, std::ios::binary);
     Q52230::PERSISTPARAMS params{};
     params.image = image;
-    params.index = index;
+    params.index = size % 2 ? 12 : 3;  // a valid bank, kit or pattern index for the indexed types, or not
     Q52230::CDirtyFlagSet dirty;
     try {
       Q52230::PersistLoadStream(in, &params, dirty);
