@@ -35,6 +35,20 @@ void Annulus(cairo_t* cr, double cx, double cy, double r0, double r1, double fro
   cairo_close_path(cr);
 }
 
+// A disc lit from above (`top` to `bottom` colour) on its shadow, `drop` pixels lower.
+void RaisedDisc(cairo_t* cr, double c, double r, Rgb top, Rgb bottom, double drop) {
+  cairo_arc(cr, c, c + drop, r + 1, 0, 2 * M_PI);
+  SetColour(cr, kShadow);
+  cairo_fill(cr);
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, c - r, 0, c + r);
+  cairo_pattern_add_color_stop_rgb(g, 0, top.r, top.g, top.b);
+  cairo_pattern_add_color_stop_rgb(g, 1, bottom.r, bottom.g, bottom.b);
+  cairo_arc(cr, c, c, r, 0, 2 * M_PI);
+  cairo_set_source(cr, g);
+  cairo_fill(cr);
+  cairo_pattern_destroy(g);
+}
+
 // ---- knobs ------------------------------------------------------------------------------------------------
 
 // The lit ring over the knob's sweep; the knob clears what lies outside its value.
@@ -58,16 +72,7 @@ void DrawKnobMeterBack(cairo_t* cr, const ArtImage& im, int) {
   SetColour(cr, kAccentDim);
   cairo_fill(cr);
   // The cap: a raised light disc.
-  cairo_arc(cr, c, c + 0.5, c - 6.5, 0, 2 * M_PI);
-  SetColour(cr, kShadow);
-  cairo_fill(cr);
-  cairo_pattern_t* g = cairo_pattern_create_linear(0, 6, 0, im.height - 6);
-  cairo_pattern_add_color_stop_rgb(g, 0, 0.95, 0.96, 0.94);
-  cairo_pattern_add_color_stop_rgb(g, 1, kFieldShade.r, kFieldShade.g, kFieldShade.b);
-  cairo_arc(cr, c, c, c - 7.5, 0, 2 * M_PI);
-  cairo_set_source(cr, g);
-  cairo_fill(cr);
-  cairo_pattern_destroy(g);
+  RaisedDisc(cr, c, c - 7.5, {0.95, 0.96, 0.94}, kFieldShade, 0.5);
 }
 
 // A raised panel knob with a pointer, frame f of the strip at the fraction f / (frames - 1).
@@ -83,16 +88,7 @@ void DrawRealTimeKnob(cairo_t* cr, const ArtImage& im, int frame) {
     SetColour(cr, kAccent);
     cairo_fill(cr);
   }
-  cairo_arc(cr, c, c + 1, c - 5, 0, 2 * M_PI);
-  SetColour(cr, kShadow);
-  cairo_fill(cr);
-  cairo_pattern_t* g = cairo_pattern_create_linear(0, 5, 0, im.height - 5);
-  cairo_pattern_add_color_stop_rgb(g, 0, kHighlight.r, kHighlight.g, kHighlight.b);
-  cairo_pattern_add_color_stop_rgb(g, 1, kPanelRaised.r * 0.8, kPanelRaised.g * 0.8, kPanelRaised.b * 0.8);
-  cairo_arc(cr, c, c, c - 6, 0, 2 * M_PI);
-  cairo_set_source(cr, g);
-  cairo_fill(cr);
-  cairo_pattern_destroy(g);
+  RaisedDisc(cr, c, c - 6, kHighlight, {kPanelRaised.r * 0.8, kPanelRaised.g * 0.8, kPanelRaised.b * 0.8}, 1);
   cairo_set_line_width(cr, 2);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_move_to(cr, c + std::cos(angle) * 4, c - std::sin(angle) * 4);

@@ -10,6 +10,7 @@
 #include "Source/Common/Controls/CTRZCtrlScrollBar.h"
 #include "Source/Common/Controls/CXBCtrlHorizontalValueBar.h"
 #include "Source/Common/Controls/CXBCtrlOscImage.h"
+#include "Source/Common/Controls/XEControlRecords.h"
 #include "Source/Common/Controls/XEDropdownList.h"
 #include "Source/Common/Controls/XEDropdownListSwitch.h"
 #include "Source/Common/Controls/XEKnob.h"
@@ -194,18 +195,7 @@ bool ControlGallery::Build(CLumWindow* window, const std::string& bundleDir) {
   title(16, 12, "Knobs");
   tagLumBmpFontInfo* controlsFont = Font(FontManager::FontName_Geneva9_for_Controls);
   auto knob = [&](int x, int y, int min, int max, int origin, int value, bool enabled, const char* label) {
-    CLumBmp* meter = Image("Knob_Meter");
-    tagQ95lKnobParamEx p{};
-    static_cast<tagQ95lKnobParam&>(p) = {x, y, meter->GetWidth(), meter->GetHeight(), x, y, back, min, max, origin, 0,
-                                         18.0f, 18.0f, 18.0f, 3.9880764f, -0.82030463f, 0.05f, 0, 0xFFFFFFFFu,
-                                         0xFF00FFFFu, 0xFFFFFF00u, meter, Image("Knob_MeterBack"), 0, 0, 0, 0,
-                                         controlsFont->image, (4 - 3) * 3 + 7, 15, 3};
-    p.dragSensitivity = 1.0f;
-    p.fineSensitivity = 0.1f;
-    p.keyStep = 1;
-    p.proportional = 1;
-    p.propFont = controlsFont;
-    p.textColour = 0xFF4B4B4Bu;
+    const tagQ95lKnobParamEx p = XEEditKnobParam(x, y, min, max, origin, 3, back);
     auto c = std::make_unique<XEKnob>();
     c->CreateEx(&p, nextId, 0);
     c->SetIntValue(value, false);
@@ -242,32 +232,8 @@ bool ControlGallery::Build(CLumWindow* window, const std::string& bundleDir) {
   title(392, 12, "Value bars");
   auto bar = [&](int x, int y, const char* backName, int barWidth, int dispX, int cells, int min, int max, int origin,
                  int value, bool random, bool enabled) {
-    tagXBCtrlHorizontalValueBarParamEx2 p{};
-    p.x = x;
-    p.y = y;
-    p.backX = x;
-    p.backY = y;
-    p.backgroundImage = back;
-    p.barX = 2;
-    p.barY = 1;
-    p.barWidth = barWidth;
-    p.barImage = Image("HorizontalValueBar");
-    p.dispX = dispX;
-    p.dispY = 2;
-    p.cells = cells;
-    p.font = Font(FontManager::FontName_Geneva9)->image;
-    p.min = min;
-    p.max = max;
-    p.origin = origin;
-    p.displayScale = 1.0f;
-    p.pixelsPerUnit = 10.0f;
-    p.fineStep = 1.0f;
-    p.proportional = 1;
-    p.propFont = Font(FontManager::FontName_Geneva9);
-    p.textColour = 0xFF4B4B4Bu;
-    p.showsValue = 1;
+    tagXBCtrlHorizontalValueBarParamEx2 p = XEValueBarParam(x, y, min, max, origin, back, backName, barWidth, dispX, cells);
     p.minIsRandom = random ? 1 : 0;
-    p.backImage = Image(backName);
     auto c = std::make_unique<CXBCtrlHorizontalValueBar>();
     c->CreateEx2(&p, nextId, 0);
     c->SetIntValue(value, false);

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Source/Common/Controls/CXBCtrlHorizontalValueBar.h"
-#include "Source/Common/Controls/XEKnob.h"
+#include "Source/Common/Controls/XEControlRecords.h"
 #include "Source/Common/FontManager/FontManager.h"
 #include "framework/CLumBmp.h"
 #include "framework/CLumOffscreenContext.h"
@@ -20,8 +19,6 @@
 namespace {
 
 constexpr int kWidth = 807, kHeight = 600, kEach = 100;
-
-CLumBmp* Image(const char* name) { return ResourceManager::GetInstance()->LoadImage(name); }
 
 void OpenBundle() {
   ResourceManager::Initialize();
@@ -44,49 +41,16 @@ struct Page {
   Page() {
     background = std::make_unique<CLumBmp>();
     background->Create(kWidth, kHeight);
-    tagLumBmpFontInfo* knobFont = FontManager::mInstance->GetBmpFontInfo(FontManager::FontName_Geneva9_for_Controls);
-    tagLumBmpFontInfo* barFont = FontManager::mInstance->GetBmpFontInfo(FontManager::FontName_Geneva9);
     for (int i = 0; i < kEach; ++i) {
-      const int x = 10 + i % 10 * 40, y = 10 + i / 10 * 45;
-      tagQ95lKnobParamEx p{};
-      static_cast<tagQ95lKnobParam&>(p) = {x, y, 37, 37, x, y, background.get(), 0, 127, 0, 0, 18.0f, 18.0f, 18.0f,
-                                           3.9880764f, -0.82030463f, 0.05f, 0, 0xFFFFFFFFu, 0xFF00FFFFu, 0xFFFFFF00u,
-                                           Image("Knob_Meter"), Image("Knob_MeterBack"), 0, 0, 0, 0, knobFont->image,
-                                           10, 15, 3};
-      p.dragSensitivity = 1.0f;
-      p.fineSensitivity = 0.1f;
-      p.keyStep = 1;
-      p.proportional = 1;
-      p.propFont = knobFont;
-      p.textColour = 0xFF4B4B4Bu;
+      const tagQ95lKnobParamEx p = XEEditKnobParam(10 + i % 10 * 40, 10 + i / 10 * 45, 0, 127, 0, 3, background.get());
       auto knob = std::make_unique<XEKnob>();
       knob->CreateEx(&p, i, 0);
       knob->Show(false);
       knobs.push_back(std::move(knob));
     }
     for (int i = 0; i < kEach; ++i) {
-      const int x = 420 + i % 4 * 96, y = 10 + i / 4 * 16;
-      tagXBCtrlHorizontalValueBarParamEx2 p{};
-      p.x = p.backX = x;
-      p.y = p.backY = y;
-      p.backgroundImage = background.get();
-      p.barX = 2;
-      p.barY = 1;
-      p.barWidth = 63;
-      p.barImage = Image("HorizontalValueBar");
-      p.dispX = 71;
-      p.dispY = 2;
-      p.cells = 4;
-      p.font = barFont->image;
-      p.max = 127;
-      p.displayScale = 1.0f;
-      p.pixelsPerUnit = 10.0f;
-      p.fineStep = 1.0f;
-      p.proportional = 1;
-      p.propFont = barFont;
-      p.textColour = 0xFF4B4B4Bu;
-      p.showsValue = 1;
-      p.backImage = Image("HorizontalValueBarBack_96X13_4C");
+      const tagXBCtrlHorizontalValueBarParamEx2 p =
+          XEValueBarParam(420 + i % 4 * 96, 10 + i / 4 * 16, 0, 127, 0, background.get());
       auto bar = std::make_unique<CXBCtrlHorizontalValueBar>();
       bar->CreateEx2(&p, 1000 + i, 0);
       bar->Show(false);

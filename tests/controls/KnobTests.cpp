@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Source/Common/Controls/XEKnob.h"
+#include "Source/Common/Controls/XEControlRecords.h"
 #include "Source/Common/Controls/XETypedValue.h"
 #include "tests/controls/ControlsFixture.h"
 
@@ -24,18 +24,10 @@ class KnobTest : public ctltest::ControlsTest {
   // A knob as the factory makes it (sensitivity mode, 3 digits) at (20, 20) over `meter`.
   TestKnob& Make(int min, int max, int origin, int value, CLumBmp* meter = nullptr, bool stepMode = false) {
     knob = std::make_unique<TestKnob>();
-    tagLumBmpFontInfo* font = Font(FontManager::FontName_Geneva9_for_Controls);
-    if (!meter) meter = Image("Knob_Meter");
-    tagQ95lKnobParamEx p{};
-    static_cast<tagQ95lKnobParam&>(p) = {20, 20, 37, 37, 20, 20, nullptr, min, max, origin, 10, 18.0f, 18.0f, 18.0f,
-                                         kStart, kEnd, 0.05f, 0, 0xFFFFFFFFu, 0xFF00FFFFu, 0xFFFFFF00u, meter,
-                                         nullptr, 0, 0, 0, 0, font->image, 10, 15, 3};
-    p.dragSensitivity = 1.0f;
-    p.fineSensitivity = 0.1f;
-    p.keyStep = 1;
-    p.proportional = 1;
-    p.propFont = font;
-    p.textColour = 0xFF4B4B4Bu;
+    tagQ95lKnobParamEx p = XEEditKnobParam(20, 20, min, max, origin, 3, nullptr);
+    p.fineDivisor = 10;
+    p.meterBack = nullptr;
+    if (meter) p.meter = meter;
     EXPECT_TRUE(stepMode ? knob->Create(&p, 7, 0) : knob->CreateEx(&p, 7, 0));
     knob->SetIntValue(value, false);
     knob->SetPtrValue(const_cast<char*>(std::to_string(value).c_str()), false);

@@ -5,7 +5,7 @@
 
 #include "Source/Common/Controls/CLumCtrlHorizontalSlider.h"
 #include "Source/Common/Controls/CLumCtrlNonLinearKnob.h"
-#include "Source/Common/Controls/CXBCtrlHorizontalValueBar.h"
+#include "Source/Common/Controls/XEControlRecords.h"
 #include "Source/Common/Controls/XERTCSlider.h"
 #include "Source/Common/Controls/XESlider.h"
 #include "tests/controls/ControlsFixture.h"
@@ -21,29 +21,9 @@ class ValueBarTest : public ctltest::ControlsTest {
   // The factory's 96-pixel bar at (10, 10): bar 63 wide at x 2, four cells of display at x 71.
   TestBar& Make(int min, int max, int origin, int value, CLumBmp* barImage = nullptr, bool random = false) {
     bar = std::make_unique<TestBar>();
-    tagXBCtrlHorizontalValueBarParamEx2 p{};
-    p.x = p.y = p.backX = p.backY = 10;
-    p.backgroundImage = page.get();
-    p.barX = 2;
-    p.barY = 1;
-    p.barWidth = 63;
-    p.barImage = barImage ? barImage : Image("HorizontalValueBar");
-    p.dispX = 71;
-    p.dispY = 2;
-    p.cells = 4;
-    p.font = Font(FontManager::FontName_Geneva9)->image;
-    p.min = min;
-    p.max = max;
-    p.origin = origin;
-    p.displayScale = 1.0f;
-    p.pixelsPerUnit = 10.0f;
-    p.fineStep = 1.0f;
-    p.proportional = 1;
-    p.propFont = Font(FontManager::FontName_Geneva9);
-    p.textColour = 0xFF4B4B4Bu;
-    p.showsValue = 1;
+    tagXBCtrlHorizontalValueBarParamEx2 p = XEValueBarParam(10, 10, min, max, origin, page.get());
+    if (barImage) p.barImage = barImage;
     p.minIsRandom = random;
-    p.backImage = Image("HorizontalValueBarBack_96X13_4C");
     EXPECT_EQ(bar->CreateEx2(&p, 5, 0), 1);
     bar->SetIntValue(value, false);
     bar->SetPtrValue(const_cast<char*>(std::to_string(value).c_str()), false);

@@ -112,8 +112,8 @@ int CTRZCtrlKnob::CreateFrom(const tagTRZCtrlKnobParam& p, int id, int userValue
     if (m_iCellWidth == 0) m_iCellWidth = m_pFontImage->GetWidth();
     if (m_iCellHeight == 0) m_iCellHeight = m_pFontImage->GetHeight() / 128;
   }
-  const int width = p.width ? p.width : m_pForeImage->GetWidth();
-  const int height = p.height ? p.height : m_pForeImage->GetHeight();
+  const int width = p.width || !m_pForeImage ? p.width : m_pForeImage->GetWidth();
+  const int height = p.height || !m_pForeImage ? p.height : m_pForeImage->GetHeight();
   m_pEngine->SetDrawParameters(m_pFontImage, 0x2B0000FFu, 0xFF000000u, m_iCellWidth, m_iCellHeight, 0);
   m_pEngine->m_iAlignment = 0;
   m_rc = {p.x, p.y, p.x + width, p.y + height};

@@ -34,50 +34,17 @@ int XEKnob::CreateEx(const tagQ95lKnobParamEx* param, int id, int userValue) {
   return 1;
 }
 
-void XEKnob::CreateFrom(const tagQ95lKnobParam& p, int id, int userValue) {
-  SetMinIntValue(p.min, true);
-  SetMaxIntValue(p.max, true);
-  m_iPageBackX = p.backX;
-  m_iPageBackY = p.backY;
-  m_pPageBack = p.pageBack;
-  m_iOrigin = p.origin;
-  m_fCentreX = p.centreX;
-  m_fCentreY = p.centreY;
-  m_fRadius = p.radius;
-  m_fStartAngle = p.startAngle;
-  m_fEndAngle = p.endAngle;
-  m_fHalfWidth = p.halfWidth;
-  m_uMaskColour = p.maskColour;
-  m_uSpareColour = p.spareColour;
-  m_uModRangeColour = p.modRangeColour;
-  m_uModMarkerColour = p.modMarkerColour;
-  // The lit ring is the base's face image; its place in the control is the knob area.
-  m_pBackImage = p.meter;
-  m_pMeterBack = p.meterBack;
-  m_iBackX = p.meterX;
-  m_iBackY = p.meterY;
-  if (p.meter) {
-    m_iBackWidth = p.meter->GetWidth();
-    m_iBackHeight = p.meter->GetHeight();
-  }
-  m_iCellWidth = p.cellWidth;
-  m_iCellHeight = p.cellHeight;
-  m_pFontImage = p.font;
-  m_iDispX = p.dispX;
-  m_iDispY = p.dispY;
-  m_iDispLength = p.dispLength;
-  m_iModValue = 0;
-  m_iDragState = kDragNone;
-  AllocValueText();
-  if (m_pFontImage) {
-    if (m_iCellWidth == 0) m_iCellWidth = m_pFontImage->GetWidth();
-    if (m_iCellHeight == 0) m_iCellHeight = m_pFontImage->GetHeight() / 128;
-  }
-  m_pEngine->SetDrawParameters(m_pFontImage, 0x2B0000FFu, 0xFF000000u, m_iCellWidth, m_iCellHeight, 0);
-  m_pEngine->m_iAlignment = 0;
-  m_rc = {p.x, p.y, p.x + p.width, p.y + p.height};
-  SetFocusRectFromMargin();
-  MarkCreated(id, userValue, true);
+void XEKnob::CreateFrom(const tagQ95lKnobParam& q, int id, int userValue) {
+  m_iPageBackX = q.backX;
+  m_iPageBackY = q.backY;
+  m_pPageBack = q.pageBack;
+  m_pMeterBack = q.meterBack;
+  // The lit ring is the base's face image; its place in the control is the knob area. No cap is drawn.
+  const tagTRZCtrlKnobParam p{q.x, q.y, q.width, q.height, q.min, q.max, q.origin, q.fineDivisor, q.centreX,
+                              q.centreY, q.radius, q.startAngle, q.endAngle, q.halfWidth, q.maskColour,
+                              q.spareColour, q.modRangeColour, q.modMarkerColour, q.meter, q.meterX, q.meterY,
+                              q.cellWidth, q.cellHeight, q.font, q.dispX, q.dispY, q.dispLength, nullptr};
+  CTRZCtrlKnob::CreateFrom(p, id, userValue);
 }
 
 void XEKnob::Draw(CLumDrawContext* ctx) {
