@@ -59,6 +59,25 @@ TEST_F(ScrollBarTest, TheThumbIsSizedByThePage) {
   EXPECT_EQ(b.GetMouseDownArea(100), CTRZCtrlScrollBar::kAfterThumb);
 }
 
+// The thumb drawn at the ends and the middle of the range; a disabled bar halves the thumb's alpha.
+TEST_F(ScrollBarTest, TheThumbIsDrawnAtItsValue) {
+  for (auto [value, top] : {std::pair{0, 13}, {49, 13 + 49 * 182 / 99}, {99, 13 + 182}}) {
+    CTRZCtrlScrollBar& b = Make(226, 0, 99, 10);
+    b.SetIntValue(value, false);
+    Redraw(b);
+    CLumBmp* px = layer->GetOffscreen()->GetBitmap();
+    EXPECT_EQ(px->GetPixel(16, 10 + top + 9), 0xFF6178C2u) << "value " << value << ": inside the thumb";
+    EXPECT_EQ(px->GetPixel(16, 10 + top - 1), value ? 0xFF07080Fu : px->GetPixel(16, 10 + top - 1))
+        << "value " << value << ": the track before it";
+    EXPECT_EQ(px->GetPixel(16, 10 + top + 18), value == 99 ? px->GetPixel(16, 10 + top + 18) : 0xFF07080Fu)
+        << "value " << value << ": the track after it";
+  }
+  CTRZCtrlScrollBar& b = Make(226, 0, 99, 10);
+  b.Disable(false);
+  EXPECT_NEAR(ctltest::Alpha(DrawnPixel(b, 16, 10 + 13 + 9)), 255, 1) << "over the opaque track";
+  EXPECT_NE(DrawnPixel(b, 16, 10 + 13 + 9), 0xFF6178C2u) << "the thumb at half alpha blends with the track";
+}
+
 TEST_F(ScrollBarTest, AHeldSwitchRepeatsAfter500MsThenEvery30) {
   CTRZCtrlScrollBar& b = Make(226, 0, 99, 10);
   b.OnLumMouseLButtonDown(nullptr, 6, 220, 0);
