@@ -323,8 +323,8 @@ bool ControlGallery::Build(CLumWindow* window, const std::string& bundleDir) {
     c->SetIntValue(value, false);
     add(std::move(c));
   };
-  dropSwitch(580, 150, "DropdownSwitch_BlueBrowser", 0xFF6178C2u, 0);
-  dropSwitch(580, 172, "DropdownSwitch_RedBrowser", 0xFFC0543Eu, 1);
+  dropSwitch(600, 150, "DropdownSwitch_BlueBrowser", 0xFF6178C2u, 0);
+  dropSwitch(600, 172, "DropdownSwitch_RedBrowser", 0xFFC0543Eu, 1);
 
   // ---- selectors, static controls and oscillator pictures ----
   title(16, 218, "Selectors");
