@@ -70,4 +70,30 @@ std::string CStringConverterEnumCombiMIDICh::getat(unsigned i) const {
   return makemultisz(text.c_str(), nullptr);
 }
 
+namespace {
+std::atomic<HiLevelPresetNameFn> hiLevelNames{nullptr};
+constexpr int kSetsPerHalf = 64;
+}  // namespace
+
+void SetHiLevelPresetNameSource(HiLevelPresetNameFn source) { hiLevelNames = source; }
+
+std::string HiLevelPresetName(int index) {
+  HiLevelPresetNameFn source = hiLevelNames;
+  return source && index >= -1 && index < 2 * kSetsPerHalf ? source(index) : std::string();
+}
+
+std::string CStringConverterEnumHiLevelParam::getat(unsigned i) const {
+  const int set = (single ? 0 : kSetsPerHalf) + static_cast<int>(i % kSetsPerHalf);
+  return makemultisz((getprefix(i) + HiLevelPresetName(set)).c_str(), nullptr);
+}
+
+std::string CStringConverterEnumHiLevelParam2::getprefix(unsigned i) const {
+  return i == 0 ? std::string() : formatstring("%s%02u:", single ? "(S)" : "(D)", i - 1);
+}
+
+std::string CStringConverterEnumHiLevelParam2::getat(unsigned i) const {
+  const int set = i == 0 ? -1 : (single ? 0 : kSetsPerHalf) + static_cast<int>(i - 1);
+  return makemultisz((getprefix(i) + HiLevelPresetName(set)).c_str(), nullptr);
+}
+
 }  // namespace Q52230

@@ -70,4 +70,36 @@ class CStringConverterEnumCombiMIDICh : public CStringConverterEnumImplBaseT<CSt
   std::string shortText;
 };
 
+// The macro-preset store as the preset lists read it: 128 presets, the single-oscillator sets in
+// 0 to 63 and the double-oscillator sets in 64 to 127; -1 is the initial preset. The macro-knob
+// engine installs its store's names; until then every name is empty.
+using HiLevelPresetNameFn = std::string (*)(int index);
+void SetHiLevelPresetNameSource(HiLevelPresetNameFn source);
+std::string HiLevelPresetName(int index);
+
+// The 64 sets of one half of the store, listed twice (items 64 to 127 repeat 0 to 63).
+class CStringConverterEnumHiLevelParam : public CStringConverterEnumImplBaseT<CStringConverterEnumHiLevelParam> {
+ public:
+  void Init(bool single) { this->single = single; }
+  unsigned count() const { return 128; }
+  std::string getat(unsigned i) const;
+  std::string getprefix(unsigned i) const { return formatstring("%s%02u:", single ? "(S)" : "(D)", i); }
+
+ private:
+  bool single = true;
+};
+
+// The initial preset, then the 64 sets of one half.
+class CStringConverterEnumHiLevelParam2 : public CStringConverterEnumImplBaseT<CStringConverterEnumHiLevelParam2> {
+ public:
+  void Init(bool single) { this->single = single; }
+  unsigned count() const { return 65; }
+  std::string getat(unsigned i) const;
+  std::string getprefix(unsigned i) const;
+
+ private:
+  bool single = true;
+};
+
 }  // namespace Q52230
+

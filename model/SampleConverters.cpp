@@ -6,10 +6,9 @@
 namespace Q52230 {
 namespace {
 
+// The name as the catalogue holds it, padding included, like every name taken from a record.
 std::string Item(bool pattern, unsigned i, const char* name) {
-  std::string text(name, 24);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return makemultisz((formatstring(pattern ? "P%03u:" : "%04u:", i) + text).c_str(), nullptr);
+  return makemultisz((formatstring(pattern ? "P%03u:" : "%04u:", i) + extractchunkname(name)).c_str(), nullptr);
 }
 
 }  // namespace
