@@ -8,6 +8,7 @@
 #include "SectionDoubles.h"
 #include "compat/Clock.h"
 #include "model/InitChunks.h"
+#include "model/ProgEditSection.h"
 #include "model/ProgToneAdjustSection.h"
 #include "model/Tables.h"
 
@@ -22,29 +23,6 @@ using U = CToneAdjustUtil;
 int AssignId(int slot) { return 0x0100 + U::GetAssignSId(slot); }
 int SwitchId(int slot) { return AssignId(slot) + 1; }
 int ValueId(int slot) { return 0x0100 + U::GetValueSIdFromAssignSId(U::GetAssignSId(slot)); }
-
-// The program edit section as the tone adjust reads it: the oscillator rows over the edit buffer.
-class ProgEdit : public CSectionImplBaseT<ProgEdit, ISoundSection> {
- public:
-  PlainSection osc;
-  bool FindSectionByPID(int, ISection** found) override {
-    *found = &osc;
-    return true;
-  }
-  ISection* GetIFX1() override { return nullptr; }
-  ISection* GetIFX2() override { return nullptr; }
-  ISection* GetIFX3() override { return nullptr; }
-  ISection* GetIFX4() override { return nullptr; }
-  ISection* GetIFX5() override { return nullptr; }
-  ISection* GetMFX1() override { return nullptr; }
-  ISection* GetMFX2() override { return nullptr; }
-  ISection* GetTFX() override { return nullptr; }
-  ISection* GetOSC() override { return &osc; }
-  ISectionList* GetTrack() override { return nullptr; }
-  int GetOSCMode() override { return record ? record->GetOSCMode() : 0; }
-  using ISection::GetOSCMode;
-  CHUNK_PROG* record = nullptr;
-};
 
 // Sent changes with the scaled time they left at.
 class TimedLink : public LoggingLink {
@@ -62,27 +40,25 @@ struct ToneAdjustTest : ::testing::Test {
   Host host;
   Log& log = host.log;
   TimedLink link{log};
-  ProgEdit edit;
+  CProgEditSectionImpl edit;
   CProgToneAdjustSectionImpl tone;
   Sink sink{log};
 
   void SetUp() override {
     host.remote = &link;
-    edit.record = &image->progEdit;
-    edit.osc.Init(&host, TABLEDESC_PROGEDITPCM, eModeProgEdit, 0, image->progEdit.b + 836, SIZE_PROG - 836,
-                  INITCHUNK_PROG.b + 836);
+    ASSERT_TRUE(edit.Init(&host, nullptr, nullptr, nullptr, image.get(), nullptr));
     // Every slot off to start from.
     std::fill(image->progEdit.b + 864, image->progEdit.b + 928, 0);
     tone.Init(&host, TABLEDESC_PROGPLAY, eModeProgPlay, 0, image->progEdit.b, SIZE_PROG, INITCHUNK_PROG.b, &edit);
     sink.Watch(&tone, "tone");
-    sink.Watch(&edit.osc, "osc");
+    sink.Watch(&edit.OSC(), "osc");
   }
 
   // Puts without notification or sending, as a loaded program would hold them.
   void Assign(int slot, int assign) { tone.PutParamIEx(AssignId(slot), assign, 0, eChgEdit); }
   void Switch(int slot, int on) { tone.PutParamIEx(SwitchId(slot), on, 0, eChgEdit); }
   void Value(int slot, int value) { tone.PutParamIEx(ValueId(slot), value, 0, eChgEdit); }
-  void SetOscMode(int m) { edit.osc.PutParamIEx(0x0000, m, 0, eChgEdit); }
+  void SetOscMode(int m) { edit.PutParamIEx(0x0000, m, 0, eChgEdit); }
   PARAMDESC Desc(int pid) {
     PARAMDESC d;
     EXPECT_TRUE(tone.GetParamDesc(pid, &d));
@@ -311,9 +287,9 @@ TEST_F(ToneAdjustTest, AbsoluteAssignsMirrorIntoTheProgram) {
   U::sm_asProgSwitchValueBuffer.Set(0, 33);
   Clear();
   tone.PutParamIEx(SwitchId(0), 1, PUTFLAG_DEFAULT, eChgEdit);
-  EXPECT_EQ(edit.osc.GetParamI(0x0C01), 80);
+  EXPECT_EQ(edit.GetParamI(0x0C01), 80);
   tone.PutParamIEx(SwitchId(0), 0, PUTFLAG_DEFAULT, eChgEdit);
-  EXPECT_EQ(edit.osc.GetParamI(0x0C01), 33);
+  EXPECT_EQ(edit.GetParamI(0x0C01), 33);
   EXPECT_NE(std::find(log.begin(), log.end(), "changed osc c01"), log.end());
   // Only the two switches were sent, nothing of the program.
   EXPECT_EQ(link.sent, (std::vector<fake::SentChange>{{eModeProgPlay, 0x0101, 1}, {eModeProgPlay, 0x0101, 0}}));
@@ -321,9 +297,9 @@ TEST_F(ToneAdjustTest, AbsoluteAssignsMirrorIntoTheProgram) {
   // Unison: the switch is the value.
   Assign(1, 31);
   tone.PutParamIEx(SwitchId(1), 1, PUTFLAG_NOTIFY, eChgEdit);
-  EXPECT_EQ(edit.osc.GetParamI(0x0009), 1);
+  EXPECT_EQ(edit.GetParamI(0x0009), 1);
   tone.PutParamIEx(SwitchId(1), 0, PUTFLAG_NOTIFY, eChgEdit);
-  EXPECT_EQ(edit.osc.GetParamI(0x0009), 0);
+  EXPECT_EQ(edit.GetParamI(0x0009), 0);
 }
 
 TEST_F(ToneAdjustTest, ResendPutsBoundsLastAndApart) {
