@@ -128,6 +128,8 @@ bool CDrumKitSectionImpl::PrepareParamDesc(unsigned index, PARAMDESC* out) const
 }
 
 void CDrumKitSectionImpl::PrepareLayer(int key, int layer, int part, PARAMDESC* out) const {
+  // Both threads prepare descriptors: the shared sample accessor is set and read one at a time.
+  CLumAutoLock hold(lock);
   const int bank = LayerBank(key, layer);
   if (part == kBank) {
     out->converter = &bankConverter;
@@ -153,7 +155,6 @@ void CDrumKitSectionImpl::PrepareLayer(int key, int layer, int part, PARAMDESC* 
       if (known && starts == 0) {
         // A sample without extra start points plays from its start: the stored offset follows.
         const auto* field = static_cast<const IAccessorI*>(out->accessor);
-        CLumAutoLock hold(lock);
         if (field && field->GetRaw(out->data, out->offset) != 0) field->PutRaw(out->data, out->offset, 0);
       }
       if (!known || starts == 0) out->flags |= PFLAG_READONLY | PFLAG_READONLY2;

@@ -110,6 +110,7 @@ CToneAdjustSectionImpl::CToneAdjustSectionImpl() {
 CToneAdjustSectionImpl::~CToneAdjustSectionImpl() {
   nameConverters[0].reset();
   nameConverters[1].reset();
+  sampleAccessor.reset();
 }
 
 bool CToneAdjustSectionImpl::Init(IHostProxy* h, const TABLEDESC& t, eMode m, int base, void* d, unsigned n,
@@ -124,8 +125,12 @@ bool CToneAdjustSectionImpl::Init(IHostProxy* h, const TABLEDESC& t, eMode m, in
   const unsigned char pmid = h ? h->GetPMID() : 0;
   const PARAMDESC* select = TemplateRow(TABLEDESC_TONEADJUST_PCMOSC_VALUE_TEMPLATE, 2, pmid);
   const PARAMDESC* bank = TemplateRow(TABLEDESC_TONEADJUST_PCMOSC_VALUE_TEMPLATE, 3, pmid);
-  sampleAccessor = select ? dynamic_cast<CAcccessorS16ExBankSampleNumForToneAdjust*>(select->accessor) : nullptr;
-  if (sampleAccessor) sampleAccessor->InitBankList(exBanks);
+  if (select) {
+    sampleAccessor = std::make_unique<CAcccessorS16ExBankSampleNumForToneAdjust>(pmid, select->firstBit, select->lastBit);
+    sampleAccessor->InitBankList(exBanks);
+    if (auto* shared = dynamic_cast<CAcccessorS16ExBankSampleNumForToneAdjust*>(select->accessor))
+      shared->InitBankList(exBanks);
+  }
   if (auto* banks = bank ? dynamic_cast<CAccessorSI16ExBankForToneAdjust*>(bank->accessor) : nullptr)
     banks->InitBankList(exBanks);
   return true;
@@ -302,6 +307,8 @@ void CToneAdjustSectionImpl::PrepareMultisample(int assign, PARAMDESC* out) cons
   const int oscMode = GetOSCMode();
   const bool drums = IsDrumMode(oscMode);
   const int bank = drums ? -1 : GetBankForToneAdjust(a, osc);
+  // Both threads prepare descriptors; the accessor and converters are set up one at a time.
+  CLumAutoLock hold(lock);
   if (sampleAccessor) sampleAccessor->SetBankIndex(drums ? 0 : bank);
   const int part = GroupPart(assign);
   if (part == 1) {
@@ -325,7 +332,7 @@ void CToneAdjustSectionImpl::PrepareMultisample(int assign, PARAMDESC* out) cons
   out->maxValue = max;
   // Min # and Max # hold sample numbers too: they read and write through the select's accessor,
   // which turns an expansion bank's numbers into list positions.
-  if (sampleAccessor) out->accessor = sampleAccessor;
+  if (sampleAccessor) out->accessor = sampleAccessor.get();
   CStringConverterContForToneAdjustMSDKNum* names = nameConverters[osc].get();
   names->Setup(min, max, part == 0, bank);
   out->converter = names;

@@ -118,7 +118,9 @@ class CToneAdjustSectionImpl : public CSectionImplBaseT<CToneAdjustSectionImpl, 
 
   std::unique_ptr<CStringConverterContForToneAdjustMSDKNum> nameConverters[2];
   mutable CStringConverterEnumBankList bankConverter;
-  CAcccessorS16ExBankSampleNumForToneAdjust* sampleAccessor = nullptr;
+  // The section's own reader of sample numbers, set to the bank each time a descriptor is
+  // prepared, so that one section's bank never changes how another reads its slots.
+  std::unique_ptr<CAcccessorS16ExBankSampleNumForToneAdjust> sampleAccessor;
 };
 
 }  // namespace Q52230

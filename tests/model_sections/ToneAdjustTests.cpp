@@ -7,6 +7,7 @@
 
 #include "SectionDoubles.h"
 #include "compat/Clock.h"
+#include "model/ExBank.h"
 #include "model/InitChunks.h"
 #include "model/ProgEditSection.h"
 #include "model/ProgToneAdjustSection.h"
@@ -224,6 +225,40 @@ TEST_F(ToneAdjustTest, DrumModesSelectKits) {
   CProgToneAdjustSectionImpl named;
   named.Init(&kitHost, TABLEDESC_PROGPLAY, eModeProgPlay, 0, image->progEdit.b, SIZE_PROG, INITCHUNK_PROG.b, &edit);
   EXPECT_EQ(shorttext(named.GetParamS(ValueId(8))).substr(0, 17), "048 (GM)STANDARD ");
+}
+
+TEST_F(ToneAdjustTest, ExpansionBankSamplesReadAsListPositions) {
+  struct BankHost : Host {
+    CExBankManager banks;
+    CExBankManager* GetExBankManager() override { return &banks; }
+  } bankHost;
+  bankHost.remote = &link;
+  CExBankList* list = bankHost.banks.GetMSBankList();
+  ASSERT_TRUE(list->AddExBank(0x20, "EXB1", "Expansion One", 3));
+  CExBank* bank = list->GetExBankFromExId(0x20);
+  bank->AddSampleEntry(100, 0, false, "Alpha");
+  bank->AddSampleEntry(200, 0, false, "Beta");
+  bank->AddSampleEntry(300, 0, false, "Gamma");
+  CProgToneAdjustSectionImpl expansion;
+  expansion.Init(&bankHost, TABLEDESC_PROGPLAY, eModeProgPlay, 0, image->progEdit.b, SIZE_PROG, INITCHUNK_PROG.b,
+                 &edit);
+  Assign(0, 41);  // MS Bank: the expansion bank by its id
+  Switch(0, 1);
+  image->progEdit.b[898] = 0x20;
+  Assign(1, 40);  // Select
+  Switch(1, 1);
+  image->progEdit.b[902] = 200 & 0xFF;
+  image->progEdit.b[903] = 200 >> 8;
+
+  PARAMDESC d;
+  ASSERT_TRUE(expansion.GetParamDesc(ValueId(1), &d));
+  EXPECT_EQ(d.maxValue, 2) << "the bank's last position";
+  EXPECT_EQ(expansion.GetParamI(ValueId(1)), 1);
+  EXPECT_EQ(shorttext(expansion.GetParamS(ValueId(1))).substr(0, 8), "200 Beta");
+  EXPECT_EQ(expansion.GetParamI(ValueId(0)), 4) << "the bank reads as its index";
+  expansion.PutParamIEx(ValueId(1), 2, PUTFLAG_DEFAULT, eChgEdit);
+  EXPECT_EQ(image->progEdit.b[902] | image->progEdit.b[903] << 8, 300);
+  EXPECT_EQ(link.sent.back(), (fake::SentChange{eModeProgPlay, 0x0105, 300}));
 }
 
 TEST_F(ToneAdjustTest, NamesOfOutOfRangeNumbersReadNoTable) {
