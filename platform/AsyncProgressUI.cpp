@@ -4,6 +4,7 @@
 
 #include "compat/toolbox/CFBundle.h"
 #include "compat/toolbox/Nib.h"
+#include "compat/window/WindowToolbox.h"
 #include "platform/TMWUtils.h"
 
 namespace AsyncProgressUIMac {
@@ -15,6 +16,9 @@ constexpr OSType kSignature = MakeOSType("????");
 constexpr SInt32 kBarId = 1000;
 constexpr SInt32 kTextId = 100;
 constexpr SInt32 kCancelId = 1005;
+
+// Texts come in the system's encoding, which is UTF-8 here.
+CFStringRef SystemString(const char* text) { return CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8); }
 
 ControlRef FindControl(WindowRef window, SInt32 id) {
   const ControlID cid{kSignature, id};
@@ -69,7 +73,7 @@ CAsyncProgressUIMac::~CAsyncProgressUIMac() {
   delete mutex;
 }
 
-bool CAsyncProgressUIMac::BeginModal(void*, const char* title, bool, IAsyncProgressHandler* progressHandler) {
+bool CAsyncProgressUIMac::BeginModal(void* parent, const char* title, bool, IAsyncProgressHandler* progressHandler) {
   {
     TMWStMutexLock lock(*mutex);
     if (window) return false;
@@ -91,6 +95,8 @@ bool CAsyncProgressUIMac::BeginModal(void*, const char* title, bool, IAsyncProgr
     window = built;
   }
   SetTitle(title);
+  // Centred on the window it belongs to (the front one when none is named), else on the screen.
+  RepositionWindow(window, parent ? static_cast<WindowRef>(parent) : FrontWindow(), kWindowCenterOnParentWindow);
   static const EventTypeSpec kTypes[] = {{kEventClassUser, kUpdateKind},      {kEventClassUser, kBreakKind},
                                          {kEventClassWindow, kEventWindowDispose}, {kEventClassControl, kEventControlHit},
                                          {kEventClassControl, kEventControlValueFieldChanged},
@@ -130,7 +136,7 @@ void CAsyncProgressUIMac::EndModal() {
 
 bool CAsyncProgressUIMac::SetTitle(const char* title) {
   if (!window || !title) return false;
-  CFStringRef s = CFStringCreateWithCString(nullptr, title, kCFStringEncodingMacRoman);
+  CFStringRef s = SystemString(title);
   if (!s) return false;
   OSStatus status = SetWindowTitleWithCFString(window, s);
   CFRelease(s);
@@ -184,7 +190,7 @@ OSStatus CAsyncProgressUIMac::EventHandler(EventHandlerCallRef callRef, EventRef
     }
     if (ControlRef bar = FindControl(self->window, kBarId)) SetControl32BitValue(bar, value);
     if (ControlRef label = FindControl(self->window, kTextId)) {
-      CFStringRef s = CFStringCreateWithCString(nullptr, line.c_str(), kCFStringEncodingMacRoman);
+      CFStringRef s = SystemString(line.c_str());
       if (s) {
         SetControlData(label, kControlEntireControl, kControlStaticTextCFStringTag, sizeof s, &s);
         CFRelease(s);

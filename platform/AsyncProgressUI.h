@@ -15,8 +15,8 @@ class IAsyncProgressHandler {
 class IAsyncProgressUI {
  public:
   virtual ~IAsyncProgressUI() = default;
-  // Shows window "Progress" of nib "main"; false when one is already shown or it cannot be built.
-  // parent and cancellable are not consulted.
+  // Shows window "Progress" of nib "main" centred on `parent` (a WindowRef; null: the front window);
+  // false when one is already shown or it cannot be built. cancellable is not consulted. Texts are UTF-8.
   virtual bool BeginModal(void* parent, const char* title, bool cancellable, IAsyncProgressHandler* handler) = 0;
   // Main thread: runs the modal loop until NotifyBreak or EndModal; true when it ended.
   virtual bool RunModal() = 0;

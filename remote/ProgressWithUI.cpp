@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/MidiUtils.h"
+#include "framework/LumWindow.h"
 #include "remote/RemoteResult.h"
 
 namespace Q52230 {
@@ -42,9 +43,9 @@ void ProgressWithUI::Initialize(bool isStandalone) {
 
 bool ProgressWithUI::IsShown() const { return ui && ui->IsActive(); }
 
-bool ProgressWithUI::UIActivate(CLumWindow*) {
-  // The window is modal to the whole application; the parent is not consulted.
-  if (!ui || !ui->BeginModal(nullptr, GetModalCaption(tag, standalone).c_str(), true, this)) return false;
+bool ProgressWithUI::UIActivate(CLumWindow* parent) {
+  // The window is modal to the whole application; it opens centred on its parent.
+  if (!ui || !ui->BeginModal(parent ? parent->GetWindowRef() : nullptr, GetModalCaption(tag, standalone).c_str(), true, this)) return false;
   cancelled = false;
   return true;
 }

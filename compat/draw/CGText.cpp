@@ -2,6 +2,7 @@
 #include <iconv.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -51,6 +52,35 @@ std::string MacRomanToUtf8(const char* text, size_t length) {
   }
   iconv_close(cd);
   out.resize(out.size() - outLeft);
+  return out;
+}
+
+// Cairo refuses a malformed string (and a context that measured one stays in error): such bytes become '?'.
+std::string ValidUtf8(const char* text, size_t length) {
+  std::string out;
+  out.reserve(length);
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  for (size_t i = 0; i < length;) {
+    const unsigned char c = p[i];
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    uint32_t cp = n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+    bool ok = n > 0 && i + n <= length;
+    for (size_t k = 1; ok && k < n; ++k) {
+      ok = (p[i + k] & 0xC0) == 0x80;
+      cp = cp << 6 | (p[i + k] & 0x3F);
+    }
+    // No overlong forms, surrogates or code points past U+10FFFF.
+    if (ok && n > 1)
+      ok = !(n == 2 && cp < 0x80) && !(n == 3 && cp < 0x800) && !(n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) &&
+           !(cp >= 0xD800 && cp <= 0xDFFF);
+    if (!ok || c == 0) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    out.append(text + i, n);
+    i += n;
+  }
   return out;
 }
 
@@ -110,14 +140,37 @@ void CGContextSetCharacterSpacing(CGContextRef c, CGFloat spacing) {
 }
 
 void CGContextShowTextAtPoint(CGContextRef c, CGFloat x, CGFloat y, const char* text, size_t length) {
-  if (!c || !text || length == 0 || c->state.textMode == kCGTextInvisible) return;
+  if (!text) return;
+  const std::string utf8 = MacRomanToUtf8(text, length);
+  ZemraShowUtf8TextAtPoint(c, x, y, utf8.data(), utf8.size());
+}
+
+void ZemraShowUtf8TextAtPoint(CGContextRef c, CGFloat x, CGFloat y, const char* utf8, size_t length) {
+  if (!c || !utf8 || length == 0 || c->state.textMode == kCGTextInvisible) return;
   static const bool registered = std::atexit(ReleaseFontCaches) == 0;
   (void)registered;
-  TextDraw draw{x, y, MacRomanToUtf8(text, length)};
+  TextDraw draw{x, y, ValidUtf8(utf8, length)};
   cairo_path_t* path = cairo_copy_path(c->cr);
   cairo_new_path(c->cr);
   cgcompat::PaintInBox(c, cgcompat::ClipBox(c), PaintText, &draw);
   cairo_new_path(c->cr);
   if (path->status == CAIRO_STATUS_SUCCESS) cairo_append_path(c->cr, path);
   cairo_path_destroy(path);
+}
+
+CGFloat ZemraUtf8TextWidth(CGContextRef c, const char* utf8, size_t length) {
+  if (!c || !utf8 || length == 0) return 0;
+  static const bool registered = std::atexit(ReleaseFontCaches) == 0;
+  (void)registered;
+  const Face face = FaceFor(c->state.fontName);
+  cairo_save(c->cr);
+  cairo_select_font_face(c->cr, face.family, face.slant, face.weight);
+  cairo_set_font_size(c->cr, c->state.fontSize);
+  const std::string text = ValidUtf8(utf8, length);
+  cairo_text_extents_t extents{};
+  cairo_text_extents(c->cr, text.c_str(), &extents);
+  cairo_restore(c->cr);
+  size_t characters = 0;
+  for (unsigned char ch : text) characters += (ch & 0xC0) != 0x80;
+  return extents.x_advance + c->state.spacing * CGFloat(characters > 0 ? characters - 1 : 0);
 }

@@ -111,3 +111,7 @@ void CGContextSelectFont(CGContextRef context, const char* name, CGFloat size, C
 void CGContextSetFontSize(CGContextRef context, CGFloat size);
 void CGContextSetCharacterSpacing(CGContextRef context, CGFloat spacing);
 void CGContextShowTextAtPoint(CGContextRef context, CGFloat x, CGFloat y, const char* text, size_t length);
+// The platform layer's own windows take their texts as UTF-8: drawn in the selected font, and the pen's
+// advance over them.
+void ZemraShowUtf8TextAtPoint(CGContextRef context, CGFloat x, CGFloat y, const char* utf8, size_t length);
+CGFloat ZemraUtf8TextWidth(CGContextRef context, const char* utf8, size_t length);

@@ -177,6 +177,8 @@ void InstallToolboxBackend(std::unique_ptr<ToolboxBackend> backend) {
   if (backend) BackendSlot() = std::move(backend);
 }
 
+void InstallHeadlessToolboxBackend() { BackendSlot() = std::make_unique<HeadlessBackend>(); }
+
 namespace headless {
 
 void ExpectAlert(const std::string& text, int button) { Push({ScriptEntry::Alert, text, "", button}); }

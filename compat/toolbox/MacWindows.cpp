@@ -82,6 +82,10 @@ EventTargetRef GetWindowEventTarget(WindowRef window) { return window ? window->
 
 namespace {
 
+void Changed(ControlRef control) {
+  if (compat::TheWindowLayerHooks().controlChanged) compat::TheWindowLayerHooks().controlChanged(control);
+}
+
 OSStatus AddControl(WindowRef window, const Rect* bounds, OSType kind, ControlRef* outControl) {
   if (!window || !outControl) return paramErr;
   auto* c = new OpaqueControlRef;
@@ -109,14 +113,18 @@ OSStatus CreateProgressBarControl(WindowRef window, const Rect* bounds, SInt32 v
 OSStatus CreateStaticTextControl(WindowRef window, const Rect* bounds, CFStringRef text, const void*,
                                  ControlRef* outControl) {
   OSStatus status = AddControl(window, bounds, MakeOSType("stxt"), outControl);
-  if (status == noErr && text) compat::CFStringToUtf8(text, (*outControl)->text);
-  return status;
+  if (status != noErr) return status;
+  if (text) compat::CFStringToUtf8(text, (*outControl)->text);
+  Changed(*outControl);
+  return noErr;
 }
 
 OSStatus CreatePushButtonControl(WindowRef window, const Rect* bounds, CFStringRef title, ControlRef* outControl) {
   OSStatus status = AddControl(window, bounds, MakeOSType("push"), outControl);
-  if (status == noErr && title) compat::CFStringToUtf8(title, (*outControl)->text);
-  return status;
+  if (status != noErr) return status;
+  if (title) compat::CFStringToUtf8(title, (*outControl)->text);
+  Changed(*outControl);
+  return noErr;
 }
 
 void DisposeControl(ControlRef control) {
@@ -160,6 +168,7 @@ EventTargetRef GetControlEventTarget(ControlRef control) { return control ? cont
 OSStatus SetControlCommandID(ControlRef control, UInt32 commandID) {
   if (!control) return paramErr;
   control->commandID = commandID;
+  Changed(control);  // the OK button is drawn as the default
   return noErr;
 }
 
@@ -170,7 +179,9 @@ OSStatus GetControlCommandID(ControlRef control, UInt32* outCommandID) {
 }
 
 void SetControl32BitValue(ControlRef control, SInt32 value) {
-  if (control) control->value = std::clamp(value, control->minimum, std::max(control->minimum, control->maximum));
+  if (!control) return;
+  control->value = std::clamp(value, control->minimum, std::max(control->minimum, control->maximum));
+  Changed(control);
 }
 
 SInt32 GetControl32BitValue(ControlRef control) { return control ? control->value : 0; }
@@ -196,6 +207,7 @@ OSStatus SetControlData(ControlRef control, ControlPartCode, ResType tag, Size s
   std::string text;
   if (!compat::CFStringToUtf8(*static_cast<const CFStringRef*>(data), text)) return paramErr;
   control->text = text;
+  Changed(control);
   return noErr;
 }
 
@@ -213,19 +225,23 @@ OSStatus GetControlData(ControlRef control, ControlPartCode, ResType tag, Size b
 OSStatus EnableControl(ControlRef control) {
   if (!control) return paramErr;
   control->enabled = true;
+  Changed(control);
   return noErr;
 }
 
 OSStatus DisableControl(ControlRef control) {
   if (!control) return paramErr;
   control->enabled = false;
+  Changed(control);
   return noErr;
 }
 
 Boolean IsControlEnabled(ControlRef control) { return control && control->enabled; }
 
 void Draw1Control(ControlRef control) {
-  if (control) ++control->drawCount;
+  if (!control) return;
+  ++control->drawCount;
+  Changed(control);
 }
 
 namespace compat::headless {

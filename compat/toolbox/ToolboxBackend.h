@@ -57,5 +57,7 @@ class ToolboxBackend {
 
 ToolboxBackend& CurrentToolboxBackend();
 void InstallToolboxBackend(std::unique_ptr<ToolboxBackend> backend);
+// Back to the default.
+void InstallHeadlessToolboxBackend();
 
 }  // namespace compat

@@ -39,6 +39,7 @@ struct WindowLayerHooks {
   void (*windowDisposed)(WindowRef window) = nullptr;  // after the dispose event, before its controls go
   void (*windowShownOrHidden)(WindowRef window) = nullptr;
   void (*controlDisposed)(ControlRef control) = nullptr;  // before it goes
+  void (*controlChanged)(ControlRef control) = nullptr;   // its value, text or state changed, or a draw was asked
 };
 WindowLayerHooks& TheWindowLayerHooks();
 }  // namespace compat

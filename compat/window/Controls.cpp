@@ -98,6 +98,7 @@ HIPoint ControlOrigin(ControlRef control) {
 
 // The toolbox disposes of the control right after this; its children become orphans until their window goes.
 void ControlGone(ControlRef control) {
+  StandardControlGone(control);
   ControlExt* ext = Ext(control);
   if (!ext) return;
   if (WindowExt* w = Ext(control->owner)) {

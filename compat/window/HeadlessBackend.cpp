@@ -95,6 +95,8 @@ void InstallWindowBackend(std::unique_ptr<WindowBackend> backend) {
   if (backend) Backend() = std::move(backend);
 }
 
+void InstallHeadlessWindowBackend() { Backend() = std::make_unique<HeadlessWindowBackend>(); }
+
 }  // namespace compat
 
 namespace compat::headless {

@@ -75,9 +75,13 @@ EventRef NewKeyEvent(UInt32 kind, char character, UInt32 keyCode, UInt32 modifie
   return event;
 }
 
-OSStatus SendToKeyTarget(EventRef event) {
+WindowRef KeyWindow() {
   WindowRef window = GetUserFocusWindow();
-  if (!IsLiveWindow(window)) window = ActiveNonFloatingWindow();
+  return IsLiveWindow(window) ? window : ActiveNonFloatingWindow();
+}
+
+OSStatus SendToKeyTarget(EventRef event) {
+  WindowRef window = KeyWindow();
   EventTargetRef target = GetApplicationEventTarget();
   if (IsLiveWindow(window)) target = Ext(window)->focus ? Ext(window)->focus->target : window->target;
   OSStatus r = SendEventToEventTarget(event, target);
@@ -88,7 +92,10 @@ OSStatus SendToKeyTarget(EventRef event) {
 OSStatus SendKey(UInt32 kind, char character, UInt32 keyCode, UInt32 modifiers) {
   compat::NoteUserActivity();
   State().modifiers = modifiers;
-  return SendToKeyTarget(NewKeyEvent(kind, character, keyCode, modifiers));
+  const OSStatus r = SendToKeyTarget(NewKeyEvent(kind, character, keyCode, modifiers));
+  // Keys nobody took press a window's standard OK or cancel button.
+  if (r == eventNotHandledErr && kind == kEventRawKeyDown && KeyStandardButton(KeyWindow(), character)) return noErr;
+  return r;
 }
 
 }  // namespace
@@ -160,6 +167,8 @@ OSStatus MouseDown(Point where, EventMouseButton button, UInt32 modifiers, UInt3
   if (handleClick) r = Send(event, window);
   ReleaseEvent(event);
   if (handleClick && r == eventNotHandledErr) r = ClickView(window, where, button, modifiers, clickCount);
+  if (handleClick && r == eventNotHandledErr && button == kEventMouseButtonPrimary && PressStandardButton(window, where))
+    r = noErr;
   return r;
 }
 
@@ -185,6 +194,8 @@ OSStatus MouseUp(Point where, EventMouseButton button, UInt32 modifiers) {
   s.buttons &= ~ButtonBit(button);
   WindowRef window = IsLiveWindow(s.pressWindow) ? s.pressWindow : WindowUnder(where);
   if (s.buttons == 0) s.pressWindow = nullptr;
+  // A push button holding the press takes its release.
+  if (button == kEventMouseButtonPrimary && ReleaseStandardButton(where)) return noErr;
   EventRef event = NewMouseEvent(kEventMouseUp, where, modifiers);
   SetEventParameter(event, kEventParamMouseButton, typeMouseButton, sizeof(button), &button);
   UInt32 clicks = 1;

@@ -33,6 +33,8 @@ class WindowBackend {
   // Pixels of the window's port changed in the rectangle (content coordinates).
   virtual void PortFlushed(WindowRef, const Rect&) {}
   virtual void CursorChanged(ThemeCursor) {}
+  // The main screen in screen points.
+  virtual Rect ScreenBounds() const { return Rect{0, 0, 768, 1024}; }
   // The choice of a popup menu: (menu id << 16) | item, 0 for none. `items` names what was shown.
   virtual long PopUpMenuSelect(MenuRef menu, Point topLeft, short popUpItem) = 0;
   // The pointer's way during a drag that starts at `start`; the last step is the drop (empty: no drag).
@@ -43,5 +45,7 @@ class WindowBackend {
 
 WindowBackend& CurrentWindowBackend();
 void InstallWindowBackend(std::unique_ptr<WindowBackend> backend);
+// Back to the default.
+void InstallHeadlessWindowBackend();
 
 }  // namespace compat

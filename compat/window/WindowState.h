@@ -53,6 +53,19 @@ void ControlGone(ControlRef control);
 // A press that the compositing window's handlers left alone goes to the view under it: its hit test, then,
 // for a part other than none, its click event. eventNotHandledErr when no view took it.
 OSStatus ClickView(WindowRef window, Point where, EventMouseButton button, UInt32 modifiers, UInt32 clickCount);
+// The toolbox's standard controls (progress bar, static text, push button) in the editor's look.
+void DrawStandardControl(ControlRef control);
+// Fills the port of a window that holds standard controls with the panel and draws them; other windows
+// are left alone.
+void DrawStandardWindow(WindowRef window);
+// A press (screen point) on a push button of the window lights it; true when a button took the press.
+bool PressStandardButton(WindowRef window, Point where);
+// Ends that press: released over the button it sends the button's hit and command. True when a button
+// was held.
+bool ReleaseStandardButton(Point where);
+// Escape presses the window's cancel button, Return and Enter its OK button; true when one was pressed.
+bool KeyStandardButton(WindowRef window, char character);
+void StandardControlGone(ControlRef control);
 // "Title1, Title2 > [Sub1, Sub2], -, (Disabled)": what a popup shows, for failure messages and the log.
 std::string DescribeMenu(MenuRef menu);
 // One row of a menu as a backend draws it.

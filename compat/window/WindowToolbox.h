@@ -118,6 +118,11 @@ OSStatus SetUserFocusWindow(WindowRef window);
 WindowRef GetUserFocusWindow();
 WindowPartCode FindWindow(Point globalPoint, WindowRef* outWindow);
 short GetMBarHeight();
+using WindowPositionMethod = UInt32;
+enum : WindowPositionMethod { kWindowCenterOnMainScreen = 1, kWindowCenterOnParentWindow = 2 };
+// Centres the window on the main screen, or on the parent window's content; it stays on the screen. A
+// parent that is no live window centres it on the main screen.
+OSStatus RepositionWindow(WindowRef window, WindowRef parentWindow, WindowPositionMethod method);
 
 // The window's port is an offscreen world of its content size; QuickDraw's current port is shared with
 // the drawing layer (GetGWorld/SetGWorld).

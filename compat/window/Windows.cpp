@@ -102,8 +102,14 @@ void WindowDisposed(WindowRef w) {
   WindowExts().erase(w);
 }
 
+// A modal window comes to the front with the keyboard when shown, so that Return and Escape reach it.
 void WindowShownOrHidden(WindowRef w) {
-  if (IsLiveWindow(w)) compat::CurrentWindowBackend().WindowChanged(w);
+  if (!IsLiveWindow(w)) return;
+  if (w->visible) {
+    DrawStandardWindow(w);
+    if (w->windowClass == kMovableModalWindowClass || w->windowClass == kAlertWindowClass) SelectWindow(w);
+  }
+  compat::CurrentWindowBackend().WindowChanged(w);
 }
 
 void PortFlushed(CGrafPtr port, const Rect& changed) {
@@ -116,6 +122,7 @@ const bool g_hooked = [] {
   hooks.windowDisposed = &WindowDisposed;
   hooks.windowShownOrHidden = &WindowShownOrHidden;
   hooks.controlDisposed = &ControlGone;
+  hooks.controlChanged = &DrawStandardControl;
   ZemraSetPortFlushObserver(&PortFlushed);
   return true;
 }();
@@ -250,6 +257,18 @@ WindowPartCode FindWindow(Point pt, WindowRef* out) {
 }
 
 short GetMBarHeight() { return kMenuBarHeight; }
+
+OSStatus RepositionWindow(WindowRef window, WindowRef parent, WindowPositionMethod method) {
+  if (!IsLiveWindow(window)) return paramErr;
+  const Rect screen = compat::CurrentWindowBackend().ScreenBounds();
+  const Rect over = method == kWindowCenterOnParentWindow && IsLiveWindow(parent) && parent != window ? parent->bounds : screen;
+  const int w = window->bounds.right - window->bounds.left, h = window->bounds.bottom - window->bounds.top;
+  int left = (over.left + over.right - w) / 2, top = (over.top + over.bottom - h) / 2;
+  left = std::max<int>(screen.left, std::min<int>(left, screen.right - w));
+  top = std::max<int>(screen.top, std::min<int>(top, screen.bottom - h));
+  MoveWindow(window, short(left), short(top), false);
+  return noErr;
+}
 
 // ---- ports ----------------------------------------------------------------------------------------------------
 

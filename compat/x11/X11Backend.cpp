@@ -13,6 +13,7 @@
 #include "compat/toolbox/ToolboxBackend.h"
 #include "compat/toolbox/WindowRecords.h"
 #include "compat/window/HeadlessWindows.h"
+#include "compat/window/HostWindow.h"
 #include "compat/window/WindowBackend.h"
 #include "compat/x11/X11Session.h"
 
@@ -20,7 +21,7 @@ namespace compat::x11 {
 
 namespace {
 
-Session* g_session = nullptr;  // lives to the end of the process, like the backends that use it
+Session* g_session = nullptr;  // from InstallX11Backend to UninstallX11Backend (or the end of the process)
 
 // A loop with nothing scheduled still wakes now and then.
 constexpr uint64_t kLongestWait = 60ull * 1000000;
@@ -98,6 +99,10 @@ class X11WindowBackend : public WindowBackend {
   void WindowDisposed(WindowRef window) override { session.WindowDisposed(window); }
   void PortFlushed(WindowRef window, const Rect& area) override { session.Present(window, area); }
   void CursorChanged(ThemeCursor cursor) override { session.SetCursor(ShapeOf(cursor)); }
+  Rect ScreenBounds() const override {
+    Display& d = session.display();
+    return Rect{0, 0, short(d.ScreenHeight()), short(d.ScreenWidth())};
+  }
   long PopUpMenuSelect(MenuRef menu, Point topLeft, short popUpItem) override {
     return RunPopupMenu(session, menu, topLeft, popUpItem);
   }
@@ -162,6 +167,10 @@ Session* TheSession() { return g_session; }
 
 Session::Session(std::unique_ptr<Display> display)
     : display_(std::move(display)), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+Session::~Session() {
+  if (wakeFd_ >= 0) close(wakeFd_);
+}
 
 // ---- event loop ----------------------------------------------------------------------------------------------
 
@@ -325,9 +334,13 @@ void Session::WindowChanged(WindowRef w) {
   const bool show = w->visible && !IsWindowCollapsed(w);
   if (show != s.mapped) {
     s.mapped = show;
-    if (show)
+    if (show) {
       display_->Show(s.native);  // the server's expose then draws it
-    else
+      // A modal window of ours takes the keyboard, as its toolbox window became the active one.
+      if (!s.child && (w->windowClass == kMovableModalWindowClass || w->windowClass == kAlertWindowClass) &&
+          display_->WaitMapped(s.native, 1000))
+        display_->SetInputFocus(s.native);
+    } else
       display_->Hide(s.native);
   }
 }
@@ -338,6 +351,9 @@ void Session::WindowDisposed(WindowRef w) {
   if (lastInput_ == it->second.native) lastInput_ = 0;
   byNative_.erase(it->second.native);
   display_->Destroy(it->second.native);
+  // A host asks the server for its window's children after the editor closed: the destroy must have
+  // been carried out by then, not only sent.
+  if (it->second.child) display_->Sync();
   windows_.erase(it);
 }
 
@@ -399,6 +415,15 @@ bool InstallX11Backend(const char* name) {
   InstallWindowBackend(std::make_unique<X11WindowBackend>(*g_session));
   InstallHostWindowAdopter();
   return true;
+}
+
+void UninstallX11Backend() {
+  if (!g_session) return;
+  InstallHeadlessToolboxBackend();
+  InstallHeadlessWindowBackend();
+  SetHostWindowAdopter({nullptr, nullptr});
+  delete g_session;
+  g_session = nullptr;
 }
 
 bool InstallBackendForEnvironment() {

@@ -13,6 +13,10 @@ namespace compat::x11 {
 // no connection can be made. Call before the first window is created.
 bool InstallX11Backend(const char* display = nullptr);
 
+// Puts the headless backends back and closes the connection; windows still open lose their X windows.
+// For a process (a test binary) that installs the backend more than once.
+void UninstallX11Backend();
+
 // The application's choice at start-up: X11 when $DISPLAY names a display and this is not a test run
 // ($ZEMRA_TEST unset). True when X11 was installed.
 bool InstallBackendForEnvironment();

@@ -1,76 +1,24 @@
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
 
-#include "compat/draw/CoreGraphics.h"
 #include "compat/x11/X11Session.h"
 
 namespace compat::x11 {
 
-namespace {
-
-void SetFill(CGContextRef c, uint32_t rgb) {
-  CGContextSetRGBFillColor(c, (rgb >> 16 & 255) / 255.0, (rgb >> 8 & 255) / 255.0, (rgb & 255) / 255.0, 1);
-}
-
-// The drawing calls take Mac Roman bytes; a character without a form there shows as '?'.
-std::string ToMacRoman(const std::string& utf8) {
-  std::string out;
-  iconv_t cd = iconv_open("MACINTOSH", "UTF-8");
-  if (cd == iconv_t(-1)) return utf8;
-  char* in = const_cast<char*>(utf8.data());
-  size_t inLeft = utf8.size();
-  while (inLeft > 0) {
-    char buffer[256];
-    char* to = buffer;
-    size_t outLeft = sizeof buffer;
-    const size_t rc = iconv(cd, &in, &inLeft, &to, &outLeft);
-    out.append(buffer, size_t(to - buffer));
-    if (rc != size_t(-1) || errno == E2BIG) continue;
-    if (errno == EINVAL) break;  // a cut sequence at the end
-    out += '?';
-    do {
-      ++in;
-      --inLeft;
-    } while (inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80);
-  }
-  iconv_close(cd);
-  return out;
-}
-
-}  // namespace
-
 Canvas::Canvas(int width, int height) : width_(std::max(width, 1)), height_(std::max(height, 1)) {
   Rect r{0, 0, short(height_), short(width_)};
   if (NewGWorld(&port_, 32, &r, nullptr, nullptr, kNativeEndianPixMap) != noErr) port_ = nullptr;
-  if (port_ && CreateCGContextForPort(port_, &context_) != noErr) context_ = nullptr;
+  painter_ = std::make_unique<look::Painter>(port_);
 }
 
 Canvas::~Canvas() {
-  if (context_) CGContextRelease(context_);
+  painter_.reset();
   if (port_) DisposeGWorld(port_);
 }
 
-void Canvas::Fill(int x, int y, int w, int h, uint32_t rgb) {
-  if (!context_) return;
-  SetFill(context_, rgb);
-  CGContextFillRect(context_, CGRectMake(x, height_ - y - h, w, h));
-}
-
-void Canvas::Frame(int x, int y, int w, int h, uint32_t rgb) {
-  Fill(x, y, w, 1, rgb);
-  Fill(x, y + h - 1, w, 1, rgb);
-  Fill(x, y, 1, h, rgb);
-  Fill(x + w - 1, y, 1, h, rgb);
-}
-
+void Canvas::Fill(int x, int y, int w, int h, uint32_t rgb) { painter_->Fill(x, y, w, h, rgb); }
+void Canvas::Frame(int x, int y, int w, int h, uint32_t rgb) { painter_->Frame(x, y, w, h, rgb); }
 void Canvas::Text(int x, int baseline, const std::string& utf8, double size, bool bold, uint32_t rgb) {
-  if (!context_ || utf8.empty()) return;
-  const std::string bytes = ToMacRoman(utf8);
-  SetFill(context_, rgb);
-  CGContextSelectFont(context_, bold ? "DejaVu Sans Bold" : "DejaVu Sans", size, kCGEncodingMacRoman);
-  CGContextShowTextAtPoint(context_, x, height_ - baseline, bytes.data(), bytes.size());
+  painter_->Text(x, baseline, utf8, size, bold, rgb);
 }
 
 int Canvas::TextWidth(const std::string& utf8, double size) {

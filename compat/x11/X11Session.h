@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compat/toolbox/ToolboxBackend.h"
+#include "compat/window/StandardLook.h"
 #include "compat/window/WindowToolbox.h"
 #include "compat/x11/X11Display.h"
 
@@ -37,7 +38,7 @@ class Canvas {
   int Height() const { return height_; }
   void Fill(int x, int y, int w, int h, uint32_t rgb);
   void Frame(int x, int y, int w, int h, uint32_t rgb);
-  // UTF-8 text with its baseline at y; characters without a form in the font's encoding show as '?'.
+  // UTF-8 text with its baseline at y.
   void Text(int x, int baseline, const std::string& utf8, double size, bool bold, uint32_t rgb);
   // A generous estimate of the width of the text, for layout.
   static int TextWidth(const std::string& utf8, double size);
@@ -47,7 +48,7 @@ class Canvas {
  private:
   int width_, height_;
   CGrafPtr port_ = nullptr;
-  CGContextRef context_ = nullptr;
+  std::unique_ptr<look::Painter> painter_;
 };
 
 class Session;
@@ -73,6 +74,9 @@ class WindowModal : public Modal {
 class Session {
  public:
   explicit Session(std::unique_ptr<Display> display);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
   Display& display() { return *display_; }
 
   // Event loop.
@@ -151,10 +155,7 @@ struct PushButton {
   void Draw(Canvas& canvas, bool isDefault, bool focused, bool pressed) const;
 };
 
-// Colours of everything we draw: dark panel, light text, clear states.
-namespace colours {
-constexpr uint32_t kPanel = 0x2B2E33, kPanelEdge = 0x5A6069, kText = 0xE8EAED, kDimText = 0x8A9099,
-                   kHighlight = 0x3D7BD9, kHighlightText = 0xFFFFFF, kField = 0x1C1E22, kButton = 0x40444B;
-}
+// Colours of everything we draw: the look of the platform layer's own windows.
+namespace colours = compat::look;
 
 }  // namespace compat::x11

@@ -9,6 +9,8 @@
 #include "compat/toolbox/CarbonEvents.h"
 #include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/MacWindows.h"
+#include "compat/window/HeadlessWindows.h"
+#include "compat/window/StandardLook.h"
 
 namespace {
 
@@ -111,5 +113,53 @@ TEST_F(AsyncProgressUI, CancelReachesTheHandlerAndABreakBeforeTheLoopEndsItAtOnc
 
   ui->NotifyBreak();
   EXPECT_TRUE(ui->RunModal()) << "the posted break is handled inside the loop";
+  ui->EndModal();
+}
+
+// The window as drawn into its port, and its cancel button pressed the ways a user presses it.
+TEST_F(AsyncProgressUI, DrawsItsBarAndTakesCancelByPressAndByEscape) {
+  CancelRecorder handler;
+  handler.ui = ui.get();
+  ASSERT_TRUE(ui->BeginModal(nullptr, "Sending", true, &handler));
+  WindowRef window = compat::headless::VisibleWindows().back();
+  CGrafPtr port = GetWindowPort(window);
+  PixMapHandle pm = GetGWorldPixMap(port);
+  const auto* pixels = reinterpret_cast<const uint32_t*>(GetPixBaseAddr(pm));
+  const int stride = ((*pm)->rowBytes & 0x3FFF) / 4;
+  // The bar's track runs from x 21 for 334 pixels in row 30; its right 44 pixels hold the percentage.
+  auto lit = [&] {
+    int n = 0;
+    for (int x = 21; x < 21 + 334; ++x) n += (pixels[30 * stride + x] & 0xFFFFFF) == compat::look::kHighlight;
+    return n;
+  };
+  for (const auto& [current, expected] : {std::pair{0, 0}, {512, 167}, {1024, 334}}) {
+    ui->NotifyProgress("Bank", 1024, current);
+    compat::PumpEventsFor(2);
+    EXPECT_EQ(lit(), expected) << current;
+  }
+
+  Rect bounds{};
+  GetWindowBounds(window, kWindowContentRgn, &bounds);
+  const Point cancel{short(bounds.top + 90), short(bounds.left + 355)};
+  struct Case {
+    const char* what;
+    void (*input)(Point);
+  } cases[] = {
+      {"press and release", [](Point at) {
+         compat::headless::MouseDown(at);
+         compat::headless::MouseUp(at);
+       }},
+      {"escape", [](Point) { compat::headless::KeyDown(0x1B); }},
+  };
+  for (const Case& c : cases) {
+    handler.cancels = 0;
+    c.input(cancel);
+    EXPECT_EQ(handler.cancels, 1) << c.what;
+    EXPECT_TRUE(ui->RunModal()) << "the break the cancel posted ends the loop";
+  }
+  // Released away from the button, a press does nothing.
+  compat::headless::MouseDown(cancel);
+  compat::headless::MouseUp(Point{short(cancel.v - 40), cancel.h});
+  EXPECT_EQ(handler.cancels, 1);
   ui->EndModal();
 }

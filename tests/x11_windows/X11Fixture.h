@@ -1,11 +1,14 @@
 #pragma once
 // Framework windows on the X11 backend, on a private Xvfb server: skipped with the reason when the
-// server cannot start. Each test runs in its own process, so installing the backend lasts one test.
+// server cannot start. Each test installs the backend and takes it away again, so the tests run alike in
+// one process or in one each.
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <X11/keysym.h>
 
 #include "compat/toolbox/EventLoop.h"
 #include "compat/x11/X11Backend.h"
@@ -32,6 +35,29 @@ inline void Press(compat::x11::Display* d, std::initializer_list<uint32_t> syms)
   }
 }
 
+// Runs `action` once on the event loop, inside whichever modal loop runs by then. A modal that is still
+// open long after gets Escape, so that a lost key fails the test instead of hanging it.
+class OnLoopSoon {
+ public:
+  explicit OnLoopSoon(std::function<void()> action) : action_(std::move(action)) {
+    InstallEventLoopTimer(GetMainEventLoop(), 0.05, 0, &Fire, this, &timer_);
+    InstallEventLoopTimer(GetMainEventLoop(), 200, 0, &Rescue, this, &rescue_);
+  }
+  ~OnLoopSoon() {
+    RemoveEventLoopTimer(timer_);
+    RemoveEventLoopTimer(rescue_);
+  }
+
+ private:
+  static void Fire(EventLoopTimerRef, void* self) { static_cast<OnLoopSoon*>(self)->action_(); }
+  static void Rescue(EventLoopTimerRef, void*) {
+    ADD_FAILURE() << "the modal was still open";
+    Press(compat::x11::CurrentDisplay(), {XK_Escape});
+  }
+  std::function<void()> action_;
+  EventLoopTimerRef timer_ = nullptr, rescue_ = nullptr;
+};
+
 // The first pixel where the X window differs from the window's port, as text; empty when they agree.
 inline std::string FirstDifference(compat::x11::Display& display, WindowRef window) {
   CGrafPtr port = GetWindowPort(window);
@@ -56,6 +82,10 @@ inline std::string FirstDifference(compat::x11::Display& display, WindowRef wind
 // The backend on the test's server, and a host's top-level window made on a connection of its own, as a
 // host process makes the window it hands to a plug-in's editor.
 struct ForeignHost {
+  ~ForeignHost() {
+    host.reset();
+    compat::x11::UninstallX11Backend();
+  }
   void OpenHost() {
     const char* name = testsupport::XvfbServer::Instance().Display().c_str();
     ASSERT_TRUE(compat::x11::InstallX11Backend(name));
@@ -86,6 +116,7 @@ class X11WindowTest : public WindowTest {
   }
   void TearDown() override {
     if (installed) WindowTest::TearDown();
+    compat::x11::UninstallX11Backend();
   }
 
   // The window point as a point of the X screen.

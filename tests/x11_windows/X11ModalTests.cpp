@@ -13,29 +13,6 @@
 namespace zemra::test {
 namespace {
 
-// Runs `action` once on the event loop, inside whichever modal loop runs by then. A modal that is still
-// open long after gets Escape, so that a lost key fails the test instead of hanging it.
-class OnLoopSoon {
- public:
-  explicit OnLoopSoon(std::function<void()> action) : action_(std::move(action)) {
-    InstallEventLoopTimer(GetMainEventLoop(), 0.05, 0, &Fire, this, &timer_);
-    InstallEventLoopTimer(GetMainEventLoop(), 200, 0, &Rescue, this, &rescue_);
-  }
-  ~OnLoopSoon() {
-    RemoveEventLoopTimer(timer_);
-    RemoveEventLoopTimer(rescue_);
-  }
-
- private:
-  static void Fire(EventLoopTimerRef, void* self) { static_cast<OnLoopSoon*>(self)->action_(); }
-  static void Rescue(EventLoopTimerRef, void*) {
-    ADD_FAILURE() << "the modal was still open";
-    Press(compat::x11::CurrentDisplay(), {XK_Escape});
-  }
-  std::function<void()> action_;
-  EventLoopTimerRef timer_ = nullptr, rescue_ = nullptr;
-};
-
 MenuRef NewMenu(MenuID id, std::initializer_list<std::pair<const char*, MenuItemAttributes>> items) {
   MenuRef menu = nullptr;
   CreateNewMenu(id, 0, &menu);

@@ -11,6 +11,8 @@ namespace {
 TEST(X11BackendChoice, TestRunsAndRunsWithoutADisplayKeepTheHeadlessBackends) {
   ZEMRA_REQUIRE_XVFB();
   const std::string display = testsupport::XvfbServer::Instance().Display();
+  const char* testRunVar = std::getenv("ZEMRA_TEST");
+  const std::string testRun = testRunVar ? testRunVar : "";
   struct Case {
     const char* displayVar;
     bool testRun;
@@ -33,6 +35,10 @@ TEST(X11BackendChoice, TestRunsAndRunsWithoutADisplayKeepTheHeadlessBackends) {
   EXPECT_TRUE(compat::x11::InstallBackendForEnvironment());
   EXPECT_STREQ(compat::CurrentToolboxBackend().Name(), "x11");
   EXPECT_STREQ(compat::CurrentWindowBackend().Name(), "x11");
+  compat::x11::UninstallX11Backend();
+  EXPECT_STREQ(compat::CurrentToolboxBackend().Name(), "headless");
+  EXPECT_STREQ(compat::CurrentWindowBackend().Name(), "headless");
+  if (testRunVar) setenv("ZEMRA_TEST", testRun.c_str(), 1);
 }
 
 TEST_F(X11WindowTest, TheScreenShowsTheComposedBufferAndEveryFlushedChange) {
