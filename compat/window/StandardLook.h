@@ -7,12 +7,19 @@
 
 #include "compat/draw/CoreGraphics.h"
 #include "compat/draw/QuickDraw.h"
+#include "resources/PanelStyle.h"
 
 namespace compat::look {
 
-// 0xRRGGBB.
-constexpr uint32_t kPanel = 0x2B2E33, kPanelEdge = 0x5A6069, kText = 0xE8EAED, kDimText = 0x8A9099,
-                   kHighlight = 0x3D7BD9, kHighlightText = 0xFFFFFF, kField = 0x1C1E22, kButton = 0x40444B;
+constexpr uint32_t Hex(panelstyle::Rgb c) {
+  return uint32_t(c.r * 255 + 0.5) << 16 | uint32_t(c.g * 255 + 0.5) << 8 | uint32_t(c.b * 255 + 0.5);
+}
+// 0xRRGGBB, from the panel's style sheet: wells and tracks cut into the panel, raised buttons, the amber
+// accent for what is lit, light text (dimmed where disabled).
+constexpr uint32_t kPanel = Hex(panelstyle::kPanel), kPanelEdge = Hex(panelstyle::kHighlight),
+                   kText = Hex(panelstyle::kTextOnPanel), kDimText = 0x7E8188, kHighlight = Hex(panelstyle::kAccent),
+                   kHighlightText = Hex(panelstyle::kPanelDeep), kField = Hex(panelstyle::kPanelDeep),
+                   kButton = Hex(panelstyle::kPanelRaised);
 constexpr const char* kFont = "DejaVu Sans";
 constexpr const char* kBoldFont = "DejaVu Sans Bold";
 constexpr double kTextSize = 12;
