@@ -74,6 +74,13 @@ void Rewind(std::istream& in, std::streampos start) {
   in.seekg(start);
 }
 
+// The .PCG file type of the stream's first 28 bytes, or none.
+FTYPE PcgType(std::istream& in) {
+  int kind = -1;
+  if (!CImportPcg::getPcgStreamInfoEx(in, &kind)) return FTYPE_NONE;
+  return kind == 0 ? FTYPE_PCG_R17 : kind == 2 ? FTYPE_PCG_EXPORT : FTYPE_NONE;
+}
+
 }  // namespace
 
 const char* FileExtension(FTYPE type) {
@@ -191,18 +198,16 @@ int PersistLoadStream(std::istream& in, PERSISTPARAMS* p, CDirtyFlagSet& dirty) 
   CDirtyFlagSet changes = dirty;
   FTYPE type = FTYPE_NONE;
   int version = 0;
-  int kind = -1;
   if (ParseStreamNativeHeader(in, &type, nullptr, &version)) {
     in.exceptions(kThrowAll);
     p->type = type;
     if (!LoadStreamNativeBody(in, version, p, changes)) throw fileioerror("load native failed");
-  } else if (Rewind(in, start), ParseStreamVSTHeader(in)) {
+  } else if (Rewind(in, start); ParseStreamVSTHeader(in)) {
     in.exceptions(kThrowAll);
     if (!ParseStreamNativeHeader(in, &type, nullptr, &version)) throw fileioerror("load VST failed");
     p->type = type;
     if (!LoadStreamNativeBody(in, version, p, changes)) throw fileioerror("load VST failed");
-  } else if (Rewind(in, start), p->type = FTYPE_NONE, CImportPcg::getPcgStreamInfoEx(in, &kind) && (kind == 0 || kind == 2)) {
-    p->type = kind == 0 ? FTYPE_PCG_R17 : FTYPE_PCG_EXPORT;
+  } else if (Rewind(in, start); (p->type = PcgType(in)) != FTYPE_NONE) {
     Rewind(in, start);
     in.exceptions(kThrowAll);
     if (!CImportPcg(p->image, changes).import(in)) throw fileioerror("load PCG failed");
@@ -224,12 +229,12 @@ bool PersistFindStreamType(std::istream& in, FTYPE* type, unsigned char* product
     in.exceptions(std::ios::goodbit);
     in.clear();
     const std::streampos start = in.tellg();
-    int kind = -1;
     if (ParseStreamNativeHeader(in, &found, &prod, nullptr)) {
-    } else if (Rewind(in, start), ParseStreamVSTHeader(in) && ParseStreamNativeHeader(in, &found, &prod, nullptr)) {
-    } else if (Rewind(in, start), CImportPcg::getPcgStreamInfoEx(in, &kind) && (kind == 0 || kind == 2)) {
-      found = kind == 0 ? FTYPE_PCG_R17 : FTYPE_PCG_EXPORT;
-      prod = kind == 0 ? kProductR17 : kProductZemra;
+      // found
+    } else if (Rewind(in, start); ParseStreamVSTHeader(in) && ParseStreamNativeHeader(in, &found, &prod, nullptr)) {
+      // found
+    } else if (Rewind(in, start); (found = PcgType(in)) != FTYPE_NONE) {
+      prod = found == FTYPE_PCG_R17 ? kProductR17 : kProductZemra;
     } else {
       Rewind(in, start);
       found = FTYPE_NONE;
