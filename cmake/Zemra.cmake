@@ -78,3 +78,16 @@ function(zemra_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# zemra_use_lhasa(target): Debian's lhasa, the independent -lh5- decoder that archive tests and
+# benchmarks compare against; defines ZEMRA_HAVE_LHASA where it is installed.
+function(zemra_use_lhasa target)
+  find_package(PkgConfig QUIET)
+  if(PkgConfig_FOUND)
+    pkg_check_modules(LHASA QUIET IMPORTED_TARGET liblhasa)
+  endif()
+  if(LHASA_FOUND AND TARGET PkgConfig::LHASA)
+    target_link_libraries(${target} PRIVATE PkgConfig::LHASA)
+    target_compile_definitions(${target} PRIVATE ZEMRA_HAVE_LHASA=1)
+  endif()
+endfunction()

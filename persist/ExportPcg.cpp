@@ -55,53 +55,42 @@ void CExportPcg::writeBankSubChunkHeader(int bankId, int count, int recordSize) 
   WriteBytes(out, h, sizeof h);
 }
 
+void CExportPcg::saveBanks(uint32_t tag, uint16_t version, uint32_t bankTag, const uint8_t* records, int recordSize,
+                           const std::vector<std::pair<uint32_t, int>>& banks) {
+  int size = 0;
+  for (const auto& [id, count] : banks) size += BankChunk(count, recordSize);
+  writeChunkHeader(int(tag), size, version, kNestsBanks);
+  for (const auto& [id, count] : banks) {
+    writeBankChunkHeader(int(bankTag), BankChunk(count, recordSize) - 12, kVersion);
+    writeBankSubChunkHeader(int(id), count, recordSize);
+    for (int i = 0; i < count; ++i, records += recordSize) WriteBytes(out, records, size_t(recordSize));
+  }
+}
+
 void CExportPcg::savePcmProgram() {
   if (!savePrograms) return;
-  const int bank = BankChunk(NUM_PER_BANK, SIZE_PROG);
-  writeChunkHeader(int(Tag("PRG1")), int(NUM_PROGBANKS) * bank, 0, kNestsBanks);
-  for (uint32_t b = 0; b < NUM_PROGBANKS; ++b) {
-    writeBankChunkHeader(int(Tag("PBK1")), bank - 12, kVersion);
-    writeBankSubChunkHeader(int(b), NUM_PER_BANK, SIZE_PROG);
-    for (const CHUNK_PROG& p : image->prog[b]) WriteBytes(out, p.b, SIZE_PROG);
-  }
+  std::vector<std::pair<uint32_t, int>> banks;
+  for (uint32_t b = 0; b < NUM_PROGBANKS; ++b) banks.emplace_back(b, NUM_PER_BANK);
+  saveBanks(Tag("PRG1"), 0, Tag("PBK1"), image->prog[0][0].b, SIZE_PROG, banks);
 }
 
 void CExportPcg::saveCombination() {
   if (!saveCombinations) return;
-  const int bank = BankChunk(NUM_PER_BANK, SIZE_COMBI);
-  writeChunkHeader(int(Tag("CMB1")), int(NUM_COMBIBANKS) * bank, kVersion, kNestsBanks);
-  for (uint32_t b = 0; b < NUM_COMBIBANKS; ++b) {
-    writeBankChunkHeader(int(Tag("CBK1")), bank - 12, kVersion);
-    writeBankSubChunkHeader(int(b), NUM_PER_BANK, SIZE_COMBI);
-    for (const CHUNK_COMBI& c : image->combi[b]) WriteBytes(out, c.b, SIZE_COMBI);
-  }
+  std::vector<std::pair<uint32_t, int>> banks;
+  for (uint32_t b = 0; b < NUM_COMBIBANKS; ++b) banks.emplace_back(b, NUM_PER_BANK);
+  saveBanks(Tag("CMB1"), kVersion, Tag("CBK1"), image->combi[0][0].b, SIZE_COMBI, banks);
 }
 
 void CExportPcg::saveDrumKit() {
   if (!saveDrumKits) return;
-  const int second = int(NUM_DRUMKITS) - kKitsInFirstBank;
-  writeChunkHeader(int(Tag("DKT1")), BankChunk(kKitsInFirstBank, SIZE_DRUMKIT) + BankChunk(second, SIZE_DRUMKIT),
-                   kVersion, kNestsBanks);
-  int kit = 0;
-  for (auto [id, count] : {std::pair{0u, kKitsInFirstBank}, std::pair{kSecondBankId, second}}) {
-    writeBankChunkHeader(int(Tag("DBK1")), BankChunk(count, SIZE_DRUMKIT) - 12, kVersion);
-    writeBankSubChunkHeader(int(id), count, SIZE_DRUMKIT);
-    for (int i = 0; i < count; ++i) WriteBytes(out, image->drumkit[kit++].b, SIZE_DRUMKIT);
-  }
+  saveBanks(Tag("DKT1"), kVersion, Tag("DBK1"), image->drumkit[0].b, SIZE_DRUMKIT,
+            {{0, kKitsInFirstBank}, {kSecondBankId, int(NUM_DRUMKITS) - kKitsInFirstBank}});
 }
 
 void CExportPcg::saveArpeggio() {
   if (!saveArpeggios) return;
-  const int second = int(NUM_ARPPATTERNS) - kPatternsInFirstBank;
-  writeChunkHeader(int(Tag("ARP1")),
-                   BankChunk(kPatternsInFirstBank, SIZE_ARPPATTERN) + BankChunk(second, SIZE_ARPPATTERN), kVersion,
-                   kNestsBanks);
-  int pattern = 0;
-  for (auto [id, count] : {std::pair{0u, kPatternsInFirstBank}, std::pair{kSecondBankId, second}}) {
-    writeBankChunkHeader(int(Tag("ABK1")), BankChunk(count, SIZE_ARPPATTERN) - 12, kVersion);
-    writeBankSubChunkHeader(int(id), count, SIZE_ARPPATTERN);
-    for (int i = 0; i < count; ++i) WriteBytes(out, image->arppattern[pattern++].b, SIZE_ARPPATTERN);
-  }
+  saveBanks(Tag("ARP1"), kVersion, Tag("ABK1"), image->arppattern[0].b, SIZE_ARPPATTERN,
+            {{0, kPatternsInFirstBank}, {kSecondBankId, int(NUM_ARPPATTERNS) - kPatternsInFirstBank}});
 }
 
 void CExportPcg::saveGlobal() {

@@ -78,67 +78,50 @@ void CImportPcg::storeGlobal(const uint8_t* data, size_t size) {
   if (Store(image->global.b, data, size)) dirty.globalDirty = 1;
 }
 
+// Stores records first to first + count - 1 below `limit`: this model's as they are, the R17's
+// through its storage's conversion.
+template <class R17Storage, class StoreFn>
+void CImportPcg::importRecords(int count, unsigned recordSize, const uint8_t* records, int first, int limit,
+                               StoreFn store) {
+  for (int i = 0; i < count && first + i < limit; ++i) {
+    const uint8_t* rec = records + size_t(i) * recordSize;
+    if (productId == kProductZemra) {
+      store(first + i, rec, recordSize);
+    } else {
+      std::vector<unsigned char> converted;
+      R17Storage(rec, recordSize).convertToQ52230Storage(converted);
+      store(first + i, converted.data(), converted.size());
+    }
+  }
+}
+
 void CImportPcg::importPcmProgramBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records,
                                       uint16_t outer, uint16_t bank) {
   if (!versionsMatch(outer, bank, 0) || bankId >= NUM_PROGBANKS) return;
-  for (int i = 0; i < count && i < int(NUM_PER_BANK); ++i) {
-    const uint8_t* rec = records + size_t(i) * recordSize;
-    if (productId == kProductZemra) {
-      storePcmProgram(bankId, i, rec, recordSize);
-    } else {
-      std::vector<unsigned char> converted;
-      Q80440PcmProgramStorage(rec, recordSize).convertToQ52230Storage(converted);
-      storePcmProgram(bankId, i, converted.data(), converted.size());
-    }
-  }
+  importRecords<Q80440PcmProgramStorage>(count, recordSize, records, 0, NUM_PER_BANK,
+                                         [&](int i, const uint8_t* d, size_t n) { storePcmProgram(bankId, i, d, n); });
 }
 
 void CImportPcg::importCombinationBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records,
                                        uint16_t outer, uint16_t bank) {
   if (!versionsMatch(outer, bank, 0x30) || bankId >= NUM_COMBIBANKS) return;
-  for (int i = 0; i < count && i < int(NUM_PER_BANK); ++i) {
-    const uint8_t* rec = records + size_t(i) * recordSize;
-    if (productId == kProductZemra) {
-      storeCombination(bankId, i, rec, recordSize);
-    } else {
-      std::vector<unsigned char> converted;
-      Q80440CombinationStorage(rec, recordSize).convertToQ52230Storage(converted);
-      storeCombination(bankId, i, converted.data(), converted.size());
-    }
-  }
+  importRecords<Q80440CombinationStorage>(count, recordSize, records, 0, NUM_PER_BANK,
+                                          [&](int i, const uint8_t* d, size_t n) { storeCombination(bankId, i, d, n); });
 }
 
 void CImportPcg::importDrumKitBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records,
                                    uint16_t outer, uint16_t bank) {
   if (!versionsMatch(outer, bank, 0x30) || (bankId != 0 && bankId != kSecondBankId)) return;
-  const int first = bankId == 0 ? 0 : 32;
-  for (int i = 0; i < count && first + i < int(NUM_DRUMKITS); ++i) {
-    const uint8_t* rec = records + size_t(i) * recordSize;
-    if (productId == kProductZemra) {
-      storeDrumKit(first + i, rec, recordSize);
-    } else {
-      std::vector<unsigned char> converted;
-      Q80440DrumKitStorage(rec, recordSize).convertToQ52230Storage(converted);
-      storeDrumKit(first + i, converted.data(), converted.size());
-    }
-  }
+  importRecords<Q80440DrumKitStorage>(count, recordSize, records, bankId == 0 ? 0 : 32, NUM_DRUMKITS,
+                                      [&](int i, const uint8_t* d, size_t n) { storeDrumKit(i, d, n); });
 }
 
 void CImportPcg::importArpeggioBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records,
                                     uint16_t outer, uint16_t bank) {
   if (!versionsMatch(outer, bank, 0x30) || recordSize != SIZE_ARPPATTERN) return;
   if (bankId != 0 && bankId != kSecondBankId) return;
-  const int first = bankId == 0 ? 0 : 900;
-  for (int i = 0; i < count && first + i < int(NUM_ARPPATTERNS); ++i) {
-    const uint8_t* rec = records + size_t(i) * recordSize;
-    if (productId == kProductZemra) {
-      storeArpeggio(first + i, rec, recordSize);
-    } else {
-      std::vector<unsigned char> converted;
-      Q80440ArpPatternStorage(rec, recordSize).convertToQ52230Storage(converted);
-      storeArpeggio(first + i, converted.data(), converted.size());
-    }
-  }
+  importRecords<Q80440ArpPatternStorage>(count, recordSize, records, bankId == 0 ? 0 : 900, NUM_ARPPATTERNS,
+                                         [&](int i, const uint8_t* d, size_t n) { storeArpeggio(i, d, n); });
 }
 
 void CImportPcg::importBank(std::istream& in, uint32_t size, uint32_t tag, uint16_t version) {

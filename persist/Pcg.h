@@ -6,6 +6,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "persist/PersistTypes.h"
@@ -34,6 +35,10 @@ class CExportPcg {
   void saveGlobal();
 
  private:
+  // A data chunk of bank chunks {bank id, record count}, the records consecutive from `records`.
+  void saveBanks(uint32_t tag, uint16_t version, uint32_t bankTag, const uint8_t* records, int recordSize,
+                 const std::vector<std::pair<uint32_t, int>>& banks);
+
   int productId = kProductZemra;
   int savePrograms = 1;
   int saveCombinations = 1;
@@ -72,6 +77,8 @@ class CImportPcg {
                          uint16_t bank);
   void importArpeggioBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records,
                           uint16_t outer, uint16_t bank);
+  template <class R17Storage, class StoreFn>
+  void importRecords(int count, unsigned recordSize, const uint8_t* records, int first, int limit, StoreFn store);
   void storePcmProgram(uint32_t bank, int index, const uint8_t* data, size_t size);
   void storeCombination(uint32_t bank, int index, const uint8_t* data, size_t size);
   void storeDrumKit(int index, const uint8_t* data, size_t size);

@@ -54,6 +54,7 @@ class CVaelArchiverDecoder {
   bool read_pt_len(int nn, int nbit, int special);
   bool read_c_len();
   bool make_table(int nchar, const uint8_t* bitlen, int tablebits, uint16_t* table, int tableSize);
+  int walk(int node, int symbols, unsigned mask) const;
   int decode_c();
   int decode_p();
   bool decompm();

@@ -147,15 +147,8 @@ bool CVaelArchiverDecoder::read_c_len() {
   if (n > NC) return false;
   int i = 0;
   while (i < n) {
-    int c = pt_table[bitbuf >> 8];
-    if (c >= NT) {
-      unsigned mask = 1u << 7;
-      do {
-        c = (bitbuf & mask) ? right[c] : left[c];
-        mask >>= 1;
-      } while (c >= NT && mask != 0);
-      if (c >= NT) return false;
-    }
+    const int c = walk(pt_table[bitbuf >> 8], NT, 1u << 7);
+    if (c < 0) return false;
     fillbuf(pt_len[c]);
     if (c <= 2) {
       int zeros = c == 0 ? 1 : c == 1 ? int(getbits(4)) + 3 : int(getbits(CBIT)) + 20;
@@ -169,35 +162,30 @@ bool CVaelArchiverDecoder::read_c_len() {
   return make_table(NC, c_len, 12, c_table, 4096);
 }
 
+// A table entry at or above `symbols` is a tree node: the bits of bitbuf from `mask` down choose the way.
+int CVaelArchiverDecoder::walk(int node, int symbols, unsigned mask) const {
+  while (node >= symbols && mask != 0) {
+    node = (bitbuf & mask) ? right[node] : left[node];
+    mask >>= 1;
+  }
+  return node < symbols ? node : -1;
+}
+
 int CVaelArchiverDecoder::decode_c() {
   if (blocksize == 0) {
     blocksize = getbits(16);
     if (blocksize == 0 || !read_pt_len(NT, TBIT, 3) || !read_c_len() || !read_pt_len(NP, PBIT, -1)) return -1;
   }
   --blocksize;
-  int j = c_table[bitbuf >> 4];
-  if (j >= NC) {
-    unsigned mask = 1u << 3;
-    do {
-      j = (bitbuf & mask) ? right[j] : left[j];
-      mask >>= 1;
-    } while (j >= NC && mask != 0);
-    if (j >= NC) return -1;
-  }
+  const int j = walk(c_table[bitbuf >> 4], NC, 1u << 3);
+  if (j < 0) return -1;
   fillbuf(c_len[j]);
   return j;
 }
 
 int CVaelArchiverDecoder::decode_p() {
-  int j = pt_table[bitbuf >> 8];
-  if (j >= NP) {
-    unsigned mask = 1u << 7;
-    do {
-      j = (bitbuf & mask) ? right[j] : left[j];
-      mask >>= 1;
-    } while (j >= NP && mask != 0);
-    if (j >= NP) return -1;
-  }
+  int j = walk(pt_table[bitbuf >> 8], NP, 1u << 7);
+  if (j < 0) return -1;
   fillbuf(pt_len[j]);
   if (j != 0) j = int((1u << (j - 1)) + getbits(j - 1));
   return j;
