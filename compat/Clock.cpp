@@ -19,6 +19,8 @@ struct ClockState {
   uint64_t anchorReal = RealNowMicros();
   uint64_t anchorVirtual = 0;
   double scale = 1.0;
+  bool held = false;
+  uint64_t heldVirtual = 0;
 };
 
 ClockState& State() {
@@ -35,7 +37,7 @@ uint64_t VirtualAt(const ClockState& s, uint64_t real) {
 uint64_t NowMicros() {
   ClockState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
-  return VirtualAt(s, RealNowMicros());
+  return s.held ? s.heldVirtual : VirtualAt(s, RealNowMicros());
 }
 
 void SetTimeScale(double scale) {
@@ -43,7 +45,7 @@ void SetTimeScale(double scale) {
   ClockState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
   uint64_t real = RealNowMicros();
-  s.anchorVirtual = VirtualAt(s, real);
+  s.anchorVirtual = s.held ? s.heldVirtual : VirtualAt(s, real);
   s.anchorReal = real;
   s.scale = scale;
 }
@@ -67,9 +69,37 @@ timespec RealDeadline(uint64_t virtualMicros) {
 }
 
 void SleepMicros(uint64_t virtualMicros) {
+  {
+    ClockState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.held) {
+      s.heldVirtual += virtualMicros;
+      return;
+    }
+  }
   timespec deadline = RealDeadline(virtualMicros);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
   }
+}
+
+void HoldClock(bool hold) {
+  ClockState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (hold == s.held) return;
+  uint64_t real = RealNowMicros();
+  if (hold) {
+    s.heldVirtual = VirtualAt(s, real);
+  } else {
+    s.anchorVirtual = s.heldVirtual;
+    s.anchorReal = real;
+  }
+  s.held = hold;
+}
+
+void AdvanceHeldClock(uint64_t virtualMicros) {
+  ClockState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.heldVirtual += virtualMicros;
 }
 
 }  // namespace compat

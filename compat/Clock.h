@@ -22,4 +22,9 @@ timespec RealDeadline(uint64_t virtualMicros);
 // Sleeps for `virtualMicros` of scaled time.
 void SleepMicros(uint64_t virtualMicros);
 
+// For single-threaded tests that say how long things take: while held, NowMicros stands still and moves
+// only by AdvanceHeldClock (and by sleeps, which then return at once). Releasing resumes from there.
+void HoldClock(bool hold);
+void AdvanceHeldClock(uint64_t virtualMicros);
+
 }  // namespace compat

@@ -2,4 +2,5 @@
 
 #include "compat/Clock.h"
 
-uint32_t LumGetSystemTimeMs() { return uint32_t(compat::NowMicros()) / 1000u; }
+// Whole milliseconds first: truncating the microseconds to 32 bits would wrap every 71 minutes.
+uint32_t LumGetSystemTimeMs() { return uint32_t(compat::NowMicros() / 1000u); }

@@ -7,6 +7,7 @@
 
 #include "Source/Common/Controls/XEDropdownList.h"
 #include "Source/Common/FontManager/FontManager.h"
+#include "compat/Clock.h"
 #include "framework/CLumBmp.h"
 #include "framework/CLumCtrlList.h"
 #include "framework/CLumOffscreenContext.h"
@@ -35,7 +36,11 @@ struct PageOwner : ctrltest::Owner {
 
 class ControlsTest : public zemra::test::WindowTest {
  protected:
+  // The drag rules measure pauses between mouse steps: the tests say how long each pause is, so the
+  // clock stands still unless a test moves it (a 10 s lead keeps "ago" readings clear of zero).
   void SetUp() override {
+    compat::HoldClock(true);
+    compat::AdvanceHeldClock(10'000'000);
     WindowTest::SetUp();
     ASSERT_TRUE(ResourceManager::Initialize());
     drawtest::SetFrameworkBundle(ZEMRA_BUNDLE_DIR);
@@ -47,7 +52,9 @@ class ControlsTest : public zemra::test::WindowTest {
     ResourceManager::Uninitialize();
     drawtest::SetFrameworkBundle("");
     WindowTest::TearDown();
+    compat::HoldClock(false);
   }
+  static void Wait(uint32_t ms) { compat::AdvanceHeldClock(uint64_t(ms) * 1000); }
   void Add(CLumControl& c) {
     c.Show(false);
     layer->AddControl(&c, false);

@@ -15,7 +15,6 @@ constexpr float kStart = 3.9880764f, kEnd = -0.82030463f;
 
 // Lets a test say how long ago the last drag step was.
 struct TestKnob : XEKnob {
-  void Age(uint32_t ms) { m_uLastMoveTime -= ms; }
   int DragState() const { return m_iDragState; }
 };
 
@@ -63,7 +62,7 @@ TEST_F(KnobTest, DragsProposeValuesByModeSpeedAndShift) {
   for (const auto& c : cases) {
     TestKnob& k = Make(c.min, c.max, 0, c.value, nullptr, c.stepMode);
     ASSERT_EQ(k.OnLumMouseLButtonDown(nullptr, 18, 18, 0), 1) << c.name;
-    k.Age(c.pauseMs);
+    Wait(c.pauseMs);
     for (int y : c.ys) k.OnLumMouseMove(nullptr, 18, y, c.modifiers);
     k.OnLumMouseLButtonUp(nullptr, 18, 0, 0);
     EXPECT_EQ(owner.Reports(), c.reports) << c.name;

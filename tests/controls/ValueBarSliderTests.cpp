@@ -13,7 +13,6 @@
 namespace {
 
 struct TestBar : CXBCtrlHorizontalValueBar {
-  void Age(uint32_t ms) { m_uLastMouseTime -= ms; }
 };
 
 class ValueBarTest : public ctltest::ControlsTest {
@@ -59,7 +58,7 @@ TEST_F(ValueBarTest, PressesAndDragsOnTheBarAndTheDisplay) {
   for (const auto& c : cases) {
     TestBar& b = Make(c.min, c.max, c.min < 0 ? 0 : c.min, c.value);
     EXPECT_EQ(b.OnLumMouseLButtonDown(nullptr, c.pressX, c.pressY, c.modifiers), 1) << c.name;
-    b.Age(c.pauseMs);
+    Wait(c.pauseMs);
     for (auto pt : c.moves) b.OnLumMouseMove(nullptr, pt.x, pt.y, c.modifiers);
     b.OnLumMouseLButtonUp(nullptr, 0, 0, 0);
     EXPECT_EQ(owner.Reports(), c.reports) << c.name;
