@@ -76,10 +76,7 @@ int CFileLoader::Apply(CHUNK_REMOTESYNTH& copy, PERSISTPARAMS& p, const CDirtyFl
   IRemoteMIDI* link = host.Link();
   CHUNK_REMOTESYNTH& image = *host.Image();
   uint8_t* cur = image.curState.b;
-  auto reloadProgramEdit = [&] {
-    if (const CHUNK_PROG* stored = host.StoredProgram(image, cur[kCurProgBank], cur[kCurProgNumber] & 0x7F))
-      image.progEdit = *stored;
-  };
+  auto reloadProgramEdit = [&] { host.LoadProgram(&image.progEdit, image, cur[kCurProgBank], cur[kCurProgNumber] & 0x7F); };
   auto currentCombi = [&]() -> CHUNK_COMBI& { return image.combi[cur[kCurCombiBank] & 3][cur[kCurCombiNumber] & 0x7F]; };
 
   switch (p.type) {
@@ -91,7 +88,7 @@ int CFileLoader::Apply(CHUNK_REMOTESYNTH& copy, PERSISTPARAMS& p, const CDirtyFl
       if (!host.IsEnableProgramBank(c[kCurProgBank])) c[kCurProgBank] = 0;
       if (p.type != FTYPE_ALL) {
         // A .PCG file has no edit buffers: they take the copy's current sounds.
-        if (const CHUNK_PROG* prog = host.StoredProgram(copy, c[kCurProgBank], c[kCurProgNumber] & 0x7F)) copy.progEdit = *prog;
+        host.LoadProgram(&copy.progEdit, copy, c[kCurProgBank], c[kCurProgNumber] & 0x7F);
         copy.combiEdit = copy.combi[c[kCurCombiBank] & 3][c[kCurCombiNumber] & 0x7F];
       }
       if (send && Failed(host.SendAllByDirtyFlags(&copy, changes))) return 0;

@@ -21,8 +21,8 @@ class IFileLoadHost {
  public:
   virtual ~IFileLoadHost() = default;
   virtual CHUNK_REMOTESYNTH* Image() = 0;
-  // A stored program: banks 0 to 5 of `image`, 6 to 16 of the preset image; null otherwise.
-  virtual const CHUNK_PROG* StoredProgram(const CHUNK_REMOTESYNTH& image, int bank, int number) = 0;
+  // Loads a stored program into dst: banks 0 to 5 of `from`, 6 to 16 of the preset image; false otherwise.
+  virtual bool LoadProgram(CHUNK_PROG* dst, CHUNK_REMOTESYNTH& from, int bank, int number) = 0;
   virtual IRemoteMIDI* Link() = 0;
   virtual const CHUNK_SEQCTRL* SongControl() = 0;
   virtual bool Connected() = 0;

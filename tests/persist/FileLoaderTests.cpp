@@ -9,6 +9,7 @@
 #include "model/RemoteSynthChunk.h"
 #include "persist/DirtyFlagSet.h"
 #include "persist/FileLoader.h"
+#include "persist/Pcg.h"
 #include "persist/Persist.h"
 #include "tests/model/FakeHost.h"
 #include "tests/persist/PcgBuilder.h"
@@ -74,9 +75,10 @@ class LoadHost : public IFileLoadHost {
   }
 
   CHUNK_REMOTESYNTH* Image() override { return image.get(); }
-  const CHUNK_PROG* StoredProgram(const CHUNK_REMOTESYNTH& from, int bank, int number) override {
-    if (bank < 6) return &from.prog[bank][number];
-    return bank <= 16 ? &preset->prog[bank % 6][number] : nullptr;
+  bool LoadProgram(CHUNK_PROG* dst, CHUNK_REMOTESYNTH& from, int bank, int number) override {
+    if (bank > 16) return false;
+    *dst = bank < 6 ? from.prog[bank][number] : preset->prog[bank % 6][number];
+    return true;
   }
   IRemoteMIDI* Link() override { return &link; }
   const CHUNK_SEQCTRL* SongControl() override { return &control; }
@@ -359,4 +361,19 @@ TEST(FileLoader, AutoLoadStartsFromProgramA000) {
   CFileLoader otherLoader(other);
   EXPECT_FALSE(otherLoader.AutoLoadData(path.c_str()));
   EXPECT_TRUE(Same(*before, *other.image));
+}
+
+TEST(FileLoader, PcgFilesGiveTheEditBuffersTheCurrentSounds) {
+  LoadHost host;
+  CFileLoader loader(host);
+  Image source = RandomImage(81);
+  std::stringstream pcg(std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(CExportPcg(source.get(), pcg).saveAs(FTYPE_PCG_EXPORT));
+  CDirtyFlagSet dirty;
+  ASSERT_EQ(1, loader.LoadStream(pcg, 0, false, false, dirty));
+  // The image's current program B010 and combination C003 now come from the file.
+  EXPECT_EQ(0, std::memcmp(&host.image->progEdit, &source->prog[1][10], SIZE_PROG));
+  EXPECT_EQ(0, std::memcmp(&host.image->combiEdit, &source->combi[2][3], SIZE_COMBI));
+  EXPECT_EQ(0x3Fu, dirty.programDirty.to_ulong());
+  EXPECT_EQ(std::vector<std::string>{"apply all"}, host.events);
 }
