@@ -37,12 +37,18 @@ bool CDrumKitSectionImpl::Init(IHostProxy* h, void* kits, CGlobalSectionImpl* g,
   xlStereo.Init(true);
   exBanks = drumSamples;
   bankConverter.Init(exBanks);
-  // The shared table hands these two accessors to every key's bank and sample rows.
+  const unsigned char pmid = h ? h->GetPMID() : 0;
   for (int sub : {LayerSub(0, kBank), LayerSub(0, kSample)}) {
-    PARAMDESC row;
-    if (!table || !(row = *table->GetAt(static_cast<unsigned>(table->PIDToIndex(sub)))).accessor) continue;
-    if (auto* bank = dynamic_cast<CAccessorU8ExBank*>(row.accessor)) bank->InitBankList(exBanks);
-    if (auto* sample = dynamic_cast<CAcccessorU16ExBankSampleNum*>(row.accessor)) sample->InitBankList(exBanks);
+    const int index = table ? table->PIDToIndex(sub) : -1;
+    const PARAMDESC* row = index >= 0 ? table->GetAt(static_cast<unsigned>(index)) : nullptr;
+    if (!row) continue;
+    if (sub == LayerSub(0, kBank)) {
+      bankAccessor = std::make_unique<CAccessorU8ExBank>(pmid, row->firstBit, row->lastBit);
+      bankAccessor->InitBankList(exBanks);
+    } else {
+      sampleAccessor = std::make_unique<CAcccessorU16ExBankSampleNum>(pmid, row->firstBit, row->lastBit);
+      sampleAccessor->InitBankList(exBanks);
+    }
   }
   return data != nullptr;
 }
@@ -64,9 +70,13 @@ std::pair<unsigned, unsigned> CDrumKitSectionImpl::Select(unsigned kit, unsigned
 
 // ---- Descriptors -----------------------------------------------------------------------------------
 
+// The bank's index: the record holds an expansion bank by its id (an unknown id reads as 255).
 int CDrumKitSectionImpl::LayerBank(int key, int layer) const {
   const uint8_t* kit = KitRecord(currentKit);
-  return kit[OFS_DRUMKIT_KEYS + SIZE_DRUMKIT_KEY * key + kLayerSubs * layer + 1];
+  const int raw = kit[OFS_DRUMKIT_KEYS + SIZE_DRUMKIT_KEY * key + kLayerSubs * layer + 1];
+  if (raw < NUM_OF_DEFAULTBANKS) return raw;
+  const int position = exBanks ? exBanks->GetBankIndexFromExId(raw) : -1;
+  return position < 0 ? 255 : NUM_OF_DEFAULTBANKS + position;
 }
 
 int CDrumKitSectionImpl::LayerSampleRaw(int key, int layer) const {
@@ -132,16 +142,20 @@ void CDrumKitSectionImpl::PrepareLayer(int key, int layer, int part, PARAMDESC* 
   CLumAutoLock hold(lock);
   const int bank = LayerBank(key, layer);
   if (part == kBank) {
+    if (bankAccessor) out->accessor = bankAccessor.get();
     out->converter = &bankConverter;
     out->maxValue = (exBanks ? exBanks->GetNumOfBanks() : 0) + NUM_OF_DEFAULTBANKS - 1;
   } else if (part == kSample) {
-    if (const IStringConverter* list = bank < 6 ? SampleList(bank) : nullptr) {
+    if (const IStringConverter* list = bank < NUM_OF_DEFAULTBANKS + 2 ? SampleList(bank) : nullptr) {
       out->ptype = PTYPE_LIST;
       out->converter = const_cast<IStringConverter*>(list);
       std::tie(out->minValue, out->maxValue) = list->Range();
     }
     // Expansion sample numbers read as positions in the bank's list.
-    if (auto* sample = dynamic_cast<CAcccessorU16ExBankSampleNum*>(out->accessor)) sample->SetBankIndex(bank);
+    if (sampleAccessor) {
+      sampleAccessor->SetBankIndex(bank);
+      out->accessor = sampleAccessor.get();
+    }
     if (out->maxValue < out->minValue) {
       out->maxValue = out->minValue;
       out->flags |= PFLAG_READONLY | PFLAG_READONLY2;

@@ -4,6 +4,7 @@
 // Edits go to the instrument as drum-kit parameter changes addressed by kit, key and parameter;
 // a change the instrument reports for another kit makes that kit current.
 #include <cstdint>
+#include <memory>
 
 #include "model/EnumConverters.h"
 #include "model/SampleConverters.h"
@@ -65,6 +66,11 @@ class CDrumKitSectionImpl : public CSectionImplBaseT<CDrumKitSectionImpl, IGloba
   mutable uint8_t selection[3] = {};
   CExBankList* exBanks = nullptr;
   mutable CStringConverterEnumBankList bankConverter;
+  // The bank and sample rows read through the section's own accessors: the table's list reader
+  // knows only the four built-in banks, and the table's accessors are shared by every section
+  // over it, which must not keep this section's bank list or sample bank.
+  std::unique_ptr<CAccessorU8ExBank> bankAccessor;
+  std::unique_ptr<CAcccessorU16ExBankSampleNum> sampleAccessor;
 };
 
 }  // namespace Q52230

@@ -111,6 +111,7 @@ CToneAdjustSectionImpl::~CToneAdjustSectionImpl() {
   nameConverters[0].reset();
   nameConverters[1].reset();
   sampleAccessor.reset();
+  bankAccessor.reset();
 }
 
 bool CToneAdjustSectionImpl::Init(IHostProxy* h, const TABLEDESC& t, eMode m, int base, void* d, unsigned n,
@@ -128,11 +129,11 @@ bool CToneAdjustSectionImpl::Init(IHostProxy* h, const TABLEDESC& t, eMode m, in
   if (select) {
     sampleAccessor = std::make_unique<CAcccessorS16ExBankSampleNumForToneAdjust>(pmid, select->firstBit, select->lastBit);
     sampleAccessor->InitBankList(exBanks);
-    if (auto* shared = dynamic_cast<CAcccessorS16ExBankSampleNumForToneAdjust*>(select->accessor))
-      shared->InitBankList(exBanks);
   }
-  if (auto* banks = bank ? dynamic_cast<CAccessorSI16ExBankForToneAdjust*>(bank->accessor) : nullptr)
-    banks->InitBankList(exBanks);
+  if (bank) {
+    bankAccessor = std::make_unique<CAccessorSI16ExBankForToneAdjust>(pmid, bank->firstBit, bank->lastBit);
+    bankAccessor->InitBankList(exBanks);
+  }
   return true;
 }
 
@@ -312,6 +313,7 @@ void CToneAdjustSectionImpl::PrepareMultisample(int assign, PARAMDESC* out) cons
   if (sampleAccessor) sampleAccessor->SetBankIndex(drums ? 0 : bank);
   const int part = GroupPart(assign);
   if (part == 1) {
+    if (bankAccessor) out->accessor = bankAccessor.get();
     out->minValue = 0;
     out->converter = &bankConverter;
     out->maxValue = static_cast<int>(bankConverter.count()) - 1;

@@ -16,6 +16,7 @@ namespace Q52230 {
 
 class CExBankList;
 class CAcccessorS16ExBankSampleNumForToneAdjust;
+class CAccessorSI16ExBankForToneAdjust;
 
 // Names of the multisamples (or drum kits) a Select, Min # or Max # value stands for.
 class CStringConverterContForToneAdjustMSDKNum : public CStringConverterCont {
@@ -121,6 +122,9 @@ class CToneAdjustSectionImpl : public CSectionImplBaseT<CToneAdjustSectionImpl, 
   // The section's own reader of sample numbers, set to the bank each time a descriptor is
   // prepared, so that one section's bank never changes how another reads its slots.
   std::unique_ptr<CAcccessorS16ExBankSampleNumForToneAdjust> sampleAccessor;
+  // Banks likewise: the template's list reader knows only the built-in banks, and the template's
+  // accessors are shared by every section, which must not keep one section's bank list.
+  std::unique_ptr<CAccessorSI16ExBankForToneAdjust> bankAccessor;
 };
 
 }  // namespace Q52230

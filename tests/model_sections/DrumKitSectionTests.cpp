@@ -6,6 +6,7 @@
 
 #include "ArrayLinkDouble.h"
 #include "model/DrumKitSection.h"
+#include "model/ExBank.h"
 #include "model/data/Catalogue.h"
 
 using namespace Q52230;
@@ -153,6 +154,48 @@ TEST_F(DrumKitTest, SampleListFollowsTheBank) {
   PARAMDESC d;
   ASSERT_TRUE(kits.GetParamDesc(Pid(0, Sample(0)), &d));
   EXPECT_GE(d.maxValue, d.minValue);
+}
+
+TEST(DrumKitExpansion, LayersOfAnExpansionBankReadItsSampleList) {
+  Image image;
+  Host host;
+  CExBankList banks;
+  ASSERT_TRUE(banks.AddExBank(0x31, "DRM1", "Drum Expansion", 250));
+  CExBank* bank = banks.GetExBankFromExId(0x31);
+  bank->AddSampleEntry(10, 2, false, "Kick A");
+  bank->AddSampleEntry(20, 0, true, "Snare B");
+  CDrumKitSectionImpl kits;
+  ASSERT_TRUE(kits.Init(&host, image->drumkit, nullptr, &banks));
+  uint8_t* layer = image->drumkit[0].b + 24;
+  layer[0] = 1;
+  layer[1] = 0x31;  // stored as the bank's id
+  struct Case {
+    int sample;
+    int maxStart;
+    bool startLocked, optionLocked;
+  } cases[] = {{10, 2, false, false}, {20, 0, true, true}, {99, 0, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("sample " + std::to_string(c.sample));
+    layer[2] = uint8_t(c.sample);
+    PARAMDESC d;
+    ASSERT_TRUE(kits.GetParamDesc(Sample(0), &d));
+    EXPECT_EQ(d.maxValue, 1) << "two samples in the bank";
+    ASSERT_TRUE(kits.GetParamDesc(Start(0), &d));
+    EXPECT_EQ(bool(d.flags & PFLAG_READONLY), c.startLocked);
+    if (!c.startLocked) {
+      EXPECT_EQ(d.maxValue, c.maxStart);
+    }
+    ASSERT_TRUE(kits.GetParamDesc(Start(0) + 1, &d));
+    EXPECT_EQ(bool(d.flags & PFLAG_READONLY), c.optionLocked);
+  }
+  EXPECT_EQ(kits.GetParamI(Bank(0)), 4);
+  layer[2] = 20;
+  EXPECT_EQ(kits.GetParamI(Sample(0)), 1);
+  EXPECT_EQ(shorttext(kits.GetParamS(Sample(0))).substr(0, 11), "020:Snare B");
+  kits.PutParamIEx(Bank(0), 1, PUTFLAG_NOTIFY, eChgEdit);
+  EXPECT_EQ(layer[1], 1);
+  kits.PutParamIEx(Bank(0), 4, PUTFLAG_NOTIFY, eChgEdit);
+  EXPECT_EQ(layer[1], 0x31) << "an expansion bank is stored by its id";
 }
 
 TEST_F(DrumKitTest, EffectBusOffTravelsAsTwelve) {
