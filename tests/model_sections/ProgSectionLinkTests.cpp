@@ -10,6 +10,7 @@
 #include "ProgDoubles.h"
 #include "model/InitChunks.h"
 #include "model/ProgEditSection.h"
+#include "model/ProgPlaySection.h"
 #include "sim/SimInstrument.h"
 #include "tools/ImageReceiver.h"
 
@@ -32,6 +33,7 @@ struct ProgLinkTest : ::testing::Test {
   std::vector<Received> received;
   Host instrumentHost;
   CProgEditSectionImpl instrumentEdit;
+  CProgPlaySectionImpl instrumentPlay;
   // Declared after what its receive thread uses, so that it goes first.
   zemra::sim::SimInstrument sim;
   zemra::tools::ImageReceiver receiver;
@@ -43,13 +45,15 @@ struct ProgLinkTest : ::testing::Test {
     instrumentHost.notify = false;  // the receive thread has nobody to tell
     sim.WithMemory([&](zemra::sim::SimMemory& m) {
       m.image.progEdit = INITCHUNK_PROG;
-      ASSERT_TRUE(instrumentEdit.Init(&instrumentHost, nullptr, nullptr, nullptr, &m.image, nullptr));
+      ASSERT_TRUE(instrumentEdit.Init(&instrumentHost, nullptr, &instrumentPlay, nullptr, &m.image, nullptr));
+      ASSERT_TRUE(instrumentPlay.Init(&instrumentHost, nullptr, nullptr, &instrumentEdit, nullptr, &m.image));
     });
     sim.SetParamApplier([&](zemra::sim::SimMemory&, const SysEx::RxMessage& m) {
       if (m.type != SysEx::RxType::kParamChange) return;
       std::lock_guard<std::mutex> hold(lock);
       received.push_back({m.mode, static_cast<int>(m.paramId), m.value});
       if (m.mode == eModeProgEdit) instrumentEdit.OnRcvMIDIParam(static_cast<int>(m.paramId), m.value, eChgReceived);
+      if (m.mode == eModeProgPlay) instrumentPlay.OnRcvMIDIParam(static_cast<int>(m.paramId), m.value, eChgReceived);
     });
     ASSERT_TRUE(sim.Register());
     ASSERT_TRUE(link->Connect(&receiver, true));
@@ -86,6 +90,32 @@ TEST_F(ProgLinkTest, OscillatorEditsArriveInTheInstrumentsNumbers) {
   const std::vector<Received> expected = {
       {3, 0x030C, 1}, {3, 0x030D, 1}, {3, 0x030E, 0}, {3, 0x0000, 2}, {3, 0x0302, 0},
       {3, 0x0302, 146}, {3, 0x0000, 5}, {3, 0x0302, 146}, {3, 0x1302, 0}, {3, 0x0100, 10},
+  };
+  EXPECT_EQ(all, expected);
+  const auto mine = std::vector<uint8_t>(image->progEdit.b, image->progEdit.b + SIZE_PROG);
+  EXPECT_EQ(InstrumentProgram(), mine) << "the instrument's program differs from the editor's";
+}
+
+TEST_F(ProgLinkTest, PlayEditsArriveAsTheInstrumentCountsThem) {
+  CProgEditSectionImpl edit;
+  CProgPlaySectionImpl play;
+  ASSERT_TRUE(edit.Init(&host, nullptr, &play, nullptr, image.get(), nullptr));
+  ASSERT_TRUE(play.Init(&host, nullptr, nullptr, &edit, nullptr, image.get()));
+  play.OnReinitialized(nullptr);
+
+  play.PutParamI(0x0B00, 1);    // user patterns ...
+  play.PutParamI(0x0B01, 900);  // ... number 900
+  play.PutParamI(0x0B00, 0);    // back to the presets: the number follows
+  play.PutParamI(0x0008, 1);    // SW1 on ...
+  play.PutParamI(0x000A, 1);    // ... and momentary: released here and there without a message
+  play.PutParamI(0x0D28, 1);    // IFX1 chained to IFX4
+  play.PutParamI(0x0D2C, 2);
+  play.PutParamI(0x0D10, 1);    // IFX2 bus Off
+  play.PutParamI(0x0D01, 172);  // a double-size effect: the instrument resets the block itself
+  const auto all = Close(play, 0x0012, 77, eModeProgPlay);
+  const std::vector<Received> expected = {
+      {2, 0x0B00, 1}, {2, 0x0B01, 900}, {2, 0x0B00, 0}, {2, 0x0B01, 605}, {2, 0x0008, 1}, {2, 0x000A, 1},
+      {2, 0x0D28, 1}, {2, 0x0D2C, 2},   {2, 0x0D10, 7}, {2, 0x0D01, 172}, {2, 0x0012, 77},
   };
   EXPECT_EQ(all, expected);
   const auto mine = std::vector<uint8_t>(image->progEdit.b, image->progEdit.b + SIZE_PROG);

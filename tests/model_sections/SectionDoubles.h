@@ -67,6 +67,7 @@ class Host : public fake::Host, public stub::RemoteSynth {
   bool notify = true;  // false: no dispatcher, so nothing is ever delivered
   Q52230::ISection* highLevel = nullptr;
   Q52230::CStringConverterEnumDKit* kitNames = nullptr;
+  Q52230::CHUNK_REMOTESYNTH* storage = nullptr;  // the image whose stored programs the host hands out
 
   IAsyncDispatch* GetDisp() override { return notify ? &dispatch : nullptr; }
   Q52230::eMode GetRemoteVirtualMode() const override { return virtualMode; }
@@ -78,6 +79,11 @@ class Host : public fake::Host, public stub::RemoteSynth {
   void SetGlobalChannel(int channel) override { log.push_back("host channel " + std::to_string(channel)); }
 
   int GetSoundMode() const override { return soundMode; }
+  Q52230::CHUNK_PROG* GetProgramFromStorage(Q52230::eBankID bank, int number) override {
+    if (!storage || bank < 0 || bank >= static_cast<int>(Q52230::NUM_PROGBANKS) || number < 0 || number > 127)
+      return nullptr;
+    return &storage->prog[bank][number];
+  }
   Q52230::ISection* GetHighLevelParams() override { return highLevel; }
   Q52230::CStringConverterEnumDKit* GetDrumKitName() override { return kitNames; }
 };
@@ -86,6 +92,10 @@ class RTC : public Q52230::IRTCSectionLink {
  public:
   explicit RTC(Log& log) : log(log) {}
   void OnReinitialized(Q52230::SModeChangeInfo* info) override { log.push_back(info ? "rtc with info" : "rtc"); }
+  void ResetRTCKnobBValue(int knob, int assign, int page) override {
+    log.push_back("rtc knob " + std::to_string(knob) + " assign " + std::to_string(assign) + " page " +
+                  std::to_string(page));
+  }
 
  private:
   Log& log;
