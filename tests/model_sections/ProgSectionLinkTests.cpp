@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ProgDoubles.h"
+#include "compat/Clock.h"
 #include "model/InitChunks.h"
 #include "model/ProgEditSection.h"
 #include "model/ProgPlaySection.h"
@@ -41,7 +42,12 @@ struct ProgLinkTest : ::testing::Test {
   Image image;
   Host host;
 
+  double scale = compat::TimeScale();
+
   void SetUp() override {
+    // Real time: the instrument's identity reply must beat the link's window on a loaded machine;
+    // these tests wait on nothing long.
+    compat::SetTimeScale(1.0);
     instrumentHost.notify = false;  // the receive thread has nobody to tell
     sim.WithMemory([&](zemra::sim::SimMemory& m) {
       m.image.progEdit = INITCHUNK_PROG;
@@ -59,7 +65,10 @@ struct ProgLinkTest : ::testing::Test {
     ASSERT_TRUE(link->Connect(&receiver, true));
     host.remote = link.get();
   }
-  void TearDown() override { link->Disconnect(); }
+  void TearDown() override {
+    link->Disconnect();
+    compat::SetTimeScale(scale);
+  }
 
   // Sends the closing change and returns everything the instrument took before and with it.
   std::vector<Received> Close(ISection& section, int pid, int value, int mode) {
