@@ -64,11 +64,15 @@ bool CProgEditOSCSectionImpl::Init(IHostProxy* h, eMode m, ISection* play, CHUNK
   OSCInit(h, m, &image->progEdit);
   exBanks = banks;
   bankNames.Init(banks);
+  // The section's own accessors: the tables' shared ones outlive any bank list.
   const unsigned char pmid = h ? h->GetPMID() : 0;
   const int bankIndex = table->PIDToIndex(kTrig1Bank);
   const int selectIndex = table->PIDToIndex(kTrig1Select);
-  if (bankIndex >= 0)
-    if (auto* a = dynamic_cast<CAccessorU8ExBank*>(table->GetAt(unsigned(bankIndex))->accessor)) a->InitBankList(banks);
+  if (bankIndex >= 0) {
+    const PARAMDESC* row = table->GetAt(unsigned(bankIndex));
+    bankAccessor = std::make_unique<CAccessorU8ExBank>(pmid, row->firstBit, row->lastBit);
+    bankAccessor->InitBankList(banks);
+  }
   if (selectIndex >= 0) {
     const PARAMDESC* row = table->GetAt(unsigned(selectIndex));
     sampleAccessor = std::make_unique<CAcccessorU16ExBankSampleNumWithDKIT>(pmid, row->firstBit, row->lastBit);
@@ -76,7 +80,6 @@ bool CProgEditOSCSectionImpl::Init(IHostProxy* h, eMode m, ISection* play, CHUNK
     kitAccessor->SetDKITSelectMode(true);
     sampleAccessor->InitBankList(banks);
     kitAccessor->InitBankList(banks);
-    if (auto* a = dynamic_cast<CAcccessorU16ExBankSampleNumWithDKIT*>(row->accessor)) a->InitBankList(banks);
   }
   return true;
 }

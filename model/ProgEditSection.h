@@ -16,6 +16,7 @@ namespace Q52230 {
 
 class CExBankList;
 class CAcccessorU16ExBankSampleNumWithDKIT;
+class CAccessorU8ExBank;
 
 class CProgEditOSCSectionImpl : public CSectionImplBaseT<CProgEditOSCSectionImpl, ISection> {
   using Base = CSectionImplBaseT<CProgEditOSCSectionImpl, ISection>;
@@ -90,6 +91,7 @@ class CProgEditOSCSectionImpl : public CSectionImplBaseT<CProgEditOSCSectionImpl
   // section's oscillator mode never changes how another reads the same row.
   std::unique_ptr<CAcccessorU16ExBankSampleNumWithDKIT> sampleAccessor;
   std::unique_ptr<CAcccessorU16ExBankSampleNumWithDKIT> kitAccessor;
+  std::unique_ptr<CAccessorU8ExBank> bankAccessor;  // the zones' bank rows
 };
 
 class CProgEditSectionImpl : public CSectionImplBaseT<CProgEditSectionImpl, ISoundSection> {

@@ -152,6 +152,7 @@ void CProgEditOSCSectionImpl::PrepareApplicability(int pid, bool drum, bool dbl,
       } else if (k == 1) {
         if (drum) hide();
         else if (unused) ro();
+        if (bankAccessor) d->accessor = bankAccessor.get();
         d->converter = Writable(bankNames);
         d->maxValue = NUM_OF_DEFAULTBANKS + (exBanks ? exBanks->GetNumOfBanks() : 0) - 1;
       } else if (k == 2 && zone0) {

@@ -3,10 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "model/ProgEditSection.h"
+#include "model/ProgPlaySection.h"
 #include "model/RemoteSynthChunk.h"
 #include "model/SectionImpl.h"
 #include "model/TableData.h"
@@ -163,8 +166,58 @@ void BM_BaselineByteLoop(benchmark::State& state) {
   SetRows(state);
 }
 
+// Both program sections over a full image: what a received program costs them (their
+// reinitialisation), and the same followed by a page's read of every descriptor and value.
+struct ProgFixture {
+  Host host;
+  std::unique_ptr<CHUNK_REMOTESYNTH> image = std::make_unique<CHUNK_REMOTESYNTH>();
+  CProgEditSectionImpl edit;
+  CProgPlaySectionImpl play;
+  int64_t rows = 0;
+  ProgFixture() {
+    InitAllChunk(image.get());
+    edit.Init(&host, nullptr, &play, nullptr, image.get(), nullptr);
+    play.Init(&host, nullptr, nullptr, &edit, nullptr, image.get());
+    rows = edit.GetOSC()->GetParamCount() + play.GetParamCount();
+  }
+  void ReadAll(ISection& section) {
+    PARAMDESC d;
+    for (unsigned i = 0; i < section.GetParamCount(); ++i) {
+      section.GetParamDescByIndex(i, &d);
+      benchmark::DoNotOptimize(section.GetParamI(d.pid));
+    }
+  }
+};
+
+ProgFixture& TheProgFixture() {
+  static ProgFixture f;
+  return f;
+}
+
+void BM_ProgSectionsReinitialize(benchmark::State& state) {
+  ProgFixture& f = TheProgFixture();
+  for (auto _ : state) {
+    f.edit.OnReinitialized(nullptr);
+    f.play.OnReinitialized(nullptr);
+  }
+  state.SetItemsProcessed(state.iterations() * f.rows);
+}
+
+void BM_ProgSectionsReinitializeAndRead(benchmark::State& state) {
+  ProgFixture& f = TheProgFixture();
+  for (auto _ : state) {
+    f.edit.OnReinitialized(nullptr);
+    f.play.OnReinitialized(nullptr);
+    f.ReadAll(*f.edit.GetOSC());
+    f.ReadAll(f.play);
+  }
+  state.SetItemsProcessed(state.iterations() * f.rows);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ProgSectionsReinitialize);
+BENCHMARK(BM_ProgSectionsReinitializeAndRead);
 BENCHMARK(BM_BaselineMemcpyRecord);
 BENCHMARK(BM_BaselineByteLoop);
 BENCHMARK(BM_SectionGetParamI);
