@@ -4,5 +4,6 @@ std::vector<ArtImage> ArtTable() {
   std::vector<ArtImage> table;
   AddFontStrips(table);
   AddControlArt(table);
+  AddGraphArt(table);
   return table;
 }

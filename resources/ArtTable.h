@@ -34,3 +34,5 @@ std::vector<ArtImage> ArtTable();
 void AddFontStrips(std::vector<ArtImage>& table);
 // The controls' knobs, bars, frames, indicators and pictures.
 void AddControlArt(std::vector<ArtImage>& table);
+// The graphs' wells, labels, routing arrows, arpeggio cells and zone bars.
+void AddGraphArt(std::vector<ArtImage>& table);

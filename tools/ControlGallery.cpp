@@ -49,6 +49,7 @@ class GalleryOwner : public CLumControlListener {
     ShowValue(c);
   }
   void OnLumCtrlPtrValueChanged(CLumControl* c, void* p) override {
+    if (GallerySetGraphValueBack(c, p)) return;
     int v = 0;
     // Typed text that is not a number changes nothing; the control shows its old value again.
     if (p && XEParseTypedInt(static_cast<const char*>(p), &v)) c->SetIntValue(c->ClipIntValueRange(v), true);
@@ -149,8 +150,9 @@ bool ControlGallery::Build(CLumWindow* window, const std::string& bundleDir) {
     m_error = "no generated images in " + bundleDir;
     return false;
   }
-  const std::vector<tagLumRect> groups = {{8, 8, 376, 118},    {384, 8, 752, 118},  {8, 126, 376, 206},
-                                          {384, 126, 752, 206}, {8, 214, 752, 320}, {8, 328, 752, 442}};
+  std::vector<tagLumRect> groups = {{8, 8, 376, 118},    {384, 8, 752, 118},  {8, 126, 376, 206},
+                                    {384, 126, 752, 206}, {8, 214, 752, 320}, {8, 328, 752, 442}};
+  AddGraphGroups(groups);
   m_parts->background = PaintPanel(groups);
   CLumBmp* back = m_parts->background.get();
   m_parts->layer = std::make_unique<CLumWindowLayer>();
@@ -451,7 +453,33 @@ bool ControlGallery::Build(CLumWindow* window, const std::string& bundleDir) {
   flash(360, 378, "MidiIndicatorNum01Sw_s", 5, true);
   flash(394, 378, "MidiIndicatorNum09Sw_s", 0, true);
   caption(544, 360, 150, "MIDI: rest, fading, lit, off", 0);
+  AddGraphs(back);
   return m_error.empty();
+}
+
+CLumControl* ControlGallery::Adopt(std::unique_ptr<CLumControl> c, bool enabled) {
+  CLumControl* raw = c.get();
+  if (!raw->IsCreated()) {
+    m_error += "a graph was not created; ";
+    return raw;
+  }
+  raw->m_pListener = &m_parts->owner;
+  if (!enabled) raw->Disable(false);
+  raw->Show(false);
+  m_parts->layer->AddControl(raw, false);
+  m_controls.push_back(raw);
+  m_parts->controls.push_back(std::move(c));
+  return raw;
+}
+
+void ControlGallery::Caption(int x, int y, int width, const char* text, bool title) {
+  tagLumBmpFontInfo* font = Font(title ? FontManager::FontName_HelvB11 : FontManager::FontName_Geneva9);
+  SXEStaticText p{x, y, width, 0, m_parts->background.get(), x, y, font, text, Argb(panelstyle::kTextOnPanel),
+                  title ? 0 : 1, 0, 1, 0};
+  auto c = std::make_unique<XEStaticText>();
+  c->Create(&p, 0, 0);
+  c->Enable(false);
+  Adopt(std::move(c), true);
 }
 
 void ControlGallery::DrawAll() {

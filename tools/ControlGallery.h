@@ -8,13 +8,16 @@
 
 #include "framework/LumControl.h"
 
+// Sets a graph's proposed value back as its page would; false for controls that are not graphs.
+bool GallerySetGraphValueBack(CLumControl* c, void* value);
+
 class CLumBmp;
 class CLumWindow;
 class CLumWindowLayer;
 
 class ControlGallery {
  public:
-  static constexpr int kWidth = 760, kHeight = 450;
+  static constexpr int kWidth = 1240, kHeight = 900;
 
   ControlGallery();
   ~ControlGallery();
@@ -38,6 +41,11 @@ class ControlGallery {
 
  private:
   struct Parts;
+  // The graphs (GraphGallery.cpp): their panel groups, and the graphs on them.
+  static void AddGraphGroups(std::vector<tagLumRect>& groups);
+  void AddGraphs(CLumBmp* back);
+  CLumControl* Adopt(std::unique_ptr<CLumControl> c, bool enabled);
+  void Caption(int x, int y, int width, const char* text, bool title);
   std::unique_ptr<Parts> m_parts;
   std::vector<CLumControl*> m_controls;
   std::string m_error;

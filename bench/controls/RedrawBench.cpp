@@ -3,34 +3,20 @@
 // is the ratio of the two times.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Source/Common/Controls/XEControlRecords.h"
 #include "Source/Common/FontManager/FontManager.h"
+#include "bench/controls/BenchSupport.h"
 #include "framework/CLumBmp.h"
 #include "framework/CLumOffscreenContext.h"
-#include "framework/LumBundle.h"
 #include "framework/ResourceManager.h"
 
 namespace {
 
 constexpr int kWidth = 807, kHeight = 600, kEach = 100;
-
-void OpenBundle() {
-  ResourceManager::Initialize();
-  const std::string dir = ZEMRA_BUNDLE_DIR;
-  CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(dir.c_str()),
-                                                         CFIndex(dir.size()), true);
-  CFBundleRef bundle = CFBundleCreate(nullptr, url);
-  LumMacSetBundle(bundle);
-  CFRelease(bundle);
-  CFRelease(url);
-  FontManager::Initialize();
-}
 
 // Knobs in a 10 x 10 grid on the left, bars in four columns of 25 on the right, as a page builds them.
 struct Page {
@@ -83,25 +69,7 @@ void BM_RedrawPageAfterAllValuesChanged(benchmark::State& state) {
   {
     Page page;
     CLumOffscreenContext layer(kWidth, kHeight);
-    const size_t bytes = size_t(kWidth) * kHeight * 4;
-    std::vector<uint8_t> from(bytes, 1), to(bytes);
-    using Clock = std::chrono::steady_clock;
-    double redrawSeconds = 0, copySeconds = 0;
-    int round = 0;
-    for (auto _ : state) {
-      const auto t0 = Clock::now();
-      page.ChangeAndRedraw(++round, &layer);
-      const auto t1 = Clock::now();
-      std::memcpy(to.data(), from.data(), to.size());
-      benchmark::ClobberMemory();
-      const auto t2 = Clock::now();
-      const double redraw = std::chrono::duration<double>(t1 - t0).count();
-      redrawSeconds += redraw;
-      copySeconds += std::chrono::duration<double>(t2 - t1).count();
-      state.SetIterationTime(redraw);
-    }
-    state.counters["memcpy_ms"] = copySeconds * 1e3 / double(state.iterations());
-    state.counters["x_memcpy"] = redrawSeconds / copySeconds;
+    MeasureAgainstMemcpy(state, size_t(kWidth) * kHeight * 4, [&](int round) { page.ChangeAndRedraw(round, &layer); });
   }
   FontManager::Uninitialize();
   ResourceManager::Uninitialize();
