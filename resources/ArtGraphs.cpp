@@ -156,8 +156,9 @@ void DrawArpTone(cairo_t* cr, const ArtImage&, int) {
 void DrawArpCell(cairo_t* cr, const ArtImage& im, int frame) {
   const bool framed = im.arg & 1, square = im.arg & 2, dimmed = im.arg & 4;
   const double s = im.width, c = s / 2;
+  // Unlit cells stay readable on the panel; steps past the pattern's length sink into it.
   const Rgb lit = dimmed ? kAccentDim : kAccent;
-  const Rgb dark = dimmed ? kPanelDeep : kPanelRaised;
+  const Rgb dark = dimmed ? kPanelRaised : FromHex(0x767D89);
   if (square)
     cairo_rectangle(cr, 0.5, 0.5, s - 1, s - 1);
   else

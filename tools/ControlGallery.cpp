@@ -111,12 +111,12 @@ CLumControl* ControlGallery::Find(int id) const {
 namespace {
 
 // The panel behind the controls: the base colour with a raised box for each group.
-std::unique_ptr<CLumBmp> PaintPanel(const std::vector<tagLumRect>& groups) {
+std::unique_ptr<CLumBmp> PaintPanel(const std::vector<tagLumRect>& groups, int width, int height) {
   auto bmp = std::make_unique<CLumBmp>();
-  bmp->Create(ControlGallery::kWidth, ControlGallery::kHeight);
+  bmp->Create(width, height);
   CLumOffscreenContext ctx(bmp.get());
   ctx.SetBrushColor(Argb(panelstyle::kPanel));
-  ctx.FillRect(0, 0, ControlGallery::kWidth, ControlGallery::kHeight);
+  ctx.FillRect(0, 0, width, height);
   for (const tagLumRect& g : groups) {
     const int w = g.right - g.left, h = g.bottom - g.top;
     ctx.SetBrushColor(Argb(panelstyle::kShadow));
@@ -131,7 +131,8 @@ std::unique_ptr<CLumBmp> PaintPanel(const std::vector<tagLumRect>& groups) {
 
 }  // namespace
 
-bool ControlGallery::Build(CLumWindow* window, const std::string& bundleDir) {
+bool ControlGallery::Build(CLumWindow* window, const std::string& bundleDir, Page page) {
+  m_page = page;
   if (!ResourceManager::Initialize() || !FontManager::Initialize()) {
     m_error = "the image and font caches cannot open";
     return false;
@@ -150,15 +151,20 @@ bool ControlGallery::Build(CLumWindow* window, const std::string& bundleDir) {
     m_error = "no generated images in " + bundleDir;
     return false;
   }
-  std::vector<tagLumRect> groups = {{8, 8, 376, 118},    {384, 8, 752, 118},  {8, 126, 376, 206},
-                                    {384, 126, 752, 206}, {8, 214, 752, 320}, {8, 328, 752, 442}};
-  AddGraphGroups(groups);
-  m_parts->background = PaintPanel(groups);
+  const std::vector<tagLumRect> groups =
+      page == kGraphs ? GraphGroups()
+                      : std::vector<tagLumRect>{{8, 8, 376, 118},    {384, 8, 752, 118},  {8, 126, 376, 206},
+                                                {384, 126, 752, 206}, {8, 214, 752, 320}, {8, 328, 752, 442}};
+  m_parts->background = PaintPanel(groups, Width(), Height());
   CLumBmp* back = m_parts->background.get();
   m_parts->layer = std::make_unique<CLumWindowLayer>();
-  m_parts->layer->Create(0, 0, kWidth, kHeight, window);
+  m_parts->layer->Create(0, 0, Width(), Height(), window);
   m_parts->layer->Show(false);
   window->AddLayer(m_parts->layer.get(), false);
+  if (page == kGraphs) {
+    AddGraphs(back);
+    return m_error.empty();
+  }
 
   int nextId = 1;
   auto add = [&](std::unique_ptr<CLumControl> c, bool enabled = true) -> CLumControl* {
@@ -453,7 +459,6 @@ bool ControlGallery::Build(CLumWindow* window, const std::string& bundleDir) {
   flash(360, 378, "MidiIndicatorNum01Sw_s", 5, true);
   flash(394, 378, "MidiIndicatorNum09Sw_s", 0, true);
   caption(544, 360, 150, "MIDI: rest, fading, lit, off", 0);
-  AddGraphs(back);
   return m_error.empty();
 }
 
@@ -486,7 +491,7 @@ void ControlGallery::DrawAll() {
   CLumWindowLayer* layer = m_parts->layer.get();
   if (!layer) return;
   CLumDrawContext* ctx = layer->GetDrawContext();
-  ctx->CopyBmp(0, 0, kWidth, kHeight, m_parts->background.get(), 0, 0);
+  ctx->CopyBmp(0, 0, Width(), Height(), m_parts->background.get(), 0, 0);
   for (CLumControl* c : m_controls) c->Draw(ctx);
   layer->CopyToWindow(true);
 }
@@ -501,11 +506,12 @@ bool ControlGallery::SavePNG(const std::string& path, int zoom) const {
   CLumBmp* pixels = layer->GetOffscreen()->GetBitmap();
   if (zoom <= 1) return LumSaveBmpAsPNG(pixels, path.c_str());
   CLumBmp big;
-  if (!big.Create(kWidth * zoom, kHeight * zoom)) return false;
+  const int width = Width(), height = Height();
+  if (!big.Create(width * zoom, height * zoom)) return false;
   auto* out = static_cast<uint8_t*>(big.LockPixels());
-  for (int y = 0; y < kHeight * zoom; ++y) {
+  for (int y = 0; y < height * zoom; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(out + size_t(y) * size_t(big.GetRowBytes()));
-    for (int x = 0; x < kWidth * zoom; ++x) row[x] = pixels->GetPixel(x / zoom, y / zoom);
+    for (int x = 0; x < width * zoom; ++x) row[x] = pixels->GetPixel(x / zoom, y / zoom);
   }
   big.UnlockPixels();
   return LumSaveBmpAsPNG(&big, path.c_str());

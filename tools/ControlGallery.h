@@ -17,7 +17,10 @@ class CLumWindowLayer;
 
 class ControlGallery {
  public:
-  static constexpr int kWidth = 1240, kHeight = 900;
+  // The controls' page; the graphs have a page of their own.
+  static constexpr int kWidth = 760, kHeight = 450;
+  static constexpr int kGraphWidth = 1010, kGraphHeight = 716;
+  enum Page { kControls, kGraphs };
 
   ControlGallery();
   ~ControlGallery();
@@ -26,7 +29,9 @@ class ControlGallery {
 
   // Opens the image and font caches on the bundle folder and builds every control on a layer of `window`
   // (which must be at least kWidth x kHeight). False, with Error() saying why, when images are missing.
-  bool Build(CLumWindow* window, const std::string& bundleDir);
+  bool Build(CLumWindow* window, const std::string& bundleDir, Page page = kControls);
+  int Width() const { return m_page == kGraphs ? kGraphWidth : kWidth; }
+  int Height() const { return m_page == kGraphs ? kGraphHeight : kHeight; }
   // Draws every control into the layer and the layer into the window.
   void DrawAll();
   void Idle(int elapsedMs);
@@ -42,11 +47,12 @@ class ControlGallery {
  private:
   struct Parts;
   // The graphs (GraphGallery.cpp): their panel groups, and the graphs on them.
-  static void AddGraphGroups(std::vector<tagLumRect>& groups);
+  static std::vector<tagLumRect> GraphGroups();
   void AddGraphs(CLumBmp* back);
   CLumControl* Adopt(std::unique_ptr<CLumControl> c, bool enabled);
   void Caption(int x, int y, int width, const char* text, bool title);
   std::unique_ptr<Parts> m_parts;
   std::vector<CLumControl*> m_controls;
   std::string m_error;
+  Page m_page = kControls;
 };

@@ -1,6 +1,6 @@
 // The controls' gallery: one of each editor control in a few states. With DISPLAY set it opens a window
 // to play with them (values are taken back as they are proposed); --save writes the gallery as a PNG.
-// zemra-gallery [--save FILE.png] [--zoom N] [--bundle DIR]
+// zemra-gallery [--graphs] [--save FILE.png] [--zoom N] [--bundle DIR]; --graphs shows the graphs' page.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,12 +38,14 @@ class GalleryWindow : public CLumWindow {
 int main(int argc, char** argv) {
   std::string save, bundle = ZEMRA_BUNDLE_DIR;
   int zoom = 1;
+  ControlGallery::Page page = ControlGallery::kControls;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--save") && i + 1 < argc) save = argv[++i];
     else if (!std::strcmp(argv[i], "--zoom") && i + 1 < argc) zoom = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--bundle") && i + 1 < argc) bundle = argv[++i];
+    else if (!std::strcmp(argv[i], "--graphs")) page = ControlGallery::kGraphs;
     else {
-      std::fprintf(stderr, "usage: %s [--save FILE.png] [--zoom N] [--bundle DIR]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--graphs] [--save FILE.png] [--zoom N] [--bundle DIR]\n", argv[0]);
       return 2;
     }
   }
@@ -55,12 +57,15 @@ int main(int argc, char** argv) {
   {
     auto* window = new GalleryWindow;
     char title[] = "Zemra controls";
-    if (!window->Create(title, 60, 60, ControlGallery::kWidth, ControlGallery::kHeight, 0, nullptr, nullptr, nullptr)) {
+    const bool graphs = page == ControlGallery::kGraphs;
+    const int width = graphs ? ControlGallery::kGraphWidth : ControlGallery::kWidth;
+    const int height = graphs ? ControlGallery::kGraphHeight : ControlGallery::kHeight;
+    if (!window->Create(title, 60, 60, width, height, 0, nullptr, nullptr, nullptr)) {
       std::fprintf(stderr, "no window\n");
       return 1;
     }
     auto gallery = std::make_unique<ControlGallery>();
-    if (!gallery->Build(window, bundle)) {
+    if (!gallery->Build(window, bundle, page)) {
       std::fprintf(stderr, "%s\n", gallery->Error().c_str());
       status = 1;
     }

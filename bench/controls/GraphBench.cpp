@@ -6,6 +6,11 @@
 #include <memory>
 
 #include "Source/Common/Controls/CLumCtrlLFOGraph.h"
+#include "Source/Common/Controls/CXBCtrlArpAssign.h"
+#include "Source/Common/Controls/CXBCtrlArpPat.h"
+#include "Source/Common/Controls/CXBCtrlFxRoutingGraph.h"
+#include "Source/Common/Controls/CXBCtrlVeloZoneGraph.h"
+#include "Source/Common/Controls/Q95ZoneSlopeBar.h"
 #include "Source/Common/Controls/CXBCtrlEnvelopeGraph.h"
 #include "Source/Common/Controls/CXBCtrlFilterGraph.h"
 #include "Source/Common/Controls/CXBCtrlKeyTrkGraph.h"
@@ -109,5 +114,90 @@ void BM_LFOShapeChange(benchmark::State& state) {
       });
 }
 BENCHMARK(BM_LFOShapeChange)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+void BM_RoutingChange(benchmark::State& state) {
+  RedrawGraph<CXBCtrlFxRoutingGraph>(
+      state,
+      [](CXBCtrlFxRoutingGraph& g) {
+        const tagXBCtrlFxRoutingGraphParam p{4, 4, 660, 90, nullptr, Image("FxSrc"), 0, 0, 0};
+        g.Create(&p, 1, 0);
+      },
+      [](CXBCtrlFxRoutingGraph& g, int round) {
+        for (int e = 0; e < 16; ++e) {
+          tagFxRoutingValue v{};
+          g.GetFxRoutingValue(&v, e);
+          v.sourceBus = (e + round) % 8;
+          v.slotChain = e < 4 && round % 2;
+          g.SetFxRoutingValue(&v, true);
+        }
+      });
+}
+BENCHMARK(BM_RoutingChange)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_VeloZoneChange(benchmark::State& state) {
+  RedrawGraph<CXBCtrlVeloZoneGraph>(
+      state,
+      [](CXBCtrlVeloZoneGraph& g) {
+        const tagXBCtrlVeloZoneGraphParam p{4, 4, 102, 175, 90, Image("Image_VeloZone2"), 0, 0, 8, 0, 127, 0, 0.0f};
+        g.Create(&p, 1, 0);
+      },
+      [](CXBCtrlVeloZoneGraph& g, int round) {
+        for (int z = 0; z < 8; ++z) {
+          tagVeloZoneValue v{z, 1, 112 - 16 * z + round % 8, 20, z % 3, 127, 1, {}, 1};
+          g.SetVeloZoneValue(&v, true);
+        }
+      });
+}
+BENCHMARK(BM_VeloZoneChange)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ArpPatternChange(benchmark::State& state) {
+  RedrawGraph<CXBCtrlArpPat>(
+      state,
+      [](CXBCtrlArpPat& g) {
+        const tagXBCtrlArpPatParam p{4, 4, 0, 0, Image("Image_Arp_Tone"), 4, 4};
+        g.Create(&p, 1, 0);
+      },
+      [](CXBCtrlArpPat& g, int round) {
+        tagArpPatValue v{};
+        v.pattern = 5;
+        v.record[CXBCtrlArpPat::kLengthByte] = uint8_t(round % 48);
+        g.SetArpPatValue(&v, true);
+      });
+}
+BENCHMARK(BM_ArpPatternChange)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ArpAssignChange(benchmark::State& state) {
+  RedrawGraph<CXBCtrlArpAssign>(
+      state,
+      [](CXBCtrlArpAssign& g) {
+        const tagXBCtrlArpAssignParam p{4, 4, 0, 0, Image("FxSrc"), 4, 4, {0, 0}};
+        g.Create(&p, 1, 0);
+      },
+      [](CXBCtrlArpAssign& g, int round) {
+        tagArpAssignValue v{round % 16, round % 3};
+        g.SetArpAssignValue(&v, true);
+      });
+}
+BENCHMARK(BM_ArpAssignChange)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ZoneSlopeBarDragStep(benchmark::State& state) {
+  RedrawGraph<Q95ZoneSlopeBar>(
+      state,
+      [](Q95ZoneSlopeBar& g) {
+        const tagP8CtrlZoneSlopeBarParam p{4, 4, 0, 0, 0, 0, Image("ZoneSlopeBarBack"), 0, 0, 0, 0, Image("ZoneBar"),
+                                           Image("SlopeBar"), 0xFF003983u, 0xFFDB0330u, 0, 127, 10.0f};
+        g.Create(&p, 1, 0);
+        g.SetParamNeedleOn(60, false);
+      },
+      [](Q95ZoneSlopeBar& g, int round) {
+        g.SetParamZoneMin(round % 40, true);
+        g.SetParamSlopeMin(40 + round % 20, true);
+      });
+}
+BENCHMARK(BM_ZoneSlopeBarDragStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -14,12 +14,20 @@ namespace {
 class GalleryTest : public zemra::test::WindowTest {};
 
 TEST_F(GalleryTest, EveryControlDrawsItselfAndTheGalleryIsSaved) {
-  window->Resize(ControlGallery::kWidth, ControlGallery::kHeight, false);
-  {
+  struct Page {
+    ControlGallery::Page page;
+    const char* file;
+    size_t atLeast;
+  };
+  const Page pages[] = {{ControlGallery::kControls, "controls-gallery.png", 60},
+                        {ControlGallery::kGraphs, "graphs-gallery.png", 25}};
+  for (const Page& page : pages) {
     ControlGallery gallery;
-    ASSERT_TRUE(gallery.Build(window, ZEMRA_BUNDLE_DIR)) << gallery.Error();
+    window->Resize(page.page == ControlGallery::kGraphs ? ControlGallery::kGraphWidth : ControlGallery::kWidth,
+                   page.page == ControlGallery::kGraphs ? ControlGallery::kGraphHeight : ControlGallery::kHeight, false);
+    ASSERT_TRUE(gallery.Build(window, ZEMRA_BUNDLE_DIR, page.page)) << gallery.Error();
     gallery.DrawAll();
-    EXPECT_GT(gallery.Controls().size(), 60u);
+    EXPECT_GT(gallery.Controls().size(), page.atLeast) << page.file;
     CLumBmp* px = gallery.Layer()->GetOffscreen()->GetBitmap();
     for (CLumControl* c : gallery.Controls()) {
       const tagLumRect& r = c->GetRect();
@@ -27,17 +35,16 @@ TEST_F(GalleryTest, EveryControlDrawsItselfAndTheGalleryIsSaved) {
       bool varies = false;
       for (int y = r.top; y < r.bottom && !varies; ++y)
         for (int x = r.left; x < r.right && !varies; ++x) varies = px->GetPixel(x, y) != first;
-      EXPECT_TRUE(varies) << "the control at " << r.left << "," << r.top << " drew nothing";
+      EXPECT_TRUE(varies) << page.file << ": the control at " << r.left << "," << r.top << " drew nothing";
     }
     const char* folder = std::getenv("ZEMRA_TEST_OUTPUT");
     const std::string path =
-        ((folder && *folder) ? std::filesystem::path(folder) : std::filesystem::temp_directory_path()) /
-        "controls-gallery.png";
+        ((folder && *folder) ? std::filesystem::path(folder) : std::filesystem::temp_directory_path()) / page.file;
     ASSERT_TRUE(gallery.SavePNG(path));
     CLumBmp saved;
     ASSERT_TRUE(saved.LoadPNGFromFile(path.c_str(), nullptr, 0)) << path;
-    EXPECT_EQ(saved.GetWidth(), ControlGallery::kWidth);
-    EXPECT_EQ(saved.GetHeight(), ControlGallery::kHeight);
+    EXPECT_EQ(saved.GetWidth(), gallery.Width());
+    EXPECT_EQ(saved.GetHeight(), gallery.Height());
     std::printf("gallery: %s\n", path.c_str());
   }
 }

@@ -7,6 +7,7 @@
 
 #include "Source/Common/Controls/CXBCtrlEnvelopeGraph.h"
 #include "Source/Common/Controls/CXBCtrlFilterGraph.h"
+#include "Source/Common/Controls/Q95ZoneSlopeBar.h"
 #include "framework/CLumOffscreenContext.h"
 #include "tests/controls/ControlsFixture.h"
 
@@ -24,6 +25,10 @@ struct GraphOwner : ctrltest::Owner {
       auto* v = static_cast<tagFilterValue*>(p);
       std::snprintf(text, sizeof text, "%d:%d/%d", v->index, v->yValue, v->xValue);
       if (setsBack) filter->SetFilterValue(v, true);
+    } else if (auto* bar = dynamic_cast<Q95ZoneSlopeBar*>(c)) {
+      auto* v = static_cast<tagZoneSlopeBarValue*>(p);
+      std::snprintf(text, sizeof text, "{%d,%d}", v->kind, v->value);
+      if (setsBack) bar->SetPtrValue(v, true);
     }
     log.push_back(text);
   }
@@ -73,6 +78,12 @@ class RecordingContext : public CLumOffscreenContext {
   void CopyBmpAlpha(int x, int y, int w, int h, CLumBmp* src, float alpha, int sx, int sy) override {
     ops.push_back({"copy", float(x), float(y), float(x + w), float(y + h), 0xFFFFFFFFu, alpha, src, sx, sy});
     CLumOffscreenContext::CopyBmpAlpha(x, y, w, h, src, alpha, sx, sy);
+  }
+  std::vector<Op> Copies(CLumBmp* image) const {
+    std::vector<Op> out;
+    for (const Op& op : ops)
+      if (op.what == "copy" && op.image == image) out.push_back(op);
+    return out;
   }
   std::vector<Op> Lines(float width = -1) const {
     std::vector<Op> out;

@@ -1,0 +1,252 @@
+#include "Source/Common/Controls/CXBCtrlFxRoutingGraph.h"
+
+#include <algorithm>
+
+#include "Source/Common/Controls/XEGraphDraw.h"
+#include "framework/CLumBmp.h"
+#include "framework/ResourceManager.h"
+
+const tagXBCtrlFxRoutingGraphParam CXBCtrlFxRoutingGraph::sm_mInitParam{0, 0, 250, 100, nullptr, nullptr, 0, 0, 0};
+
+namespace {
+// Right edge of the input lines, start of the chains, end of the outputs (from the right edge).
+constexpr int kInputEnd = 341, kBandStart = 340, kChainStart = 140, kOutputEnd = 18;
+constexpr int kArrowHead = 0, kChainArrow = 4, kJunction = 12;
+}  // namespace
+
+struct CXBCtrlFxRoutingGraph::Pictures {
+  CLumBmp* main = nullptr;
+  CLumBmp* covered = nullptr;
+  CLumBmp* drum = nullptr;
+  CLumBmp* bus = nullptr;
+  int aw = 0, ah = 0;
+};
+
+bool CXBCtrlFxRoutingGraph::Create(const tagXBCtrlFxRoutingGraphParam* p, int id, int userValue) {
+  if (!p || p->width <= 0 || p->height <= 0) return false;
+  m_param = *p;
+  CLumControl::Create(p->x, p->y, p->width, p->height, id);
+  for (int i = 0; i < kEntries; ++i) {
+    tagFxRoutingValue& e = m_entries[size_t(i)];
+    e = {};
+    e.index = i;
+    e.slotChainTo = i + 2;
+    std::fill(std::begin(e.kitBus), std::end(e.kitBus), -1);
+    e.sourceMode = e.secondSourceBus = -1;
+  }
+  m_bEntries = true;
+  AdjustFieldRect();
+  MarkCreated(id, userValue, true);
+  return true;
+}
+
+void CXBCtrlFxRoutingGraph::Destroy() {
+  m_bEntries = false;
+  m_param = sm_mInitParam;
+  CLumControl::Destroy();
+}
+
+void CXBCtrlFxRoutingGraph::SetFxRoutingValue(int i, const tagFxRoutingValue* v, bool redraw) {
+  if (!v || !m_bEntries || i < 0 || i >= kEntries) return;
+  tagFxRoutingValue& e = m_entries[size_t(i)];
+  const int index = e.index;
+  e = *v;
+  e.index = index;
+  // The shared words live in entry 0.
+  m_entries[0].sourceMode = v->sourceMode;
+  m_entries[0].secondSourceBus = v->secondSourceBus;
+  if (redraw) SetDirty();
+}
+
+void CXBCtrlFxRoutingGraph::SetFxRoutingValue(const tagFxRoutingValue* v, bool redraw) {
+  if (v) SetFxRoutingValue(v->index, v, redraw);
+}
+
+void CXBCtrlFxRoutingGraph::SetPtrValue(void* v, bool redraw) { SetFxRoutingValue(static_cast<const tagFxRoutingValue*>(v), redraw); }
+
+bool CXBCtrlFxRoutingGraph::GetFxRoutingValue(tagFxRoutingValue* out, int i) const {
+  if (!out || !m_bEntries || i < 0 || i >= kEntries) return false;
+  *out = m_entries[size_t(i)];
+  out->index = i;
+  out->sourceMode = m_entries[0].sourceMode;
+  out->secondSourceBus = m_entries[0].secondSourceBus;
+  return true;
+}
+
+int CXBCtrlFxRoutingGraph::SourceTop() const {
+  const int labels = m_param.sourceImage ? m_param.sourceImage->GetHeight() : 0;
+  return m_rc.bottom - labels - 1;
+}
+
+int CXBCtrlFxRoutingGraph::SourceX(int e) const {
+  if (m_entries[0].sourceMode != -1) return m_rc.left + (e == 0 ? 7 : 70);
+  return m_rc.left + 7 + 19 * e;
+}
+
+void CXBCtrlFxRoutingGraph::Copy(CLumDrawContext* ctx, CLumBmp* picture, int x, int y, int w, int h, int sy) {
+  XEGraphCopyInside(ctx, m_rc, x, y, w, h, picture, 0, sy);
+}
+
+void CXBCtrlFxRoutingGraph::Line(CLumDrawContext* ctx, int x0, int y0, int x1, int y1) {
+  ctx->MoveTo(x0, y0);
+  ctx->LineTo(x1, y1);
+}
+
+void CXBCtrlFxRoutingGraph::Draw(CLumDrawContext* ctx) {
+  if (!ctx || !m_bVisible) return;
+  XEGraphClip clip(ctx, m_rc);
+  const int X = m_rc.left, Y = m_rc.top, W = m_param.width, H = m_param.height;
+  if (CLumBmp* back = m_param.backImage) {
+    // The band between the inputs and the chains is left as it is.
+    XEGraphCopyInside(ctx, m_rc, X, Y, std::max(W - kBandStart, 0), H, back, m_param.backSrcX, m_param.backSrcY);
+    XEGraphCopyInside(ctx, m_rc, X + W - kChainStart, Y, kChainStart, H, back, m_param.backSrcX + W - kChainStart,
+                      m_param.backSrcY);
+  }
+  DrawGraph(ctx);
+  if (!m_bEnabled) {
+    ctx->SetBrushColor(m_uVeilColour);
+    ctx->FillRect(X, Y, W, H);
+  }
+}
+
+CXBCtrlFxRoutingGraph::Reach CXBCtrlFxRoutingGraph::SlotsOf(const int* destinations, int count) const {
+  Reach r;
+  for (int i = 0; i < count; ++i) {
+    const int d = destinations[i];
+    if (d < 0 || d >= kSlots) continue;
+    r.state[d] = (d > 0 && Double(d - 1)) ? 2 : 1;
+  }
+  return r;
+}
+
+void CXBCtrlFxRoutingGraph::DrawRoutes(CLumDrawContext* ctx, const Pictures& pics, int sx, const Reach& reach, bool drum,
+                                       bool* inputDrawn, bool* reached) {
+  const int X = m_rc.left, Y = m_rc.top, W = m_param.width;
+  const int inputEnd = X + W - kInputEnd;
+  bool normalAbove = false;
+  for (int k = 0; k < kSlots; ++k) {
+    const int s = reach.state[k];
+    if (s == 0) continue;
+    const bool plain = s == 1 || normalAbove;
+    CLumBmp* picture = plain ? (drum ? pics.drum : pics.main) : pics.covered;
+    const uint32_t colour = plain ? (drum ? kDrum : kBlue) : kGrey;
+    const int rowY = Y + 7 + 18 * k;
+    ctx->SetPenColor(colour);
+    Line(ctx, sx, SourceTop(), sx, rowY);
+    if (!inputDrawn[k]) {
+      if (s == 2) ctx->SetPenColor(kGrey);
+      Line(ctx, sx, rowY, inputEnd, rowY);
+      ctx->SetPenColor(colour);
+      Copy(ctx, picture, inputEnd - pics.aw, rowY - pics.ah, pics.aw, pics.ah, kArrowHead);
+      if (s == 1) inputDrawn[k] = true;
+    }
+    Copy(ctx, picture, sx - pics.aw / 2 + 1, rowY - pics.ah / 2 + 1, pics.aw, pics.ah, kJunction);
+    if (s == 1) {
+      reached[k] = true;
+      normalAbove = true;
+    }
+  }
+}
+
+void CXBCtrlFxRoutingGraph::DrawChains(CLumDrawContext* ctx, const Pictures& pics, const bool* reached, bool drum,
+                                       bool (*chained)[kSlots]) {
+  const int X = m_rc.left, Y = m_rc.top, W = m_param.width;
+  const int x0 = X + W - kChainStart, outputEnd = X + W - kOutputEnd;
+  CLumBmp* picture = drum ? pics.drum : pics.main;
+  ctx->SetPenColor(drum ? kDrum : kBlue);
+  for (int k = 0; k < kSlots; ++k) {
+    if (!reached[k]) continue;
+    for (int j = k; j < kSlots;) {
+      const tagFxRoutingValue& slot = m_entries[size_t(j)];
+      const int y0 = Y + 18 * j + 13, t = slot.slotChainTo - 1;
+      if (slot.slotChain == 0 || t <= j || t >= kSlots || Double(t - 1)) {
+        Line(ctx, x0, y0, outputEnd, y0);
+        Copy(ctx, picture, outputEnd - pics.aw, y0 - pics.ah, pics.aw, pics.ah, kArrowHead);
+        // A bus outside the picture's eight frames shows no frame.
+        if (pics.bus && slot.slotOutputBus >= 0 && slot.slotOutputBus < 8) {
+          const int h8 = pics.bus->GetHeight() / 8;
+          Copy(ctx, pics.bus, outputEnd + 1, y0 - h8 / 2 - 1, pics.bus->GetWidth(), h8, h8 * slot.slotOutputBus);
+        }
+        break;
+      }
+      const int x1 = x0 + 10 * (5 - j), y1 = Y + 18 * t + 4;
+      Line(ctx, x0, y0, x1, y0);
+      Line(ctx, x1, y0, x1, y1);
+      Line(ctx, x1, y1, x0, y1);
+      Copy(ctx, picture, x0, y1 - pics.ah + 1, pics.aw, pics.ah, kChainArrow);
+      chained[t][j] = true;
+      j = t;
+    }
+  }
+}
+
+void CXBCtrlFxRoutingGraph::DrawGraph(CLumDrawContext* ctx) {
+  if (!m_bEntries) return;
+  ResourceManager* images = ResourceManager::GetInstance();
+  Pictures pics;
+  if (images) {
+    pics.main = images->LoadImage("FxArrowB");
+    pics.covered = images->LoadImage("FxArrowE");
+    pics.drum = images->LoadImage("FxArrowDr");
+    pics.bus = images->LoadImage("FxBusSelect");
+  }
+  if (pics.main) {
+    pics.aw = pics.main->GetWidth();
+    pics.ah = pics.main->GetHeight() / 4;
+  }
+  const int X = m_rc.left;
+  if (CLumBmp* labels = m_param.sourceImage)
+    Copy(ctx, labels, X + m_param.sourceImageDx, SourceTop() + 1, labels->GetWidth(), labels->GetHeight(), 0);
+  ctx->SetPenWidth(1.0f);
+
+  bool inputDrawn[kSlots] = {}, reachedMain[kSlots] = {}, reachedDrum[kSlots] = {};
+  bool chained[kSlots][kSlots] = {};
+  const tagFxRoutingValue& first = m_entries[0];
+  const bool sixteen = first.sourceMode == -1;
+  auto kitDestinations = [](const tagFxRoutingValue& e, int* d) {
+    int n = 0;
+    for (int w : e.kitBus)
+      if (w != -1) d[n++] = w - 1;
+    return n;
+  };
+  for (int e = 0; e < (sixteen ? kEntries : 1); ++e) {
+    int d[kSlots];
+    int n = 0;
+    const tagFxRoutingValue& src = m_entries[size_t(e)];
+    if (sixteen) {
+      d[0] = src.sourceBus - 2;
+      n = d[0] == -2 ? kitDestinations(src, d) : 1;
+    } else if (first.kitRouting == 0 || (first.sourceMode != 2 && first.sourceMode != 3)) {
+      d[0] = src.sourceBus - 1;
+      n = 1;
+    } else {
+      for (int w = 0; w < kSlots; ++w)
+        if (first.kitBus[w] != -1) d[n++] = w;
+    }
+    DrawRoutes(ctx, pics, SourceX(e), SlotsOf(d, n), false, inputDrawn, reachedMain);
+  }
+  if (!sixteen) {
+    int d[kSlots];
+    d[0] = first.secondSourceBus - 2;
+    const int n = d[0] == -2 ? kitDestinations(m_entries[1], d) : 1;
+    DrawRoutes(ctx, pics, SourceX(1), SlotsOf(d, n), true, inputDrawn, reachedDrum);
+  }
+  DrawChains(ctx, pics, reachedDrum, true, chained);
+  DrawChains(ctx, pics, reachedMain, false, chained);
+  const int x0 = X + m_param.width - kChainStart;
+  for (int t = 1; t < kSlots; ++t) {
+    bool first_found = false;
+    for (int j = 0; j < kSlots; ++j) {
+      if (!chained[t][j]) continue;
+      if (first_found)
+        Copy(ctx, pics.main, x0 + 10 * (5 - j) - pics.aw / 2, m_rc.top + 18 * t + 4 - pics.ah / 2, pics.aw, pics.ah,
+             kJunction);
+      first_found = true;
+    }
+  }
+}
+
+void CXBCtrlFxRoutingGraph::Erase(CLumDrawContext* ctx) {
+  if (ctx && m_param.backImage)
+    ctx->CopyBmp(m_rc.left, m_rc.top, m_param.width, m_param.height, m_param.backImage, m_param.backSrcX, m_param.backSrcY);
+}
