@@ -168,18 +168,9 @@ bool ControlGallery::Build(CLumWindow* window, const std::string& bundleDir, Pag
 
   int nextId = 1;
   auto add = [&](std::unique_ptr<CLumControl> c, bool enabled = true) -> CLumControl* {
-    CLumControl* raw = c.get();
-    if (!raw->IsCreated()) {
-      m_error += "control " + std::to_string(nextId) + " was not created; ";
-      return raw;
-    }
-    raw->m_pListener = &m_parts->owner;
-    if (!enabled) raw->Disable(false);
-    raw->Show(false);
-    m_parts->layer->AddControl(raw, false);
-    m_controls.push_back(raw);
-    m_parts->controls.push_back(std::move(c));
-    ++nextId;
+    const bool created = c->IsCreated();
+    CLumControl* raw = Adopt(std::move(c), enabled);
+    if (created) ++nextId;
     return raw;
   };
   auto caption = [&](int x, int y, int w, const char* text, int align = 1) {
@@ -465,7 +456,7 @@ bool ControlGallery::Build(CLumWindow* window, const std::string& bundleDir, Pag
 CLumControl* ControlGallery::Adopt(std::unique_ptr<CLumControl> c, bool enabled) {
   CLumControl* raw = c.get();
   if (!raw->IsCreated()) {
-    m_error += "a graph was not created; ";
+    m_error += "control " + std::to_string(m_controls.size() + 1) + " was not created; ";
     return raw;
   }
   raw->m_pListener = &m_parts->owner;

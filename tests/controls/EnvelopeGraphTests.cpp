@@ -1,4 +1,5 @@
 // The envelope graph: geometry, hit testing, drags and keys reported to the owner, and the drawn frame.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -239,6 +240,27 @@ TEST_F(EnvelopeTest, DamagedValuesAndTinyGraphsStayInside) {
     for (const auto& op : rec.ops)
       if (op.what == "fill") { EXPECT_TRUE(op.x0 >= g.GetRect().left && op.x1 <= g.GetRect().right) << c.name; }
     layer->RemoveControl(&g, false);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EnvelopeTest, TheFocusMarkFramesThePointOfTheLastDrag) {
+  CXBCtrlEnvelopeGraph& g = Make();
+  graphtest::RecordingContext rec(Pixels());
+  g.DrawFocus(&rec);
+  EXPECT_TRUE(rec.ops.empty()) << "no point is focused yet";
+  g.OnLumMouseLButtonDown(nullptr, 30, 32, 0);
+  g.OnLumMouseLButtonUp(nullptr, 30, 32, 0);
+  g.DrawFocus(&rec);
+  ASSERT_EQ(rec.ops.size(), 8u);
+  // Point 1 at (20 + 30, 30 + 32): strokes from 6 to 4 pixels off at each corner of a 12-pixel square.
+  for (const auto& op : rec.ops) {
+    EXPECT_EQ(std::abs(op.x0 - 50), 6.0f);
+    EXPECT_EQ(std::abs(op.y0 - 62), 6.0f);
+    EXPECT_EQ(std::abs(op.x1 - op.x0) + std::abs(op.y1 - op.y0), 2.0f);
   }
 }
 

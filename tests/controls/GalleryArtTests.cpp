@@ -49,6 +49,33 @@ TEST_F(GalleryTest, EveryControlDrawsItselfAndTheGalleryIsSaved) {
   }
 }
 
+// Probes of the saved graph page at points each graph must have painted.
+TEST_F(GalleryTest, TheGraphPageShowsEachGraphsMarks) {
+  window->Resize(ControlGallery::kGraphWidth, ControlGallery::kGraphHeight, false);
+  ControlGallery gallery;
+  ASSERT_TRUE(gallery.Build(window, ZEMRA_BUNDLE_DIR, ControlGallery::kGraphs)) << gallery.Error();
+  gallery.DrawAll();
+  CLumBmp* px = gallery.Layer()->GetOffscreen()->GetBitmap();
+  struct Probe {
+    const char* name;
+    int x, y;
+    bool (*test)(uint32_t);
+  };
+  const Probe probes[] = {
+      // The plain triangle LFO: its peak at a quarter of 140 points, 35 pixels above the middle.
+      {"LFO triangle's peak", 20 + 1 + 35, 266 + 77 / 2 - 35, +[](uint32_t p) { return ctltest::Blue(p) > 0xC0; }},
+      // The arpeggiator assign: slot 0 lit in the upper row (first arpeggiator).
+      {"assign slot 1 on A", 518 + 8, 268 + 10 + 6 + 6, +[](uint32_t p) { return ctltest::Red(p) > 0xC0; }},
+      {"assign slot 1 not on B", 518 + 8, 268 + 10 + 6 + 15 + 6, +[](uint32_t p) { return ctltest::Red(p) < 0xC0; }},
+      // The user pattern: step 0 has tone 0 lit (a square), at the bottom row.
+      {"pattern step 1, tone 1", 20 + 14 + 3 + 3, 612 + 7 * 11 + 3, +[](uint32_t p) { return ctltest::Red(p) > 0xC0; }},
+      // Routing: source 1 feeds slot 1 with a blue line down from the labels.
+      {"routing source 1", 258 + 7, 420, +[](uint32_t p) { return ctltest::Blue(p) > 0xC0 && ctltest::Red(p) < 0x80; }},
+  };
+  for (const Probe& p : probes)
+    EXPECT_TRUE(p.test(px->GetPixel(p.x, p.y))) << p.name << std::hex << " " << px->GetPixel(p.x, p.y);
+}
+
 class ArtTest : public ctltest::ControlsTest {};
 
 // Names that carry a size ("EditText_96X13", "HorizontalValueBarBack_154X13_5C") are that size.

@@ -333,16 +333,8 @@ void CXBCtrlEnvelopeGraph::DrawPoints(CLumDrawContext* ctx) {
 
 void CXBCtrlEnvelopeGraph::DrawFocusCalc(CLumDrawContext* ctx, int i) {
   if (i < 0 || i >= PointCount()) return;
-  ctx->SetPenWidth(1.0f);
-  ctx->SetPenColor(m_uFocusColor);
-  const float cx = float(m_param.x + m_points[size_t(i)].x), cy = float(m_param.y + m_points[size_t(i)].y);
-  for (float sy : {-1.0f, 1.0f})
-    for (float sx : {-1.0f, 1.0f}) {
-      ctx->MoveTo(cx + 6 * sx, cy + 6 * sy);
-      ctx->LineTo(cx + 4 * sx, cy + 6 * sy);
-      ctx->MoveTo(cx + 6 * sx, cy + 6 * sy);
-      ctx->LineTo(cx + 6 * sx, cy + 4 * sy);
-    }
+  XEGraphFocusCorners(ctx, float(m_param.x + m_points[size_t(i)].x), float(m_param.y + m_points[size_t(i)].y), 6, 4,
+                      m_uFocusColor);
 }
 
 void CXBCtrlEnvelopeGraph::DrawFocus(CLumDrawContext* ctx) {

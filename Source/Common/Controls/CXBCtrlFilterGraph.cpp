@@ -329,16 +329,8 @@ void CXBCtrlFilterGraph::DrawPoints(CLumDrawContext* ctx) {
 
 void CXBCtrlFilterGraph::DrawFocusCalc(CLumDrawContext* ctx, int i) {
   if (i < 0 || i >= int(m_points.size())) return;
-  ctx->SetPenWidth(1.0f);
-  ctx->SetPenColor(m_uFocusColor);
-  const float cx = float(m_param.x + m_points[size_t(i)].x), cy = float(m_param.y + m_points[size_t(i)].y);
-  for (float sy : {-1.0f, 1.0f})
-    for (float sx : {-1.0f, 1.0f}) {
-      ctx->MoveTo(cx + 5 * sx, cy + 5 * sy);
-      ctx->LineTo(cx + 3 * sx, cy + 5 * sy);
-      ctx->MoveTo(cx + 5 * sx, cy + 5 * sy);
-      ctx->LineTo(cx + 5 * sx, cy + 3 * sy);
-    }
+  XEGraphFocusCorners(ctx, float(m_param.x + m_points[size_t(i)].x), float(m_param.y + m_points[size_t(i)].y), 5, 3,
+                      m_uFocusColor);
 }
 
 void CXBCtrlFilterGraph::DrawFocus(CLumDrawContext* ctx) {

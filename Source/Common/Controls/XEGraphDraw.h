@@ -33,6 +33,20 @@ inline void XEGraphCopyInside(CLumDrawContext* ctx, const tagLumRect& bounds, in
     ctx->CopyBmpAlpha(l, t, r - l, b - t, src, alpha, sx + l - x, sy + t - y);
 }
 
+// The focus mark of a graph's point: at each corner of a square around (cx, cy), two strokes from `outer`
+// pixels off the centre in to `inner`.
+inline void XEGraphFocusCorners(CLumDrawContext* ctx, float cx, float cy, float outer, float inner, uint32_t colour) {
+  ctx->SetPenWidth(1.0f);
+  ctx->SetPenColor(colour);
+  for (float sy : {-1.0f, 1.0f})
+    for (float sx : {-1.0f, 1.0f}) {
+      ctx->MoveTo(cx + outer * sx, cy + outer * sy);
+      ctx->LineTo(cx + inner * sx, cy + outer * sy);
+      ctx->MoveTo(cx + outer * sx, cy + outer * sy);
+      ctx->LineTo(cx + outer * sx, cy + inner * sy);
+    }
+}
+
 // Keeps the lines and fills of a Draw inside the control's rectangle while it lives (picture copies are cut
 // by XEGraphCopyInside).
 class XEGraphClip {
