@@ -11,7 +11,8 @@ const tagXBCtrlKeyTrkGraphParam CXBCtrlKeyTrkGraph::sm_mInitParam{0, 0, 250, 100
 bool CXBCtrlKeyTrkGraph::Create(const tagXBCtrlKeyTrkGraphParam* p, int id, int userValue) {
   if (!p || p->width <= 0 || p->height <= 0) return false;
   m_param = *p;
-  CLumControl::Create(p->x, p->y, p->width, p->height, id);
+  // The keyboard strip and the veil reach kKeyRows below the graph: the rectangle covers them.
+  CLumControl::Create(p->x, p->y, p->width, p->height + kKeyRows, id);
   SetMinIntValue(p->minValue, true);
   SetMaxIntValue(p->maxValue, true);
   m_values = {};
@@ -155,16 +156,17 @@ bool CXBCtrlKeyTrkGraph::IsVeiled() const {
 
 void CXBCtrlKeyTrkGraph::Draw(CLumDrawContext* ctx) {
   if (!ctx || !m_bVisible) return;
+  XEGraphClip clip(ctx, m_rc);
   const int w = m_param.width, h = m_param.height;
   const int backHeight = m_param.backImage ? m_param.backImage->GetHeight() : h;
   if (m_param.backImage) ctx->CopyBmp(m_param.x, m_param.y, w, h, m_param.backImage, m_param.backSrcX, m_param.backSrcY);
   const bool plain = m_bEnabled && !IsVeiled();
   if (plain) DrawLines(ctx);
-  if (m_param.keyImage)
-    ctx->CopyBmp(m_param.x, m_param.y + backHeight, w, h, m_param.keyImage, m_param.backSrcX, m_param.backSrcY);
+  XEGraphCopyInside(ctx, m_rc, m_param.x, m_param.y + backHeight, w, h, m_param.keyImage, m_param.backSrcX,
+                    m_param.backSrcY);
   if (plain) return;
   ctx->SetBrushColor(m_uVeilColour);
-  ctx->FillRect(m_param.x, m_param.y, w, h + 11);
+  ctx->FillRect(m_param.x, m_param.y, w, h + kKeyRows);
 }
 
 void CXBCtrlKeyTrkGraph::DrawLines(CLumDrawContext* ctx) {

@@ -31,6 +31,7 @@ class CXBCtrlKeyTrkGraph : public CLumControl {
  public:
   static const tagXBCtrlKeyTrkGraphParam sm_mInitParam;
   static constexpr int kEntries = 4, kSegments = 5;
+  static constexpr int kKeyRows = 11;  // the keyboard strip under the graph
   // The second oscillator's graphs, veiled while the program does not use it.
   static constexpr int kSecondOscIds[2] = {0x12503, 0x12505};
 
