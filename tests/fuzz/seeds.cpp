@@ -1,5 +1,5 @@
 // Writes seed inputs for the fuzz targets from our own writers: seeds <dir> makes <dir>/archive,
-// <dir>/stream and <dir>/pcg.
+// <dir>/stream, <dir>/pcg and <dir>/hilevel.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "highlevel/HiLevelStorage.h"
 #include "model/RemoteSynthChunk.h"
 #include "persist/Persist.h"
 #include "persist/VaelArchiver.h"
@@ -71,5 +72,12 @@ int main(int argc, char** argv) {
     Put(root / dir, "zemra.pcg", Str(zemra));
     Put(root / dir, "r17.pcg", Str(r17));
   }
+
+  // A whole macro preset store, one a byte short, and one with a target in a slot.
+  theHiLevelParamStorage.fill(INIT_PRESET_HILVLPARAMSET);
+  theHiLevelParamStorage[3].slot[2].SetTarget(300);
+  const std::string store(reinterpret_cast<const char*>(theHiLevelParamStorage.data()), kHiLevelFileSize);
+  Put(root / "hilevel", "store", store);
+  Put(root / "hilevel", "short", store.substr(1));
   return 0;
 }
