@@ -94,8 +94,8 @@ class CProgEditOSCSectionImpl : public CSectionImplBaseT<CProgEditOSCSectionImpl
   std::unique_ptr<CAccessorU8ExBank> bankAccessor;  // the zones' bank rows
 };
 
-class CProgEditSectionImpl : public CSectionImplBaseT<CProgEditSectionImpl, ISoundSection> {
-  using Base = CSectionImplBaseT<CProgEditSectionImpl, ISoundSection>;
+class CProgEditSectionImpl : public CSectionImplBaseT<CProgEditSectionImpl, ISoundSectionWithoutFX> {
+  using Base = CSectionImplBaseT<CProgEditSectionImpl, ISoundSectionWithoutFX>;
 
  public:
   // Returns false without an image. `macro` is kept when it is the macro-knob section.
@@ -104,14 +104,6 @@ class CProgEditSectionImpl : public CSectionImplBaseT<CProgEditSectionImpl, ISou
 
   // Macro ids go to the synth model's macro-knob section, every other id to the oscillators.
   bool FindSectionByPID(int pid, ISection** found) override;
-  ISection* GetIFX1() override { return nullptr; }
-  ISection* GetIFX2() override { return nullptr; }
-  ISection* GetIFX3() override { return nullptr; }
-  ISection* GetIFX4() override { return nullptr; }
-  ISection* GetIFX5() override { return nullptr; }
-  ISection* GetMFX1() override { return nullptr; }
-  ISection* GetMFX2() override { return nullptr; }
-  ISection* GetTFX() override { return nullptr; }
   ISection* GetOSC() override { return &osc; }
   ISectionList* GetTrack() override { return nullptr; }
   int GetOSCMode() override { return osc.GetOSCMode(); }

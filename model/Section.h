@@ -54,6 +54,19 @@ class ISoundSection : public ISection {
   using ISection::GetOSCMode;
 };
 
+// A sound section with no effect slots of its own (an edit-mode section that routes elsewhere).
+class ISoundSectionWithoutFX : public ISoundSection {
+ public:
+  ISection* GetIFX1() override { return nullptr; }
+  ISection* GetIFX2() override { return nullptr; }
+  ISection* GetIFX3() override { return nullptr; }
+  ISection* GetIFX4() override { return nullptr; }
+  ISection* GetIFX5() override { return nullptr; }
+  ISection* GetMFX1() override { return nullptr; }
+  ISection* GetMFX2() override { return nullptr; }
+  ISection* GetTFX() override { return nullptr; }
+};
+
 class IGlobalArraySection : public ISection {
  public:
   virtual std::pair<unsigned, unsigned> Select(unsigned first, unsigned second) = 0;

@@ -19,7 +19,7 @@ enum { Single = 0, Double = 1, Drums = 2, DoubleDrums = 3 };
 
 // The play section as far as the oscillator section uses it: its descriptors that follow the
 // oscillator mode, and the tone adjust it routes to.
-class PlayStub : public CSectionImplBaseT<PlayStub, ISoundSection>, public IParamPropsSource {
+class PlayStub : public CSectionImplBaseT<PlayStub, ISoundSectionWithoutFX>, public IParamPropsSource {
  public:
   explicit PlayStub(Log& log) : log(log) {}
   void Init(IHostProxy* h, CHUNK_REMOTESYNTH* image) {
@@ -29,14 +29,6 @@ class PlayStub : public CSectionImplBaseT<PlayStub, ISoundSection>, public IPara
     *found = (pid & 0xFF00) == 0x0100 && toneAdjust ? toneAdjust : static_cast<ISection*>(this);
     return true;
   }
-  ISection* GetIFX1() override { return nullptr; }
-  ISection* GetIFX2() override { return nullptr; }
-  ISection* GetIFX3() override { return nullptr; }
-  ISection* GetIFX4() override { return nullptr; }
-  ISection* GetIFX5() override { return nullptr; }
-  ISection* GetMFX1() override { return nullptr; }
-  ISection* GetMFX2() override { return nullptr; }
-  ISection* GetTFX() override { return nullptr; }
   ISection* GetOSC() override { return nullptr; }
   ISectionList* GetTrack() override { return nullptr; }
   int GetOSCMode() override { return 0; }
