@@ -88,3 +88,10 @@ using ScrapFlavorFlags = UInt32;
 enum : OSStatus { noScrapErr = -100, noTypeErr = -102 };
 OSStatus GetCurrentScrap(ScrapRef* scrap);
 OSStatus GetScrapFlavorFlags(ScrapRef scrap, ScrapFlavorType type, ScrapFlavorFlags* flags);
+// Empties the clipboard and makes this process its owner.
+OSStatus ClearCurrentScrap();
+// Adds a flavour (the bytes are copied); it replaces one of the same type.
+OSStatus PutScrapFlavor(ScrapRef scrap, ScrapFlavorType type, ScrapFlavorFlags flags, Size size, const void* data);
+OSStatus GetScrapFlavorSize(ScrapRef scrap, ScrapFlavorType type, Size* size);
+// Copies at most *byteCount bytes; *byteCount becomes the count copied.
+OSStatus GetScrapFlavorData(ScrapRef scrap, ScrapFlavorType type, Size* byteCount, void* destination);

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -29,6 +30,7 @@ struct OpaqueDragRef {
   SInt16 modifiers = 0;
   DragActions dropAction = kDragActionNothing;
   bool hasImage = false;
+  WindowRef over = nullptr;  // the window an incoming drag is over
 };
 struct OpaqueRgnHandle {};
 
@@ -67,7 +69,8 @@ WindowRef VisibleWindowAt(Point where) {
   return FindWindow(where, &w) == inContent ? w : nullptr;
 }
 
-std::vector<ScrapFlavorType> g_scrapTypes;
+std::vector<ScrapFlavorType> g_scrapTypes;  // offered by "another application" in headless tests
+std::map<ScrapFlavorType, std::vector<UInt8>> g_scrap;  // what we put on the clipboard
 
 }  // namespace
 
@@ -229,28 +232,47 @@ OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle) {
 
 namespace compat::headless {
 
+bool MoveIncomingDrag(DragRef drag, Point where, SInt16 modifiers) {
+  if (!Live(drag)) return false;
+  drag->mouse = where;
+  drag->modifiers = modifiers;
+  WindowRef w = VisibleWindowAt(where);
+  if (!IsLiveWindow(drag->over)) drag->over = nullptr;
+  if (w != drag->over) {
+    if (drag->over) Track(drag->over, kDragTrackingLeaveWindow, drag);
+    drag->over = w;
+    if (w) Track(w, kDragTrackingEnterWindow, drag);
+  }
+  if (!IsLiveWindow(w)) return false;
+  Track(w, kDragTrackingInWindow, drag);
+  return IsLiveWindow(w) && !Ext(w)->receive.empty();
+}
+
+DragActions DropIncomingDrag(DragRef drag) {
+  if (!Live(drag)) return kDragActionNothing;
+  WindowRef over = drag->over;
+  drag->over = nullptr;
+  if (!IsLiveWindow(over)) return kDragActionNothing;
+  auto handlers = Ext(over)->receive;
+  for (const auto& h : handlers)
+    if (h.handler(over, h.refCon, drag) == noErr) break;
+  Track(over, kDragTrackingLeaveWindow, drag);
+  return drag->dropAction;
+}
+
+void LeaveIncomingDrag(DragRef drag) {
+  if (!Live(drag)) return;
+  WindowRef over = drag->over;
+  drag->over = nullptr;
+  if (IsLiveWindow(over)) Track(over, kDragTrackingLeaveWindow, drag);
+}
+
 DragActions RunIncomingDrag(DragRef drag, const std::vector<DragStep>& steps) {
   if (!Live(drag) || steps.empty()) return kDragActionNothing;
   drag->dropAction = kDragActionNothing;
-  WindowRef over = nullptr;
-  for (const DragStep& step : steps) {
-    drag->mouse = step.where;
-    drag->modifiers = step.modifiers;
-    WindowRef w = VisibleWindowAt(step.where);
-    if (w != over) {
-      if (over) Track(over, kDragTrackingLeaveWindow, drag);
-      over = w;
-      if (over) Track(over, kDragTrackingEnterWindow, drag);
-    }
-    if (over) Track(over, kDragTrackingInWindow, drag);
-  }
-  if (IsLiveWindow(over)) {
-    auto handlers = Ext(over)->receive;
-    for (const auto& h : handlers)
-      if (h.handler(over, h.refCon, drag) == noErr) break;
-    Track(over, kDragTrackingLeaveWindow, drag);
-  }
-  return drag->dropAction;
+  drag->over = nullptr;
+  for (const DragStep& step : steps) MoveIncomingDrag(drag, step.where, step.modifiers);
+  return DropIncomingDrag(drag);
 }
 
 void SetScrapTypes(const std::vector<ScrapFlavorType>& types) {
@@ -266,9 +288,66 @@ OSStatus GetCurrentScrap(ScrapRef* scrap) {
   return noErr;
 }
 
+namespace {
+
+// The clipboard's flavour: from the display's clipboard where the backend has one, else from this process.
+bool ReadScrap(ScrapFlavorType type, std::vector<UInt8>* bytes) {
+  compat::WindowBackend& backend = compat::CurrentWindowBackend();
+  if (backend.HasClipboard()) return backend.ScrapRead(type, bytes);
+  auto it = g_scrap.find(type);
+  if (it != g_scrap.end()) {
+    if (bytes) *bytes = it->second;
+    return true;
+  }
+  return false;
+}
+
+bool ScrapOffers(ScrapFlavorType type) {
+  compat::WindowBackend& backend = compat::CurrentWindowBackend();
+  if (backend.HasClipboard()) {
+    const std::vector<ScrapFlavorType> types = backend.ScrapTypes();
+    return std::find(types.begin(), types.end(), type) != types.end();
+  }
+  return g_scrap.count(type) || std::find(g_scrapTypes.begin(), g_scrapTypes.end(), type) != g_scrapTypes.end();
+}
+
+}  // namespace
+
+OSStatus ClearCurrentScrap() {
+  g_scrap.clear();
+  compat::CurrentWindowBackend().ScrapOffer(g_scrap);
+  return noErr;
+}
+
+OSStatus PutScrapFlavor(ScrapRef scrap, ScrapFlavorType type, ScrapFlavorFlags, Size size, const void* data) {
+  if (!scrap || size < 0 || (size > 0 && !data)) return paramErr;
+  const auto* bytes = static_cast<const UInt8*>(data);
+  g_scrap[type].assign(bytes, bytes + size);
+  compat::CurrentWindowBackend().ScrapOffer(g_scrap);
+  return noErr;
+}
+
 OSStatus GetScrapFlavorFlags(ScrapRef scrap, ScrapFlavorType type, ScrapFlavorFlags* flags) {
   if (!scrap) return noScrapErr;
-  if (std::find(g_scrapTypes.begin(), g_scrapTypes.end(), type) == g_scrapTypes.end()) return noTypeErr;
+  if (!ScrapOffers(type)) return noTypeErr;
   if (flags) *flags = 0;
+  return noErr;
+}
+
+OSStatus GetScrapFlavorSize(ScrapRef scrap, ScrapFlavorType type, Size* size) {
+  std::vector<UInt8> bytes;
+  if (!scrap || !size) return paramErr;
+  if (!ReadScrap(type, &bytes)) return noTypeErr;
+  *size = Size(bytes.size());
+  return noErr;
+}
+
+OSStatus GetScrapFlavorData(ScrapRef scrap, ScrapFlavorType type, Size* byteCount, void* destination) {
+  std::vector<UInt8> bytes;
+  if (!scrap || !byteCount || *byteCount < 0 || (*byteCount > 0 && !destination)) return paramErr;
+  if (!ReadScrap(type, &bytes)) return noTypeErr;
+  const size_t n = std::min(bytes.size(), size_t(*byteCount));
+  if (n) std::memcpy(destination, bytes.data(), n);
+  *byteCount = Size(n);
   return noErr;
 }

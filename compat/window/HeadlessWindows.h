@@ -38,6 +38,11 @@ void ExpectDrag(const std::vector<DragStep>& steps);
 // A drag coming from another application: walks the windows' tracking handlers along `steps` and drops
 // at the last; returns the drop action the receiver set.
 DragActions RunIncomingDrag(DragRef drag, const std::vector<DragStep>& steps);
+// The same step by step, as a backend reports another application's drag: a move tracks the windows
+// under the pointer (true when that window takes drops), the drop goes to the window it is over.
+bool MoveIncomingDrag(DragRef drag, Point where, SInt16 modifiers);
+DragActions DropIncomingDrag(DragRef drag);
+void LeaveIncomingDrag(DragRef drag);
 
 // Mouse tracking waits (press-and-drag loops) take these steps in order; with none left they report
 // the release at the pointer's position.

@@ -2,6 +2,7 @@
 // The seam between the window calls and what shows them. The headless backend (the default, and the one
 // tests use) keeps windows offscreen and takes every choice a user would make (popup menus, drags, mouse
 // tracking) from the test's script; a backend with real windows installs itself before the first window.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,12 @@ class WindowBackend {
   // Pixels of the window's port changed in the rectangle (content coordinates).
   virtual void PortFlushed(WindowRef, const Rect&) {}
   virtual void CursorChanged(ThemeCursor) {}
+  // The display's clipboard, where the backend has one (else the process keeps its own): an offer replaces
+  // what it holds (an empty one gives it up); the flavours offered now and their data.
+  virtual bool HasClipboard() const { return false; }
+  virtual void ScrapOffer(const std::map<ScrapFlavorType, std::vector<UInt8>>&) {}
+  virtual std::vector<ScrapFlavorType> ScrapTypes() { return {}; }
+  virtual bool ScrapRead(ScrapFlavorType, std::vector<UInt8>*) { return false; }
   // The main screen in screen points.
   virtual Rect ScreenBounds() const { return Rect{0, 0, 768, 1024}; }
   // The choice of a popup menu: (menu id << 16) | item, 0 for none. `items` names what was shown.

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "compat/Clock.h"
@@ -15,6 +17,7 @@
 #include "compat/window/HeadlessWindows.h"
 #include "compat/window/HostWindow.h"
 #include "compat/window/WindowBackend.h"
+#include "compat/window/WindowState.h"
 #include "compat/x11/X11Session.h"
 
 namespace compat::x11 {
@@ -22,6 +25,11 @@ namespace compat::x11 {
 namespace {
 
 Session* g_session = nullptr;  // from InstallX11Backend to UninstallX11Backend (or the end of the process)
+
+// Another application answers a clipboard request within this (real) time, or is taken to offer nothing.
+constexpr int kClipboardWaitMs = 2000;
+// The flavours with names of their own on the X clipboard.
+constexpr ScrapFlavorType kScrapTypes[] = {MakeOSType("utf8"), MakeOSType("TEXT")};
 
 // A loop with nothing scheduled still wakes now and then.
 constexpr uint64_t kLongestWait = 60ull * 1000000;
@@ -99,6 +107,33 @@ class X11WindowBackend : public WindowBackend {
   void WindowDisposed(WindowRef window) override { session.WindowDisposed(window); }
   void PortFlushed(WindowRef window, const Rect& area) override { session.Present(window, area); }
   void CursorChanged(ThemeCursor cursor) override { session.SetCursor(ShapeOf(cursor)); }
+  bool HasClipboard() const override { return true; }
+  void ScrapOffer(const std::map<ScrapFlavorType, std::vector<UInt8>>& flavours) override {
+    std::map<std::string, std::string> targets;
+    for (const auto& [type, bytes] : flavours)
+      for (const std::string& name : ClipboardTargetsOf(type)) targets[name].assign(bytes.begin(), bytes.end());
+    session.display().OfferClipboard(targets);
+  }
+  std::vector<ScrapFlavorType> ScrapTypes() override {
+    std::vector<ScrapFlavorType> types;
+    const std::vector<std::string> offered = session.display().ClipboardTargets(kClipboardWaitMs);
+    for (ScrapFlavorType type : kScrapTypes) {
+      const std::string name = ClipboardTargetsOf(type).front();
+      if (std::find(offered.begin(), offered.end(), name) != offered.end()) types.push_back(type);
+    }
+    // Our own flavours travel under names that carry their code.
+    const std::string prefix = "application/x-zemra-";
+    for (const std::string& name : offered)
+      if (name.compare(0, prefix.size(), prefix) == 0 && name.size() == prefix.size() + 8)
+        types.push_back(ScrapFlavorType(std::strtoul(name.c_str() + prefix.size(), nullptr, 16)));
+    return types;
+  }
+  bool ScrapRead(ScrapFlavorType type, std::vector<UInt8>* bytes) override {
+    std::string data;
+    if (!session.display().ReadClipboard(ClipboardTargetsOf(type).front(), &data, kClipboardWaitMs)) return false;
+    if (bytes) bytes->assign(data.begin(), data.end());
+    return true;
+  }
   Rect ScreenBounds() const override {
     Display& d = session.display();
     return Rect{0, 0, short(d.ScreenHeight()), short(d.ScreenWidth())};
@@ -281,9 +316,49 @@ void Session::Deliver(WindowRef w, const InputEvent& e) {
     case InputEvent::kClose:
       SendClose(w);
       break;
+    case InputEvent::kDragMove:
+    case InputEvent::kDragLeave:
+    case InputEvent::kDragDrop:
+      IncomingDrag(w, e);
+      break;
     default:
       break;
   }
+}
+
+// Files dragged from another application: each file becomes an 'hfs ' flavour of its own item, as the
+// window's drop handlers take files.
+void Session::IncomingDrag(WindowRef w, const InputEvent& e) {
+  if (e.kind == InputEvent::kDragLeave) {
+    headless::LeaveIncomingDrag(incoming_);
+  } else {
+    if (!incoming_ && NewDrag(&incoming_) == noErr) {
+      DragItemRef item = 0;
+      for (const std::string& path : e.paths) {
+        HFSFlavor file{};
+        std::snprintf(file.fileSpec.path, sizeof file.fileSpec.path, "%s", path.c_str());
+        AddDragItemFlavor(incoming_, ++item, MakeOSType("hfs "), &file, sizeof file, 0);
+      }
+    }
+    // The server's point, in the toolbox's screen points of this window.
+    int x = 0, y = 0;
+    display_->Geometry(e.window, &x, &y, nullptr, nullptr);
+    const Point where{short(w->bounds.top + e.rootY - y), short(w->bounds.left + e.rootX - x)};
+    const bool takes = headless::MoveIncomingDrag(incoming_, where, 0) && !e.paths.empty();
+    if (e.kind == InputEvent::kDragMove) return display_->AnswerDrag(takes);
+    display_->FinishDrop(takes && headless::DropIncomingDrag(incoming_) != kDragActionNothing);
+  }
+  if (incoming_) DisposeDrag(incoming_);
+  incoming_ = nullptr;
+}
+
+// ---- clipboard -----------------------------------------------------------------------------------------------
+
+std::vector<std::string> ClipboardTargetsOf(ScrapFlavorType type) {
+  if (type == MakeOSType("utf8") || type == MakeOSType("TEXT")) return {"UTF8_STRING", "text/plain;charset=utf-8"};
+  char code[16];
+  std::snprintf(code, sizeof code, "%08X", unsigned(type));
+  return {std::string("application/x-zemra-") + code};
 }
 
 // A window manager moved or sized a top-level window: the toolbox's bounds follow.
@@ -430,6 +505,12 @@ bool InstallBackendForEnvironment() {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display || std::getenv("ZEMRA_TEST")) return false;
   return InstallX11Backend(display);
+}
+
+bool InstallBackendForHostWindow(void* handle) {
+  if (g_session) return true;
+  if (!handle || window_internal::IsLiveWindow(static_cast<WindowRef>(handle))) return false;
+  return InstallBackendForEnvironment();
 }
 
 Display* CurrentDisplay() { return g_session ? &g_session->display() : nullptr; }

@@ -21,6 +21,11 @@ void UninstallX11Backend();
 // ($ZEMRA_TEST unset). True when X11 was installed.
 bool InstallBackendForEnvironment();
 
+// For a plug-in's editor opened into a host's window: a handle that is no window of ours is an X window
+// of the host, so the backend is installed as for the application (DISPLAY set, not a test run). True
+// when X11 is installed.
+bool InstallBackendForHostWindow(void* handle);
+
 // The connection the backends use; null before InstallX11Backend.
 Display* CurrentDisplay();
 // The X window that shows a toolbox window (0 when it has none), and back.

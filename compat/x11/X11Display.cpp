@@ -15,14 +15,11 @@
 #include <map>
 #include <set>
 
+#include "compat/x11/X11DisplayImpl.h"
+
 namespace compat::x11 {
 
 namespace {
-
-// Our windows listen for everything the toolbox turns into events.
-constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                            KeyReleaseMask | FocusChangeMask | EnterWindowMask | LeaveWindowMask |
-                            StructureNotifyMask;
 
 // Linux keyboards have no command key: Control plays its part (shortcuts, fine drags) and the Super key
 // stands in for the Mac control key.
@@ -144,52 +141,6 @@ int OnXError(::Display* dpy, XErrorEvent* error) {
 }
 
 }  // namespace
-
-struct Display::Impl {
-  ::Display* dpy = nullptr;
-  int screen = 0;
-  Visual* visual = nullptr;
-  int depth = 0;
-  Atom wmDelete = None;
-  Atom wmProtocols = None;
-  std::set<NativeWindow> ours;
-  std::map<PointerShape, Cursor> cursors;
-  GC gc = nullptr;
-  // Click counting: quick presses of one button at one place.
-  struct LastPress {
-    unsigned int button = 0;
-    Time time = 0;
-    int x = 0, y = 0;
-    int count = 0;
-  } lastPress;
-
-  NativeWindow Create(NativeWindow parent, int x, int y, int w, int h, bool overrideRedirect) {
-    XSetWindowAttributes a{};
-    a.event_mask = kEventMask;
-    a.background_pixmap = None;  // we paint everything; no server flash of a background colour
-    a.override_redirect = overrideRedirect ? True : False;
-    a.bit_gravity = NorthWestGravity;
-    Window win = XCreateWindow(dpy, parent, x, y, unsigned(w > 0 ? w : 1), unsigned(h > 0 ? h : 1), 0, CopyFromParent,
-                               InputOutput, CopyFromParent,
-                               CWEventMask | CWBackPixmap | CWOverrideRedirect | CWBitGravity, &a);
-    if (win) ours.insert(win);
-    return win;
-  }
-
-  int ClickCount(const XButtonEvent& b) {
-    constexpr Time kDoubleClickMs = 500;
-    constexpr int kSlop = 4;
-    LastPress& p = lastPress;
-    bool again = p.count > 0 && p.button == b.button && b.time - p.time <= kDoubleClickMs &&
-                 std::abs(b.x_root - p.x) <= kSlop && std::abs(b.y_root - p.y) <= kSlop;
-    p.count = again ? p.count + 1 : 1;
-    p.button = b.button;
-    p.time = b.time;
-    p.x = b.x_root;
-    p.y = b.y_root;
-    return p.count;
-  }
-};
 
 Display::Display(std::unique_ptr<Impl> impl) : m(std::move(impl)) {}
 
@@ -396,12 +347,19 @@ void Display::UngrabPointer() {
 void Display::Flush() { XFlush(m->dpy); }
 void Display::Sync() { XSync(m->dpy, False); }
 
-bool Display::Pending() { return XPending(m->dpy) > 0; }
+bool Display::Pending() { return !m->ready.empty() || XPending(m->dpy) > 0; }
 
 bool Display::NextEvent(InputEvent* out) {
-  while (XPending(m->dpy) > 0) {
+  for (;;) {
+    if (!m->ready.empty()) {
+      *out = std::move(m->ready.front());
+      m->ready.pop_front();
+      return true;
+    }
+    if (XPending(m->dpy) <= 0) return false;
     XEvent e;
     XNextEvent(m->dpy, &e);
+    if (m->HandleTransferEvent(e)) continue;
     InputEvent ev;
     ev.window = e.xany.window;
     switch (e.type) {
@@ -477,12 +435,11 @@ bool Display::NextEvent(InputEvent* out) {
     *out = ev;
     return true;
   }
-  return false;
 }
 
 bool Display::WaitForEvent(int64_t timeoutMicros, int wakeFd) {
   XFlush(m->dpy);
-  if (XPending(m->dpy) > 0) return true;
+  if (!m->ready.empty() || XPending(m->dpy) > 0) return true;
   pollfd fds[2] = {{Fd(), POLLIN, 0}, {wakeFd, POLLIN, 0}};
   int ms = timeoutMicros <= 0 ? 0 : int((timeoutMicros + 999) / 1000);
   int n = poll(fds, wakeFd >= 0 ? 2 : 1, ms);

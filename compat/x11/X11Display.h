@@ -4,6 +4,7 @@
 // the toolbox's terms (points, buttons, platform modifier word, character and virtual key codes). No X11
 // type leaves this folder: windows are plain XIDs.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ struct InputEvent {
     kLeave,
     kConfigure,   // x, y, width, height: new geometry in the parent
     kClose,       // the window manager asks the window to close
+    kDragMove,    // another application drags files over the window: rootX, rootY, paths
+    kDragLeave,
+    kDragDrop,    // ... and drops them there
   } kind = kNone;
   NativeWindow window = 0;
   int x = 0, y = 0;          // in the window
@@ -53,6 +57,7 @@ struct InputEvent {
   uint32_t keyCode = 0;    // the toolbox's virtual key code
   bool modifierKey = false;  // a key event of Shift, Control, Alt or Super: `modifiers` is the state after it
   uint32_t time = 0;       // server milliseconds
+  std::vector<std::string> paths;  // the files of a drag from another application
 };
 
 struct PointerState {
@@ -116,6 +121,23 @@ class Display {
   // Waits until an event arrives, `wakeFd` becomes readable (-1: none) or `timeoutMicros` passes.
   bool WaitForEvent(int64_t timeoutMicros, int wakeFd = -1);
 
+  // Drops from other applications (XDND): every window of ours takes lists of files. The toolbox answers
+  // each kDragMove with whether it would take the drop, and a kDragDrop with whether it did.
+  void AnswerDrag(bool accept);
+  void FinishDrop(bool accepted);
+
+  // The clipboard (the CLIPBOARD selection). Offering bytes under target names makes us its owner (an
+  // empty offer gives it up); other applications then read them while our events are read.
+  void OfferClipboard(const std::map<std::string, std::string>& targets);
+  // What is offered now, by us or another application; empty when nothing is or the owner does not
+  // answer within `timeoutMs` of real time.
+  std::vector<std::string> ClipboardTargets(int timeoutMs);
+  bool ReadClipboard(const std::string& target, std::string* bytes, int timeoutMs);
+
+  // Test drivers: another application dragging a text/uri-list from this connection onto `target` and
+  // dropping it at a screen point; true when the target took the drop. Runs its own loop until the
+  // target has finished, at most `timeoutMs` of real time.
+  bool DragUrisTo(NativeWindow target, int rootX, int rootY, const std::string& uriList, int timeoutMs);
   // Test drivers: the window's pixels as 0x00RRGGBB words (row-major), and pointer input as a user would
   // make it (XTest), in screen points.
   bool ReadPixels(NativeWindow window, int x, int y, int width, int height, std::vector<uint32_t>* out);
@@ -125,8 +147,10 @@ class Display {
   // Waits until the window is mapped and viewable; false after `timeoutMs` of real time.
   bool WaitMapped(NativeWindow window, int timeoutMs);
 
- private:
+ // The Xlib side, for the files of this folder only.
   struct Impl;
+
+ private:
   explicit Display(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> m;
 };

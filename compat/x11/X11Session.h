@@ -117,6 +117,7 @@ class Session {
   void Dispatch(const InputEvent& event);
   void Deliver(WindowRef window, const InputEvent& event);
   void FollowConfigure(WindowRef window);
+  void IncomingDrag(WindowRef window, const InputEvent& event);
   void RenderViews();
 
   std::unique_ptr<Display> display_;
@@ -129,7 +130,11 @@ class Session {
   std::vector<Modal*> modals_;
   std::deque<InputEvent> deferred_;
   std::set<uint32_t> keysDown_;
+  DragRef incoming_ = nullptr;  // another application's drag over one of our windows
 };
+
+// The clipboard target names a scrap flavour travels under (the first is the one offered and asked for).
+std::vector<std::string> ClipboardTargetsOf(ScrapFlavorType type);
 
 // Null until InstallX11Backend.
 Session* TheSession();
