@@ -1,5 +1,7 @@
-// The glyph strips: white glyphs on transparency, drawn from DejaVu and squeezed where needed so that every
-// glyph's ink stays inside its advance (leaving a column free between letters).
+// The glyph strips: white glyphs on transparency, drawn from DejaVu. A glyph with a fixed advance is
+// squeezed where needed and set to end one column before it; every other glyph is drawn at its own width
+// from the cell's left edge (squeezed only past the font's widest advance), and the font manager measures
+// its advance from the strip.
 #include <cairo.h>
 
 #include <algorithm>
@@ -50,7 +52,7 @@ void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
   char ascii[2] = {char(code), 0};
   const char* text = code < 32 ? kLowSlots[code] : code < 127 ? ascii : nullptr;
   if (!text || code == ' ') return;
-  const int room = std::min(m.advance[code], m.glyphWidth[code]);
+  const int room = m.measured[code] ? m.widest : std::min(m.advance[code], m.glyphWidth[code]);
   // Letters keep a free column on their right; the narrowest glyphs may use their whole advance.
   const int ink = room >= 3 ? room - 1 : room;
   if (ink < 1) return;
@@ -70,7 +72,8 @@ void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
   const double shadow = style.shadow ? 1 : 0;
   const double target = ink - shadow;
   const double sx = ext.width > target && ext.width > 0 ? target / ext.width : 1.0;
-  const double x = sx < 1 ? -ext.x_bearing * sx : std::round((target - ext.width) / 2 - ext.x_bearing);
+  // Fixed glyphs end at the free column; measured ones start at the cell's edge.
+  const double x = sx < 1 || m.measured[code] ? -ext.x_bearing * sx : std::round(target - ext.width - ext.x_bearing);
   auto show = [&](double dx, double dy, double r, double g, double b, double a) {
     cairo_save(cr);
     cairo_translate(cr, x + dx, style.baseline + dy);

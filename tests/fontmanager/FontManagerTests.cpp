@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "Source/Common/FontManager/BmpFontMetrics.h"
 #include "Source/Common/FontManager/FontManager.h"
 #include "framework/CLumBmp.h"
 #include "framework/CLumOffscreenContext.h"
@@ -127,6 +129,51 @@ TEST_F(Registry, ProportionalTextFromARealStrip) {
   EXPECT_GT(inked, 10);
   EXPECT_GE(brightest >> 16 & 0xFF, 0xF0u);
   if (std::getenv("ZEMRA_SAVE_PNG")) LumSaveBmpAsPNG(ctx.GetBitmap(), "font-sample.png");
+}
+
+// Every glyph's ink (its shadow too) ends at its advance's free column, so text reads without gaps; one line per font is
+// saved as font-lines.png (in the test's folder) for a person to look at.
+TEST_F(Registry, GlyphsEndAtTheirAdvanceAndWordsHaveNoGaps) {
+  Open(ZEMRA_BUNDLE_DIR);
+  for (const char* name : kNames) {
+    tagLumBmpFontInfo* font = Font(name);
+    ASSERT_NE(font->image, nullptr) << name;
+    for (int c = 33; c < 127; ++c) {
+      int inkEnd = 0;
+      for (int y = c * font->cellHeight; y < (c + 1) * font->cellHeight; ++y)
+        for (int x = 0; x < font->image->GetWidth(); ++x)
+          if (font->image->GetPixel(x, y) >> 24) inkEnd = std::max(inkEnd, x + 1);
+      if (inkEnd == 0) continue;
+      EXPECT_GE(inkEnd, font->advance[c] - kBmpLetterSpacing - 1) << name << " '" << char(c) << "' leaves a gap";
+      EXPECT_LE(inkEnd, font->advance[c]) << name << " '" << char(c) << "' inks past its advance";
+    }
+  }
+
+  // The widest run of empty columns inside a word of the label font.
+  auto widestGap = [&](const char* name, const char* word) {
+    tagLumBmpFontInfo* font = Font(name);
+    CLumOffscreenContext ctx(120, font->cellHeight);
+    ctx.DrawBmpTextProportional(0, 0, word, 120, font, 0xFFFFFFFF, false);
+    std::vector<bool> inked(120);
+    for (int x = 0; x < 120; ++x)
+      for (int y = 0; y < font->cellHeight; ++y) inked[size_t(x)] = inked[size_t(x)] || (ctx.GetBitmap()->GetPixel(x, y) >> 24) != 0;
+    const auto first = std::find(inked.begin(), inked.end(), true), last = std::find(inked.rbegin(), inked.rend(), true).base();
+    int widest = 0, run = 0;
+    for (auto it = first; it != last; ++it) {
+      run = *it ? 0 : run + 1;
+      widest = std::max(widest, run);
+    }
+    return widest;
+  };
+  EXPECT_LE(widestGap(FontManager::FontName_ParamLabel, "Knob"), kBmpLetterSpacing);
+  EXPECT_LE(widestGap(FontManager::FontName_CategoryLabel, "Knob"), kBmpLetterSpacing);
+
+  const char* line = "Knob Filter Cutoff 127 Wave Edit";
+  CLumOffscreenContext sheet(240, 14 * 9);
+  sheet.SetBrushColor(0xFF2A2D33);
+  sheet.FillRect(0, 0, 240, 14 * 9);
+  for (int f = 0; f < 9; ++f) sheet.DrawBmpTextProportional(2, 1 + 14 * f, line, 236, Font(kNames[f]), 0xFFE8EAED, false);
+  EXPECT_TRUE(LumSaveBmpAsPNG(sheet.GetBitmap(), "font-lines.png"));
 }
 
 }  // namespace

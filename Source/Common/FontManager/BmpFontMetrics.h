@@ -1,6 +1,9 @@
 #pragma once
-// The compiled-in metrics of the nine bitmap fonts. The art generator draws each strip to these advances,
-// so the strips and the program always agree.
+// The compiled-in metrics of the nine bitmap fonts. Fixed advances (the ones the fonts promise: control
+// slots, space, digits and a few letters) are drawn to; every other glyph is drawn at its own width and
+// its advance is measured from the strip when the font is loaded (the table's value stands in when the
+// strip is missing).
+#include <cstdint>
 
 struct BmpFontMetrics {
   const char* name;
@@ -8,7 +11,15 @@ struct BmpFontMetrics {
   int textHeight;
   int advance[128];
   int glyphWidth[128];
+  bool measured[128];  // the advance comes from the glyph as drawn
+  int widest;          // no advance is larger
+  int advancesOf;      // -1, or the font (drawn before this one) whose measured advances this one takes
 };
+
+// A strip pixel (0xAARRGGBB) is ink when it is light, however faint; a measured advance is the ink's width
+// and the letter spacing. A shadowed font takes the advances of its plain twin.
+constexpr int kBmpLetterSpacing = 1;
+inline bool IsBmpGlyphInk(uint32_t argb) { return (argb >> 24) != 0 && ((argb >> 16) & 0xFF) >= 0x80; }
 
 constexpr int kBmpFontCount = 9;
 
