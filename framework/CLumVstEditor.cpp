@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "compat/Clock.h"
+#include "compat/toolbox/EventLoop.h"
 #include "compat/window/HostWindow.h"
+#include "compat/x11/X11Backend.h"
 #include "framework/CLumDrawContext.h"
 #include "framework/LumControl.h"
 #include "framework/LumTime.h"
@@ -104,6 +106,8 @@ bool CLumVstEditor::open(void* window) {
   systemWindow = window;
   CLumMouse::Initialize(false);
   CLumKey::Initialize();
+  // A host on X11 passes its window's XID; the plug-in's platform layer then shows itself on that display.
+  compat::x11::InstallBackendForHostWindow(window);
   m_pAdopted = compat::AdoptHostWindow(window, m_rcClient.right - m_rcClient.left, m_rcClient.bottom - m_rcClient.top);
   SetWindowRef(m_pAdopted);
   MacInstallDragEventHandler();
@@ -158,6 +162,8 @@ void CLumVstEditor::draw(ERect*) {
   MacRememberPortBounds();
   tagLumRect rc = m_rcClient;
   Update(&rc);
+  // The host asked for the picture now: a composited view draws at once instead of at the next loop.
+  if (m_pView) HIViewRender(m_pView);
 }
 
 void CLumVstEditor::update() {
@@ -295,6 +301,8 @@ void CLumVstEditor::MacIdle() {
 }
 
 void CLumVstEditor::idle() {
+  // In a plug-in the host's idle calls are all that runs the platform layer's loop (timers, X input).
+  compat::PumpPendingEvents();
   if (!m_bPlatformIdle) {
     OnIdle();
     return;

@@ -1,23 +1,50 @@
-// Test host: loads a VST 2 plug-in, opens its editor in a window of its own (X11 when a display is there,
-// else a headless window of the platform layer), drives idle at 60 Hz and one click in the middle, then
-// closes.
-// zemra-vsthost PLUGIN.so [FRAMES]
+// Test host: loads a VST 2 plug-in and opens its editor in a window of its own: an X window when a display
+// is there (the platform layer then shows itself on it too), else a headless window of the platform
+// layer. It drives idle at 60 Hz, asks the editor to draw whenever its window is exposed, and closes
+// after FRAMES frames (0: when the window is closed).
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "compat/Clock.h"
 #include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/MacWindows.h"
+#include "compat/x11/X11Backend.h"
 #include "compat/x11/X11Display.h"
 #include "tools/VstHost.h"
 
+namespace {
+
+void Usage(FILE* to, const char* program) {
+  std::fprintf(to,
+               "usage: %s PLUGIN.so [FRAMES]\n"
+               "Opens the plug-in's editor in a window (X11 when DISPLAY is set, else headless), drives its\n"
+               "idle at 60 Hz and redraws it on every expose. FRAMES (default 120) frames, then it closes;\n"
+               "0 runs until the window is closed.\n",
+               program);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s PLUGIN.so [FRAMES]\n", argv[0]);
+  if (argc > 1 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+    Usage(stdout, argv[0]);
+    return 0;
+  }
+  if (argc < 2 || argc > 3) {
+    Usage(stderr, argv[0]);
     return 2;
   }
-  const int frames = argc > 2 ? std::atoi(argv[2]) : 120;
+  char* end = nullptr;
+  const long frames = argc > 2 ? std::strtol(argv[2], &end, 10) : 120;
+  if (argc > 2 && (*end || frames < 0)) {
+    Usage(stderr, argv[0]);
+    return 2;
+  }
+  // The host's own toolbox calls show on the display too.
+  compat::x11::InstallBackendForEnvironment();
   VstHost host;
   if (!host.Load(argv[1])) {
     std::fprintf(stderr, "%s\n", host.Error().c_str());
@@ -28,6 +55,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the plug-in has no editor\n");
     return 1;
   }
+  // The parent is a plain X window of the host's own connection, as hosts make it; its XID is the handle.
   std::unique_ptr<compat::x11::Display> display = compat::x11::Display::Open();
   compat::x11::NativeWindow parent = 0;
   if (display) {
@@ -41,23 +69,33 @@ int main(int argc, char** argv) {
     CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &headless);
     ShowWindow(headless);
   }
-  std::printf("editor %dx%d in %s\n", width, height, display ? "an X11 window" : "a headless window");
   void* handle = display ? reinterpret_cast<void*>(uintptr_t(parent)) : static_cast<void*>(headless);
   if (!host.OpenEditor(handle)) {
     std::fprintf(stderr, "the editor did not open\n");
     return 1;
   }
-  for (int i = 0; i < frames; ++i) {
+  if (display)
+    std::printf("editor %dx%d in X window 0x%lx\n", width, height, parent);
+  else
+    std::printf("editor %dx%d in a headless window\n", width, height);
+  std::fflush(stdout);
+  host.Draw();
+  for (long i = 0; frames == 0 || i < frames; ++i) {
     host.Idle();
-    if (i == frames / 2) host.Mouse(width / 2, height / 2);
+    if (!display && i == frames / 2) host.Mouse(width / 2, height / 2);
     if (display) {
+      bool exposed = false, closed = false;
       compat::x11::InputEvent e;
       while (display->NextEvent(&e)) {
-        if (e.kind == compat::x11::InputEvent::kClose) i = frames;
+        exposed |= e.kind == compat::x11::InputEvent::kExpose;
+        closed |= e.kind == compat::x11::InputEvent::kClose;
       }
+      if (closed) break;
+      if (exposed) host.Draw();
+      display->WaitForEvent(int64_t(compat::RealMicros(1000000 / 60)));
     }
-    // The editor's own timers run on the event loop.
-    compat::PumpEventsFor(1000 / 60);
+    // The host's own timers run on its event loop.
+    compat::PumpEventsFor(display ? 0 : 1000 / 60);
   }
   host.CloseEditor();
   host.Close();

@@ -537,4 +537,8 @@ void PumpEventsFor(uint32_t loopMs) {
   RunFrame(frame, NowMicros() + uint64_t(loopMs) * 1000, nullptr);
 }
 
+void PumpPendingEvents() {
+  if (State().frames.empty()) PumpEventsFor(0);
+}
+
 }  // namespace compat

@@ -17,5 +17,9 @@ void NoteUserActivity();
 bool PumpEventsUntil(const std::function<bool()>& done, uint32_t maxLoopMs);
 // Runs the loop for `loopMs` of process time.
 void PumpEventsFor(uint32_t loopMs);
+// Handles what is due now (platform input, timers, posted events) without waiting; nothing when a loop
+// runs already. A plug-in's copy of the platform layer has no loop of its own: its host's idle calls
+// drive it through this.
+void PumpPendingEvents();
 
 }  // namespace compat

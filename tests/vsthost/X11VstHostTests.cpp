@@ -1,0 +1,142 @@
+// The test host as a program on a private X server: it opens a framework editor (a plug-in fixture) in
+// its window, and what the server shows is what the editor drew, after open, after a click and after the
+// host's window was covered and uncovered.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compat/Clock.h"
+#include "compat/x11/X11Display.h"
+#include "tests/compat_x11/XvfbServer.h"
+#include "tests/vsthost/plugin/EditorPluginLook.h"
+
+extern char** environ;
+
+namespace {
+
+using compat::x11::Display;
+using compat::x11::NativeWindow;
+namespace look = editorplugin;
+
+// zemra-vsthost running until it is ended, with its standard output on a pipe.
+class HostProcess {
+ public:
+  HostProcess(const std::string& display, const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<std::string> env{"DISPLAY=" + display};
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      // Not a test run for the host: it installs the X11 backend as an application does.
+      if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("ZEMRA_TEST=", 0) != 0) env.push_back(entry);
+    }
+    std::vector<char*> argv{const_cast<char*>(ZEMRA_VSTHOST)}, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid_, ZEMRA_VSTHOST, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    out_ = fdopen(fds[0], "r");
+  }
+  ~HostProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_) fclose(out_);
+  }
+  // The next line the host printed; empty at its end.
+  std::string Line() {
+    char buffer[256];
+    return out_ && std::fgets(buffer, sizeof buffer, out_) ? buffer : "";
+  }
+  bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* out_ = nullptr;
+};
+
+// Polls until `done` holds, at most `virtualMs` of the test clock.
+template <class Done>
+bool WaitUntil(Done done, uint64_t virtualMs = 200000) {
+  const uint64_t end = compat::NowMicros() + virtualMs * 1000;
+  while (!done()) {
+    if (compat::NowMicros() >= end) return false;
+    compat::SleepMicros(20000);
+  }
+  return true;
+}
+
+// The first point where the editor's window differs from what the editor draws; empty when none does.
+std::string Mismatch(Display& d, NativeWindow editor, bool on) {
+  std::vector<uint32_t> shown;
+  if (!d.ReadPixels(editor, 0, 0, look::kWidth, look::kHeight, &shown)) return "no pixels";
+  for (int y = 0; y < look::kHeight; ++y)
+    for (int x = 0; x < look::kWidth; ++x)
+      if (shown[size_t(y * look::kWidth + x)] != look::Expected(x, y, on)) {
+        char text[80];
+        std::snprintf(text, sizeof text, "at %d,%d: 0x%06X", x, y, shown[size_t(y * look::kWidth + x)]);
+        return text;
+      }
+  return {};
+}
+
+TEST(VstHostOnX11, TheEditorsWindowIsAChildOfTheHostsAndShowsWhatTheEditorDraws) {
+  ZEMRA_REQUIRE_XVFB();
+  const std::string name = testsupport::XvfbServer::Instance().Display();
+  std::unique_ptr<Display> d = Display::Open(name.c_str());
+  ASSERT_TRUE(d);
+  HostProcess host(name, {ZEMRA_EDITOR_PLUGIN, "0"});
+  unsigned long parent = 0;
+  const std::string first = host.Line();
+  ASSERT_EQ(std::sscanf(first.c_str(), "editor 200x120 in X window 0x%lx", &parent), 1) << first;
+
+  std::vector<NativeWindow> children;
+  ASSERT_TRUE(WaitUntil([&] { return (children = d->Children(parent)).size() == 1; })) << "the editor's window";
+  const NativeWindow editor = children[0];
+  ASSERT_TRUE(d->WaitMapped(editor, 5000));
+  EXPECT_TRUE(WaitUntil([&] { return Mismatch(*d, editor, false).empty(); })) << Mismatch(*d, editor, false);
+
+  // A click on the switch reaches the editor through its own window and turns it on.
+  int x = 0, y = 0;
+  ASSERT_TRUE(d->Geometry(editor, &x, &y, nullptr, nullptr));
+  d->FakeMotion(x + look::kSwitchX + 10, y + look::kSwitchY + 10);
+  d->FakeButton(1, true);
+  d->FakeButton(1, false);
+  EXPECT_TRUE(WaitUntil([&] { return Mismatch(*d, editor, true).empty(); })) << Mismatch(*d, editor, true);
+
+  // Covered by another window and uncovered again, it is drawn anew.
+  const int cw = look::kWidth + 20, ch = look::kHeight + 20;
+  const NativeWindow cover = d->CreateTopLevel(x - 10, y - 10, cw, ch, "cover");
+  d->Show(cover);
+  ASSERT_TRUE(d->WaitMapped(cover, 5000));
+  const std::vector<uint32_t> grey(size_t(cw * ch), 0xFF808080);
+  d->Blit(cover, grey.data(), cw, ch, size_t(cw) * 4, 0, 0, cw, ch);
+  d->Sync();
+  EXPECT_FALSE(Mismatch(*d, editor, true).empty()) << "the cover hides the editor";
+  d->Destroy(cover);
+  d->Sync();
+  EXPECT_TRUE(WaitUntil([&] { return Mismatch(*d, editor, true).empty(); })) << Mismatch(*d, editor, true);
+  EXPECT_TRUE(host.Running());
+}
+
+TEST(VstHostProgram, HelpPrintsTheUsage) {
+  HostProcess host("", {"--help"});
+  EXPECT_NE(host.Line().find("usage: "), std::string::npos);
+}
+
+}  // namespace
