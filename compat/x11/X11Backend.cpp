@@ -204,6 +204,7 @@ Session::Session(std::unique_ptr<Display> display)
     : display_(std::move(display)), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 Session::~Session() {
+  if (incoming_) DisposeDrag(incoming_);  // a drag whose leave never came
   if (wakeFd_ >= 0) close(wakeFd_);
 }
 

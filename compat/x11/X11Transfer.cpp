@@ -41,6 +41,19 @@ void SendClientMessage(::Display* dpy, Window to, Atom type, const long (&l)[5])
   XFlush(dpy);
 }
 
+// Tells the requestor of a selection where its data is (`property`), or that it was refused (None).
+void AnswerRequest(::Display* dpy, const XSelectionRequestEvent& r, Atom property) {
+  XEvent answer{};
+  answer.xselection.type = SelectionNotify;
+  answer.xselection.requestor = r.requestor;
+  answer.xselection.selection = r.selection;
+  answer.xselection.target = r.target;
+  answer.xselection.time = r.time;
+  answer.xselection.property = property;
+  XSendEvent(dpy, r.requestor, False, NoEventMask, &answer);
+  XFlush(dpy);
+}
+
 using Clock = std::chrono::steady_clock;
 
 // Waits for the next event that `match` accepts, reading the socket meanwhile; other events stay queued.
@@ -67,14 +80,8 @@ void Display::Impl::MakeDropTarget(NativeWindow window) {
 
 bool Display::Impl::HandleTransferEvent(XEvent& e) {
   if (e.type == SelectionRequest) {
-    XSelectionRequestEvent& r = e.xselectionrequest;
-    XEvent reply{};
-    reply.xselection.type = SelectionNotify;
-    reply.xselection.requestor = r.requestor;
-    reply.xselection.selection = r.selection;
-    reply.xselection.target = r.target;
-    reply.xselection.time = r.time;
-    reply.xselection.property = None;
+    const XSelectionRequestEvent& r = e.xselectionrequest;
+    Atom answer = None;
     const Atom property = r.property != None ? r.property : r.target;  // old clients name no property
     const long longest = XExtendedMaxRequestSize(dpy) ? XExtendedMaxRequestSize(dpy) : XMaxRequestSize(dpy);
     if (r.selection == Intern("CLIPBOARD") && !offered.empty()) {
@@ -86,15 +93,14 @@ bool Display::Impl::HandleTransferEvent(XEvent& e) {
         for (const auto& [offer, bytes] : offered) atoms.push_back(Intern(offer.c_str()));
         XChangeProperty(dpy, r.requestor, property, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(atoms.data()), int(atoms.size()));
-        reply.xselection.property = property;
+        answer = property;
       } else if (auto it = offered.find(target); it != offered.end() && long(it->second.size()) < longest * 4 - 256) {
         XChangeProperty(dpy, r.requestor, property, r.target, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(it->second.data()), int(it->second.size()));
-        reply.xselection.property = property;
+        answer = property;
       }
     }
-    XSendEvent(dpy, r.requestor, False, NoEventMask, &reply);
-    XFlush(dpy);
+    AnswerRequest(dpy, r, answer);
     return true;
   }
   if (e.type == SelectionClear) {
@@ -243,7 +249,8 @@ void Display::OfferClipboard(const std::map<std::string, std::string>& targets) 
   const Window owner = targets.empty() ? None : ClipboardWindow(m.get());
   if (!targets.empty() || XGetSelectionOwner(m->dpy, m->Intern("CLIPBOARD")) == m->clipboardWindow)
     XSetSelectionOwner(m->dpy, m->Intern("CLIPBOARD"), owner, CurrentTime);
-  XFlush(m->dpy);
+  // Carried out, not only sent: another application that looks next finds us the owner.
+  XSync(m->dpy, False);
 }
 
 std::vector<std::string> Display::ClipboardTargets(int timeoutMs) {
@@ -312,20 +319,11 @@ bool Display::DragUrisTo(NativeWindow target, int rootX, int rootY, const std::s
       XEvent e;
       if (XCheckTypedWindowEvent(m->dpy, source, SelectionRequest, &e)) {
         const XSelectionRequestEvent& r = e.xselectionrequest;
-        XEvent answer{};
-        answer.xselection.type = SelectionNotify;
-        answer.xselection.requestor = r.requestor;
-        answer.xselection.selection = r.selection;
-        answer.xselection.target = r.target;
-        answer.xselection.time = r.time;
-        answer.xselection.property = None;
-        if (r.target == uriType && r.property != None) {
+        const bool serve = r.target == uriType && r.property != None;
+        if (serve)
           XChangeProperty(m->dpy, r.requestor, r.property, uriType, 8, PropModeReplace,
                           reinterpret_cast<const unsigned char*>(uriList.data()), int(uriList.size()));
-          answer.xselection.property = r.property;
-        }
-        XSendEvent(m->dpy, r.requestor, False, NoEventMask, &answer);
-        XFlush(m->dpy);
+        AnswerRequest(m->dpy, r, serve ? r.property : None);
         continue;
       }
       if (WaitForMatching(m->dpy, 0, reply, IsReply, reinterpret_cast<XPointer>(&match))) return true;
