@@ -301,8 +301,9 @@ void CLumVstEditor::MacIdle() {
 }
 
 void CLumVstEditor::idle() {
-  // In a plug-in the host's idle calls are all that runs the platform layer's loop (timers, X input).
-  compat::PumpPendingEvents();
+  // Inside a host's X window, the host's idle calls are all that runs the plug-in's copy of the platform
+  // layer's loop (timers, X input).
+  if (compat::x11::NativeWindowOf(m_pAdopted)) compat::PumpPendingEvents();
   if (!m_bPlatformIdle) {
     OnIdle();
     return;
