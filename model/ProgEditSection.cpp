@@ -5,6 +5,7 @@
 
 #include "compat/Clock.h"
 #include "model/ExBank.h"
+#include "model/HighLevelParamSection.h"
 #include "model/InitChunks.h"
 #include "model/ModelTrace.h"
 #include "model/Tables.h"
@@ -26,11 +27,6 @@ constexpr uint64_t kRestorePauseMicros = 250000;
 // oscillators' bus switch, OSC2 picture.
 constexpr int kPlayIds[] = {0x0C0B, 0x0005, 0x0019};
 constexpr int kOwnModeIds[] = {0x0F05, 0x1F05, 0x0014, 0x0015, 0x1345, 0x1346};
-
-bool IsMacroId(int pid) {
-  const uint32_t u = static_cast<uint32_t>(pid);
-  return (u >= 0x91000000u && u <= 0x91003FFFu) || (u >= 0x98000000u && u <= 0x9800FFFFu);
-}
 
 bool IsDrumMode(int mode) { return mode == CProgEditOSCSectionImpl::kDrums || mode == CProgEditOSCSectionImpl::kDoubleDrums; }
 
@@ -297,7 +293,7 @@ bool CProgEditSectionImpl::Init(IHostProxy* h, IRTCSectionLink* rtc, ISection* p
 
 bool CProgEditSectionImpl::FindSectionByPID(int pid, ISection** found) {
   if (!found) return false;
-  if (IsMacroId(pid)) {
+  if (IsHighLevelPID(pid)) {
     auto* synth = dynamic_cast<IRemoteSynth*>(host);
     *found = synth ? synth->GetHighLevelParams() : nullptr;
     return *found != nullptr;

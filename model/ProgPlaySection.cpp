@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "model/HighLevelParamSection.h"
 #include "model/InitChunks.h"
 #include "model/Tables.h"
 #include "model/XEUtils.h"
@@ -17,11 +18,6 @@ constexpr int kDrumTrackProgram = 0x0C00, kAutoLoadEQ = 0x0C04, kDrumTrackBus = 
 constexpr int kFirstIFXType = 0x0D00, kMFX1Type = 0x1300, kMFX2Type = 0x1301, kTFXType = 0x1600;
 constexpr int kFirstChainTarget = 0x0D2C;  // IFX1..IFX3; the target counts from the slot after
 constexpr int kFirstChainSwitch = 0x0D28;
-
-bool IsMacroId(int pid) {
-  const uint32_t u = static_cast<uint32_t>(pid);
-  return (u >= 0x91000000u && u <= 0x91003FFFu) || (u >= 0x98000000u && u <= 0x9800FFFFu);
-}
 
 bool IsChainTarget(int pid) { return pid >= kFirstChainTarget && pid < kFirstChainTarget + 3; }
 
@@ -63,7 +59,7 @@ CFXSectionImpl* CProgPlaySectionImpl::SlotOf(int pid) {
 
 bool CProgPlaySectionImpl::FindSectionByPID(int pid, ISection** found) {
   if (!found) return false;
-  if (IsMacroId(pid)) {
+  if (IsHighLevelPID(pid)) {
     auto* synth = dynamic_cast<IRemoteSynth*>(host);
     *found = synth ? synth->GetHighLevelParams() : nullptr;
   } else if (CFXSectionImpl* slot = SlotOf(pid)) {

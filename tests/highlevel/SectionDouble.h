@@ -14,6 +14,7 @@ class ValueSection : public Q52230::ISection {
  public:
   std::map<int, int> values;
   std::vector<std::pair<int, int>> puts;
+  std::map<int, std::pair<int, int>> limits;  // described ids: (min, max)
 
   bool AdviseSink(Q52230::ISectionSink*) override { return false; }
   bool UnadviseSink(Q52230::ISectionSink*) override { return false; }
@@ -21,7 +22,12 @@ class ValueSection : public Q52230::ISection {
   int GetParamIDByIndex(unsigned) const override { return -1; }
   int GetIndexByParamID(int) const override { return -1; }
   bool GetParamDescByIndex(unsigned, Q52230::PARAMDESC*) const override { return false; }
-  bool GetParamDesc(int, Q52230::PARAMDESC*) const override { return false; }
+  bool GetParamDesc(int pid, Q52230::PARAMDESC* out) const override {
+    const auto it = limits.find(pid);
+    if (it == limits.end()) return false;
+    *out = {.pid = pid, .minValue = it->second.first, .maxValue = it->second.second};
+    return true;
+  }
   int GetParamI(int pid) const override {
     const auto it = values.find(pid);
     return it == values.end() ? 0 : it->second;
