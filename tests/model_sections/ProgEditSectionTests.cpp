@@ -221,11 +221,11 @@ TEST_F(ProgEditTest, NameAndReinitialisationReachTheMacroSection) {
 
 TEST_F(ProgEditTest, MacroIdsRouteToTheMacroSectionAndTheRestToTheOscillators) {
   ISection* found = nullptr;
-  for (uint32_t id : {0x91000000u, 0x91003FFFu, 0x98000000u, 0x9800FFFFu}) {
+  for (uint32_t id : {0x91000000u, 0x91003FFFu, 0x9100404Fu, 0x98000000u, 0x9800FFFFu}) {
     EXPECT_TRUE(edit.FindSectionByPID(static_cast<int>(id), &found));
     EXPECT_EQ(found, &macro) << Hex(static_cast<int>(id));
   }
-  for (int id : {0x0000, 0x0302, 0x2206, static_cast<int>(0x91004000u)}) {
+  for (int id : {0x0000, 0x0302, 0x2206, static_cast<int>(0x91004100u)}) {
     EXPECT_TRUE(edit.FindSectionByPID(id, &found));
     EXPECT_EQ(found, &osc) << Hex(id);
   }
