@@ -29,3 +29,26 @@ constexpr bool IsInstrumentResult(int32_t code) {
 }
 
 }  // namespace Q52230
+
+namespace Q52230 {
+
+// A result code in words, for traces, statuses and tools.
+inline const char* RemoteResultText(int32_t code) {
+  switch (static_cast<uint32_t>(code)) {
+    case 0x00000000u: return "success";
+    case 0x80000001u: return "failed (not connected, send failed or refused)";
+    case 0x80000002u: return "cancelled";
+    case 0x80000003u: return "busy with another transfer";
+    case 0x80000004u: return "no answer in time";
+    case 0x80000005u: return "send queue full";
+    case 0xC0000001u: return "the instrument refused the data length";
+    case 0xC0000002u: return "the instrument's memory is protected";
+    case 0xC0000003u: return "no such data on the instrument";
+    case 0xC0000004u: return "the instrument is in the wrong mode";
+    case 0xC0000005u: return "the instrument's memory is full";
+    case 0xC0000040u: return "the instrument reported an error";
+    default: return code >= 0 ? "success" : "unknown failure";
+  }
+}
+
+}  // namespace Q52230

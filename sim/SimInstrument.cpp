@@ -72,6 +72,11 @@ void SimInstrument::SetMemoryProtect(bool on) {
   memory->image.global.b[OFS_GLOBAL_PROTECT] = on ? 1 : 0;
 }
 
+void SimInstrument::SetMessageObserver(MessageObserver o) {
+  std::lock_guard<std::mutex> guard(lock);
+  observer = std::move(o);
+}
+
 void SimInstrument::SetParamApplier(ParamApplier a) {
   std::lock_guard<std::mutex> guard(lock);
   applier = a ? std::move(a) : ParamApplier(DefaultApplier);
@@ -168,6 +173,7 @@ void SimInstrument::OnBytes(const uint8_t* data, size_t size) {
         bool silent;
         {
           std::lock_guard<std::mutex> guard(lock);
+          if (observer) observer(sysex);
           answer = OnSysEx(sysex);
           delay = faults.replyDelayMicros;
           silent = faults.noReply;
@@ -198,6 +204,7 @@ void SimInstrument::OnBytes(const uint8_t* data, size_t size) {
 
 void SimInstrument::OnShort(const uint8_t* d, size_t n) {
   std::lock_guard<std::mutex> guard(lock);
+  if (observer) observer(Bytes(d, d + n));
   uint8_t channel = memory->GlobalChannel();
   if (d[0] == 0xF3 && n == 2) {
     // Song select moves the current song and its timbres into the song edit buffer.

@@ -56,6 +56,10 @@ class SimInstrument {
   void SetFaults(const SimFaults& faults);
   void SetMemoryProtect(bool on);
   void SetParamApplier(ParamApplier applier);
+  // Told of every whole message that reaches the instrument (system-exclusive and short), on the
+  // receiving thread under the instrument's lock, before it is handled; null stops it.
+  using MessageObserver = std::function<void(const std::vector<uint8_t>& message)>;
+  void SetMessageObserver(MessageObserver observer);
 
   // The memory, read under the instrument's lock.
   std::vector<uint8_t> ImageCopy() const;
@@ -105,6 +109,7 @@ class SimInstrument {
   std::unique_ptr<SimMemory> memory;
   SimFaults faults;
   ParamApplier applier;
+  MessageObserver observer;
   uint8_t mode = 2;
   unsigned replyChannel = 0;
   uint32_t handled = 0;

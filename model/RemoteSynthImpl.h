@@ -1,0 +1,332 @@
+#pragma once
+// The synth model: the instrument's memory image and everything around it. Pages and the plug-in see
+// it as IRemoteSynth, sections as IHostProxy, and the link calls it back as IRemoteMIDICallback on the
+// MIDI receive thread. Every sink call reaches the main thread through the model's own dispatcher.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/LumLock.h"
+#include "model/EnumConverters.h"
+#include "model/ExBank.h"
+#include "model/RemoteSynthChunk.h"
+#include "model/RemoteSynthSections.h"
+#include "model/Sound.h"
+#include "platform/AsyncDispatch.h"
+#include "remote/IHostProxy.h"
+#include "remote/IRemoteMIDI.h"
+#include "remote/IRemoteSynth.h"
+
+namespace Q52230 {
+
+class CExBankManager {
+ public:
+  CExBankList* GetMSBankList() { return &multisamples; }
+  CExBankList* GetDSBankList() { return &drumSamples; }
+  void ResetBankList() {
+    multisamples.ClearList(false);
+    drumSamples.ClearList(false);
+  }
+
+ private:
+  CExBankList multisamples, drumSamples;
+};
+
+class CBankListImpl : public IBankList {
+ public:
+  // `count` banks over consecutive equal parts of `data`, named by consecutive NUL-terminated names.
+  void AddBanks(unsigned count, unsigned perBank, const char* names, void* data, unsigned total);
+  unsigned GetCount() const override { return unsigned(banks.size()); }
+  IBank* GetAt(unsigned index) override { return index < banks.size() ? banks[index].get() : nullptr; }
+
+ private:
+  std::vector<std::unique_ptr<CBankImpl>> banks;
+};
+
+// Events of the model's dispatcher.
+enum : long {
+  RSEVENT_ABORTAUDITION = 1,
+  RSEVENT_CONNECTION = 4,
+  RSEVENT_MASTERVOLUME = 6,
+  RSEVENT_MODE = 7,
+  RSEVENT_CURSOUND = 8,
+  RSEVENT_BANKLIST = 9,
+  RSEVENT_AUDITION = 10,
+  RSEVENT_MIDIIN = 11,
+  RSEVENT_BEGINUTILITY = 13,
+  RSEVENT_ENDUTILITY = 14,
+  RSEVENT_SEQSTATE = 15,
+  // Work the link's threads hand to the main thread (parameter: unused).
+  RSEVENT_LINKLOST = 100,
+};
+
+// Local control as the model changed it while connecting.
+enum eLocalCtrl : int { LOCALCTRL_NONE = 0, LOCALCTRL_TURNED_ON = 1, LOCALCTRL_TURNED_OFF = 2 };
+
+// Caption of the model's questions: "Zemra Editor" standalone, else "Zemra Plug-In Editor".
+const char* GetModalCaption(unsigned char pmid, bool standalone);
+
+class CRemoteSynthImpl : public IRemoteSynth,
+                         public IHostProxy,
+                         public IAsyncDispatchHandler,
+                         public IRemoteMIDICallback {
+ public:
+  using Sections = RemoteSynthSections;
+
+  // `link` replaces the link the model would create (tests hand in a double); the model owns it.
+  explicit CRemoteSynthImpl(AudioEffect* effect, IRemoteMIDI* link = nullptr);
+  ~CRemoteSynthImpl() override;
+  CRemoteSynthImpl(const CRemoteSynthImpl&) = delete;
+  CRemoteSynthImpl& operator=(const CRemoteSynthImpl&) = delete;
+
+  // ---- IRemoteSynth ----
+  bool AdviseSink(IRemoteSynthSink* sink) override;
+  bool UnadviseSink(IRemoteSynthSink* sink) override;
+  bool AdviseMIDISink(IRemoteSynthMIDISink* sink) override;
+  bool UnadviseMIDISink(IRemoteSynthMIDISink* sink) override;
+  bool SetRTMIDISink(IRTMIDISink* sink) override;
+  bool Connect(bool standalone, bool synchronise) override;
+  void Disconnect() override;
+  bool GetMIDIConnectionState(MIDIDevKey* outKey, MIDIDevKey* inKey, DEVICEINQUIRYDATA* inquiry,
+                              MODEANDSTATE* modeAndState, bool* reported) const override;
+  int GetGlobalChannel() const override { return link->GetGlobalChannel(); }
+  SExtCtlState GetExtCtlState() const override { return extCtlState; }
+  bool GetConnected() const override { return connected; }
+  bool GetRecallPending() const override { return recallPending; }
+  void SetRecallPending(bool pending) override { recallPending = pending; }
+  bool LoadUIState(unsigned char key, UISTATEDATA* out) override;
+  bool SaveUIState(unsigned char key, const UISTATEDATA& word) override;
+  unsigned int GetMasterVolume() const override { return masterVolume; }
+  void PutMasterVolume(unsigned int volume) override;
+  int GetMode() const override { return image->mode; }
+  int PutMode(eMode mode) override;
+  int GetVirtualMode() const override { return virtualMode; }
+  int GetSoundMode() const override { return soundMode; }
+  int GetProgramMode(eBankID bank, int number) override;
+  void SetCurrentArpStep(int step) override { arpPatterns.SetCurrentArpStep(step); }
+  eProgOscSel GetProgOsc() const override { return progOsc; }
+  void SetProgOsc(eProgOscSel osc) override { progOsc = osc; }
+  SSoundIndex GetCurSound(bool unused) const override;
+  SSoundIndex PutCurSound(const SSoundIndex& sound) override;
+  bool BeginAudition(AUDCTX context) override;
+  bool EndAudition(bool keep) override;
+  bool GetAuditionState() const override { return auditionKind != AUDCTX_NONE; }
+  bool MIDIOut(const void* data, unsigned int length) override;
+  bool RTMIDIOut(long long time, const void* data, unsigned int length, eChgSource source) override;
+  bool ExecCommand(int command, int a1, int a2, int a3, int a4, uint32_t* status) override;
+  void LoadStreamFromHost(std::istream& stream, bool isProgramChunk, bool onlyWhenChanged) override;
+  int SaveStream(std::ostream& stream, FTYPE type, unsigned int index) override;
+  int LoadFile(const char* path, unsigned int index) override;
+  int SaveFile(const char* path, FTYPE type, unsigned int index) override;
+  int SelectFileName(const char* path, unsigned int unused) override;
+  bool AutoLoadData(const char* path) override;
+  void BeginUtility() override { Post(RSEVENT_BEGINUTILITY, 0); }
+  void EndUtility(bool changed) override { Post(RSEVENT_ENDUTILITY, changed); }
+  CHUNK_REMOTESYNTH* GetRawChunkPtr() override { return image.get(); }
+  IBankList* GetAllSounds(int mode) override;
+  ISoundSection* GetEditBuffer(int mode) override;
+  ISoundSection* GetFakeEditBuffer(int mode) override;
+  ISection* GetRealtimeControl() override { return &rtc; }
+  ISection* GetAutomation() override { return &automation; }
+  ISection* GetGlobal() override { return &global; }
+  IGlobalArraySection* GetDrumKits() override { return &drumKits; }
+  IGlobalArraySection* GetArpPatterns() override { return &arpPatterns; }
+  ISection* GetSetup() override { return &setup; }
+  ISection* GetHighLevelParams() override { return &highLevel; }
+  IGlobalArraySection* GetHighLevelStorage() override { return &hiLvlStorage; }
+  IGlobalArraySection* GetProgStorages() override { return &progStorages; }
+  BankMap GetBankMap() override { return link->GetBankMap(); }
+  unsigned int GetSystemVersion() override { return link->GetSystemVersion(); }
+  bool IsEnableSyncSampleNames() override;
+  CStringConverterEnumDKit* GetDrumKitName() override { return &drumKitNames; }
+  CExBankManager* GetExBankManager() override { return &exBanks; }
+  bool IsEnableProgramChangeBank(eMode mode, eBankID bank) override;
+  bool IsEnableProgramChangeProgram(eMode mode, int number) override;
+  bool IsEnableProgramChangeProgBank(eMode mode, eBankID bank, int number) override;
+  void ClearMultiEmptyStat(int song) override;
+  void SetMultiEmptyStat(int song) override;
+  void RenameMultiName(int song, const char* name) override;
+  int GetCurTimbreMIDICh(int mode, int track) override;
+  void PutCurTimbreSound(int mode, int track, int program) override;
+  void PutCurTimbreSound(int mode, int track, SSoundIndex& sound) override;
+  void CopySeqCurTrack2CURRENTSTAT() override;
+  void SetSeqCurTrack(int track) override;
+  void SetSeqArpCurTempo(int tempo) override;
+  int GetSeqArpCurTempo() override;
+  std::vector<MIDIDevKey>* GetMIDIInKeyDevArray() override { return link->GetMIDIInKeyDevArray(); }
+  std::vector<MIDIDevKey>* GetMIDIOutKeyDevArray() override { return link->GetMIDIOutKeyDevArray(); }
+  void SetMIDIOUTtoDAW(bool on) override;
+  void SetPrgChgToGUI(bool on) override { link->SetPrgChgToGUI(on); }
+  bool GetSongRunning() override { return link->GetSongRunning(); }
+  void SetParentWindow(CLumWindow* window) override;
+
+  // ---- The model's own operations ----
+  void OnAsyncTimer(long timerId) override;
+  void OnAsyncEvent(long event, long param) override;
+  void SetAudioOutCh(int channel);
+  bool Get_NowInitializing() const { return nowInitializing; }
+  void Set_NowInitializing(bool on) { nowInitializing = on; }
+  // Counts up with true and down with false; above 0 the instrument's own program changes, short
+  // messages and current-buffer dumps do not reach the image.
+  void SetDumpProgramChangeProtect(bool on);
+  int GetDumpProgramChangeProtect() const { return dumpGuard; }
+  // Re-initialises every section after the image changed wholesale and tells the sinks.
+  void OnApplyAll();
+  // The whole memory into the image, step by step, with the progress window; false on the first
+  // failed step (its result in `result`).
+  bool HandleReceiveAll(const char* title, int* result);
+  // The image to the instrument; false when it did not all arrive.
+  bool HandleSendAll(const char* title);
+  bool HandleReceivePCMSampleNames();
+  // Told on the main thread before each stage of a whole-memory transfer and once at its end
+  // (index == count).
+  using ProgressListener = std::function<void(const char* stage, unsigned index, unsigned count)>;
+  void SetProgressListener(ProgressListener listener) { progressListener = std::move(listener); }
+  // Why the last Connect or transfer ended as it did, in words ("" after a success).
+  const std::string& GetStatusText() const { return statusText; }
+  int GetLocalControlState() const { return localCtrl; }
+  int GetPendingSongSelection() const { return pendingSong; }
+  void FireOnRemoteSynthMIDIIn(const void* data, unsigned int length);
+
+  // ---- IHostProxy ----
+  IAsyncDispatch* GetDisp() override { return dispatcher.get(); }
+  unsigned char GetPMID() const override { return kPMID; }
+  eMode GetRemoteMode() const override { return eMode(image->mode); }
+  eMode GetRemoteVirtualMode() const override { return eMode(virtualMode.load()); }
+  eMode GetRemoteSoundMode() const override { return eMode(soundMode.load()); }
+  int GetRemoteTempo() const override;
+  IRemoteMIDI* GetRemoteMidi() override { return link.get(); }
+  CHUNK_REMOTESYNTH* GetRawChunk() const override { return image.get(); }
+  CHUNK_REMOTESYNTH_ROM* GetRawChunkROM() const override { return presetImage.get(); }
+  void SetExtCtlState(MIDIClock clock) override { extCtlState = SExtCtlState{0, 0, uint8_t(clock)}; }
+  void SetBankMap(BankMap map) override { link->SetBankMap(map); }
+  void SetGlobalChannel(int channel) override { CStringConverterEnumCombiMIDICh::SetGlobalChannel(channel); }
+  bool GetStandAlone() const override { return standalone; }
+  CHUNK_PROG* GetProgramBankFromStorage(eBankID bank) override { return GetProgramFromStorage(bank, 0); }
+  CHUNK_PROG* GetProgramFromStorage(eBankID bank, int number) override;
+  bool SetProgramToStorage(eBankID bank, int number, CHUNK_PROG* record) override;
+  CHUNK_PROG* GetProgramFromBuffer(CHUNK_REMOTESYNTH* buffer, eBankID bank, int number) override;
+  bool LoadProgramFromStorage(CHUNK_PROG* dst, const CHUNK_PROG* src) override;
+
+  // ---- IRemoteMIDICallback (MIDI receive thread) ----
+  int OnRcvShortMsg(IRemoteMIDI* link, long long time, const void* data, unsigned int size,
+                    eChgSource source) override;
+  int OnRcvProgramChange(IRemoteMIDI* link, eBankID bank, unsigned int number) override;
+  int OnRcvModeAndState(IRemoteMIDI*, const MODEANDSTATE*) override { return kRemoteOK; }
+  int OnRcvCurProgDump(IRemoteMIDI* link, const void* data, unsigned int size) override;
+  int OnRcvProgDump(IRemoteMIDI* link, eBankID bank, int number, const void* data, unsigned int size) override;
+  int OnRcvCurCombiDump(IRemoteMIDI* link, const void* data, unsigned int size) override;
+  int OnRcvCombiDump(IRemoteMIDI* link, eBankID bank, int number, const void* data, unsigned int size) override;
+  int OnRcvCurSongTimbreDump(IRemoteMIDI* link, const void* data, unsigned int size) override;
+  int OnRcvSongTimbreDump(IRemoteMIDI* link, int song, const void* data, unsigned int size) override;
+  int OnRcvSongCtrlDump(IRemoteMIDI* link, int song, const void* data, unsigned int size) override;
+  int OnRcvSongEventDump(IRemoteMIDI*, int, const void*, unsigned int) override { return kRemoteOK; }
+  int OnRcvGlobalDump(IRemoteMIDI* link, const void* data, unsigned int size) override;
+  int OnRcvDrumkitDump(IRemoteMIDI* link, eBankID bank, int kit, const void* data, unsigned int size) override;
+  int OnRcvArpPatternDump(IRemoteMIDI* link, int pattern, const void* data, unsigned int size) override;
+  int OnRcvPCMBankExistInfo(IRemoteMIDI* link, int status, SMSDSBankDumpInfo* info) override;
+  int OnRcvPCMBankInfoBankListDump(IRemoteMIDI* link, bool multisamples, SMSDSBankDumpInfo* info,
+                                   const void* data, unsigned int size) override;
+  int OnRcvPCMBankInfoSampleNameListDump(IRemoteMIDI* link, bool multisamples, int bank, SMSDSBankDumpInfo* info,
+                                         const void* data, unsigned int size) override;
+  int OnRcvNotifyExPCMBankChanged() override;
+  int OnRcvMasterVolumeChange(IRemoteMIDI* link, unsigned int volume) override;
+  int OnRcvModeChange(IRemoteMIDI* link, eMode mode) override;
+  int OnRcvParamChange(IRemoteMIDI* link, unsigned char mode, int pid, int value) override;
+  int OnRcvDrumkitParamChange(IRemoteMIDI* link, unsigned int kit, unsigned int key, int parameter,
+                              int value) override;
+  int OnRcvArpPatternParamChange(IRemoteMIDI* link, unsigned int pattern, int parameter, unsigned int step,
+                                 int value, int tag) override;
+  int OnRcvTimbreSound(IRemoteMIDI* link, int mode, int track, int bank, int number) override;
+  int GetCurTimbreMIDICh(IRemoteMIDI*, int mode, int track) override { return GetCurTimbreMIDICh(mode, track); }
+  int OnRcvPlayStopContinue(IRemoteMIDI* link, int status, bool running, bool previouslyRunning) override;
+
+  static constexpr unsigned char kPMID = 0x95;
+  static constexpr unsigned int kMaxMasterVolume = 16383;
+  static constexpr unsigned int kSavedToneAdjustSize = 64;
+  // The connection timer's period (scaled time).
+  static constexpr long kConnectionTimerMs = 2000;
+
+ private:
+  void InitSections(AudioEffect* effect);
+  void FillBankLists();
+  void Post(long event, long param);
+  template <typename F>
+  void ForEachSink(F f);
+  void PostConnectionState();
+  // The local-control message {Bn 7A value} on the global channel, stamped now.
+  void SendLocalControl(bool on);
+  // The instrument's ports are gone from the MIDI system.
+  bool InstrumentGone() const;
+  // Ends a connection whose instrument went away, with a status the user can read.
+  void DropLostConnection();
+  void ApplyNotStandaloneLocalControl();
+  void SetStatus(const char* text);
+
+  // Dump helpers (RemoteSynthReceive.cpp).
+  int RefuseSize(const char* what, unsigned expected, unsigned size);
+  bool CurrentDumpsIgnored() const;
+  void SaveToneAdjustParams(uint8_t* saved) const;
+  void RestoreToneAdjustParamsForProgDump(const uint8_t* saved, bool restore, bool send);
+  uint8_t* CurState() { return image->curState.b; }
+  void LoadSongIntoEdit(int song);
+
+  // Members, in the order the model builds them.
+  CLumWindow* parentWindow = nullptr;
+  CHUNK_SETUP setupRecord{};
+  std::unique_ptr<CHUNK_REMOTESYNTH> image;
+  std::unique_ptr<CHUNK_REMOTESYNTH_ROM> presetImage;
+  const CHUNK_DRUMKIT* presetDrumKits = nullptr;
+
+  Sections::Setup setup;
+  Sections::Global global;
+  Sections::DrumKits drumKits;
+  Sections::ArpPatterns arpPatterns;
+  Sections::RealtimeControls rtc;
+  Sections::Automation automation;
+  Sections::HighLevelParams highLevel;
+  Sections::ProgPlay progPlay;
+  Sections::ProgEdit progEdit;
+  Sections::CombiPlay combiPlay;
+  Sections::CombiEdit combiEdit;
+  Sections::Multi multi;
+
+  CBankListImpl programBanks, combiBanks, songBanks;
+  CHUNK_SEQCTRL songControl{};
+  std::atomic<int> pendingSong{-1};
+  Sections::ProgStorages progStorages;
+  CExBankManager exBanks;
+  Sections::HiLvlStorage hiLvlStorage;
+  CStringConverterEnumDKit drumKitNames;
+  std::atomic<int> auditionKind{AUDCTX_NONE};
+
+  std::unique_ptr<IAsyncDispatch> dispatcher;
+  long connectionTimer = 0;
+  std::vector<IRemoteSynthSink*> sinks;
+  std::vector<IRemoteSynthMIDISink*> midiSinks;
+  std::atomic<IRTMIDISink*> rtMIDISink{nullptr};
+  mutable CLumCriticalSection sinkLock;
+  std::unique_ptr<IRemoteMIDI> link;
+
+  std::atomic<bool> connected{false};
+  std::atomic<bool> connectionReported{false};
+  bool standalone = false;
+  bool autoLoaded = false;
+  bool recallPending = false;
+  bool nowInitializing = false;
+  std::atomic<int> dumpGuard{0};
+  std::atomic<uint8_t> virtualMode{eModeProgPlay};
+  std::atomic<uint8_t> soundMode{eModeProgPlay};
+  std::atomic<unsigned int> masterVolume{kMaxMasterVolume};
+  SExtCtlState extCtlState{};
+  uint8_t savedRTCStat[128] = {};
+  eProgOscSel progOsc = eProgOsc1;
+  int localCtrl = LOCALCTRL_NONE;
+  std::string statusText;
+  ProgressListener progressListener;
+  std::atomic<bool> lostPosted{false};
+};
+
+}  // namespace Q52230
