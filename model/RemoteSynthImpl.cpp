@@ -213,8 +213,9 @@ void CRemoteSynthImpl::OnAsyncEvent(long event, long param) {
     case RSEVENT_SEQSTATE:
       ForEachSink([&](IRemoteSynthSink* s) { s->OnRemoteSynthSeqStateChanged(this, param != 0); });
       return;
-    case RSEVENT_LINKLOST:
-      DropLostConnection();
+    case RSEVENT_PCMBANKCHANGED:
+      if (connected && !HandleReceivePCMSampleNames())
+        TRACE("RemoteSynth: HandleReceivePCMSampleNames() after a bank change failed\n");
       return;
     default:
       return;

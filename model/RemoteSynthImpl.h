@@ -58,8 +58,9 @@ enum : long {
   RSEVENT_BEGINUTILITY = 13,
   RSEVENT_ENDUTILITY = 14,
   RSEVENT_SEQSTATE = 15,
-  // Work the link's threads hand to the main thread (parameter: unused).
-  RSEVENT_LINKLOST = 100,
+  // The instrument's expansion banks changed: the question and the transfer that follow run on the
+  // main thread, never on the link's notification thread.
+  RSEVENT_PCMBANKCHANGED = 100,
 };
 
 // Local control as the model changed it while connecting.

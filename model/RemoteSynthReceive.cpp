@@ -373,6 +373,9 @@ int CRemoteSynthImpl::OnRcvPCMBankInfoSampleNameListDump(IRemoteMIDI*, bool, int
 }
 
 // The link's notification thread: nothing here may open a window, so the work goes to the main thread.
-int CRemoteSynthImpl::OnRcvNotifyExPCMBankChanged() { return kRemoteOK; }
+int CRemoteSynthImpl::OnRcvNotifyExPCMBankChanged() {
+  if (dispatcher) dispatcher->NotifyEvent(this, RSEVENT_PCMBANKCHANGED, 0, true);
+  return kRemoteOK;
+}
 
 }  // namespace Q52230

@@ -1,8 +1,11 @@
 // Prints the wire form of a few protocol messages, one labelled line each.
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "remote/SysExProtocol.h"
+#include "tools/ToolArgs.h"
 
 using namespace Q52230::SysEx;
 
@@ -23,7 +26,12 @@ void Print(const char* label, const Message& m) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  static const char kUsage[] = "usage: zemra-demo [--help]\n  prints the wire form of a few protocol messages\n";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) zemra::tools::PrintUsage(kUsage);
+    zemra::tools::RefuseArgument("zemra-demo", std::string("unknown option '") + argv[i] + "'", kUsage);
+  }
   Print("identity request:", IdentityRequest());
   Print("mode-and-state request:", ModeAndStateRequest(kChannel));
   Print("parameter change (mode 3, id 0x1234, -1):", ParamChange(kChannel, 3, 0x1234, -1));

@@ -1,83 +1,89 @@
-// Finds the instrument by search, receives its whole memory with a progress line, and says what came in
-// and how long it took. Without --hardware the simulated instrument is switched on first.
+// Starts the editor's synth model, connects it to the instrument (the simulated one unless --hardware),
+// receives the instrument's whole memory with a progress line, and prints what the image now holds.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "compat/Clock.h"
-#include "platform/MIDIPorts.h"
+#include "compat/toolbox/Headless.h"
 #include "framework/Trace.h"
-#include "remote/IRemoteMIDI.h"
-#include "remote/RemoteResult.h"
+#include "model/RemoteSynthImpl.h"
+#include "platform/MIDIPorts.h"
+#include "remote/RemoteMIDIImpl.h"
 #include "remote/SysExProtocol.h"
 #include "sim/SimInstrument.h"
-#include "tools/ImageReceiver.h"
+#include "tools/ToolArgs.h"
 
 namespace {
 
 using namespace Q52230;
 
-// Bytes of the image the whole-memory steps fill, songs counted as if all existed.
-constexpr uint64_t kPlannedBytes = uint64_t(SIZE_GLOBAL) + NUM_DRUMKITS * SIZE_DRUMKIT +
-                                   NUM_ARPPATTERNS * SIZE_ARPPATTERN + NUM_PROGBANKS * SIZE_PROGBANK +
-                                   NUM_COMBIBANKS * SIZE_COMBIBANK + NUM_SONGS * SIZE_SEQTIMBRE + SIZE_PROG +
-                                   SIZE_COMBI + SIZE_SEQTIMBRE;
+const char kUsage[] =
+    "usage: zemra-receive [--hardware] [--din] [--trace] [--help]\n"
+    "  --hardware  search the MIDI ports only; do not switch on the simulated instrument\n"
+    "  --din       let the simulated instrument send at MIDI cable speed (3,125 bytes/s)\n"
+    "  --trace     print the editor's debug trace\n"
+    "  --help      print this text\n";
 
 struct Options {
   bool hardware = false;
   bool din = false;
 };
 
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--hardware") options.hardware = true;
+    else if (a == "--din") options.din = true;
+    else if (a == "--trace") g_enabletrace = 1;
+    else if (a == "--help" || a == "-h") zemra::tools::PrintUsage(kUsage);
+    else zemra::tools::RefuseArgument("zemra-receive", "unknown option '" + a + "'", kUsage);
+  }
+  if (options.hardware && options.din)
+    zemra::tools::RefuseArgument("zemra-receive", "--din applies to the simulated instrument only", kUsage);
+  return options;
+}
+
 double Seconds(uint64_t since) { return double(compat::NowMicros() - since) / 1e6; }
 
-class ProgressLine {
- public:
-  // `planned` is the whole when known; empty songs make the whole smaller than planned up front.
-  void Show(const std::string& what, uint64_t done, uint64_t since, uint64_t planned = kPlannedBytes) {
-    std::lock_guard<std::mutex> hold(lock);
-    const unsigned percent = planned ? unsigned(std::min<uint64_t>(done * 100 / planned, 100)) : 100;
-    char bar[31];
-    const unsigned filled = percent * 30 / 100;
-    for (unsigned i = 0; i < 30; ++i) bar[i] = i < filled ? '#' : '.';
-    bar[30] = 0;
-    std::printf("\r[%s] %3u%%  %9llu bytes  %6.2f s  %-30.30s", bar, percent, (unsigned long long)done,
-                Seconds(since), what.c_str());
-    std::fflush(stdout);
-  }
+std::string Trimmed(const uint8_t* text, size_t size) {
+  std::string s(reinterpret_cast<const char*>(text), size);
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
 
- private:
-  std::mutex lock;
-};
+std::string ProgramBankName(int bank) {
+  static const char* const kNames[] = {"A",    "B",    "C",    "D",    "E",    "F",    "GM",   "g(1)", "g(2)",
+                                       "g(3)", "g(4)", "g(5)", "g(6)", "g(7)", "g(8)", "g(9)", "g(d)"};
+  return bank >= 0 && bank <= 16 ? kNames[bank] : "?";
+}
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--hardware") == 0) {
-      options.hardware = true;
-    } else if (std::strcmp(argv[i], "--din") == 0) {
-      options.din = true;
-    } else if (std::strcmp(argv[i], "--trace") == 0) {
-      g_enabletrace = 1;
-    } else {
-      std::fprintf(stderr,
-                   "usage: %s [--hardware] [--din] [--trace]\n"
-                   "  --hardware  search the MIDI ports only; do not switch on the simulated instrument\n"
-                   "  --din       let the simulated instrument send at MIDI cable speed (3,125 bytes/s)\n"
-                   "  --trace     print the link's debug trace\n",
-                   argv[0]);
-      return false;
-    }
-  }
-  return true;
+void PrintSummary(CRemoteSynthImpl& model) {
+  const CHUNK_REMOTESYNTH& image = *model.GetRawChunkPtr();
+  const uint8_t* state = image.curState.b;
+  std::printf("Global channel %d, mode %s.\n", model.GetGlobalChannel() + 1, formatmode(image.mode).c_str());
+  const int progBank = state[0], progNumber = state[1] & 127;
+  const CHUNK_PROG* program = model.GetProgramFromStorage(eBankID(progBank), progNumber);
+  std::printf("Current program:     %s%03d %s\n", ProgramBankName(progBank).c_str(), progNumber,
+              program ? Trimmed(image.progEdit.b, SIZE_NAME).c_str() : "");
+  const int combiBank = state[8] & 3, combiNumber = state[9] & 127;
+  std::printf("Current combination: %c%03d %s\n", 'A' + combiBank, combiNumber,
+              Trimmed(image.combiEdit.b, SIZE_NAME).c_str());
+  const int song = state[17] & 127;
+  std::printf("Current song:        S%03d %s\n", song, Trimmed(image.seqEdit.b, SIZE_NAME).c_str());
+  int songs = 0;
+  for (const CHUNK_SONG& s : image.song) songs += s.trailer[0] == 0;
+  std::printf("Songs in use: %d of %u.\nPrograms of bank A:\n", songs, NUM_SONGS);
+  for (int n = 0; n < 5; ++n) std::printf("  A%03d %s\n", n, Trimmed(image.prog[0][n].b, SIZE_NAME).c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  if (!ParseOptions(argc, argv, options)) return 2;
+  const Options options = ParseOptions(argc, argv);
 
   zemra::sim::SimInstrument* sim = nullptr;
   if (!options.hardware) {
@@ -90,53 +96,36 @@ int main(int argc, char** argv) {
     }
     std::printf("Simulated instrument switched on%s.\n", options.din ? " (MIDI cable speed)" : "");
   }
+  // Without a display the editor's questions cannot be shown: say them, and take Cancel.
+  compat::headless::SetUnscriptedModalHandler(
+      [](const std::string& what) { std::printf("\n%s\n  -> Cancel\n", what.c_str()); });
 
-  zemra::tools::ImageReceiver receiver;
-  std::unique_ptr<IRemoteMIDI> link(RemoteMIDICreate());
-  std::printf("Searching for the instrument...\n");
-  const uint64_t searchStart = compat::NowMicros();
-  if (!link->Connect(&receiver, true)) {
-    std::printf("No instrument answered (%.1f s).\n", Seconds(searchStart));
+  std::unique_ptr<CRemoteSynthImpl> model(new (std::nothrow) CRemoteSynthImpl(nullptr));
+  if (!model) {
+    std::printf("The editor's model could not be built.\n");
     return 1;
   }
-  MIDIDevKey in, out;
-  DEVICEINQUIRYDATA identity;
-  link->GetConnectionState(&out, &in, &identity, nullptr);
-  const uint32_t version = SysEx::SystemVersion(identity);
-  std::printf("Connected in %.1f s: out \"%s\", in \"%s\", global channel %d, system version %u.%u.%u\n",
-              Seconds(searchStart), out.name.c_str(), in.name.c_str(), link->GetGlobalChannel() + 1,
-              unsigned(version >> 16), unsigned((version >> 8) & 0xFF), unsigned(version & 0xFF));
-
-  ProgressLine line;
   const uint64_t start = compat::NowMicros();
-  receiver.SetListener([&](const std::string& what, uint32_t) { line.Show(what, receiver.BytesReceived(), start); });
-  int32_t failure = 0;
-  const char* failedStep = nullptr;
-  for (const zemra::tools::ReceiveStep& step : zemra::tools::WholeMemorySteps()) {
-    line.Show(step.what, receiver.BytesReceived(), start);
-    const int32_t r = step.run(*link);
-    if (r < 0) {
-      failure = r;
-      failedStep = step.what;
-      break;
-    }
-  }
-  const double seconds = Seconds(start);
-  if (!failedStep) line.Show("done", receiver.BytesReceived(), start, receiver.BytesReceived());
+  model->SetProgressListener([&](const char* stage, unsigned index, unsigned count) {
+    char bar[31];
+    const unsigned filled = count ? index * 30 / count : 30;
+    for (unsigned i = 0; i < 30; ++i) bar[i] = i < filled ? '#' : '.';
+    bar[30] = 0;
+    std::printf("\r[%s] %3u%%  %6.2f s  %-24.24s", bar, count ? index * 100 / count : 100, Seconds(start), stage);
+    std::fflush(stdout);
+  });
+  std::printf("Connecting and receiving the instrument's memory...\n");
+  const bool connected = model->Connect(true, true);
   std::printf("\n");
-  link->Disconnect();
-
-  if (failedStep) std::printf("Stopped at %s: result 0x%08X.\n", failedStep, unsigned(failure));
-  const uint64_t bytes = receiver.BytesReceived();
-  std::printf("Received %u dumps, %llu bytes of memory, in %.2f s (%.0f KB/s).\n", receiver.DumpsReceived(),
-              (unsigned long long)bytes, seconds, seconds > 0 ? double(bytes) / 1024.0 / seconds : 0.0);
-  if (sim && !failedStep) {
-    const std::vector<std::string> differ =
-        receiver.Differences([&](size_t offset, size_t size) { return sim->Read(offset, size); });
-    for (const std::string& area : differ) std::printf("  %s differ from the instrument's memory.\n", area.c_str());
-    std::printf("%s\n", differ.empty() ? "Everything received matches the instrument's memory byte for byte."
-                                        : "The received memory does not match the instrument's.");
-    return differ.empty() ? 0 : 1;
+  if (!connected) {
+    std::printf("Not connected: %s\n", model->GetStatusText().c_str());
+    return 1;
   }
-  return failedStep ? 1 : 0;
+  MIDIDevKey out, in;
+  model->GetMIDIConnectionState(&out, &in, nullptr, nullptr, nullptr);
+  std::printf("Connected: out \"%s\", in \"%s\" (%.2f s).\n", out.name.c_str(), in.name.c_str(), Seconds(start));
+  if (!model->GetStatusText().empty()) std::printf("%s\n", model->GetStatusText().c_str());
+  PrintSummary(*model);
+  model->Disconnect();
+  return model->GetStatusText().empty() ? 0 : 1;
 }

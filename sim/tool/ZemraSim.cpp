@@ -11,18 +11,17 @@
 #include "platform/MIDIPorts.h"
 #include "sim/RawHost.h"
 #include "sim/SimInstrument.h"
+#include "tools/ToolArgs.h"
 
 namespace {
 
 using namespace Q52230::SysEx;
 
-void Usage() {
-  std::fprintf(stderr,
-               "usage: zemra-sim [--seed N] [--channel 0-15] [--rate BYTES_PER_SECOND] [--receive-all] [--image FILE]\n"
-               "  --rate         limits both directions, e.g. 3125 for DIN MIDI\n"
-               "  --receive-all  reads the whole memory with the dump requests of a receive-all\n"
-               "  --image FILE   writes the instrument's memory image (4,795,102 bytes) to FILE\n");
-}
+const char kUsage[] =
+    "usage: zemra-sim [--seed N] [--channel 0-15] [--rate BYTES_PER_SECOND] [--receive-all] [--image FILE] [--help]\n"
+    "  --rate         limits both directions, e.g. 3125 for DIN MIDI\n"
+    "  --receive-all  reads the whole memory with the dump requests of a receive-all\n"
+    "  --image FILE   writes the instrument's memory image (4,795,102 bytes) to FILE\n";
 
 void Print(const char* what, const std::vector<uint8_t>& bytes) {
   std::printf("%s (%zu bytes):", what, bytes.size());
@@ -43,18 +42,18 @@ int main(int argc, char** argv) {
   uint32_t rate = 0;
   bool receiveAll = false;
   const char* imagePath = nullptr;
+  using zemra::tools::ParseNumber;
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    bool hasValue = i + 1 < argc;
-    if (a == "--seed" && hasValue) options.seed = uint32_t(std::strtoul(argv[++i], nullptr, 0));
-    else if (a == "--channel" && hasValue) options.globalChannel = uint8_t(std::strtoul(argv[++i], nullptr, 0) & 0x0F);
-    else if (a == "--rate" && hasValue) rate = uint32_t(std::strtoul(argv[++i], nullptr, 0));
+    const std::string a = argv[i];
+    const bool takesValue = a == "--seed" || a == "--channel" || a == "--rate" || a == "--image";
+    if (takesValue && i + 1 >= argc) zemra::tools::RefuseArgument("zemra-sim", "missing value for " + a, kUsage);
+    if (a == "--seed") options.seed = uint32_t(ParseNumber("zemra-sim", "--seed", argv[++i], 0, 0xFFFFFFFFL, kUsage));
+    else if (a == "--channel") options.globalChannel = uint8_t(ParseNumber("zemra-sim", "--channel", argv[++i], 0, 15, kUsage));
+    else if (a == "--rate") rate = uint32_t(ParseNumber("zemra-sim", "--rate", argv[++i], 0, 100000000, kUsage));
     else if (a == "--receive-all") receiveAll = true;
-    else if (a == "--image" && hasValue) imagePath = argv[++i];
-    else {
-      Usage();
-      return 2;
-    }
+    else if (a == "--image") imagePath = argv[++i];
+    else if (a == "--help" || a == "-h") zemra::tools::PrintUsage(kUsage);
+    else zemra::tools::RefuseArgument("zemra-sim", "unknown option '" + a + "'", kUsage);
   }
 
   zemra::sim::SimInstrument sim(options);

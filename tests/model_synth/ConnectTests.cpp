@@ -137,16 +137,27 @@ TEST_F(ConnectTest, AStoredPortThatIsGoneAsksOnceWhetherToSearch) {
 // The instrument hears the modes 4, 2, 0 and then the image's own, with the pauses between them, and
 // its own program changes and current dumps meanwhile do not reach the image.
 TEST_F(ConnectTest, StartUpBringsTheInstrumentInLineBehindTheDumpGuard) {
-  OnHeard([](const Bytes& m) { return IsModeChange(m) && m[7] == eModeProgPlay; },
-          [this] {
-            const uint8_t programChange[2] = {0xC0, 0x05};
-            sim.SendRaw(programChange, 2);
-            sim.SendCurrentDump(SysEx::kCurProgram);
-          });
+  // Sent from the instrument's receiving thread before it answers the mode change, so they arrive
+  // while the model waits for that answer.
+  const std::vector<uint8_t> ownDump =
+      SysEx::DumpMessage(SysEx::CurDumpHead(0, SysEx::kCurProgram), std::vector<uint8_t>(SIZE_PROG, 0x33).data(), SIZE_PROG);
+  bool sent = false;
+  sim.SetMessageObserver([&](const Bytes& m) {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      heard.push_back({compat::NowMicros(), m});
+    }
+    if (sent || !IsModeChange(m) || m[7] != eModeProgPlay) return;
+    sent = true;
+    const uint8_t programChange[2] = {0xC0, 0x05};
+    sim.SendRaw(programChange, 2);
+    sim.SendRaw(ownDump.data(), ownDump.size());
+  });
   const std::vector<uint8_t> initialEdit(model->GetRawChunkPtr()->progEdit.b,
                                          model->GetRawChunkPtr()->progEdit.b + SIZE_PROG);
   ASSERT_TRUE(model->Connect(false, false));
-  helper.join();
+  sim.SetMessageObserver(nullptr);
+  EXPECT_TRUE(sent);
 
   const std::vector<Heard> modes = HeardWhere(IsModeChange);
   ASSERT_EQ(modes.size(), 4u);

@@ -1,0 +1,36 @@
+#pragma once
+// Strict command-line options for the small programs: --help prints the usage and ends with 0; an unknown
+// option, a missing value or a bad value is refused by name and ends with 2.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace zemra::tools {
+
+[[noreturn]] inline void RefuseArgument(const char* program, const std::string& why, const char* usage) {
+  std::fprintf(stderr, "%s: %s\n%s", program, why.c_str(), usage);
+  std::exit(2);
+}
+
+[[noreturn]] inline void PrintUsage(const char* usage) {
+  std::fputs(usage, stdout);
+  std::exit(0);
+}
+
+// The whole text as a number within [min, max]; refused (naming the option) otherwise.
+inline long ParseNumber(const char* program, const char* option, const char* text, long min, long max,
+                        const char* usage) {
+  errno = 0;
+  char* end = nullptr;
+  const long value = text ? std::strtol(text, &end, 0) : 0;
+  if (!text || !*text || *end || errno == ERANGE || value < min || value > max)
+    RefuseArgument(program,
+                   std::string("bad value '") + (text ? text : "") + "' for " + option + " (" + std::to_string(min) +
+                       " to " + std::to_string(max) + ")",
+                   usage);
+  return value;
+}
+
+}  // namespace zemra::tools
