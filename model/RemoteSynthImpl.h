@@ -21,19 +21,6 @@
 
 namespace Q52230 {
 
-class CExBankManager {
- public:
-  CExBankList* GetMSBankList() { return &multisamples; }
-  CExBankList* GetDSBankList() { return &drumSamples; }
-  void ResetBankList() {
-    multisamples.ClearList(false);
-    drumSamples.ClearList(false);
-  }
-
- private:
-  CExBankList multisamples, drumSamples;
-};
-
 class CBankListImpl : public IBankList {
  public:
   // `count` banks over consecutive equal parts of `data`, named by consecutive NUL-terminated names.

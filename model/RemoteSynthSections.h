@@ -9,6 +9,7 @@
 #include "model/AutomationSection.h"
 #include "model/CombiEditSection.h"
 #include "model/GlobalSection.h"
+#include "model/ProgEditSection.h"
 #include "model/RemoteSynthChunk.h"
 #include "model/SectionImpl.h"
 #include "model/SectionLinks.h"
@@ -127,13 +128,6 @@ class CProgPlaySectionStandIn : public standin::SoundSection<CProgPlaySectionSta
   }
 };
 
-class CProgEditSectionStandIn : public standin::SoundSection<CProgEditSectionStandIn> {
- public:
-  bool Init(IHostProxy* h, IRTCSectionLink*, ISection*, ISection*, CHUNK_REMOTESYNTH* image, void*) {
-    return CSectionImplBaseT::Init(h, TABLEDESC_PROGEDIT, eModeProgEdit, 0, &image->progEdit, SIZE_PROG, nullptr);
-  }
-};
-
 class CCombiPlaySectionStandIn : public standin::SoundSection<CCombiPlaySectionStandIn> {
  public:
   bool Init(IHostProxy* h, IRTCSectionLink*, ISection*, ISection*, CHUNK_REMOTESYNTH* image, ISection*, ISection*) {
@@ -177,7 +171,7 @@ struct RemoteSynthSections {
   using Automation = CAutomationSectionImpl;
   using HighLevelParams = CHighLevelParamSectionStandIn;
   using ProgPlay = CProgPlaySectionStandIn;
-  using ProgEdit = CProgEditSectionStandIn;
+  using ProgEdit = CProgEditSectionImpl;
   using CombiPlay = CCombiPlaySectionStandIn;
   using CombiEdit = CCombiEditSectionImpl;
   using Multi = CMultiSectionStandIn;

@@ -3,10 +3,16 @@
 #include <cstring>
 #include <new>
 
+#include "compat/Clock.h"
 #include "framework/Trace.h"
 #include "platform/MidiUtils.h"
 
 namespace Q52230 {
+
+namespace {
+// Longest wait (scaled) for due short messages when the output closes.
+constexpr uint64_t kCloseDrainMicros = 200000;
+}  // namespace
 
 EventQueue::~EventQueue() { decommit(); }
 
@@ -110,6 +116,15 @@ bool CMIDIOut::Open(const MIDIDevKey* key, int a, int b, int queueSize) {
 }
 
 bool CMIDIOut::Close() {
+  // Mended: messages already due go out before the port closes, so a last local-control change that
+  // restores the instrument on disconnect is not dropped with the queue.
+  if (open && thread.IsRunning()) {
+    const uint64_t giveUp = compat::NowMicros() + kCloseDrainMicros;
+    long long next = 0;
+    while (queue.peeknext(&next) && next <= (long long)MidiUtils::getCurrentTime() * 1000 &&
+           compat::NowMicros() < giveUp)
+      compat::SleepMicros(500);
+  }
   open = 0;
   if (thread.IsRunning()) {
     wake.Set();

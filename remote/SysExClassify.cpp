@@ -64,8 +64,9 @@ bool IdentityReplyTest(const uint8_t* p, size_t n, RxMessage& m) {
   if (n < kIdentityReplySize) return true;
   if (p[5] != kMaker || p[6] != kModel[2] || p[7] != kModel[1]) {
     m.status = RxStatus::kForeign;
-  } else if (n > kIdentityReplySize) {
-    m.status = RxStatus::kOversized;
+  } else if (!SevenBit(p, n)) {
+    // Mended: bytes past the table's length are accepted (and ignored) as long as they are data bytes.
+    m.status = RxStatus::kOutOfRange;
   } else if (Settle(m, p, n, kIdentityReplySize)) {
     m.channel = p[2];
     const uint8_t* d = p + 5;

@@ -85,7 +85,10 @@ TEST_F(ModelTest, DumpsLandWholeOrNotAtAll) {
       const Bytes before = Snapshot(image);
       Bytes body = Pattern(c.size + 1, uint8_t(delta + 3));
       if (c.offset == OFS_PROGEDIT) {
-        // Other tone-adjust assignments than the edit buffer's, so that the whole dump lands.
+        // A program the oscillator rules leave as it is, named anew, with other tone-adjust assignments
+        // than the edit buffer's, so that the whole dump lands.
+        std::copy_n(before.begin() + long(c.offset), c.size, body.begin());
+        std::copy_n("Dumped Program", 14, body.begin());
         for (unsigned i = 0; i < 64; i += 4) body[OFS_PROG_TONEADJUST + i] = uint8_t(~before[c.offset + OFS_PROG_TONEADJUST + i]);
       }
       // The exact-size dump is its own allocation, so an over-read shows.

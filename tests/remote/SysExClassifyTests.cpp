@@ -53,9 +53,15 @@ TEST(SysExClassify, IdentityReplyChecksEveryFixedByte) {
   maker[5] = 0x41;
   EXPECT_EQ(From(maker).status, RxStatus::kForeign);
   EXPECT_EQ(From(Bytes(kIdentity.begin(), kIdentity.begin() + 13)).status, RxStatus::kTruncated);
+  // A longer reply is still the instrument's: the extra data bytes are ignored.
   Bytes longer = kIdentity;
   longer.insert(longer.end() - 1, 0x00);
-  EXPECT_EQ(From(longer).status, RxStatus::kOversized);
+  ASSERT_TRUE(From(longer).ok());
+  EXPECT_EQ(MemberCode(From(longer).inquiry), 0x95);
+  EXPECT_EQ(SystemVersion(From(longer).inquiry), 0x010203u);
+  Bytes longerHigh = longer;
+  longerHigh[14] = 0x90;
+  EXPECT_FALSE(From(longerHigh).ok());
   Bytes high = kIdentity;
   high[10] = 0x81;
   EXPECT_EQ(From(high).status, RxStatus::kOutOfRange);
