@@ -32,12 +32,13 @@ double ResidentMB() {
 
 void BM_ConstructModel(benchmark::State& state) {
   OwnPreferences();
-  double added = 0;
+  // The first model's growth: later ones reuse the memory the earlier ones gave back.
+  static double added = -1;
   for (auto _ : state) {
     const double before = ResidentMB();
     auto model = std::make_unique<CRemoteSynthImpl>(nullptr);
     benchmark::DoNotOptimize(model->GetRawChunkPtr());
-    added = ResidentMB() - before;
+    if (added < 0) added = ResidentMB() - before;
   }
   state.counters["resident_MB"] = added;
 }

@@ -220,7 +220,8 @@ TEST_F(ConnectTest, AnInstrumentRemovedMidReceiveLeavesADisconnectedModel) {
   std::vector<uint8_t> combisBefore(image.combi[0][0].b, image.combi[0][0].b + 4 * SIZE_COMBIBANK);
   const uint64_t start = compat::NowMicros();
   EXPECT_FALSE(model->Connect(false, true));
-  EXPECT_LT(compat::NowMicros() - start, uint64_t(120) * 1000000) << "the model hung";
+  // Generous: a minute of real time, however fast the test's clock runs.
+  EXPECT_LT(double(compat::NowMicros() - start) / compat::TimeScale(), 60e6) << "the model hung";
   EXPECT_FALSE(model->GetConnected());
   EXPECT_NE(model->GetStatusText().find("Disconnected"), std::string::npos) << model->GetStatusText();
 
