@@ -11,6 +11,7 @@
 #include "model/RemoteSynthImpl.h"
 #include "platform/MIDIPorts.h"
 #include "platform/MidiUtils.h"
+#include "remote/ProgressWithUI.h"
 
 namespace Q52230 {
 
@@ -35,10 +36,6 @@ constexpr int kOKCancel = 1, kOKOnly = 0, kIconDefault = 0, kIconCaution = 3;
 constexpr int kAnswerOK = 1;
 
 }  // namespace
-
-const char* GetModalCaption(unsigned char, bool standalone) {
-  return standalone ? "Zemra Editor" : "Zemra Plug-In Editor";
-}
 
 void CRemoteSynthImpl::SetStatus(const char* text) {
   statusText = text;
@@ -90,7 +87,8 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
   const bool activated = link->UIActivate();
   connectionReported = true;
   standalone = isStandalone;
-  const char* caption = GetModalCaption(kPMID, standalone);
+  const std::string captionText = GetModalCaption(kPMID, standalone);
+  const char* caption = captionText.c_str();
   SetStatus("");
 
   if (!autoLoaded && !recallPending) InitAllChunk(image.get());

@@ -53,9 +53,6 @@ enum : long {
 // Local control as the model changed it while connecting.
 enum eLocalCtrl : int { LOCALCTRL_NONE = 0, LOCALCTRL_TURNED_ON = 1, LOCALCTRL_TURNED_OFF = 2 };
 
-// Caption of the model's questions: "Zemra Editor" standalone, else "Zemra Plug-In Editor".
-const char* GetModalCaption(unsigned char pmid, bool standalone);
-
 class CRemoteSynthImpl : public IRemoteSynth,
                          public IHostProxy,
                          public IAsyncDispatchHandler,
