@@ -62,6 +62,8 @@ constexpr uint32_t OFS_PROG_OSC = 836;
 constexpr uint32_t SIZE_PROG_OSC = 1048;
 constexpr uint32_t OFS_PROG_CATEGORY = 846;
 constexpr uint32_t OFS_PROG_TONEADJUST = 864;
+constexpr uint32_t OFS_PROG_EQ = 856;
+constexpr uint32_t SIZE_PROG_EQ = 6;
 constexpr uint32_t OFS_SONG_EMPTY = 2628;
 constexpr uint32_t OFS_SONG_TRACK = 2629;
 constexpr uint32_t OFS_DRUMKIT_KEYS = 24;
@@ -86,6 +88,9 @@ struct CHUNK_PROG : CHUNK_PROGANCESTER {
   uint8_t b[SIZE_PROG];
   int GetCategory() const;
   int GetOSCMode() const;
+  // The program's EQ block (trim and bypass, unused, mid frequency, low, mid and high gain) that a
+  // combination timbre or multi track takes over with the program.
+  const uint8_t* GetTrackEQ() const { return b + OFS_PROG_EQ; }
 };
 
 struct CHUNK_COMBI : CHUNK_PROGANCESTER {
