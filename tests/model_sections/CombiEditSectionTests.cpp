@@ -4,6 +4,7 @@
 
 #include "SectionDoubles.h"
 #include "model/CombiEditSection.h"
+#include "model/RTCSection.h"
 
 using namespace Q52230;
 using namespace sectiontest;
@@ -16,14 +17,16 @@ struct CombiEditTest : ::testing::Test {
   Image image;
   Host host;
   Log& log = host.log;
-  RTC rtc{log};
+  CRTCSectionImpl rtc;
   CCombiEditSectionImpl combi;
   Sink sink{log};
 
   void SetUp() override {
     host.mode = host.virtualMode = host.soundMode = eModeCombiEdit;
+    rtc.Init(&host, nullptr, nullptr, nullptr, &combi, nullptr, nullptr);
     ASSERT_TRUE(combi.Init(&host, &rtc, image.get()));
     sink.Watch(&combi, "combi");
+    sink.Watch(&rtc, "rtc");
     for (unsigned t = 0; t < NUM_TIMBRES; ++t) sink.Watch(combi.GetTrack()->GetAt(t), "track" + std::to_string(t));
   }
 
@@ -160,13 +163,18 @@ TEST_F(CombiEditTest, ReloadNotifiesTracksThenTheSectionThenTheRealtimeControls)
   Log expected;
   for (unsigned t = 0; t < NUM_TIMBRES; ++t) expected.push_back("reinit track" + std::to_string(t));
   expected.push_back("reinit combi");
-  expected.push_back("rtc");
+  expected.push_back("reinit rtc");
   EXPECT_EQ(log, expected);
 
+  // The mode change reaches the realtime controls: coming from a program resets their state.
   log.clear();
-  SModeChangeInfo info{eModeCombiPlay, eModeCombiEdit};
+  EXPECT_EQ(rtc.PutParamIEx(CRTCSectionImpl::kKnobA, 100, PUTFLAG_NOTIFY, eChgEdit), 100);
+  SModeChangeInfo info{eModeProgPlay, eModeCombiEdit};
   combi.OnReinitialized(&info);
-  EXPECT_EQ(log.back(), "rtc with info");
+  EXPECT_EQ(log.back(), "reinit rtc");
+  RTCSTAT state;
+  rtc.SaveStat(&state);
+  EXPECT_EQ(state.b[0], 0x40) << "coming from a program must reset the knobs";
 }
 
 TEST_F(CombiEditTest, ReceivedChangesAreStoredRawInTheirTrackAndNotSentBack) {

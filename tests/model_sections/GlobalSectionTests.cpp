@@ -5,6 +5,7 @@
 
 #include "SectionDoubles.h"
 #include "model/GlobalSection.h"
+#include "model/RTCSection.h"
 #include "model/InitChunks.h"
 #include "model/Tables.h"
 
@@ -19,7 +20,7 @@ struct GlobalSectionTest : ::testing::Test {
   Image image;
   Host host;
   Log& log = host.log;
-  RTC rtc{log};
+  CRTCSectionImpl rtc;
   ArpPat arpPat{log};
   PlainSection progPlay, combiPlay, multi;
   CGlobalSectionImpl global;
@@ -31,8 +32,10 @@ struct GlobalSectionTest : ::testing::Test {
     multi.Init(&host, TABLEDESC_MULTI, eModeMulti, 0, image->seqEdit.b, SIZE_SEQTIMBRE, INITCHUNK_SEQTIMBRE.b);
     arpPat.Init(&host);
     arpPat.global = &global;
+    rtc.Init(&host, nullptr, nullptr, nullptr, nullptr, nullptr, &global);
     ASSERT_TRUE(global.Init(&host, &rtc, &arpPat, &progPlay, nullptr, &combiPlay, nullptr, &multi, image.get()));
     sink.Watch(&global, "global");
+    sink.Watch(&rtc, "rtc");
   }
 
   std::vector<uint8_t> GlobalRecord() { return {image->global.b, image->global.b + SIZE_GLOBAL}; }
@@ -197,7 +200,7 @@ TEST_F(GlobalSectionTest, GlobalDumpHandsOverItsSettingsInOrder) {
     dump[OFS_GLOBAL_CTRL] = (2 << 1) | 0x10;  // external USB clock, GM bank map
     log.clear();
     EXPECT_EQ(global.RawPut(dump.data(), 0, SIZE_GLOBAL), SIZE_GLOBAL);
-    const Log expected = {"reinit global", "rtc",
+    const Log expected = {"reinit global", "reinit rtc",
                           "clock 2",       "bank map 1",
                           "link channel " + std::to_string(channel), "host channel " + std::to_string(channel)};
     EXPECT_EQ(log, expected);

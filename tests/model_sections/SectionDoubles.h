@@ -50,6 +50,26 @@ class LoggingLink : public fake::RemoteMIDI {
  public:
   explicit LoggingLink(Log& log) : log(log) {}
   void SetGlobalChannel(int channel) override { log.push_back("link channel " + std::to_string(channel)); }
+  int GetGlobalChannel() const override { return globalChannel; }
+  // Control changes as "cc <channel 1-16> <controller> <value>".
+  int32_t SendShortMsg(long long, const void* data, unsigned size) override {
+    const auto* b = static_cast<const uint8_t*>(data);
+    if (size == 3 && (b[0] & 0xF0) == 0xB0)
+      log.push_back("cc " + std::to_string((b[0] & 0x0F) + 1) + " " + std::to_string(b[1]) + " " + std::to_string(b[2]));
+    else
+      log.push_back("short message of " + std::to_string(size));
+    return 0;
+  }
+  int32_t SendMasterVolumeChange(unsigned level) override {
+    log.push_back("master volume " + std::to_string(level));
+    return 0;
+  }
+  int32_t SendCurSongTimbreDump(const void*, unsigned size) override {
+    log.push_back("song timbre dump " + std::to_string(size));
+    return 0;
+  }
+
+  int globalChannel = 0;
 
  private:
   Log& log;
@@ -68,6 +88,11 @@ class Host : public fake::Host, public stub::RemoteSynth {
   Q52230::ISection* highLevel = nullptr;
   Q52230::CStringConverterEnumDKit* kitNames = nullptr;
   Q52230::CHUNK_REMOTESYNTH* storage = nullptr;  // the image whose stored programs the host hands out
+  Q52230::CHUNK_REMOTESYNTH* image = nullptr;    // the image the host hands out, when set
+  bool songRunning = false;
+  int seqTempo = 12000;
+
+  Q52230::CHUNK_REMOTESYNTH* GetRawChunk() const override { return image; }
 
   IAsyncDispatch* GetDisp() override { return notify ? &dispatch : nullptr; }
   Q52230::eMode GetRemoteVirtualMode() const override { return virtualMode; }
@@ -86,6 +111,10 @@ class Host : public fake::Host, public stub::RemoteSynth {
   }
   Q52230::ISection* GetHighLevelParams() override { return highLevel; }
   Q52230::CStringConverterEnumDKit* GetDrumKitName() override { return kitNames; }
+  void SetSeqCurTrack(int track) override { log.push_back("synth track " + std::to_string(track)); }
+  void SetSeqArpCurTempo(int tempo) override { log.push_back("synth tempo " + std::to_string(tempo)); }
+  int GetSeqArpCurTempo() override { return seqTempo; }
+  bool GetSongRunning() override { return songRunning; }
 };
 
 class RTC : public Q52230::IRTCSectionLink {
@@ -103,6 +132,25 @@ class RTC : public Q52230::IRTCSectionLink {
 
 // Any section over a real table, with the framework's behaviour only.
 class PlainSection : public Q52230::CSectionImplBaseT<PlainSection, Q52230::ISection> {};
+
+// A sound section with the framework's behaviour and no sub-sections (the program play section
+// as far as the realtime controls read it).
+class PlainSoundSection : public Q52230::CSectionImplBaseT<PlainSoundSection, Q52230::ISoundSection> {
+ public:
+  bool FindSectionByPID(int, Q52230::ISection** found) override { return (*found = this) != nullptr; }
+  Q52230::ISection* GetIFX1() override { return nullptr; }
+  Q52230::ISection* GetIFX2() override { return nullptr; }
+  Q52230::ISection* GetIFX3() override { return nullptr; }
+  Q52230::ISection* GetIFX4() override { return nullptr; }
+  Q52230::ISection* GetIFX5() override { return nullptr; }
+  Q52230::ISection* GetMFX1() override { return nullptr; }
+  Q52230::ISection* GetMFX2() override { return nullptr; }
+  Q52230::ISection* GetTFX() override { return nullptr; }
+  Q52230::ISection* GetOSC() override { return nullptr; }
+  Q52230::ISectionList* GetTrack() override { return nullptr; }
+  int GetOSCMode() override { return -1; }
+  using Q52230::ISection::GetOSCMode;
+};
 
 // The arpeggio-pattern section as far as the global section uses it: its A/B choice (0x16) and
 // the selection that follows the global current pattern.
