@@ -21,6 +21,8 @@
 
 namespace Q52230 {
 
+class CDirtyFlagSet;
+
 class CBankListImpl : public IBankList {
  public:
   // `count` banks over consecutive equal parts of `data`, named by consecutive NUL-terminated names.
@@ -157,6 +159,9 @@ class CRemoteSynthImpl : public IRemoteSynth,
   // messages and current-buffer dumps do not reach the image.
   void SetDumpProgramChangeProtect(bool on);
   int GetDumpProgramChangeProtect() const { return dumpGuard; }
+  // Reads a stream into a working copy and applies it by its type (RemoteSynthFiles.cpp); 1, or 0 when
+  // the type cannot be applied or a send failed; an unreadable stream raises the reader's exception.
+  int LoadStream(std::istream& stream, unsigned int index, bool loadOnly, bool fromHost, CDirtyFlagSet& dirty);
   // Re-initialises every section after the image changed wholesale and tells the sinks.
   void OnApplyAll();
   // The whole memory into the image, step by step, with the progress window; false on the first
@@ -258,6 +263,9 @@ class CRemoteSynthImpl : public IRemoteSynth,
   uint8_t* CurState() { return image->curState.b; }
   void LoadSongIntoEdit(int song);
 
+  // The file operations' view of the model (RemoteSynthFiles.cpp).
+  class FileHost;
+
   // Members, in the order the model builds them.
   CLumWindow* parentWindow = nullptr;
   CHUNK_SETUP setupRecord{};
@@ -293,6 +301,9 @@ class CRemoteSynthImpl : public IRemoteSynth,
   std::vector<IRemoteSynthMIDISink*> midiSinks;
   std::atomic<IRTMIDISink*> rtMIDISink{nullptr};
   mutable CLumCriticalSection sinkLock;
+  // Held by the receive handlers and by loads while they write the image, so a host chunk loaded on
+  // the host's thread never meets a dump being written on the MIDI thread.
+  CLumCriticalSection imageLock;
   std::unique_ptr<IRemoteMIDI> link;
 
   std::atomic<bool> connected{false};

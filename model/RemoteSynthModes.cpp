@@ -83,12 +83,6 @@ bool CRemoteSynthImpl::ExecCommand(int command, int, int, int, int, uint32_t* st
   return false;
 }
 
-void CRemoteSynthImpl::LoadStreamFromHost(std::istream&, bool, bool) {}
-int CRemoteSynthImpl::SaveStream(std::ostream&, FTYPE, unsigned int) { return 0; }
-int CRemoteSynthImpl::LoadFile(const char*, unsigned int) { return 0; }
-int CRemoteSynthImpl::SaveFile(const char*, FTYPE, unsigned int) { return 0; }
-bool CRemoteSynthImpl::AutoLoadData(const char*) { return false; }
-
 int CRemoteSynthImpl::SelectFileName(const char* path, unsigned int) {
   setup.PutParamSEx(SETUP_AUTOLOADFILENAME, path, PUTFLAG_DEFAULT, eChgEdit);
   return 1;

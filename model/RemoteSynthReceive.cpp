@@ -219,6 +219,7 @@ void CRemoteSynthImpl::RestoreToneAdjustParamsForProgDump(const uint8_t* saved, 
 }
 
 int CRemoteSynthImpl::OnRcvCurProgDump(IRemoteMIDI*, const void* data, unsigned int size) {
+  CLumAutoLock imageGuard(imageLock);
   if (CurrentDumpsIgnored()) return kRemoteOK;
   if (size < SIZE_PROG) return RefuseSize("PROG", SIZE_PROG, size);
   uint8_t saved[kSavedToneAdjustSize];
@@ -233,6 +234,7 @@ int CRemoteSynthImpl::OnRcvCurProgDump(IRemoteMIDI*, const void* data, unsigned 
 }
 
 int CRemoteSynthImpl::OnRcvProgDump(IRemoteMIDI*, eBankID bank, int number, const void* data, unsigned int size) {
+  CLumAutoLock imageGuard(imageLock);
   if (bank < 0) {
     const unsigned all = NUM_PROGBANKS * SIZE_PROGBANK;
     if (size < all) return RefuseSize("PROG", all, size);
@@ -249,6 +251,7 @@ int CRemoteSynthImpl::OnRcvProgDump(IRemoteMIDI*, eBankID bank, int number, cons
 }
 
 int CRemoteSynthImpl::OnRcvCurCombiDump(IRemoteMIDI*, const void* data, unsigned int size) {
+  CLumAutoLock imageGuard(imageLock);
   if (CurrentDumpsIgnored()) return kRemoteOK;
   if (size < SIZE_COMBI) return RefuseSize("COMBI", SIZE_COMBI, size);
   std::memcpy(image->combiEdit.b, data, SIZE_COMBI);
@@ -260,6 +263,7 @@ int CRemoteSynthImpl::OnRcvCurCombiDump(IRemoteMIDI*, const void* data, unsigned
 }
 
 int CRemoteSynthImpl::OnRcvCombiDump(IRemoteMIDI*, eBankID bank, int number, const void* data, unsigned int size) {
+  CLumAutoLock imageGuard(imageLock);
   if (bank < 0) {
     const unsigned all = NUM_COMBIBANKS * SIZE_COMBIBANK;
     if (size < all) return RefuseSize("COMBI", all, size);
@@ -276,6 +280,7 @@ int CRemoteSynthImpl::OnRcvCombiDump(IRemoteMIDI*, eBankID bank, int number, con
 }
 
 int CRemoteSynthImpl::OnRcvCurSongTimbreDump(IRemoteMIDI*, const void* data, unsigned int size) {
+  CLumAutoLock imageGuard(imageLock);
   if (CurrentDumpsIgnored()) return kRemoteOK;
   if (size < SIZE_SEQTIMBRE) return RefuseSize("SONG TIMBRE", SIZE_SEQTIMBRE, size);
   std::memcpy(image->seqEdit.b, data, SIZE_SEQTIMBRE);
@@ -288,6 +293,7 @@ int CRemoteSynthImpl::OnRcvCurSongTimbreDump(IRemoteMIDI*, const void* data, uns
 }
 
 int CRemoteSynthImpl::OnRcvSongTimbreDump(IRemoteMIDI*, int song, const void* data, unsigned int size) {
+  CLumAutoLock imageGuard(imageLock);
   if (song < 0) {
     const unsigned all = NUM_SONGS * SIZE_SONG;
     if (size < all) return RefuseSize("SONG TIMBRE", all, size);
@@ -308,6 +314,7 @@ int CRemoteSynthImpl::OnRcvSongTimbreDump(IRemoteMIDI*, int song, const void* da
 }
 
 int CRemoteSynthImpl::OnRcvSongCtrlDump(IRemoteMIDI* from, int song, const void* data, unsigned int size) {
+  CLumAutoLock imageGuard(imageLock);
   if (!InRange(song, 0, int(NUM_SONGS) - 1)) return kRemoteFailed;
   if (size < kCtrlMinimum) return RefuseSize("SONG CONTROL", kCtrlMinimum, size);
   const auto* bytes = static_cast<const uint8_t*>(data);
@@ -324,6 +331,7 @@ int CRemoteSynthImpl::OnRcvSongCtrlDump(IRemoteMIDI* from, int song, const void*
 }
 
 int CRemoteSynthImpl::OnRcvGlobalDump(IRemoteMIDI*, const void* data, unsigned int size) {
+  CLumAutoLock imageGuard(imageLock);
   if (size < SIZE_GLOBAL) return RefuseSize("GLOBAL", SIZE_GLOBAL, size);
   std::memcpy(image->global.b, data, SIZE_GLOBAL);
   global.OnReinitialized(nullptr);
@@ -331,6 +339,7 @@ int CRemoteSynthImpl::OnRcvGlobalDump(IRemoteMIDI*, const void* data, unsigned i
 }
 
 int CRemoteSynthImpl::OnRcvDrumkitDump(IRemoteMIDI*, eBankID bank, int kit, const void* data, unsigned int size) {
+  CLumAutoLock imageGuard(imageLock);
   unsigned first = 0, count = NUM_DRUMKITS;
   if (bank >= 0 && kit < 0) {
     if (bank > 1) return kRemoteFailed;
@@ -350,6 +359,7 @@ int CRemoteSynthImpl::OnRcvDrumkitDump(IRemoteMIDI*, eBankID bank, int kit, cons
 }
 
 int CRemoteSynthImpl::OnRcvArpPatternDump(IRemoteMIDI*, int pattern, const void* data, unsigned int size) {
+  CLumAutoLock imageGuard(imageLock);
   if (pattern >= int(NUM_ARPPATTERNS)) return kRemoteFailed;
   const unsigned expected = pattern < 0 ? NUM_ARPPATTERNS * SIZE_ARPPATTERN : SIZE_ARPPATTERN;
   if (size < expected) return RefuseSize("ARPPATTERN", expected, size);
