@@ -83,7 +83,7 @@ void CRemoteSynthImpl::FillBankLists() {
 void CRemoteSynthImpl::InitSections(AudioEffect* effect) {
   CHUNK_REMOTESYNTH* chunk = image.get();
   setup.Init(this, &setupRecord, effect);
-  rtc.Init(this);
+  rtc.Init(this, &progPlay, &progEdit, &combiPlay, &combiEdit, &multi, &global);
   automation.Init(this, &rtc, &progPlay, &combiPlay, &multi);
   global.Init(this, &rtc, &arpPatterns, &progPlay, &progEdit, &combiPlay, &combiEdit, &multi, chunk);
   drumKits.Init(this, chunk->drumkit, &global, exBanks.GetDSBankList());

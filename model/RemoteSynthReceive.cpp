@@ -6,6 +6,7 @@
 
 #include "framework/Trace.h"
 #include "model/RemoteSynthImpl.h"
+#include "model/TableData.h"
 
 namespace Q52230 {
 
@@ -179,7 +180,8 @@ int CRemoteSynthImpl::OnRcvTimbreSound(IRemoteMIDI*, int mode, int track, int ba
   if (bank < 0) {
     multi.PutTrackSound(track, number);
   } else {
-    multi.PutTrackSound(track, SSoundIndex{uint8_t(bank), uint8_t(number)});
+    SSoundIndex sound{uint8_t(bank), uint8_t(number)};
+    multi.PutTrackSound(track, sound);
   }
   return kRemoteOK;
 }
@@ -284,7 +286,7 @@ int CRemoteSynthImpl::OnRcvCurSongTimbreDump(IRemoteMIDI*, const void* data, uns
   if (CurrentDumpsIgnored()) return kRemoteOK;
   if (size < SIZE_SEQTIMBRE) return RefuseSize("SONG TIMBRE", SIZE_SEQTIMBRE, size);
   std::memcpy(image->seqEdit.b, data, SIZE_SEQTIMBRE);
-  std::memcpy(image->seqEdit.b + OFS_PROG_TEMPO, multi.GetCurTempo(), 2);
+  TableData::PutU16L(&image->seqEdit, OFS_PROG_TEMPO, uint16_t(multi.GetCurTempo()));
   multi.OnReinitialized(nullptr);
   const SSoundIndex sound = GetCurSound(true);
   Post(RSEVENT_CURSOUND, (long(sound.bank) << 8) | sound.number);
@@ -321,7 +323,7 @@ int CRemoteSynthImpl::OnRcvSongCtrlDump(IRemoteMIDI* from, int song, const void*
   image->song[song].trailer[1] = bytes[kCtrlTrack] & 15;
   std::memcpy(image->song[song].timbre.b + OFS_PROG_TEMPO, bytes + kCtrlTempo, 2);
   if (song == (CurState()[kCurSongNumber] & 127)) {
-    multi.SetCurTempo(bytes + kCtrlTempo);
+    multi.SetCurTempo(bytes[kCtrlTempo] | (bytes[kCtrlTempo + 1] << 8));
     multi.SetCurTrack(bytes[kCtrlTrack] & 15);
   } else if (song == pendingSong) {
     OnRcvProgramChange(from, eBankA, unsigned(song));

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "compat/toolbox/EventLoop.h"
 #include "model/Sound.h"
@@ -183,4 +184,40 @@ TEST_F(ModelTest, SinksHearEachEventOnceInOrderOnTheMainThread) {
   EXPECT_TRUE(model->UnadviseSink(&second));
   EXPECT_FALSE(model->UnadviseSink(&second));
   EXPECT_TRUE(model->UnadviseMIDISink(&first));
+}
+
+// What the instrument reports reaches the sections that own it, through the model's wiring.
+TEST_F(ModelTest, ReportsReachTheSectionThatOwnsThem) {
+  ASSERT_TRUE(model->Connect(false, false));
+
+  // A controller on the global channel moves the program's page A knob (controller 74).
+  model->OnRcvModeChange(link, eModeProgPlay);
+  link->globalChannel = 4;
+  const uint8_t controller[3] = {0xB4, 74, 33};
+  ASSERT_EQ(model->OnRcvShortMsg(link, 0, controller, 3, eChgShortMsg), kRemoteOK);
+  EXPECT_EQ(model->GetRealtimeControl()->GetParamI(0x8001), 33);
+
+  // A combination timbre's pan lands in that timbre.
+  model->OnRcvModeChange(link, eModeCombiPlay);
+  const int pan = 0x0C00 + 0x300 + 0x01;
+  model->OnRcvParamChange(link, eModeCombiPlay, pan, 20);
+  ISection* timbre = nullptr;
+  ASSERT_TRUE(model->GetEditBuffer(eModeCombiPlay)->FindSectionByPID(pan, &timbre));
+  EXPECT_NE(timbre, model->GetEditBuffer(eModeCombiPlay));
+  EXPECT_EQ(timbre->GetParamI(pan), 20);
+
+  // The current song's control dump sets the multi's track and tempo; the next dump of the song
+  // edit buffer takes that tempo.
+  model->OnRcvModeChange(link, eModeMulti);
+  const int song = image.curState.b[4795093 - OFS_CURSTATE];
+  const uint8_t control[6] = {0, 0x15, 0, 0, 0x10, 0x27};  // track 5, tempo 100.00
+  ASSERT_EQ(model->OnRcvSongCtrlDump(link, song, control, sizeof control), kRemoteOK);
+  ISoundSection* multi = model->GetEditBuffer(eModeMulti);
+  EXPECT_EQ(multi->GetParamI(0x3B00), 5);
+  EXPECT_EQ(multi->GetParamI(0x3B01), 10000);
+  std::vector<uint8_t> dump(SIZE_SEQTIMBRE, 0);
+  ASSERT_EQ(model->OnRcvCurSongTimbreDump(link, dump.data(), SIZE_SEQTIMBRE), kRemoteOK);
+  EXPECT_EQ(image.seqEdit.b[OFS_PROG_TEMPO], 0x10);
+  EXPECT_EQ(image.seqEdit.b[OFS_PROG_TEMPO + 1], 0x27);
+  EXPECT_EQ(model->GetSeqArpCurTempo(), 10000);
 }
