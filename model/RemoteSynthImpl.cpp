@@ -47,6 +47,9 @@ CRemoteSynthImpl::CRemoteSynthImpl(AudioEffect* effect, IRemoteMIDI* givenLink)
     connectionTimer = 0;
   }
   link.reset(givenLink ? givenLink : RemoteMIDICreate());
+  // The instrument's own program changes and dumps around the switch to Global mode and back are
+  // not the user's: the dump guard holds them off.
+  sectionLink = std::make_unique<CGlobalModeEditLink>(*link, [this](bool hold) { SetDumpProgramChangeProtect(hold); });
   TRACE("RemoteSynth: SetConnected(%s)\n", "FALSE");
   virtualMode = image->mode;
   soundMode = image->mode;
@@ -65,6 +68,7 @@ CRemoteSynthImpl::CRemoteSynthImpl(AudioEffect* effect, IRemoteMIDI* givenLink)
 CRemoteSynthImpl::~CRemoteSynthImpl() {
   Disconnect();
   if (connectionTimer && dispatcher) dispatcher->DestroyTimer(connectionTimer);
+  sectionLink.reset();
   link.reset();
   dispatcher.reset();
 }

@@ -15,6 +15,7 @@
 #include "model/RemoteSynthSections.h"
 #include "model/Sound.h"
 #include "platform/AsyncDispatch.h"
+#include "remote/GlobalModeLink.h"
 #include "remote/IHostProxy.h"
 #include "remote/IRemoteMIDI.h"
 #include "remote/IRemoteSynth.h"
@@ -187,7 +188,8 @@ class CRemoteSynthImpl : public IRemoteSynth,
   eMode GetRemoteVirtualMode() const override { return eMode(virtualMode.load()); }
   eMode GetRemoteSoundMode() const override { return eMode(soundMode.load()); }
   int GetRemoteTempo() const override;
-  IRemoteMIDI* GetRemoteMidi() override { return link.get(); }
+  // The sections' link: drum-kit and pattern edits made outside Global mode go out inside it.
+  IRemoteMIDI* GetRemoteMidi() override { return sectionLink.get(); }
   CHUNK_REMOTESYNTH* GetRawChunk() const override { return image.get(); }
   CHUNK_REMOTESYNTH_ROM* GetRawChunkROM() const override { return presetImage.get(); }
   void SetExtCtlState(MIDIClock clock) override { extCtlState = SExtCtlState{0, 0, uint8_t(clock)}; }
@@ -305,6 +307,7 @@ class CRemoteSynthImpl : public IRemoteSynth,
   // the host's thread never meets a dump being written on the MIDI thread.
   CLumCriticalSection imageLock;
   std::unique_ptr<IRemoteMIDI> link;
+  std::unique_ptr<CGlobalModeEditLink> sectionLink;
 
   std::atomic<bool> connected{false};
   std::atomic<bool> connectionReported{false};

@@ -12,10 +12,15 @@ int32_t CGlobalModeEditLink::InGlobalMode(Send send) {
   const int32_t first = send();
   if (first != kRemoteWrongMode) return first;
   const unsigned char previous = inner.GetMode();
-  if (const int32_t r = inner.SendModeChange(kGlobalMode); r != kRemoteOK) return r;
-  const int32_t result = send();
-  const int32_t back = inner.SendModeChange(previous);
-  return result != kRemoteOK ? result : back;
+  if (holdReplies) holdReplies(true);
+  int32_t result = inner.SendModeChange(kGlobalMode);
+  if (result == kRemoteOK) {
+    result = send();
+    const int32_t back = inner.SendModeChange(previous);
+    if (result == kRemoteOK) result = back;
+  }
+  if (holdReplies) holdReplies(false);
+  return result;
 }
 
 int32_t CGlobalModeEditLink::SendDrumkitParamChange(unsigned int kit, unsigned int sub, int parameter, int value) {

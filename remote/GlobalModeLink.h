@@ -3,13 +3,19 @@
 // refuses them in any other mode. The synth model hands its sections this link over its own:
 // around such an edit made in another mode it switches the instrument to Global mode and back,
 // so that an edit of a kit or a pattern is never refused or lost. Everything else passes through.
+#include <functional>
+#include <utility>
+
 #include "remote/IRemoteMIDI.h"
 
 namespace Q52230 {
 
 class CGlobalModeEditLink : public IRemoteMIDI {
  public:
-  explicit CGlobalModeEditLink(IRemoteMIDI& inner) : inner(inner) {}
+  // `holdReplies(true)` before the switch to Global mode and `holdReplies(false)` once the
+  // instrument is back: what it sends on its own around the switch is not the user's.
+  explicit CGlobalModeEditLink(IRemoteMIDI& inner, std::function<void(bool)> holdReplies = {})
+      : inner(inner), holdReplies(std::move(holdReplies)) {}
 
   bool UIActivate() override { return inner.UIActivate(); }
   void UIDeactivate() override { inner.UIDeactivate(); }
@@ -133,6 +139,7 @@ class CGlobalModeEditLink : public IRemoteMIDI {
   int32_t InGlobalMode(Send send);
 
   IRemoteMIDI& inner;
+  std::function<void(bool)> holdReplies;
 };
 
 }  // namespace Q52230

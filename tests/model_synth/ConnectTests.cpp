@@ -232,3 +232,54 @@ TEST_F(ConnectTest, AnInstrumentRemovedMidReceiveLeavesADisconnectedModel) {
   EXPECT_TRUE(std::equal(combisBefore.begin(), combisBefore.end(), image.combi[0][0].b))
       << "the combinations that did not arrive changed";
 }
+
+// Kit and pattern edits made in Program mode reach the instrument inside Global mode, which then
+// returns to the program; what it sends on its own around the switch does not reach the image.
+TEST_F(ConnectTest, KitAndPatternEditsOutsideGlobalModeReachTheInstrument) {
+  ASSERT_TRUE(model->Connect(false, false));
+  model->PutMode(eModeProgPlay);
+  ASSERT_EQ(model->GetMode(), eModeProgPlay);
+  ASSERT_EQ(sim.Mode(), eModeProgPlay);
+  IGlobalArraySection* kits = model->GetDrumKits();
+  IGlobalArraySection* patterns = model->GetArpPatterns();
+  kits->Select(3, 4);
+  patterns->Select(7, 0);  // the program plays the pattern from now on
+  const CHUNK_REMOTESYNTH& image = *model->GetRawChunkPtr();
+  const std::vector<uint8_t> editBefore(image.progEdit.b, image.progEdit.b + SIZE_PROG);
+  const uint8_t programBefore = image.curState.b[1];
+  const std::vector<uint8_t> ownDump =
+      SysEx::DumpMessage(SysEx::CurDumpHead(0, SysEx::kCurProgram), std::vector<uint8_t>(SIZE_PROG, 0x44).data(), SIZE_PROG);
+  std::vector<std::string> order;
+  sim.SetMessageObserver([&](const Bytes& m) {
+    if (m.size() < 8 || m[0] != 0xF0) return;
+    std::lock_guard<std::mutex> hold(lock);
+    if (IsModeChange(m)) {
+      order.push_back("mode " + std::to_string(m[7]));
+      if (m[7] != eModeGlobal) return;
+      const uint8_t programChange[2] = {0xC0, 0x05};
+      sim.SendRaw(programChange, 2);
+      sim.SendRaw(ownDump.data(), ownDump.size());
+    } else if (m[6] == SysEx::kFnDrumKitParamChange) {
+      order.push_back("kit");
+    } else if (m[6] == SysEx::kFnArpPatternParamChange) {
+      order.push_back("pattern");
+    }
+  });
+
+  EXPECT_EQ(kits->PutParamI(4 << 8 | 8, 99), 99);
+  EXPECT_EQ(patterns->PutParamI(0x0208, 100), 100);  // user pattern 2, step 3 velocity
+  // Every send waits for the instrument's answer to the switch back, so all has arrived.
+  sim.SetMessageObserver(nullptr);
+
+  std::lock_guard<std::mutex> hold(lock);
+  EXPECT_EQ(order, (std::vector<std::string>{"mode 6", "kit", "mode 2", "mode 6", "pattern", "mode 2"}));
+  // The simulated instrument's own applier stores a kit or pattern change at its parameter number.
+  EXPECT_EQ(sim.Read(OFS_DRUMKIT + 3 * SIZE_DRUMKIT + 8, 1).at(0), 99);
+  EXPECT_EQ(sim.Read(OFS_ARPPATTERN + 2 * SIZE_ARPPATTERN + 8, 1).at(0), 100);
+  EXPECT_EQ(sim.Mode(), eModeProgPlay);
+  EXPECT_EQ(model->GetMode(), eModeProgPlay);
+  EXPECT_EQ(model->GetDumpProgramChangeProtect(), 0);
+  EXPECT_EQ(image.curState.b[1], programBefore) << "the instrument's program change reached the image";
+  EXPECT_TRUE(std::equal(editBefore.begin(), editBefore.end(), image.progEdit.b))
+      << "the instrument's current dump reached the image";
+}
