@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 #include "framework/Trace.h"
+#include "highlevel/HiLevelStorage.h"
 #include "model/InitChunks.h"
 #include "model/TableData.h"
 
@@ -37,6 +39,8 @@ CRemoteSynthImpl::CRemoteSynthImpl(AudioEffect* effect, IRemoteMIDI* givenLink)
     : image(std::make_unique<CHUNK_REMOTESYNTH>()), presetImage(std::make_unique<CHUNK_REMOTESYNTH_ROM>()) {
   setupRecord = INITCHUNK_SETUP;
   InitAllChunk(image.get());
+  InitHighLevelChunk();
+  LoadHiLevelData(HiLevelDataPath().c_str());  // a missing or damaged file leaves the initial presets
   songControl = INITCHUNK_SEQCTRL;
   InitPresetChunk(presetImage.get());
   presetDrumKits = VINITCHUNK_DRUMKIT_Q52230;
@@ -55,6 +59,10 @@ CRemoteSynthImpl::CRemoteSynthImpl(AudioEffect* effect, IRemoteMIDI* givenLink)
   soundMode = image->mode;
 
   drumKitNames.Init(image->drumkit, NUM_DRUMKITS);
+  hiLevelNames[0].Init(true);
+  hiLevelNames[1].Init(false);
+  hiLevelKnobNames[0].Init(true);
+  hiLevelKnobNames[1].Init(false);
   FillBankLists();
   InitSections(effect);
 
@@ -73,6 +81,13 @@ CRemoteSynthImpl::~CRemoteSynthImpl() {
   dispatcher.reset();
 }
 
+bool CRemoteSynthImpl::SaveHiLevelPresets() {
+  const std::filesystem::path path = HiLevelDataPath();
+  std::error_code failed;
+  std::filesystem::create_directories(path.parent_path(), failed);
+  return !failed && SaveHiLevelData(path.c_str());
+}
+
 void CRemoteSynthImpl::FillBankLists() {
   programBanks.AddBanks(NUM_PROGBANKS, NUM_PER_BANK, kProgBankNames, image->prog, NUM_PROGBANKS * SIZE_PROGBANK);
   programBanks.AddBanks(NUM_PRESET_PROGBANKS, NUM_PER_BANK, kPresetBankNames, presetImage->prog,
@@ -89,6 +104,10 @@ void CRemoteSynthImpl::InitSections(AudioEffect* effect) {
   setup.Init(this, &setupRecord, effect);
   rtc.Init(this, &progPlay, &progEdit, &combiPlay, &combiEdit, &multi, &global);
   automation.Init(this, &rtc, &progPlay, &combiPlay, &multi);
+  progStorages.Init(this, chunk, presetImage.get());
+  hiLvlStorage.Init(this, &progPlay, &progEdit);
+  highLevel.Init(this, &progPlay, &progEdit, &progStorages, &hiLevelNames[0], &hiLevelNames[1], &hiLevelKnobNames[0],
+                 &hiLevelKnobNames[1]);
   global.Init(this, &rtc, &arpPatterns, &progPlay, &progEdit, &combiPlay, &combiEdit, &multi, chunk);
   drumKits.Init(this, chunk->drumkit, &global, exBanks.GetDSBankList());
   arpPatterns.Init(this, chunk->arppattern, &global);

@@ -180,6 +180,8 @@ class CRemoteSynthImpl : public IRemoteSynth,
   int GetLocalControlState() const { return localCtrl; }
   int GetPendingSongSelection() const { return pendingSong; }
   void FireOnRemoteSynthMIDIIn(const void* data, unsigned int length);
+  // The macro presets to their file (HiLevelDataPath), creating its folder; false when not written.
+  bool SaveHiLevelPresets();
 
   // ---- IHostProxy ----
   IAsyncDispatch* GetDisp() override { return dispatcher.get(); }
@@ -295,6 +297,8 @@ class CRemoteSynthImpl : public IRemoteSynth,
   CExBankManager exBanks;
   Sections::HiLvlStorage hiLvlStorage;
   CStringConverterEnumDKit drumKitNames;
+  CStringConverterEnumHiLevelParam hiLevelNames[2];        // single half, double half
+  CStringConverterEnumHiLevelParam2 hiLevelKnobNames[2];   // the same after a "no preset" entry
   std::atomic<int> auditionKind{AUDCTX_NONE};
 
   std::unique_ptr<IAsyncDispatch> dispatcher;

@@ -64,6 +64,7 @@ int CRemoteSynthImpl::OnRcvProgramChange(IRemoteMIDI*, eBankID bank, unsigned in
       if (number > 127 || !IsEnableProgramChangeBank(eModeProgPlay, bank)) return kRemoteFailed;
       state[kCurProgBank] = uint8_t(bank);
       state[kCurProgNumber] = uint8_t(number);
+      progStorages.Select(unsigned(bank), number);  // the macro knobs compute from the program as stored
       LoadProgramFromStorage(&image->progEdit, GetProgramFromStorage(bank, int(number)));
       progPlay.InitSolo();
       progPlay.OnReinitialized(nullptr);

@@ -7,12 +7,15 @@
 #include <cstring>
 #include <utility>
 
+#include "highlevel/HiLvlStorageSection.h"
+#include "highlevel/ProgStorageSection.h"
 #include "model/ArpPatSection.h"
 #include "model/AutomationSection.h"
 #include "model/CombiEditSection.h"
 #include "model/CombiPlaySection.h"
 #include "model/DrumKitSection.h"
 #include "model/GlobalSection.h"
+#include "model/HighLevelParamSection.h"
 #include "model/MultiSection.h"
 #include "model/ProgEditSection.h"
 #include "model/ProgPlaySection.h"
@@ -94,10 +97,6 @@ class CModelMultiSection : public CMultiSectionImpl {
   void SetCurTempo(int tempo) { PutParamIEx(kTempo, tempo, PUTFLAG_OVERRIDE, eChgReceived); }
 };
 
-// Sections without behaviour the model relies on yet.
-class CHighLevelParamSectionStandIn : public CSectionImplBaseT<CHighLevelParamSectionStandIn, ISection> {};
-class CProgStorageSectionStandIn : public standin::ArraySection<CProgStorageSectionStandIn> {};
-class CHiLvlStorageSectionStandIn : public standin::ArraySection<CHiLvlStorageSectionStandIn> {};
 
 // The one list: each line names the class the model holds for a section.
 struct RemoteSynthSections {
@@ -107,14 +106,14 @@ struct RemoteSynthSections {
   using ArpPatterns = CArpPatSectionImpl;
   using RealtimeControls = CModelRTCSection;
   using Automation = CAutomationSectionImpl;
-  using HighLevelParams = CHighLevelParamSectionStandIn;
+  using HighLevelParams = CHighLevelParamSectionImpl;
   using ProgPlay = CProgPlaySectionImpl;
   using ProgEdit = CProgEditSectionImpl;
   using CombiPlay = CCombiPlaySectionImpl;
   using CombiEdit = CCombiEditSectionImpl;
   using Multi = CModelMultiSection;
-  using ProgStorages = CProgStorageSectionStandIn;
-  using HiLvlStorage = CHiLvlStorageSectionStandIn;
+  using ProgStorages = CProgStorageSectionImpl;
+  using HiLvlStorage = CHiLvlStorageSectionImpl;
 };
 
 }  // namespace Q52230

@@ -76,11 +76,12 @@ class RecordingSink : public Q52230::IRemoteSynthSink, public Q52230::IRemoteSyn
   void Add(const std::string& e) { events.push_back(e); }
 };
 
-// Each test gets preferences of its own, so the options start from their defaults.
+// Each test gets preferences and data files of its own, so the options start from their defaults.
 class TempPreferences {
  public:
   TempPreferences() {
     setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
+    setenv("XDG_DATA_HOME", dir.path.c_str(), 1);  // the macro preset file
     compat::ForgetPreferences();
   }
   ~TempPreferences() { compat::ForgetPreferences(); }
