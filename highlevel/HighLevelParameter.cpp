@@ -33,9 +33,14 @@ SynthParameter& SynthParameter::getInstance(int pid) {
 
 int SynthParameter::getOriginalValue() const { return m_stored ? m_stored->GetParamI(m_pid) : 0; }
 
-void SynthParameter::valueChanged() {
+void SynthParameter::valueChanged(ISection* write, ISection* stored) {
+  m_write = write;
+  m_stored = stored;
+  KnobSet mine;
+  for (HighLevelParameter* knob : m_knobs)
+    if (knob->writesTo(write)) mine.insert(knob);
   if (!m_mixer) m_mixer = std::make_unique<AverageValueMixer>();
-  const int value = (*m_mixer)(*this, m_knobs);
+  const int value = (*m_mixer)(*this, mine);
   if (m_write) m_write->PutParamI(m_pid, value);
 }
 
@@ -55,7 +60,8 @@ void HighLevelParameter::addSynthParam(int pid, std::unique_ptr<ValueTranslator>
   SynthParameter& param = SynthParameter::getInstance(pid);
   if (m_targets.count(&param)) return;
   param.addHighLevelParameter(this);
-  param.setSections(write, stored);
+  m_write = write;
+  m_stored = stored;
   m_targets.emplace(&param, std::move(chain));
 }
 
@@ -74,7 +80,7 @@ void HighLevelParameter::eraseSynthParambyPID(int pid) {
 
 void HighLevelParameter::changeValue(int value) {
   m_value = value;
-  for (auto& [param, chain] : m_targets) param->valueChanged();
+  for (auto& [param, chain] : m_targets) param->valueChanged(m_write, m_stored);
 }
 
 int HighLevelParameter::getTranslatedValue(const SynthParameter& param, int stored) const {

@@ -38,13 +38,10 @@ class SynthParameter {
   const KnobSet& knobs() const { return m_knobs; }
   void addHighLevelParameter(HighLevelParameter* knob) { m_knobs.insert(knob); }
   void removeHighLevelParameter(HighLevelParameter* knob) { m_knobs.erase(knob); }
-  void setSections(ISection* write, ISection* stored) {
-    m_write = write;
-    m_stored = stored;
-  }
   int getOriginalValue() const;
-  // Recomputes the value from every knob that drives it and writes it to the edit section.
-  void valueChanged();
+  // Recomputes the value from every knob that writes to `write` and writes it there. Knobs of
+  // another section (another editor instance) drive their own program, never this one.
+  void valueChanged(ISection* write, ISection* stored);
 
  private:
   explicit SynthParameter(int pid) : m_pid(pid) {}
@@ -70,6 +67,7 @@ class HighLevelParameter {
   void changeValue(int value);
   int getTranslatedValue(const SynthParameter& param, int stored) const;
   int value() const { return m_value; }
+  bool writesTo(const ISection* section) const { return m_write == section; }
   bool drives(int pid) const { return find(pid) != m_targets.end(); }
 
  private:
@@ -78,6 +76,8 @@ class HighLevelParameter {
 
   Targets m_targets;
   int m_value = 0;
+  ISection* m_write = nullptr;
+  ISection* m_stored = nullptr;
 };
 
 }  // namespace Q52230

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "highlevel/HighLevelParameter.h"
 #include "tests/highlevel/SectionDouble.h"
 
@@ -85,6 +89,26 @@ TEST(MacroGraph, ADestroyedKnobLeavesItsParameters) {
   }
   keep.changeValue(4);
   EXPECT_EQ(edit.puts.back(), std::make_pair(pid, 4));
+}
+
+// Two editor instances share the registry: each knob writes and averages within its own program,
+// and an instance that goes away leaves nothing the other one could still write to.
+TEST(MacroGraph, KnobsOfAnotherInstanceNeitherMixInNorReceiveTheWrite) {
+  const int pid = 0x7106;
+  Graph first;
+  first.stored.values[pid] = 10;
+  first.a.addSynthParam(pid, Relative(), &first.edit, &first.stored);
+  {
+    auto second = std::make_unique<Graph>();
+    second->stored.values[pid] = 100;
+    second->a.addSynthParam(pid, Relative(), &second->edit, &second->stored);
+    second->a.changeValue(7);
+    first.a.changeValue(5);
+    EXPECT_EQ(first.edit.puts, (std::vector<std::pair<int, int>>{{pid, 15}}));
+    EXPECT_EQ(second->edit.puts, (std::vector<std::pair<int, int>>{{pid, 107}}));
+  }
+  first.a.changeValue(6);
+  EXPECT_EQ(first.edit.puts.back(), std::make_pair(pid, 16));
 }
 
 TEST(MacroGraph, RegistryHoldsOneParameterPerId) {
