@@ -9,7 +9,7 @@ namespace Q52230 {
 CCombiPlaySectionImpl::CCombiPlaySectionImpl() = default;
 
 bool CCombiPlaySectionImpl::Init(IHostProxy* h, CRTCSectionImpl* rtc, ISection* arpPat, ISection* combiEdit,
-                                 CHUNK_REMOTESYNTH* image, ISection*, ISection* progEdit) {
+                                 CHUNK_REMOTESYNTH* image, ISection* progPlay, ISection* progEdit) {
   if (!image) return false;
   arpPatSection = arpPat;
   combiEditSection = combiEdit;
@@ -21,7 +21,10 @@ bool CCombiPlaySectionImpl::Init(IHostProxy* h, CRTCSectionImpl* rtc, ISection* 
   for (unsigned t = 0; t < NUM_TIMBRES; ++t) {
     const uint32_t at = OFS_COMBI_TIMBRE + SIZE_TIMBRE * t;
     timbres[t].Init(h, TABLEDESC_COMBIPLAYTRK, eModeCombiPlay, kIds.timbre + 0x100 * int(t), record + at, SIZE_TIMBRE,
-                    initial + at, nullptr, progEdit, rtc, this, int(t), &channelConverters[0]);
+                    initial + at, &toneAdjusts[t], progEdit, rtc, this, int(t), &channelConverters[0]);
+    toneAdjusts[t].Init(h, TABLEDESC_COMBITRKTADJ, eModeCombiPlay, kIds.toneAdjust + 0x100 * int(t),
+                        record + at + OFS_TIMBRE_TONEADJUST, SIZE_TONEADJUST, nullptr, int(t), image, this, &timbres[t],
+                        progPlay, progEdit);
   }
   return Base::Init(h, TABLEDESC_COMBIPLAY, eModeCombiPlay, 0, record, SIZE_COMBI, initial);
 }
@@ -33,6 +36,8 @@ bool CCombiPlaySectionImpl::FindSectionByPID(int pid, ISection** found) {
   if (IsGlobalId(pid)) *found = GlobalSection();
   else if (CFXSectionImpl* slot = SlotOf(pid)) *found = slot;
   else if (block >= kIds.timbre && block < kIds.timbre + 0x1000) *found = &timbres[unsigned(block - kIds.timbre) >> 8];
+  else if (block >= kIds.toneAdjust && block < kIds.toneAdjust + 0x1000)
+    *found = &toneAdjusts[unsigned(block - kIds.toneAdjust) >> 8];
   else *found = this;
   return *found != nullptr;
 }
@@ -45,6 +50,7 @@ void CCombiPlaySectionImpl::OnReinitialized(SModeChangeInfo* info) {
   UpdateFXType();
   for (CFXSectionImpl& slot : slots) slot.OnReinitialized(info);
   for (unsigned t = 0; t < NUM_TIMBRES; ++t) timbres[t].OnReinitialized(info);
+  for (unsigned t = 0; t < NUM_TIMBRES; ++t) toneAdjusts[t].FireOnSectionReinitialized();
   FireOnSectionReinitialized();
   if (rtcSection) rtcSection->OnReinitialized(info);
 }
@@ -54,6 +60,7 @@ void CCombiPlaySectionImpl::OnRcvMIDIParam(int pid, int value, eChgSource source
   if (IsGlobalId(pid) || !FindSectionByPID(pid, &owner)) return;
   if (auto* slot = dynamic_cast<CFXSectionImpl*>(owner)) slot->OnRcvMIDIParam(pid, value, source);
   else if (auto* timbre = dynamic_cast<CTimbreStdSectionImpl*>(owner)) timbre->OnRcvMIDIParam(pid, value, source);
+  else if (auto* tone = dynamic_cast<CToneAdjustSectionImpl*>(owner)) tone->OnRcvMIDIParam(pid, value, source);
   else ReceiveOwn(pid, value, source);
 }
 

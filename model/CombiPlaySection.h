@@ -7,11 +7,12 @@
 
 #include "model/CombiTimbreSection.h"
 #include "model/SoundRules.h"
+#include "model/TimbreToneAdjustSection.h"
 
 namespace Q52230 {
 
 class CCombiPlaySectionImpl : public CSoundSectionRulesT<CCombiPlaySectionImpl> {
-  using Base = CSectionImplBaseT<CCombiPlaySectionImpl, ISoundSection>;
+  using Base = CSectionImplBaseT<CCombiPlaySectionImpl, ISoundSectionWithFX>;
 
  public:
   static constexpr SoundIds kIds = {
@@ -28,6 +29,7 @@ class CCombiPlaySectionImpl : public CSoundSectionRulesT<CCombiPlaySectionImpl> 
 
   bool FindSectionByPID(int pid, ISection** found) override;
   ISectionList* GetTrack() override { return &timbres; }
+  ISectionList* GetToneAdjust() { return &toneAdjusts; }
 
   // Clears the solo switch of every timbre.
   void InitSolo();
@@ -36,16 +38,10 @@ class CCombiPlaySectionImpl : public CSoundSectionRulesT<CCombiPlaySectionImpl> 
   CCombiTimbreSectionImpl* Timbre(int index) { return index >= 0 && index < 16 ? &timbres[unsigned(index)] : nullptr; }
 
  private:
-  class CTimbreList : public CSectionListImplBaseT<CCombiTimbreSectionImpl> {
-   public:
-    // Built in place and never resized: the sections point into themselves.
-    CTimbreList() { items = std::vector<CCombiTimbreSectionImpl>(16); }
-    CCombiTimbreSectionImpl& operator[](unsigned index) { return items[index]; }
-  };
-
   ISection* arpPatSection = nullptr;
   ISection* combiEditSection = nullptr;
-  CTimbreList timbres;
+  CTimbreListT<CCombiTimbreSectionImpl> timbres;
+  CTimbreListT<CCombiToneAdjustSectionImpl> toneAdjusts;
   // The timbres' channel ("Gch"), and the same list with longer captions for the drum track.
   CStringConverterEnumCombiMIDICh channelConverters[3];
 };

@@ -10,13 +10,6 @@ constexpr int kCombiColumn = 1;
 
 }  // namespace
 
-void LoadProgramEQ(ISection& section, int base, const CHUNK_PROG& program, eChgSource source) {
-  const uint8_t* eq = program.GetTrackEQ();
-  const int values[6] = {eq[0] & 0x7F, eq[0] >> 7, eq[2], static_cast<int8_t>(eq[3]), static_cast<int8_t>(eq[4]),
-                         static_cast<int8_t>(eq[5])};
-  for (int i = 0; i < 6; ++i) section.PutParamIEx(base + timbre::kFirstEq + i, values[i], PUTFLAG_NOTIFY, source);
-}
-
 bool CCombiTimbreSectionImpl::Init(IHostProxy* h, const TABLEDESC& desc, eMode m, int base, void* d, unsigned n,
                                    const void* init, ISection* tone, ISection* progEdit, CRTCSectionImpl* rtc,
                                    ISection* combi, int index, IStringConverter* channels) {
@@ -29,28 +22,17 @@ bool CCombiTimbreSectionImpl::Init(IHostProxy* h, const TABLEDESC& desc, eMode m
 }
 
 int CCombiTimbreSectionImpl::PutParamIEx(int pid, int value, unsigned flags, eChgSource source) {
-  if ((pid & 0x7F) != timbre::kProgram) return CTimbreStdSectionImpl::PutParamIEx(pid, value, flags, source);
-  const int old = GetParamI_AvoidToCallISectionsPrepareParamDesc(pid);
-  const int result = CTimbreStdSectionImpl::PutParamIEx(pid, value, flags & ~PUTFLAG_NOTIFY, source);
-  if (flags & PUTFLAG_NOTIFY)
-    OnParamChangedForTimbreProgNum(pid, GetParamI_AvoidToCallISectionsPrepareParamDesc(pid), old, source);
-  return result;
+  return PutParamIExWithProgramHook(pid, value, flags, source);
 }
 
-void CCombiTimbreSectionImpl::OnParamChangedForTimbreProgNum(int pid, int newValue, int, eChgSource source) {
+void CCombiTimbreSectionImpl::OnParamChangedForTimbreProgNum(int pid, int newValue, int oldValue, eChgSource source) {
   CTimbreStdSectionImpl::OnParamChanged(pid, source);
-  const int block = pid & 0xFF00;
-  if ((pid & 0xFF) != timbre::kProgram || block < kTimbre0 || block > kTimbre0 + 0x0F00) return;
-  if (GetParamI(Pid(timbre::kEqFollowsProgram)) == 0) return;
-  if (const CHUNK_PROG* program = GetChunkProg(newValue)) LoadProgramEQ(*this, block, *program, source);
+  if (Sub(pid) == timbre::kProgram) FollowProgramChange(newValue, oldValue, source);
 }
 
 void CCombiTimbreSectionImpl::OnParamChanged(int pid, eChgSource source) {
   CTimbreStdSectionImpl::OnParamChanged(pid, source);
-  if (Sub(pid) == timbre::kStatus) {
-    FireOnSectionParamPropsChanged(Pid(timbre::kBankMsb));
-    FireOnSectionParamPropsChanged(Pid(timbre::kBankLsb));
-  }
+  OnStatusChangedForBankBytes(pid);
 }
 
 bool CCombiTimbreSectionImpl::PrepareParamDesc(unsigned index, PARAMDESC* out) const {
@@ -62,8 +44,7 @@ bool CCombiTimbreSectionImpl::PrepareParamDesc(unsigned index, PARAMDESC* out) c
   }
   const int k = Sub(out->pid);
   if (k == timbre::kChannel && channelConverter) out->converter = channelConverter;
-  if ((k == timbre::kBankMsb || k == timbre::kBankLsb) && GetParamI(Pid(timbre::kStatus)) != kStatusEX2)
-    out->flags |= PFLAG_READONLY | PFLAG_READONLY2;
+  if (BankBytesLocked(k, kStatusEX2)) out->flags |= PFLAG_READONLY | PFLAG_READONLY2;
   return true;
 }
 

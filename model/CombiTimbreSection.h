@@ -33,13 +33,9 @@ class CCombiTimbreSectionImpl : public CTimbreStdSectionImpl {
   static constexpr int kStatusEX2 = 3;
 
  private:
-  ISection* toneAdjust = nullptr;
   CCombiPlaySectionImpl* combination = nullptr;
   mutable uint8_t solo = 0;
   IStringConverter* channelConverter = nullptr;
 };
-
-// Copies a program's EQ block into timbre sub-ids 0x2B..0x30 (stored and notified, not sent).
-void LoadProgramEQ(ISection& timbre, int timbreBase, const CHUNK_PROG& program, eChgSource source);
 
 }  // namespace Q52230

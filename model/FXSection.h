@@ -45,4 +45,23 @@ class CFXSectionImpl : public CSectionImplBaseT<CFXSectionImpl, ISection> {
   unsigned int fxType = 0;
 };
 
+// A sound section that owns its eight effect slots: IFX1-5, MFX1, MFX2 and TFX.
+class ISoundSectionWithFX : public ISoundSection {
+ public:
+  static constexpr int kSlots = 8;
+  static constexpr int kFirstDoubleSizeFX = 172;  // effect types from here on take two slots
+  ISection* GetIFX1() override { return &slots[0]; }
+  ISection* GetIFX2() override { return &slots[1]; }
+  ISection* GetIFX3() override { return &slots[2]; }
+  ISection* GetIFX4() override { return &slots[3]; }
+  ISection* GetIFX5() override { return &slots[4]; }
+  ISection* GetMFX1() override { return &slots[5]; }
+  ISection* GetMFX2() override { return &slots[6]; }
+  ISection* GetTFX() override { return &slots[7]; }
+  ISection* GetOSC() override { return nullptr; }
+
+ protected:
+  CFXSectionImpl slots[kSlots];
+};
+
 }  // namespace Q52230

@@ -19,7 +19,7 @@ constexpr int kMinTempo = 4000, kMaxTempo = 30000;
 CMultiSectionImpl::CMultiSectionImpl() = default;
 
 bool CMultiSectionImpl::Init(IHostProxy* h, CRTCSectionImpl* rtc, CHUNK_REMOTESYNTH* image, CGlobalSectionImpl* global,
-                             ISection*, ISection* progEdit) {
+                             ISection* progPlay, ISection* progEdit) {
   if (!image) return false;
   uint8_t* record = image->seqEdit.b;
   InitRules(h, rtc, global, image, record);
@@ -29,7 +29,10 @@ bool CMultiSectionImpl::Init(IHostProxy* h, CRTCSectionImpl* rtc, CHUNK_REMOTESY
     const uint32_t at = OFS_COMBI_TIMBRE + SIZE_TIMBRE * t;
     const int index = static_cast<int>(t);
     tracks[t].Init(h, TABLEDESC_MULTITRK, eModeMulti, kIds.timbre + 0x100 * index, record + at, SIZE_TIMBRE,
-                   initial + at, nullptr, progEdit, rtc, this, index);
+                   initial + at, &toneAdjusts[t], progEdit, rtc, this, index);
+    toneAdjusts[t].Init(h, TABLEDESC_COMBITRKTADJ, eModeMulti, kIds.toneAdjust + 0x100 * index,
+                        record + at + OFS_TIMBRE_TONEADJUST, SIZE_TONEADJUST, nullptr, index, image, this, &tracks[t],
+                        progPlay, progEdit);
     exts[t].Init(h, TABLEDESC_MULTITRKEXT, eModeMulti, kExt0 + 0x100 * index, &extBytes[t], 1,
                  &INITCHUNK_SEQTRACKEXT[t], progEdit, rtc, this, index);
   }
@@ -44,6 +47,8 @@ bool CMultiSectionImpl::FindSectionByPID(int pid, ISection** found) {
   else if (CFXSectionImpl* slot = SlotOf(pid)) *found = slot;
   else if (block >= kIds.timbre && block < kIds.timbre + 0x1000) *found = &tracks[unsigned(block - kIds.timbre) >> 8];
   else if (block >= kExt0 && block < kExt0 + 0x1000) *found = &exts[unsigned(block - kExt0) >> 8];
+  else if (block >= kIds.toneAdjust && block < kIds.toneAdjust + 0x1000)
+    *found = &toneAdjusts[unsigned(block - kIds.toneAdjust) >> 8];
   else *found = this;
   return *found != nullptr;
 }
@@ -113,6 +118,7 @@ void CMultiSectionImpl::OnReinitialized(SModeChangeInfo* info) {
   for (CFXSectionImpl& slot : slots) slot.OnReinitialized(info);
   for (unsigned t = 0; t < NUM_TIMBRES; ++t) tracks[t].OnReinitialized(info);
   for (unsigned t = 0; t < NUM_TIMBRES; ++t) exts[t].OnReinitialized(info);
+  for (unsigned t = 0; t < NUM_TIMBRES; ++t) toneAdjusts[t].FireOnSectionReinitialized();
   FireOnSectionReinitialized();
   if (rtcSection) rtcSection->OnReinitialized(info);
 }
@@ -122,6 +128,7 @@ void CMultiSectionImpl::OnRcvMIDIParam(int pid, int value, eChgSource source) {
   if (IsGlobalId(pid) || !FindSectionByPID(pid, &owner)) return;
   if (auto* slot = dynamic_cast<CFXSectionImpl*>(owner)) slot->OnRcvMIDIParam(pid, value, source);
   else if (auto* track = dynamic_cast<CTimbreStdSectionImpl*>(owner)) track->OnRcvMIDIParam(pid, value, source);
+  else if (auto* tone = dynamic_cast<CToneAdjustSectionImpl*>(owner)) tone->OnRcvMIDIParam(pid, value, source);
   else ReceiveOwn(pid, value, source);
 }
 

@@ -7,13 +7,14 @@
 
 #include "model/MultiTrackSection.h"
 #include "model/SoundRules.h"
+#include "model/TimbreToneAdjustSection.h"
 
 namespace Q52230 {
 
 class CGlobalSectionImpl;
 
 class CMultiSectionImpl : public CSoundSectionRulesT<CMultiSectionImpl> {
-  using Base = CSectionImplBaseT<CMultiSectionImpl, ISoundSection>;
+  using Base = CSectionImplBaseT<CMultiSectionImpl, ISoundSectionWithFX>;
 
  public:
   static constexpr SoundIds kIds = {
@@ -34,6 +35,7 @@ class CMultiSectionImpl : public CSoundSectionRulesT<CMultiSectionImpl> {
   bool FindSectionByPID(int pid, ISection** found) override;
   ISectionList* GetTrack() override { return &tracks; }
   ISectionList* GetTrackExt() { return &exts; }
+  ISectionList* GetToneAdjust() { return &toneAdjusts; }
 
   // Stores a track's sound (stored and notified, never sent); the number is reduced to 0..127 in
   // the caller's record too.
@@ -51,16 +53,9 @@ class CMultiSectionImpl : public CSoundSectionRulesT<CMultiSectionImpl> {
   void OnRcvMIDIParam(int pid, int value, eChgSource source);
 
  private:
-  template <typename T>
-  class CList : public CSectionListImplBaseT<T> {
-   public:
-    // Built in place and never resized: the sections point into themselves.
-    CList() { this->items = std::vector<T>(16); }
-    T& operator[](unsigned index) { return this->items[index]; }
-  };
-
-  CList<CMultiTrackSectionImpl> tracks;
-  CList<CMultiTrackSectionEXTImpl> exts;
+  CTimbreListT<CMultiTrackSectionImpl> tracks;
+  CTimbreListT<CMultiTrackSectionEXTImpl> exts;
+  CTimbreListT<CMultiToneAdjustSectionImpl> toneAdjusts;
   // The editor's own values: tempo (hundredths of a beat per minute, low byte first) and track.
   mutable uint8_t tempo[2] = {12000 & 0xFF, 12000 >> 8};
   mutable uint8_t curTrack = 0;

@@ -1,6 +1,5 @@
 #include "model/MultiTrackSection.h"
 
-#include "model/CombiTimbreSection.h"
 #include "model/MultiSection.h"
 #include "remote/IRemoteSynth.h"
 
@@ -30,28 +29,17 @@ bool CMultiTrackSectionImpl::Init(IHostProxy* h, const TABLEDESC& desc, eMode m,
 }
 
 int CMultiTrackSectionImpl::PutParamIEx(int pid, int value, unsigned flags, eChgSource source) {
-  if ((pid & 0x7F) != timbre::kProgram) return CTimbreStdSectionImpl::PutParamIEx(pid, value, flags, source);
-  const int old = GetParamI_AvoidToCallISectionsPrepareParamDesc(pid);
-  const int result = CTimbreStdSectionImpl::PutParamIEx(pid, value, flags & ~PUTFLAG_NOTIFY, source);
-  if (flags & PUTFLAG_NOTIFY)
-    OnParamChangedForTimbreProgNum(pid, GetParamI_AvoidToCallISectionsPrepareParamDesc(pid), old, source);
-  return result;
+  return PutParamIExWithProgramHook(pid, value, flags, source);
 }
 
-void CMultiTrackSectionImpl::OnParamChangedForTimbreProgNum(int pid, int newValue, int, eChgSource source) {
+void CMultiTrackSectionImpl::OnParamChangedForTimbreProgNum(int pid, int newValue, int oldValue, eChgSource source) {
   CTimbreStdSectionImpl::OnParamChanged(pid, source);
-  const int block = pid & 0xFF00;
-  if ((pid & 0xFF) != timbre::kProgram || block < kTrack0 || block > kTrack0 + 0x0F00) return;
-  if (GetParamI(Pid(timbre::kEqFollowsProgram)) == 0) return;
-  if (const CHUNK_PROG* program = GetChunkProg(newValue)) LoadProgramEQ(*this, block, *program, source);
+  if (Sub(pid) == timbre::kProgram) FollowProgramChange(newValue, oldValue, source);
 }
 
 void CMultiTrackSectionImpl::OnParamChanged(int pid, eChgSource source) {
   CTimbreStdSectionImpl::OnParamChanged(pid, source);
-  if (Sub(pid) == timbre::kStatus) {
-    FireOnSectionParamPropsChanged(Pid(timbre::kBankMsb));
-    FireOnSectionParamPropsChanged(Pid(timbre::kBankLsb));
-  }
+  OnStatusChangedForBankBytes(pid);
 }
 
 bool CMultiTrackSectionImpl::PrepareParamDesc(unsigned index, PARAMDESC* out) const {
@@ -60,8 +48,7 @@ bool CMultiTrackSectionImpl::PrepareParamDesc(unsigned index, PARAMDESC* out) co
   const int k = Sub(out->pid);
   auto* synth = dynamic_cast<IRemoteSynth*>(host);
   if (LockedWhileSongRuns(k) && synth && synth->GetSongRunning()) out->flags |= PFLAG_READONLY | PFLAG_READONLY2;
-  if ((k == timbre::kBankMsb || k == timbre::kBankLsb) && GetParamI(Pid(timbre::kStatus)) != kStatusEX2)
-    out->flags |= PFLAG_READONLY | PFLAG_READONLY2;
+  if (BankBytesLocked(k, kStatusEX2)) out->flags |= PFLAG_READONLY | PFLAG_READONLY2;
   return true;
 }
 

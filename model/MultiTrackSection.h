@@ -30,7 +30,6 @@ class CMultiTrackSectionImpl : public CTimbreStdSectionImpl {
   int PutParamIEx(int pid, int value, unsigned flags, eChgSource source) override;
 
  protected:
-  ISection* toneAdjust = nullptr;
   CMultiSectionImpl* multi = nullptr;
 };
 

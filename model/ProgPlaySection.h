@@ -15,29 +15,16 @@
 
 namespace Q52230 {
 
-class CProgPlaySectionImpl : public CSectionImplBaseT<CProgPlaySectionImpl, ISoundSection>,
+class CProgPlaySectionImpl : public CSectionImplBaseT<CProgPlaySectionImpl, ISoundSectionWithFX>,
                              public IParamPropsSource {
-  using Base = CSectionImplBaseT<CProgPlaySectionImpl, ISoundSection>;
+  using Base = CSectionImplBaseT<CProgPlaySectionImpl, ISoundSectionWithFX>;
 
  public:
-  static constexpr int kSlots = 8;
-  // Effect types from here on take two slots.
-  static constexpr int kFirstDoubleSizeFX = 172;
-
   // `unused` is not kept. Returns false without an image.
   bool Init(IHostProxy* host, IRTCSectionLink* rtc, ISection* arpPat, ISection* progEdit, ISection* unused,
             CHUNK_REMOTESYNTH* image);
 
   bool FindSectionByPID(int pid, ISection** found) override;
-  ISection* GetIFX1() override { return &slots[0]; }
-  ISection* GetIFX2() override { return &slots[1]; }
-  ISection* GetIFX3() override { return &slots[2]; }
-  ISection* GetIFX4() override { return &slots[3]; }
-  ISection* GetIFX5() override { return &slots[4]; }
-  ISection* GetMFX1() override { return &slots[5]; }
-  ISection* GetMFX2() override { return &slots[6]; }
-  ISection* GetTFX() override { return &slots[7]; }
-  ISection* GetOSC() override { return nullptr; }
   ISectionList* GetTrack() override { return nullptr; }
   int GetOSCMode() override;
   int GetOSCMode() const override;
@@ -89,7 +76,6 @@ class CProgPlaySectionImpl : public CSectionImplBaseT<CProgPlaySectionImpl, ISou
 
   CStringConverterEnumPresetDrumPattern drumPatterns;
   CStringConverterEnumArppat arpPatterns;
-  CFXSectionImpl slots[kSlots];
   IRTCSectionLink* rtcSection = nullptr;
   ISection* progEditSection = nullptr;
   ISection* arpPatSection = nullptr;

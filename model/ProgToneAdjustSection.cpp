@@ -21,18 +21,7 @@ int CProgToneAdjustSectionImpl::GetOSCMode() const {
 }
 
 int CProgToneAdjustSectionImpl::PutParamIEx(int pid, int value, unsigned flags, eChgSource source) {
-  const int s = SubIdOf(pid);
-  if (s < 0) return Base::PutParamIEx(pid, value, flags, source);
-  const int old = RawAt(s);
-  int result = 0;
-  if (IsSwitchOnValueParamId(pid))
-    result = PutParamIExForToneAdjustValue(pid, value, flags, pid - 2, source);
-  else if (IsKnobValueParamId(pid))
-    result = PutParamIExForToneAdjustValue(pid, value, flags, pid - 1, source);
-  else
-    result = Base::PutParamIEx(pid, value, flags & ~PUTFLAG_NOTIFY, source);
-  if (flags & PUTFLAG_NOTIFY) OnParamChangedForToneAdjust(pid, RawAt(s), old, source);
-  return result;
+  return PutToneAdjustParam(pid, value, flags, source);
 }
 
 void CProgToneAdjustSectionImpl::OnParamChangedForToneAdjust(int pid, int newValue, int oldValue, eChgSource source) {
@@ -44,10 +33,7 @@ void CProgToneAdjustSectionImpl::OnParamChangedForToneAdjust(int pid, int newVal
   const int assign = AssignOfSlot(slot);
   const bool switchSlot = U::IsSwitchSlot(s);
   if (s == assignSub) {
-    FireOnSectionParamPropsChanged(pid + 1);
-    if (switchSlot) FireOnSectionParamPropsChanged(pid + 2);
-    UpdateRelatedParams(pid, oldValue);
-    ResetToneAdjsutValue(pid, assign, 0, true, false);
+    OnToneAdjustAssignChanged(pid, oldValue);
   } else if (switchSlot && s == assignSub + 1) {
     UpdateAbsoluteValueForSwitchOnOff(pid, slot, newValue, assign);
     UpdateRelatedParams(pid, assign);

@@ -61,7 +61,7 @@ CFXSectionImpl* CSoundSectionRulesT<D>::SlotOf(int pid) {
 
 template <typename D>
 bool CSoundSectionRulesT<D>::IsDouble(int typeId) const {
-  return Value(typeId) >= kDoubleFX;
+  return Value(typeId) >= kFirstDoubleSizeFX;
 }
 
 template <typename D>

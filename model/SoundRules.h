@@ -26,22 +26,22 @@ struct SoundIds {
   int Common(int combiId) const { return combiId + commonShift; }
 };
 
+// The sixteen timbres (tracks) of a sound, or their tone adjusts or extensions.
+template <typename T>
+class CTimbreListT : public CSectionListImplBaseT<T> {
+ public:
+  // Built in place and never resized: the sections point into themselves.
+  CTimbreListT() { this->items = std::vector<T>(16); }
+  T& operator[](unsigned index) { return this->items[index]; }
+};
+
 template <typename D>
-class CSoundSectionRulesT : public CSectionImplBaseT<D, ISoundSection> {
-  using Base = CSectionImplBaseT<D, ISoundSection>;
+class CSoundSectionRulesT : public CSectionImplBaseT<D, ISoundSectionWithFX> {
+  using Base = CSectionImplBaseT<D, ISoundSectionWithFX>;
 
  public:
-  static constexpr int kDoubleFX = 172;  // effect types from here on take two slots
+  using ISoundSectionWithFX::kFirstDoubleSizeFX;
 
-  ISection* GetIFX1() override { return &slots[0]; }
-  ISection* GetIFX2() override { return &slots[1]; }
-  ISection* GetIFX3() override { return &slots[2]; }
-  ISection* GetIFX4() override { return &slots[3]; }
-  ISection* GetIFX5() override { return &slots[4]; }
-  ISection* GetMFX1() override { return &slots[5]; }
-  ISection* GetMFX2() override { return &slots[6]; }
-  ISection* GetTFX() override { return &slots[7]; }
-  ISection* GetOSC() override { return nullptr; }
   int GetOSCMode() override { return -1; }
   using ISection::GetOSCMode;
 
@@ -57,6 +57,7 @@ class CSoundSectionRulesT : public CSectionImplBaseT<D, ISoundSection> {
   void DisableIFXParamByChainTo(int target, PARAMDESC* out) const;
 
  protected:
+  using ISoundSectionWithFX::slots;
   void InitRules(IHostProxy* host, CRTCSectionImpl* rtc, ISection* global, CHUNK_REMOTESYNTH* image, uint8_t* record);
   // The effect slot of an id, or null.
   CFXSectionImpl* SlotOf(int pid);
@@ -66,7 +67,6 @@ class CSoundSectionRulesT : public CSectionImplBaseT<D, ISoundSection> {
   // A received value of the section's own table: fixed up, stored raw, never sent back.
   void ReceiveOwn(int pid, int value, eChgSource source);
 
-  CFXSectionImpl slots[8];
   CRTCSectionImpl* rtcSection = nullptr;
   mutable CStringConverterEnumPresetDrumPattern drumPatternConverter;
   mutable CStringConverterEnumArppat arpPatternConverter;

@@ -8,6 +8,7 @@
 #include "model/RTCSection.h"
 #include "model/StringUtils.h"
 #include "model/Tables.h"
+#include "model/TimbreToneAdjustSection.h"
 #include "model/XEUtils.h"
 
 namespace Q52230 {
@@ -259,6 +260,38 @@ const CHUNK_PROG* CTimbreStdSectionImpl::GetChunkProg(int program) const {
   CHUNK_REMOTESYNTH* image = host->GetRawChunk();
   if (image && image->curState.b[0] == bank && image->curState.b[1] == number) return &image->progEdit;
   return host->GetProgramFromStorage(bank, number);
+}
+
+// ---- What a combination timbre and a multi track share -------------------------------------------------
+
+int CTimbreStdSectionImpl::PutParamIExWithProgramHook(int pid, int value, unsigned flags, eChgSource source) {
+  if ((pid & 0x7F) != kProgram) return Base::PutParamIEx(pid, value, flags, source);
+  const int old = GetParamI_AvoidToCallISectionsPrepareParamDesc(pid);
+  const int result = Base::PutParamIEx(pid, value, flags & ~PUTFLAG_NOTIFY, source);
+  if (flags & PUTFLAG_NOTIFY)
+    OnParamChangedForTimbreProgNum(pid, GetParamI_AvoidToCallISectionsPrepareParamDesc(pid), old, source);
+  return result;
+}
+
+void CTimbreStdSectionImpl::FollowProgramChange(int newProgram, int oldProgram, eChgSource source) {
+  if (auto* tone = dynamic_cast<CTimbreToneAdjustSectionImpl*>(toneAdjust)) tone->OnTimbreProgChanged(newProgram, oldProgram);
+  if (GetParamI(Pid(kEqFollowsProgram)) == 0) return;
+  const CHUNK_PROG* program = GetChunkProg(newProgram);
+  if (!program) return;
+  const uint8_t* eq = program->GetTrackEQ();
+  const int values[6] = {eq[0] & 0x7F, eq[0] >> 7, eq[2], static_cast<int8_t>(eq[3]), static_cast<int8_t>(eq[4]),
+                         static_cast<int8_t>(eq[5])};
+  for (int i = 0; i < 6; ++i) PutParamIEx(Pid(kFirstEq + i), values[i], PUTFLAG_NOTIFY, source);
+}
+
+void CTimbreStdSectionImpl::OnStatusChangedForBankBytes(int pid) {
+  if (Sub(pid) != kStatus) return;
+  FireOnSectionParamPropsChanged(Pid(kBankMsb));
+  FireOnSectionParamPropsChanged(Pid(kBankLsb));
+}
+
+bool CTimbreStdSectionImpl::BankBytesLocked(int sub, int ex2) const {
+  return (sub == kBankMsb || sub == kBankLsb) && GetParamI(Pid(kStatus)) != ex2;
 }
 
 }  // namespace Q52230

@@ -104,6 +104,16 @@ class CTimbreStdSectionImpl : public CSectionImplBaseT<CTimbreStdSectionImpl, IS
   int Pid(int k) const { return sectiondetail::AddBase(k, pidBase); }
 
  protected:
+  // What a combination timbre and a multi track share. A program write tells
+  // OnParamChangedForTimbreProgNum (flag bit 0) the old and the new program.
+  int PutParamIExWithProgramHook(int pid, int value, unsigned flags, eChgSource source);
+  // This timbre's program changed: its tone adjust hears of it and, with "EQ follows program" on,
+  // the timbre takes the program's EQ (stored and notified, not sent).
+  void FollowProgramChange(int newProgram, int oldProgram, eChgSource source);
+  // A status change frees or locks the two bank bytes, which only the status `ex2` uses.
+  void OnStatusChangedForBankBytes(int pid);
+  bool BankBytesLocked(int sub, int ex2) const;
+
   using Bits = std::array<uint32_t, 4>;
   static void CheckAndSetSpecifiedLocalFilter(int cc, bool enable, Bits& passed, Bits& governed);
   int Sub(int pid) const { return sectiondetail::SubBase(pid, pidBase); }
@@ -116,6 +126,7 @@ class CTimbreStdSectionImpl : public CSectionImplBaseT<CTimbreStdSectionImpl, IS
   static void PropsChangedThrough(ISoundSection* sound, int pid);
 
   int timbreIndex = 0;
+  ISection* toneAdjust = nullptr;
   ISection* progEditSection = nullptr;
   CRTCSectionImpl* rtcSection = nullptr;
 

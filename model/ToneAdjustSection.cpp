@@ -479,4 +479,28 @@ void CToneAdjustSectionImpl::OnRcvMIDIParam(int pid, int value, eChgSource sourc
   OnParamChangedForToneAdjust(pid, value, old, source);
 }
 
+int CToneAdjustSectionImpl::PutToneAdjustParam(int pid, int value, unsigned flags, eChgSource source) {
+  const int s = SubIdOf(pid);
+  if (s < 0) return Base::PutParamIEx(pid, value, flags, source);
+  const int old = RawAt(s);
+  int result = 0;
+  if (IsSwitchOnValueParamId(pid))
+    result = PutParamIExForToneAdjustValue(pid, value, flags, pid - 2, source);
+  else if (IsKnobValueParamId(pid))
+    result = PutParamIExForToneAdjustValue(pid, value, flags, pid - 1, source);
+  else
+    result = Base::PutParamIEx(pid, value, flags & ~PUTFLAG_NOTIFY, source);
+  if (flags & PUTFLAG_NOTIFY) OnParamChangedForToneAdjust(pid, RawAt(s), old, source);
+  return result;
+}
+
+void CToneAdjustSectionImpl::OnToneAdjustAssignChanged(int pid, int oldAssign) {
+  const int s = SubIdOf(pid);
+  if (s < 0) return;
+  FireOnSectionParamPropsChanged(pid + 1);
+  if (U::IsSwitchSlot(s)) FireOnSectionParamPropsChanged(pid + 2);
+  UpdateRelatedParams(pid, oldAssign);
+  ResetToneAdjsutValue(pid, AssignOfSlot(U::GetAssignIndexFromSubId(s)), 0, true, false);
+}
+
 }  // namespace Q52230

@@ -91,6 +91,12 @@ class CToneAdjustSectionImpl : public CSectionImplBaseT<CToneAdjustSectionImpl, 
   void UpdateRelatedParams(int pid, int assign);
   void UpdateMinMaxForToneAdjustRelated(int assign);
   int PutParamIExForToneAdjustValue(int pid, int value, unsigned flags, int assignPid, eChgSource source);
+  // The write of every flavour: values through PutParamIExForToneAdjustValue, the rest plainly, then
+  // (flag bit 0) OnParamChangedForToneAdjust with the stored old and new bits.
+  int PutToneAdjustParam(int pid, int value, unsigned flags, eChgSource source);
+  // A slot's assign (sub-id of `pid`) changed from oldAssign: its rows' properties, the bounds the old
+  // assign held, and the value the new one starts from (not sent).
+  void OnToneAdjustAssignChanged(int pid, int oldAssign);
   void OnRcvMIDIParam(int pid, int value, eChgSource source);
 
  protected:

@@ -12,6 +12,8 @@ namespace Q52230 {
 constexpr uint32_t OFS_COMBI_TIMBRE = 836;
 constexpr uint32_t SIZE_TIMBRE = 112;
 constexpr unsigned NUM_TIMBRES = 16;
+constexpr uint32_t OFS_TIMBRE_TONEADJUST = 48;  // the tone-adjust block inside a timbre
+constexpr uint32_t SIZE_TONEADJUST = 64;
 
 class CTrackSectionImpl : public CSectionImplBaseT<CTrackSectionImpl, ISection> {
   using Base = CSectionImplBaseT<CTrackSectionImpl, ISection>;

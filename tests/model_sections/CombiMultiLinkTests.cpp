@@ -10,6 +10,8 @@
 
 #include "SoundWorld.h"
 #include "compat/Clock.h"
+#include "model/ParamTable.h"
+#include "model/Tables.h"
 #include "sim/SimInstrument.h"
 #include "tools/ImageReceiver.h"
 
@@ -91,9 +93,22 @@ TEST(CombiMultiLink, EditsReachTheInstrumentInTheirModeAndItsEditsComeBack) {
   const uint8_t pan = static_cast<uint8_t>((sim.Read(multi + pan2, 1).at(0) + 7) & 0x7F);
   EXPECT_EQ(w.Multi(0x0D01)->PutParamI(0x0D01, pan), pan);
   EXPECT_TRUE(WaitFor([&] { return sim.Read(multi + pan2, 1).at(0) == pan; })) << "multi pan never arrived";
+
+  // Tone adjust: knob 1's assign of combination timbre 1 and of multi track 5 reaches the
+  // instrument's block.
+  const CParamTable* tone = CParamTable::GetInstance(TABLEDESC_COMBITRKTADJ, 0);
+  const uint32_t knob1 = 836 + 48 + tone->GetAt(static_cast<uint32_t>(tone->PIDToIndex(24)))->offset;
+  ASSERT_NE(sim.Read(combi + knob1 + 112 * 1, 1).at(0), 5);
+  ASSERT_NE(sim.Read(multi + knob1 + 112 * 5, 1).at(0), 5);
+  EXPECT_EQ(w.Combi(0x1D18)->PutParamI(0x1D18, 5), 5);
+  EXPECT_EQ(w.Multi(0x3018)->PutParamI(0x3018, 5), 5);
+  EXPECT_TRUE(WaitFor([&] { return sim.Read(combi + knob1 + 112 * 1, 1).at(0) == 5; })) << "combination tone adjust";
+  EXPECT_TRUE(WaitFor([&] { return sim.Read(multi + knob1 + 112 * 5, 1).at(0) == 5; })) << "multi tone adjust";
+  EXPECT_EQ(w.image->combiEdit.b[knob1 + 112 * 1], 5);
+  EXPECT_EQ(w.image->seqEdit.b[knob1 + 112 * 5], 5);
   {
     std::lock_guard<std::mutex> hold(lock);
-    EXPECT_EQ(modes, (std::vector<int>{eModeCombiPlay, eModeCombiPlay, eModeMulti}));
+    EXPECT_EQ(modes, (std::vector<int>{eModeCombiPlay, eModeCombiPlay, eModeMulti, eModeCombiPlay, eModeMulti}));
   }
 
   // From the instrument: timbre 1's send 2 and the multi's insert 1 bus switch ("L/R" as 7).
@@ -107,6 +122,15 @@ TEST(CombiMultiLink, EditsReachTheInstrumentInTheirModeAndItsEditsComeBack) {
   EXPECT_EQ(w.Combi(0x0D3C)->GetParamI(0x0D3C), 77);
   EXPECT_EQ(w.multi.GetParamI(0x650F), 1);
   EXPECT_EQ(w.log, (Log{"changed timbre1 d3c", "changed multi 650f"}));
+  // And a tone-adjust assign of combination timbre 2.
+  w.sink.Watch(w.Combi(0x1E1A), "tone2");
+  w.Clear();
+  sim.SendParamChange(eModeCombiPlay, 0x1E1A, 5);
+  EXPECT_TRUE(WaitFor([&] { return receiver.received == 3; }));
+  w.host.dispatch.Flush();
+  EXPECT_EQ(w.Combi(0x1E1A)->GetParamI(0x1E1A), 5);
+  ASSERT_FALSE(w.log.empty());
+  EXPECT_EQ(w.log.front(), "changed tone2 1e1a");
   compat::SleepMicros(20000);
   EXPECT_EQ(sim.MessagesHandled(), handled) << "an edit from the instrument went back to it";
   link->Disconnect();
