@@ -162,6 +162,18 @@ class CLumControl : public CLumMouseListener,
   float GetMouseDelta(int delta, int modifiers);
   void UpdateMouseDownCounter(int elapsedMs);
 
+  // Look and feel that builders set after creation: focus frame colour (0 draws none), opacity while
+  // disabled, the cursor shown on a press (-1 none) and whether a press takes key focus.
+  void SetFocusColor(unsigned int colour) { m_uFocusColor = colour; }
+  unsigned int GetFocusColor() const { return m_uFocusColor; }
+  void SetDisabledAlpha(float alpha) { m_fDisabledAlpha = alpha; }
+  float GetDisabledAlpha() const { return m_fDisabledAlpha; }
+  void SetMouseDownCursorId(int id) { m_iPressCursorId = id; }
+  int GetMouseDownCursorId() const { return m_iPressCursorId; }
+  void SetTakeFocusOnPress(bool takes) { m_bTakeFocusOnPress = takes ? 1 : 0; }
+  int TakesFocusOnPress() const { return m_bTakeFocusOnPress; }
+  int GetFocusMargin() const { return m_iFocusMargin; }
+
   void SetDirty(bool dirty = true) { m_bDirty = dirty ? 1 : 0; }
   int IsDirty() const { return m_bDirty; }
   int IsCreated() const { return m_bCreated; }

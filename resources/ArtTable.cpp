@@ -5,5 +5,6 @@ std::vector<ArtImage> ArtTable() {
   AddFontStrips(table);
   AddControlArt(table);
   AddGraphArt(table);
+  AddPanelArt(table);
   return table;
 }

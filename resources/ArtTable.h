@@ -36,3 +36,5 @@ void AddFontStrips(std::vector<ArtImage>& table);
 void AddControlArt(std::vector<ArtImage>& table);
 // The graphs' wells, labels, routing arrows, arpeggio cells and zone bars.
 void AddGraphArt(std::vector<ArtImage>& table);
+// The main window's panel, pages, switches, keyboard, wheel and tab strips.
+void AddPanelArt(std::vector<ArtImage>& table);

@@ -99,8 +99,8 @@ void Arrow(cairo_t* cr, double cx, double cy, double size, int direction, Rgb co
 
 void DropArrow(cairo_t* cr, double cx, double cy, double size, Rgb colour) { Arrow(cr, cx, cy, size, 2, colour); }
 
-double Text(cairo_t* cr, double x, double y, const char* text, double size, Rgb colour, bool bold) {
-  cairo_save(cr);
+namespace {
+void SetFont(cairo_t* cr, double size, bool bold) {
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
@@ -109,6 +109,12 @@ double Text(cairo_t* cr, double x, double y, const char* text, double size, Rgb 
   cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                          bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, size);
+}
+}  // namespace
+
+double Text(cairo_t* cr, double x, double y, const char* text, double size, Rgb colour, bool bold) {
+  cairo_save(cr);
+  SetFont(cr, size, bold);
   cairo_text_extents_t ext;
   cairo_text_extents(cr, text, &ext);
   cairo_move_to(cr, x, y);
@@ -116,6 +122,15 @@ double Text(cairo_t* cr, double x, double y, const char* text, double size, Rgb 
   cairo_show_text(cr, text);
   cairo_restore(cr);
   return ext.x_advance;
+}
+
+void CentredText(cairo_t* cr, double cx, double y, const char* text, double size, Rgb colour, bool bold) {
+  cairo_save(cr);
+  SetFont(cr, size, bold);
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr, text, &ext);
+  cairo_restore(cr);
+  Text(cr, std::round(cx - ext.x_advance / 2), y, text, size, colour, bold);
 }
 
 }  // namespace panelstyle

@@ -68,5 +68,7 @@ void DropArrow(cairo_t* cr, double cx, double cy, double size, Rgb colour);
 void Arrow(cairo_t* cr, double cx, double cy, double size, int direction, Rgb colour);
 // Text in the panel's sans face, size in pixels, baseline at y; returns the advance.
 double Text(cairo_t* cr, double x, double y, const char* text, double size, Rgb colour, bool bold = false);
+// The same text centred on cx.
+void CentredText(cairo_t* cr, double cx, double y, const char* text, double size, Rgb colour, bool bold = false);
 
 }  // namespace panelstyle

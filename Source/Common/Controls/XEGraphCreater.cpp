@@ -1,0 +1,209 @@
+// The factory's graph controls, displays and the zone slope bar.
+#include "Source/Common/Controls/XEControlCreater.h"
+#include "framework/CLumBmp.h"
+
+namespace {
+
+int W(const CLumBmp* image) { return image ? image->GetWidth() : 0; }
+int H(const CLumBmp* image) { return image ? image->GetHeight() : 0; }
+
+constexpr uint32_t kBlue = 0xFF0000FFu;
+constexpr int kEnvelopePoints = 6;
+// Point 4 (the sustain's end) is never dragged; the pitch miniature fixes point 3 too.
+constexpr int32_t kEnvelopeEditable[kEnvelopePoints] = {1, 1, 1, 1, 0, 1};
+constexpr int32_t kMiniPitchEditable[kEnvelopePoints] = {1, 1, 1, 0, 0, 1};
+
+void StartFilter(CXBCtrlFilterGraph* c, bool readOnly) {
+  if (readOnly) c->SetReadOnly(true);
+  c->SetFilterType(0, false);
+  const tagFilterValue low{0, 99, 0, 0}, high{1, 0, 50, 0};
+  c->SetFilterValue(&low, true);
+  c->SetFilterValue(&high, true);
+}
+
+}  // namespace
+
+tagP8CtrlZoneSlopeBarParam XEControlCreater::ZoneSlopeBarParam(int x, int y, int width) const {
+  return {X(x), Y(y), width, 0, 0, 0, Image("ZoneSlopeBarBack"), 0, 0, width, 0, Image("ZoneBar"), Image("SlopeBar"),
+          0xFF003983u, 0xFFDB0330u, 0, 127, 10.0f};
+}
+
+Q95ZoneSlopeBar* XEControlCreater::CreateZoneSlopeBar(int x, int y, int id, int width) const {
+  auto* c = new Q95ZoneSlopeBar();
+  tagP8CtrlZoneSlopeBarParam p = ZoneSlopeBarParam(x, y, width);
+  if (p.backImage && p.zoneBarImage && c->Create(&p, id, 0)) {
+    c->SetMouseDownCursorId(10);
+    c->SetParamSlopeMin(0, true);
+    c->SetParamSlopeMax(127, true);
+    c->SetParamZoneMin(0, true);
+    c->SetParamZoneMax(127, true);
+  }
+  return Finish(c);
+}
+
+tagXBCtrlKeyTrkGraphParam XEControlCreater::KeyTrkGraphParam(int x, int y, int rampScaleMode) const {
+  CLumBmp* back = Image("Image_KeyTrk");
+  return {X(x), Y(y), W(back), H(back), H(back), back, Image("Image_KeyTrk_Key"), 0, 0, 4, 0, 255, rampScaleMode,
+          kBlue, 0.0f};
+}
+
+CXBCtrlKeyTrkGraph* XEControlCreater::CreateKeyTrkGraph(int x, int y, int rampScaleMode, int id) const {
+  auto* c = new CXBCtrlKeyTrkGraph();
+  tagXBCtrlKeyTrkGraphParam p = KeyTrkGraphParam(x, y, rampScaleMode);
+  if (p.backImage) c->Create(&p, id, 0);
+  return Finish(c);
+}
+
+tagXBCtrlVeloZoneGraphParam XEControlCreater::VeloZoneGraphParam(int x, int y, bool wide) const {
+  return {X(x), Y(y), wide ? 102 : 90, 175, 90, Image("Image_VeloZone2"), 0, 0, 8, 0, 127, kBlue, 0.0f};
+}
+
+CXBCtrlVeloZoneGraph* XEControlCreater::CreateVeloZoneGraph(int x, int y, int id, bool wide) const {
+  auto* c = new CXBCtrlVeloZoneGraph();
+  tagXBCtrlVeloZoneGraphParam p = VeloZoneGraphParam(x, y, wide);
+  if (p.backImage) c->Create(&p, id, 0);
+  return Finish(c);
+}
+
+tagXBCtrlFxRoutingGraphParam XEControlCreater::FxRoutingGraphParam(int x, int y, int width, int kind) const {
+  const char* source = kind == 0 ? "FxSrc_Prog" : kind == 1 || kind == 2 ? "FxSrc" : "";
+  return {X(x), Y(y), width, 90, m_pBackImage, Image(source), X(x), Y(y), kind == 0 ? -12 : 0};
+}
+
+CXBCtrlFxRoutingGraph* XEControlCreater::CreateFxRoutingGraph(int x, int y, int width, int kind, int id) const {
+  auto* c = new CXBCtrlFxRoutingGraph();
+  tagXBCtrlFxRoutingGraphParam p = FxRoutingGraphParam(x, y, width, kind);
+  if (!p.sourceImage) Unbuilt("effect routing kind", kind);
+  else c->Create(&p, id, 0);
+  return Finish(c);
+}
+
+tagLumCtrlLFOGraphParam XEControlCreater::LFOGraphParam(int x, int y) const {
+  return {X(x), Y(y), 142, 77, Image("Container_Graph_LFOwave"), 0, 0, 0, 0x55000000u, 0xDD0000FFu, 0x99222222u};
+}
+
+CLumCtrlLFOGraph* XEControlCreater::CreateLFOGraph(int x, int y, int id) const {
+  auto* c = new CLumCtrlLFOGraph();
+  tagLumCtrlLFOGraphParam p = LFOGraphParam(x, y);
+  if (p.background) c->Create(&p, id, 0);
+  return Finish(c);
+}
+
+tagXBCtrlOscImageParam XEControlCreater::OscImageParam(int x, int y) const {
+  CLumBmp* first = Image("OscImage000");
+  return {X(x), Y(y), W(first), H(first), first, 0, 0, 0, {0, 0, 53}};
+}
+
+CXBCtrlOscImage* XEControlCreater::CreateOscImage(int x, int y, int id) const {
+  auto* c = new CXBCtrlOscImage();
+  tagXBCtrlOscImageParam p = OscImageParam(x, y);
+  if (p.back) c->Create(&p, id, 0);
+  return Finish(c);
+}
+
+tagXBCtrlArpPatParam XEControlCreater::ArpPatParam(int x, int y) const {
+  return {X(x), Y(y), 0, 0, Image("Image_Arp_Tone"), x, y};
+}
+
+CXBCtrlArpPat* XEControlCreater::CreateArpPat(int x, int y, int id) const {
+  auto* c = new CXBCtrlArpPat();
+  tagXBCtrlArpPatParam p = ArpPatParam(x, y);
+  if (p.image) c->Create(&p, id, 0);
+  return Finish(c);
+}
+
+tagXBCtrlArpAssignParam XEControlCreater::ArpAssignParam(int x, int y) const {
+  return {X(x), Y(y), 0, 0, Image("FxSrc"), x, y, {0, 0}};
+}
+
+CXBCtrlArpAssign* XEControlCreater::CreateArpAssign(int x, int y, int id) const {
+  auto* c = new CXBCtrlArpAssign();
+  tagXBCtrlArpAssignParam p = ArpAssignParam(x, y);
+  if (p.headerImage) c->Create(&p, id, 0);
+  return Finish(c);
+}
+
+// ---- envelopes and filters -------------------------------------------------------------------------------
+
+tagXBCtrlEnvelopeGraphParam XEControlCreater::EnvelopeGraphParam(int x, int y, int kind) const {
+  const bool known = kind >= 0 && kind <= 2;
+  const int zoneBase = kind == 0 || kind == 1 ? 1 : 0;
+  const char* container = !known ? "" : kind == 2 ? "Container_Graph_Unsigned_Large" : "Container_Graph_Large";
+  return {X(x), Y(y), 140, kind == 2 ? 69 : 65, Image(container), 2, 2, known ? kEnvelopePoints : 0, 11,
+          Image("PointNameFilterAmpEg"), 0, known ? 198 : 0, kBlue, 0x7E0000FFu, kBlue, 0xFF000000u, 0xFF000099u,
+          0xFF000000u, 1.0f, 10.0f, 0, zoneBase, 0, kEnvelopeEditable};
+}
+
+CXBCtrlEnvelopeGraph* XEControlCreater::CreateEnvelopeGraph(int x, int y, int kind, int id) const {
+  auto* c = new CXBCtrlEnvelopeGraph();
+  tagXBCtrlEnvelopeGraphParam p = EnvelopeGraphParam(x, y, kind);
+  if (!p.backImage) {
+    Unbuilt("envelope kind", kind);
+    return Finish(c);
+  }
+  if (c->Create(&p, id, 0))
+    for (int i = 0; i < p.pointCount; ++i) {
+      const tagEnvelopeValue v{i, p.zoneBase == 1 ? 99 : 0, kind == 0 && i == 5 ? 0 : 198};
+      c->SetEnvelopeValue(&v, true);
+    }
+  return Finish(c);
+}
+
+tagXBCtrlEnvelopeGraphParam XEControlCreater::MiniEnvelopeGraphParam(int x, int y, int kind) const {
+  const bool known = kind >= 0 && kind <= 2;
+  return {X(x), Y(y), 64, kind == 0 ? 38 : kind == 1 ? 37 : 40, m_pBackImage, x, y, known ? kEnvelopePoints : 0, 11,
+          nullptr, 0, known ? 198 : 0, kBlue, 0, 0, 0, 0, 0, 1.0f, 10.0f, 0, kind == 0 || kind == 1 ? 1 : 0, 0,
+          kind == 0 ? kMiniPitchEditable : kEnvelopeEditable};
+}
+
+CXBCtrlEnvelopeGraph* XEControlCreater::CreateMiniEnvelopeGraph(int x, int y, int kind, int id) const {
+  auto* c = new CXBCtrlEnvelopeGraph();
+  tagXBCtrlEnvelopeGraphParam p = MiniEnvelopeGraphParam(x, y, kind);
+  if (c->Create(&p, id, 0)) {
+    c->SetReadOnly(true);
+    for (int i = 0; i < p.pointCount; ++i) {
+      const tagEnvelopeValue v{i, 99, kind == 0 && i == 4 ? 0 : 198};
+      c->SetEnvelopeValue(&v, true);
+    }
+  }
+  return Finish(c);
+}
+
+tagXBCtrlFilterGraphParam XEControlCreater::TG01FilterGraphParam(int x, int y, uint32_t colour) const {
+  return {X(x), Y(y), 62, 39, m_pBackImage, Image("Container_Graph_Small"), 2, 2, 0, 9, Image("PointNameFilter"), 0,
+          198, colour, (colour & 0x00FFFFFFu) | 0x10000000u, colour, colour, colour & 0xFF999999u, 0xFF000000u, 1.0f,
+          10.0f, 0};
+}
+
+CXBCtrlTG01FilterGraph* XEControlCreater::CreateTG01FilterGraph(int x, int y, uint32_t colour, int id) const {
+  auto* c = new CXBCtrlTG01FilterGraph();
+  tagXBCtrlFilterGraphParam p = TG01FilterGraphParam(x, y, colour);
+  if (p.frameImage && c->Create(&p, id, 0)) StartFilter(c, false);
+  return Finish(c);
+}
+
+tagXBCtrlFilterGraphParam XEControlCreater::MiniTG01FilterGraphParam(int x, int y) const {
+  return {X(x), Y(y), 40, 25, m_pBackImage, nullptr, x, y, 0, 9, nullptr, 0, 198, kBlue, 0, 0, 0, 0, 0, 1.0f, 10.0f, 0};
+}
+
+CXBCtrlTG01FilterGraph* XEControlCreater::CreateMiniTG01FilterGraph(int x, int y, int id) const {
+  auto* c = new CXBCtrlTG01FilterGraph();
+  tagXBCtrlFilterGraphParam p = MiniTG01FilterGraphParam(x, y);
+  if (c->Create(&p, id, 0)) StartFilter(c, true);
+  return Finish(c);
+}
+
+tagXBCtrlFilterGraphParam XEControlCreater::MiniFilterGraphParam(int x, int y) const {
+  tagXBCtrlFilterGraphParam p = MiniTG01FilterGraphParam(x, y);
+  p.backSrcX = p.backSrcY = 2;
+  p.pointSize = 11;
+  p.lineColor = 0xFFFFFFFFu;
+  return p;
+}
+
+CXBCtrlFilterGraph* XEControlCreater::CreateMiniFilterGraph(int x, int y, int id) const {
+  auto* c = new CXBCtrlFilterGraph();
+  tagXBCtrlFilterGraphParam p = MiniFilterGraphParam(x, y);
+  if (c->Create(&p, id, 0)) StartFilter(c, true);
+  return Finish(c);
+}

@@ -1,0 +1,316 @@
+// The art of the main window and its dialogs: the panel and page backgrounds, the panel's switches and LEDs,
+// the controller keyboard and wheel, the tab strips of every mode and dialog, and the small switches the
+// pages and browsers share. Everything follows PanelStyle.h.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "resources/ArtTable.h"
+#include "resources/PanelStyle.h"
+
+namespace {
+
+using namespace panelstyle;
+
+// ---- backgrounds ------------------------------------------------------------------------------------------
+
+enum Background { kPanelBase, kMainPage, kEasyPage, kSubPage, kContainer, kBrowserLarge, kBrowserSmall, kRedBrowser,
+                  kParamBrowser };
+
+void PanelFill(cairo_t* cr, const ArtImage& im, Rgb top, Rgb bottom) {
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, im.height * im.frames);
+  cairo_pattern_add_color_stop_rgb(g, 0, top.r, top.g, top.b);
+  cairo_pattern_add_color_stop_rgb(g, 1, bottom.r, bottom.g, bottom.b);
+  cairo_rectangle(cr, 0, 0, im.width, im.height);
+  cairo_set_source(cr, g);
+  cairo_fill(cr);
+  cairo_pattern_destroy(g);
+}
+
+// The panel: the LCD window, the realtime-knob and mode-switch groups, the tab area and the controller row.
+// Positions follow the controls the main window places on it.
+void DrawPanelBase(cairo_t* cr, const ArtImage& im) {
+  PanelFill(cr, im, FromHex(0x32353C), kPanel);
+  RecessedField(cr, 340, 20, 230, 56, kBoxRadius, kPanelDeep);  // around the LCD
+  RecessedField(cr, 344, 24, 222, 48, kFieldRadius, kLcd);
+  RaisedBox(cr, 28, 16, 204, 66, kBoxRadius, kPanelRaised);  // realtime knobs
+  RaisedBox(cr, 242, 20, 70, 68, kBoxRadius, kPanelRaised);  // arpeggiator, drum track, browse, utility
+  RaisedBox(cr, 600, 20, 100, 68, kBoxRadius, kPanelRaised);  // modes
+  const char* const modes[] = {"COMBI", "PROG", "MULTI"};
+  for (int i = 0; i < 3; ++i) Text(cr, 643, 38 + i * 21.5, modes[i], 9, kTextOnPanel, true);
+  RecessedField(cr, 3, 123, im.width - 6, 405, kFieldRadius, kPanelDeep);  // under the pages
+  RaisedBox(cr, 0, 526, im.width, im.height - 526, 0, FromHex(0x202227));  // controller row
+}
+
+void DrawBackground(cairo_t* cr, const ArtImage& im, int) {
+  switch (im.arg) {
+    case kPanelBase: DrawPanelBase(cr, im); return;
+    case kMainPage:
+    case kEasyPage:
+      PanelFill(cr, im, kPanelRaised, kPanel);
+      if (im.arg == kEasyPage) RecessedField(cr, 8, 8, im.width - 16, im.height - 16, kBoxRadius, kPanel);
+      return;
+    case kSubPage:
+    case kContainer:
+      SetColour(cr, kPanelRaised);
+      cairo_paint(cr);
+      if (im.arg == kContainer) RaisedBox(cr, 0, 0, im.width, im.height, kBoxRadius, kPanelRaised);
+      return;
+    default: {  // browser pages: a dark page framed in the scheme's colour
+      const Rgb scheme = im.arg == kRedBrowser ? kSchemeRed : im.arg == kParamBrowser ? kSchemeGreen : kSchemeBlue;
+      SetColour(cr, kPanelDeep);
+      cairo_paint(cr);
+      RoundedRect(cr, 0.5, 0.5, im.width - 1, im.height - 1, kBoxRadius);
+      SetColour(cr, scheme, 0.8);
+      cairo_set_line_width(cr, 1);
+      cairo_stroke(cr);
+    }
+  }
+}
+
+// ---- switches and LEDs ------------------------------------------------------------------------------------
+
+// A push button of the panel: frame 0 off, frame 1 on (lit amber LED at the left, pressed body).
+void DrawPanelButton(cairo_t* cr, const ArtImage& im, int frame) {
+  const bool on = frame == 1;
+  RaisedBox(cr, 0, 0, im.width, im.height, kBoxRadius, kPanelRaised, on);
+  const double r = std::min(im.height, 12) / 4.0;
+  cairo_arc(cr, 3 + r + 1, im.height / 2.0 + (on ? 0.5 : 0), r, 0, 2 * M_PI);
+  SetColour(cr, on ? kAccent : kAccentDim);
+  cairo_fill(cr);
+}
+
+// A labelled panel button: the label's text is the image's arg in the table of labels.
+const char* const kButtonLabels[] = {"TONE", "USER", "ARP", "UTIL", "BROWSE", "OK", "Cancel", "ON"};
+void DrawLabelledButton(cairo_t* cr, const ArtImage& im, int frame) {
+  DrawPanelButton(cr, im, frame);
+  const bool on = frame == 1;
+  CentredText(cr, im.width / 2.0 + 3, im.height / 2.0 + 3.5 + (on ? 1 : 0), kButtonLabels[im.arg],
+              std::min(9.0, im.height - 3.0), on ? kAccent : kTextOnPanel, true);
+}
+
+// The browsers' blue switches: dark boxes that fill with the scheme colour when on.
+void DrawBlueSwitch(cairo_t* cr, const ArtImage& im, int frame) {
+  RoundedRect(cr, 0.5, 0.5, im.width - 1, im.height - 1, kBoxRadius);
+  SetColour(cr, frame == 1 ? kSchemeBlue : kPanelRaised);
+  cairo_fill_preserve(cr);
+  SetColour(cr, kSchemeBlue);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  if (im.arg >= 0) CentredText(cr, im.width / 2.0, im.height / 2.0 + 3.5, kButtonLabels[im.arg], 10,
+                               frame == 1 ? kTextOnPanel : kSchemeBlue, true);
+}
+
+void DrawArrowSwitch(cairo_t* cr, const ArtImage& im, int) {
+  RaisedBox(cr, 0, 0, im.width, im.height, 2, kPanelRaised);
+  Arrow(cr, im.width / 2.0, im.height / 2.0, 7, im.arg, kTextOnPanel);
+}
+
+void DrawCheckBox(cairo_t* cr, const ArtImage& im, int frame) {
+  RecessedField(cr, 0, 0, im.width, im.height, kFieldRadius, kField);
+  if (frame == 1) {
+    cairo_move_to(cr, 3, im.height / 2.0);
+    cairo_line_to(cr, im.width / 2.5, im.height - 3.5);
+    cairo_line_to(cr, im.width - 3, 3);
+    cairo_set_line_width(cr, 2);
+    SetColour(cr, kTextOnField);
+    cairo_stroke(cr);
+  }
+}
+
+void DrawLed(cairo_t* cr, const ArtImage& im, int frame) {
+  const double c = im.width / 2.0;
+  cairo_arc(cr, c, c, c - 0.5, 0, 2 * M_PI);
+  SetColour(cr, kShadow);
+  cairo_fill(cr);
+  cairo_arc(cr, c, c, c - 1.5, 0, 2 * M_PI);
+  SetColour(cr, frame == 1 ? kAccent : kAccentDim);
+  cairo_fill(cr);
+}
+
+// The realtime knobs' label plate; the knob sets write the text.
+void DrawLabelPlate(cairo_t* cr, const ArtImage& im, int) {
+  RoundedRect(cr, 0, 0, im.width, im.height, kFieldRadius);
+  SetColour(cr, kPanelDeep);
+  cairo_fill(cr);
+}
+
+// The maker's plate: frame 1 (connected) lights the name.
+void DrawLogo(cairo_t* cr, const ArtImage& im, int frame) {
+  RaisedBox(cr, 0, 0, im.width, im.height, kBoxRadius, kPanelRaised);
+  CentredText(cr, im.width / 2.0, im.height / 2.0 + 4.5, "ZEMRA", 12, frame == 1 ? kAccent : kHighlight, true);
+}
+
+// Previous (x 0) and next (x 24) page switches of a paged tab strip.
+void DrawTabPageSwitches(cairo_t* cr, const ArtImage&, int) {
+  for (int i = 0; i < 2; ++i) {
+    RaisedBox(cr, i * 24 + 1, 1, 22, 22, kBoxRadius, kPanelRaised);
+    Arrow(cr, i * 24 + 12, 12, 9, i == 0 ? 3 : 1, kTextOnPanel);
+  }
+}
+
+// ---- keyboard and wheel -----------------------------------------------------------------------------------
+
+constexpr int kWhiteKeys = 52, kWhiteWidth = 13, kBlackWidth = 8, kBlackRows = 47;
+
+// Frame f shows the even white keys down when bit 2 is set, the odd ones with bit 1 and the black keys with
+// bit 4: within a segment these are distinct keys, so the keyboard copies each segment from its state's frame.
+void DrawKeyboard(cairo_t* cr, const ArtImage& im, int frame) {
+  SetColour(cr, kShadow);
+  cairo_paint(cr);
+  for (int w = 0; w < kWhiteKeys; ++w) {
+    const bool down = frame & (w % 2 == 0 ? 2 : 1);
+    RoundedRect(cr, w * kWhiteWidth, 0, kWhiteWidth - 1, im.height - 1, 2);
+    SetColour(cr, down ? FromHex(0xF6C98A) : FromHex(0xF2F2EE));
+    cairo_fill(cr);
+    cairo_rectangle(cr, w * kWhiteWidth, im.height - (down ? 2 : 4), kWhiteWidth - 1, down ? 1 : 3);
+    SetColour(cr, kFieldShade);
+    cairo_fill(cr);
+  }
+  auto black = [&](int x) {
+    const bool down = frame & 4;
+    RoundedRect(cr, x, 0, kBlackWidth, kBlackRows, 1.5);
+    SetColour(cr, down ? kAccentDim : FromHex(0x141518));
+    cairo_fill(cr);
+    cairo_rectangle(cr, x + 1.5, 1, kBlackWidth - 3, kBlackRows - (down ? 3 : 6));
+    SetColour(cr, down ? kAccent : FromHex(0x34373D), down ? 0.7 : 1.0);
+    cairo_fill(cr);
+  };
+  black(11);
+  for (int o = 0; o < 7; ++o)
+    for (int d : {8, 23, 46, 61, 76}) black(26 + 91 * o + d);
+}
+
+// The wheel turning through its frames: ribs that run past, lit at the centre.
+void DrawWheel(cairo_t* cr, const ArtImage& im, int frame) {
+  RecessedField(cr, 0, 0, im.width, im.height, kFieldRadius, kPanelDeep);
+  const double top = 3, bottom = im.height - 3, span = bottom - top;
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, top, 0, bottom);
+  cairo_pattern_add_color_stop_rgb(g, 0, 0.12, 0.13, 0.15);
+  cairo_pattern_add_color_stop_rgb(g, 0.5, 0.35, 0.37, 0.42);
+  cairo_pattern_add_color_stop_rgb(g, 1, 0.12, 0.13, 0.15);
+  cairo_rectangle(cr, 3, top, im.width - 6, span);
+  cairo_set_source(cr, g);
+  cairo_fill(cr);
+  cairo_pattern_destroy(g);
+  // Frame 0 is the lowest value; the ribs move up as the value grows.
+  const double shift = std::fmod((im.frames - 1 - frame) * 0.75, 6.0);
+  for (double y = top + shift; y < bottom; y += 6) {
+    cairo_rectangle(cr, 4, std::floor(y), im.width - 8, 1);
+    SetColour(cr, kShadow, 0.6);
+    cairo_fill(cr);
+  }
+  const double mark = top + span * (1.0 - double(frame) / (im.frames - 1));
+  cairo_rectangle(cr, 4, std::round(mark) - 1, im.width - 8, 2);
+  SetColour(cr, kAccent);
+  cairo_fill(cr);
+}
+
+// ---- tab strips -------------------------------------------------------------------------------------------
+
+struct TabStrip {
+  const char* name;
+  int tabWidth, tabHeight, gap, firstExtra, lastExtra;
+  std::initializer_list<const char*> labels;  // empty strings for single-tab strips, which show page names
+};
+// The mode strips' geometry is the main window's (76 x 33, gap 5, extras 2 and 9); the dialogs' (gap 2,
+// extras 2 and 5) hold one page each.
+const TabStrip kTabStrips[] = {
+    {"Tab_Prog_Main", 76, 33, 5, 2, 9,
+     {"Play", "Basic", "Pitch", "Filter", "Amp", "LFOs", "AMS/Mix", "Insert FX", "Master FX"}},
+    {"Tab_Prog_EasyEdit", 76, 33, 5, 2, 9, {"Easy Play", "Easy Edit"}},
+    {"Tab_Combi_Main", 76, 33, 5, 2, 9,
+     {"Play", "EQ", "Arp", "Common", "Timbres", "Key/Vel", "Insert FX", "Master FX"}},
+    {"Tab_Seq_Main", 76, 33, 5, 2, 9, {"Play", "EQ", "Arp", "Common", "Tracks", "Key/Vel", "Insert FX", "Master FX"}},
+    {"Tab_Global_Main", 76, 33, 5, 2, 9, {"Setup", "System", "Scale", "Category", "Drum Kit", "Arp Pat"}},
+    {"Tab_RedBrowser", 154, 31, 2, 2, 5, {""}},
+    {"Tab_ParamBrowser", 154, 31, 2, 2, 5, {""}},
+    {"Tab_BlueBrowser", 154, 31, 2, 2, 5, {""}},
+    {"Tab_BlueBrowser_Browser", 76, 31, 2, 2, 5, {""}},
+};
+
+int StripWidth(const TabStrip& s) {
+  const int n = int(s.labels.size());
+  return s.firstExtra + n * s.tabWidth + (n - 1) * s.gap + s.lastExtra;
+}
+
+// Two rows of the same tabs: the active look at y 0, the inactive look at y = tab height. Each tab's area runs
+// from its pitch to the next; the gap between tabs is panel.
+void DrawTabStrip(cairo_t* cr, const ArtImage& im, int) {
+  const TabStrip& s = kTabStrips[im.arg];
+  const int n = int(s.labels.size());
+  SetColour(cr, kPanel);
+  cairo_paint(cr);
+  for (int row = 0; row < 2; ++row) {
+    const bool active = row == 0;
+    const double top = row * s.tabHeight;
+    int i = 0;
+    for (const char* label : s.labels) {
+      const double x = i == 0 ? 0 : s.firstExtra + i * (s.tabWidth + s.gap);
+      const double w = s.tabWidth + (i == 0 ? s.firstExtra : 0) + (i == n - 1 ? s.lastExtra - 1 : 0);
+      // A tab: rounded at the top, open at the bottom where it joins its page when active.
+      cairo_save(cr);
+      cairo_rectangle(cr, x, top, w, s.tabHeight);
+      cairo_clip(cr);
+      RaisedBox(cr, x, top + (active ? 2 : 5), w, s.tabHeight + 4, kBoxRadius, active ? kPanelRaised : kPanelDeep);
+      if (active) {
+        cairo_rectangle(cr, x + 4, top + 3, w - 8, 2);
+        SetColour(cr, kAccent);
+        cairo_fill(cr);
+      }
+      cairo_restore(cr);
+      if (*label)
+        CentredText(cr, x + w / 2.0, top + s.tabHeight / 2.0 + (active ? 6 : 7.5), label, 10,
+                    active ? kTextOnPanel : kHighlight, active);
+      ++i;
+    }
+    if (!active) {  // the inactive row's bottom line, which the active tab's page joins
+      cairo_rectangle(cr, 0, top + s.tabHeight - 1, im.width, 1);
+      SetColour(cr, kHighlight);
+      cairo_fill(cr);
+    }
+  }
+}
+
+}  // namespace
+
+void AddPanelArt(std::vector<ArtImage>& table) {
+  struct Back {
+    const char* name;
+    int width, height, kind;
+  };
+  // The panel fills the editor window; pages sit under the mode strips at (3, 123) down to the keyboard row.
+  const Back backs[] = {
+      {"Background_Base", 810, 600, kPanelBase},           {"Background_MainTab_Large", 804, 403, kMainPage},
+      {"Background_EasyEdit", 804, 403, kEasyPage},        {"Background_SubTab", 790, 236, kSubPage},
+      {"Container_SubTab_Base", 790, 236, kSubPage},       {"Container_Base", 256, 128, kContainer},
+      {"Background_BlueBrowser_Large", 802, 414, kBrowserLarge}, {"Background_BlueBrowser_Small", 420, 300, kBrowserSmall},
+      {"Background_RedBrowser", 802, 414, kRedBrowser},    {"Background_ParamBrowser", 802, 414, kParamBrowser},
+  };
+  for (const Back& b : backs) table.push_back({b.name, b.width, b.height, 1, DrawBackground, b.kind});
+
+  table.push_back({"Switch_ModeSelect", 30, 18, 2, DrawPanelButton, 0});
+  table.push_back({"Switch_Select_TONE", 30, 12, 2, DrawLabelledButton, 0});
+  table.push_back({"Switch_Select_USER", 30, 12, 2, DrawLabelledButton, 1});
+  table.push_back({"Switch_Select_ARP", 30, 12, 2, DrawLabelledButton, 2});
+  table.push_back({"Switch_Utility", 30, 18, 2, DrawLabelledButton, 3});
+  table.push_back({"Switch_Browse", 30, 18, 2, DrawLabelledButton, 4});
+  table.push_back({"Switch_ON_L", 30, 13, 2, DrawLabelledButton, 7});
+  table.push_back({"Switch_Arrow_Up", 14, 12, 1, DrawArrowSwitch, 0});
+  table.push_back({"Switch_Arrow_Down", 14, 12, 1, DrawArrowSwitch, 2});
+  table.push_back({"Switch_CheckBox", 13, 13, 2, DrawCheckBox, 0});
+  table.push_back({"Switch_TabSw", 48, 24, 1, DrawTabPageSwitches, 0});
+  table.push_back({"Switch_Blue_106X17", 106, 17, 2, DrawBlueSwitch, -1});
+  table.push_back({"Switch_Blue_52X17", 52, 17, 2, DrawBlueSwitch, -1});
+  table.push_back({"Switch_Blue_OK", 80, 20, 2, DrawBlueSwitch, 5});
+  table.push_back({"Switch_Blue_Cancel", 80, 20, 2, DrawBlueSwitch, 6});
+  table.push_back({"Image_Tempo_LED", 8, 8, 2, DrawLed, 0});
+  table.push_back({"Image_Logo_VAEL", 64, 24, 2, DrawLogo, 0});
+  table.push_back({"TextSwitch_RTC", 32, 9, 1, DrawLabelPlate, 0});
+  table.push_back({"ControllerKeyboard", kWhiteKeys * kWhiteWidth, 70, 8, DrawKeyboard, 0});
+  table.push_back({"ControllerWheel", 20, 64, 128, DrawWheel, 0});
+  for (int i = 0; i < int(std::size(kTabStrips)); ++i)
+    table.push_back({kTabStrips[i].name, StripWidth(kTabStrips[i]), 2 * kTabStrips[i].tabHeight, 1, DrawTabStrip, i});
+}
