@@ -5,32 +5,24 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "resources/ArtTable.h"
 
 namespace {
 
-bool WriteImage(const ArtImage& image, const std::filesystem::path& folder) {
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height * image.frames);
-  cairo_t* cr = cairo_create(surface);
-  for (int frame = 0; frame < image.frames; ++frame) {
-    cairo_save(cr);
-    cairo_translate(cr, 0, double(frame) * image.height);
-    cairo_rectangle(cr, 0, 0, image.width, image.height);
-    cairo_clip(cr);
-    image.draw(cr, image, frame);
-    cairo_restore(cr);
-  }
-  cairo_destroy(cr);
-  // Written beside the target and renamed, so a reader never sees half an image.
+// Written beside the target and renamed, so a reader never sees half an image.
+bool WriteImage(const ArtImage& image, const std::filesystem::path& folder, std::vector<unsigned char>& png) {
+  if (!ArtRenderPNG(image, &png)) return false;
   const std::filesystem::path target = folder / (std::string(image.name) + ".png");
   const std::filesystem::path temp = folder / (std::string(image.name) + ".png.tmp");
-  const bool ok = cairo_surface_write_to_png(surface, temp.c_str()) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(surface);
+  std::FILE* file = std::fopen(temp.c_str(), "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  const bool closed = std::fclose(file) == 0;
   std::error_code error;
-  if (ok) std::filesystem::rename(temp, target, error);
-  return ok && !error;
+  if (written && closed) std::filesystem::rename(temp, target, error);
+  return written && closed && !error;
 }
 
 }  // namespace
@@ -48,8 +40,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   int failed = 0;
+  std::vector<unsigned char> png;
   for (const ArtImage& image : ArtTable()) {
-    if (!WriteImage(image, folder)) {
+    if (!WriteImage(image, folder, png)) {
       std::fprintf(stderr, "cannot write %s\n", image.name);
       ++failed;
     }

@@ -82,13 +82,14 @@ void DrawPanelButton(cairo_t* cr, const ArtImage& im, int frame) {
   cairo_fill(cr);
 }
 
-// A labelled panel button: the label's text is the image's arg in the table of labels.
+// A labelled panel button: no LED, the label lights amber when on. The label is the image's arg in the table.
 const char* const kButtonLabels[] = {"TONE", "USER", "ARP", "UTIL", "BROWSE", "OK", "Cancel", "ON"};
 void DrawLabelledButton(cairo_t* cr, const ArtImage& im, int frame) {
-  DrawPanelButton(cr, im, frame);
   const bool on = frame == 1;
-  CentredText(cr, im.width / 2.0 + 3, im.height / 2.0 + 3.5 + (on ? 1 : 0), kButtonLabels[im.arg],
-              std::min(9.0, im.height - 3.0), on ? kAccent : kTextOnPanel, true);
+  RaisedBox(cr, 0, 0, im.width, im.height, kBoxRadius, kPanelRaised, on);
+  const double size = std::min(7.0, im.height - 4.0);
+  CentredText(cr, im.width / 2.0, im.height / 2.0 + size / 2 - 0.5 + (on ? 1 : 0), kButtonLabels[im.arg], size,
+              on ? kAccent : kTextOnPanel, true);
 }
 
 // The browsers' blue switches: dark boxes that fill with the scheme colour when on.
@@ -295,8 +296,8 @@ void AddPanelArt(std::vector<ArtImage>& table) {
   table.push_back({"Switch_Select_TONE", 30, 12, 2, DrawLabelledButton, 0});
   table.push_back({"Switch_Select_USER", 30, 12, 2, DrawLabelledButton, 1});
   table.push_back({"Switch_Select_ARP", 30, 12, 2, DrawLabelledButton, 2});
-  table.push_back({"Switch_Utility", 30, 18, 2, DrawLabelledButton, 3});
-  table.push_back({"Switch_Browse", 30, 18, 2, DrawLabelledButton, 4});
+  table.push_back({"Switch_Utility", 34, 18, 2, DrawLabelledButton, 3});
+  table.push_back({"Switch_Browse", 34, 18, 2, DrawLabelledButton, 4});
   table.push_back({"Switch_ON_L", 30, 13, 2, DrawLabelledButton, 7});
   table.push_back({"Switch_Arrow_Up", 14, 12, 1, DrawArrowSwitch, 0});
   table.push_back({"Switch_Arrow_Down", 14, 12, 1, DrawArrowSwitch, 2});

@@ -38,3 +38,5 @@ void AddControlArt(std::vector<ArtImage>& table);
 void AddGraphArt(std::vector<ArtImage>& table);
 // The main window's panel, pages, switches, keyboard, wheel and tab strips.
 void AddPanelArt(std::vector<ArtImage>& table);
+// Draws every frame of an image and encodes it as PNG bytes.
+bool ArtRenderPNG(const ArtImage& image, std::vector<unsigned char>* png);

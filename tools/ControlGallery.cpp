@@ -8,6 +8,7 @@
 #include "Source/Common/Controls/CTRZCtrlFlash.h"
 #include "Source/Common/Controls/CTRZCtrlList.h"
 #include "Source/Common/Controls/CTRZCtrlScrollBar.h"
+#include "Source/Common/Controls/CTabPageLayer.h"
 #include "Source/Common/Controls/CXBCtrlHorizontalValueBar.h"
 #include "Source/Common/Controls/CXBCtrlOscImage.h"
 #include "Source/Common/Controls/XEControlRecords.h"
@@ -79,6 +80,7 @@ tagLumBmpFontInfo* Font(const char* name) { return FontManager::mInstance->GetBm
 
 struct ControlGallery::Parts {
   std::vector<std::unique_ptr<CLumControl>> controls;
+  std::vector<std::unique_ptr<CTabPageLayer>> pages;
   std::unique_ptr<CLumWindowLayer> layer;
   std::unique_ptr<CLumBmp> background;
   GalleryOwner owner;
@@ -89,8 +91,11 @@ struct ControlGallery::Parts {
 ControlGallery::ControlGallery() : m_parts(std::make_unique<Parts>()) {}
 
 ControlGallery::~ControlGallery() {
-  // Controls leave the layer before it goes.
+  // Pages leave the window and controls the layer before they go.
+  for (auto& page : m_parts->pages)
+    if (page->GetParentWindow()) page->GetParentWindow()->RemoveLayer(page.get(), false);
   m_parts->controls.clear();
+  m_parts->pages.clear();
   if (m_parts->layer && m_parts->layer->GetParentWindow())
     m_parts->layer->GetParentWindow()->RemoveLayer(m_parts->layer.get(), false);
   m_parts->layer.reset();
@@ -111,12 +116,10 @@ CLumControl* ControlGallery::Find(int id) const {
 namespace {
 
 // The panel behind the controls: the base colour with a raised box for each group.
-std::unique_ptr<CLumBmp> PaintPanel(const std::vector<tagLumRect>& groups, int width, int height) {
-  auto bmp = std::make_unique<CLumBmp>();
-  bmp->Create(width, height);
-  CLumOffscreenContext ctx(bmp.get());
+void PaintPanel(CLumBmp* bmp, const std::vector<tagLumRect>& groups) {
+  CLumOffscreenContext ctx(bmp);
   ctx.SetBrushColor(Argb(panelstyle::kPanel));
-  ctx.FillRect(0, 0, width, height);
+  ctx.FillRect(0, 0, bmp->GetWidth(), bmp->GetHeight());
   for (const tagLumRect& g : groups) {
     const int w = g.right - g.left, h = g.bottom - g.top;
     ctx.SetBrushColor(Argb(panelstyle::kShadow));
@@ -126,7 +129,6 @@ std::unique_ptr<CLumBmp> PaintPanel(const std::vector<tagLumRect>& groups, int w
     ctx.SetBrushColor(Argb(panelstyle::kHighlight));
     ctx.FillRect(g.left + 1, g.top + 1, w - 2, 1);
   }
-  return bmp;
 }
 
 }  // namespace
@@ -151,20 +153,25 @@ bool ControlGallery::Build(CLumWindow* window, const std::string& bundleDir, Pag
     m_error = "no generated images in " + bundleDir;
     return false;
   }
-  const std::vector<tagLumRect> groups =
-      page == kGraphs ? GraphGroups()
-                      : std::vector<tagLumRect>{{8, 8, 376, 118},    {384, 8, 752, 118},  {8, 126, 376, 206},
-                                                {384, 126, 752, 206}, {8, 214, 752, 320}, {8, 328, 752, 442}};
-  m_parts->background = PaintPanel(groups, Width(), Height());
+  m_parts->background = std::make_unique<CLumBmp>();
+  m_parts->background->Create(Width(), Height());
   CLumBmp* back = m_parts->background.get();
   m_parts->layer = std::make_unique<CLumWindowLayer>();
   m_parts->layer->Create(0, 0, Width(), Height(), window);
   m_parts->layer->Show(false);
   window->AddLayer(m_parts->layer.get(), false);
   if (page == kGraphs) {
+    PaintPanel(back, GraphGroups());
     AddGraphs(back);
     return m_error.empty();
   }
+  if (page == kFactory) {
+    // The groups follow what was laid out; the controls read the panel only when they draw.
+    PaintPanel(back, AddFactoryPage(back));
+    return m_error.empty();
+  }
+  PaintPanel(back, {{8, 8, 376, 118}, {384, 8, 752, 118}, {8, 126, 376, 206}, {384, 126, 752, 206}, {8, 214, 752, 320},
+                    {8, 328, 752, 442}});
 
   int nextId = 1;
   auto add = [&](std::unique_ptr<CLumControl> c, bool enabled = true) -> CLumControl* {
@@ -466,6 +473,11 @@ CLumControl* ControlGallery::Adopt(std::unique_ptr<CLumControl> c, bool enabled)
   m_controls.push_back(raw);
   m_parts->controls.push_back(std::move(c));
   return raw;
+}
+
+CTabPageLayer* ControlGallery::AdoptPage(std::unique_ptr<CTabPageLayer> page) {
+  m_parts->pages.push_back(std::move(page));
+  return m_parts->pages.back().get();
 }
 
 void ControlGallery::Caption(int x, int y, int width, const char* text, bool title) {

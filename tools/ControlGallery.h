@@ -12,6 +12,7 @@
 bool GallerySetGraphValueBack(CLumControl* c, void* value);
 
 class CLumBmp;
+class CTabPageLayer;
 class CLumWindow;
 class CLumWindowLayer;
 
@@ -20,7 +21,13 @@ class ControlGallery {
   // The controls' page; the graphs have a page of their own.
   static constexpr int kWidth = 760, kHeight = 450;
   static constexpr int kGraphWidth = 1010, kGraphHeight = 716;
-  enum Page { kControls, kGraphs };
+  // The factory's page: one control of every style it builds and a tab strip of each mode.
+  static constexpr int kFactoryWidth = 1010, kFactoryHeight = 716;
+  enum Page { kControls, kGraphs, kFactory };
+  static int WidthOf(Page page) { return page == kGraphs ? kGraphWidth : page == kFactory ? kFactoryWidth : kWidth; }
+  static int HeightOf(Page page) {
+    return page == kGraphs ? kGraphHeight : page == kFactory ? kFactoryHeight : kHeight;
+  }
 
   ControlGallery();
   ~ControlGallery();
@@ -30,8 +37,8 @@ class ControlGallery {
   // Opens the image and font caches on the bundle folder and builds every control on a layer of `window`
   // (which must be at least kWidth x kHeight). False, with Error() saying why, when images are missing.
   bool Build(CLumWindow* window, const std::string& bundleDir, Page page = kControls);
-  int Width() const { return m_page == kGraphs ? kGraphWidth : kWidth; }
-  int Height() const { return m_page == kGraphs ? kGraphHeight : kHeight; }
+  int Width() const { return WidthOf(m_page); }
+  int Height() const { return HeightOf(m_page); }
   // Draws every control into the layer and the layer into the window.
   void DrawAll();
   void Idle(int elapsedMs);
@@ -49,7 +56,11 @@ class ControlGallery {
   // The graphs (GraphGallery.cpp): their panel groups, and the graphs on them.
   static std::vector<tagLumRect> GraphGroups();
   void AddGraphs(CLumBmp* back);
+  // The factory's page (FactoryGallery.cpp): builds it and returns the panel groups it laid out.
+  std::vector<tagLumRect> AddFactoryPage(CLumBmp* back);
   CLumControl* Adopt(std::unique_ptr<CLumControl> c, bool enabled);
+  // Keeps a tab strip's page until the gallery goes (it leaves the window first).
+  CTabPageLayer* AdoptPage(std::unique_ptr<CTabPageLayer> page);
   void Caption(int x, int y, int width, const char* text, bool title);
   std::unique_ptr<Parts> m_parts;
   std::vector<CLumControl*> m_controls;

@@ -1,6 +1,7 @@
 // The controls' gallery: one of each editor control in a few states. With DISPLAY set it opens a window
 // to play with them (values are taken back as they are proposed); --save writes the gallery as a PNG.
-// zemra-gallery [--graphs] [--save FILE.png] [--zoom N] [--bundle DIR]; --graphs shows the graphs' page.
+// zemra-gallery [--graphs | --factory] [--save FILE.png] [--zoom N] [--bundle DIR]; --graphs shows the graphs'
+// page, --factory one control of every style the control factory builds and the tab strips of the modes.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,8 +45,9 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--zoom") && i + 1 < argc) zoom = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--bundle") && i + 1 < argc) bundle = argv[++i];
     else if (!std::strcmp(argv[i], "--graphs")) page = ControlGallery::kGraphs;
+    else if (!std::strcmp(argv[i], "--factory")) page = ControlGallery::kFactory;
     else {
-      std::fprintf(stderr, "usage: %s [--graphs] [--save FILE.png] [--zoom N] [--bundle DIR]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--graphs | --factory] [--save FILE.png] [--zoom N] [--bundle DIR]\n", argv[0]);
       return 2;
     }
   }
@@ -57,9 +59,7 @@ int main(int argc, char** argv) {
   {
     auto* window = new GalleryWindow;
     char title[] = "Zemra controls";
-    const bool graphs = page == ControlGallery::kGraphs;
-    const int width = graphs ? ControlGallery::kGraphWidth : ControlGallery::kWidth;
-    const int height = graphs ? ControlGallery::kGraphHeight : ControlGallery::kHeight;
+    const int width = ControlGallery::WidthOf(page), height = ControlGallery::HeightOf(page);
     if (!window->Create(title, 60, 60, width, height, 0, nullptr, nullptr, nullptr)) {
       std::fprintf(stderr, "no window\n");
       return 1;

@@ -20,17 +20,19 @@ TEST_F(GalleryTest, EveryControlDrawsItselfAndTheGalleryIsSaved) {
     size_t atLeast;
   };
   const Page pages[] = {{ControlGallery::kControls, "controls-gallery.png", 60},
-                        {ControlGallery::kGraphs, "graphs-gallery.png", 25}};
+                        {ControlGallery::kGraphs, "graphs-gallery.png", 25},
+                        {ControlGallery::kFactory, "factory-gallery.png", 100}};
   for (const Page& page : pages) {
     ControlGallery gallery;
-    window->Resize(page.page == ControlGallery::kGraphs ? ControlGallery::kGraphWidth : ControlGallery::kWidth,
-                   page.page == ControlGallery::kGraphs ? ControlGallery::kGraphHeight : ControlGallery::kHeight, false);
+    window->Resize(ControlGallery::WidthOf(page.page), ControlGallery::HeightOf(page.page), false);
     ASSERT_TRUE(gallery.Build(window, ZEMRA_BUNDLE_DIR, page.page)) << gallery.Error();
     gallery.DrawAll();
     EXPECT_GT(gallery.Controls().size(), page.atLeast) << page.file;
     CLumBmp* px = gallery.Layer()->GetOffscreen()->GetBitmap();
     for (CLumControl* c : gallery.Controls()) {
       const tagLumRect& r = c->GetRect();
+      EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= gallery.Width() && r.bottom <= gallery.Height())
+          << page.file << ": the control at " << r.left << "," << r.top << " lies off the page";
       const uint32_t first = px->GetPixel(r.left, r.top);
       bool varies = false;
       for (int y = r.top; y < r.bottom && !varies; ++y)
