@@ -1,7 +1,4 @@
 // Writes every image of the art table into the folder given as the only argument.
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -47,8 +44,6 @@ int main(int argc, char** argv) {
       ++failed;
     }
   }
-  // Font caches are released so leak checkers see a clean exit.
-  cairo_debug_reset_static_data();
-  FcFini();
+  ArtReleaseCaches();
   return failed ? 1 : 0;
 }

@@ -1,4 +1,5 @@
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include "resources/ArtTable.h"
 
@@ -26,4 +27,9 @@ bool ArtRenderPNG(const ArtImage& image, std::vector<unsigned char>* png) {
   const bool ok = cairo_surface_write_to_png_stream(surface, Append, png) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
   return ok;
+}
+
+void ArtReleaseCaches() {
+  cairo_debug_reset_static_data();
+  FcFini();
 }

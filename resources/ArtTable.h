@@ -40,3 +40,5 @@ void AddGraphArt(std::vector<ArtImage>& table);
 void AddPanelArt(std::vector<ArtImage>& table);
 // Draws every frame of an image and encodes it as PNG bytes.
 bool ArtRenderPNG(const ArtImage& image, std::vector<unsigned char>* png);
+// Releases Cairo's and fontconfig's caches, so leak checkers see a clean exit; draw nothing afterwards.
+void ArtReleaseCaches();

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,5 +54,7 @@ void BM_WriteSamePngBytes(benchmark::State& state) {
     for (size_t i = 0; i < table.size(); ++i) Write(table[i].name, pngs[i]);
 }
 BENCHMARK(BM_WriteSamePngBytes)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+[[maybe_unused]] const int kReleaseAtExit = std::atexit(ArtReleaseCaches);
 
 }  // namespace
