@@ -408,6 +408,27 @@ TEST_F(FactoryTest, GraphRecordsAndTheirStartingValues) {
     EXPECT_EQ(v.time, m.kind == 0 ? 0 : 198);
     EXPECT_EQ(v.level, 99);
   }
+  // The miniatures take no press anywhere; the page's graphs take one on a handle.
+  auto pressTaken = [&](CLumControl& c) {
+    Add(c);
+    bool taken = false;
+    for (int y = 0; y < c.GetHeight() && !taken; ++y)
+      for (int x = 0; x < c.GetWidth() && !taken; ++x) {
+        taken = c.OnLumMouseLButtonDown(CLumMouse::GetInstance(), x, y, 0) != 0;
+        c.OnLumMouseLButtonUp(CLumMouse::GetInstance(), x, y, 0);
+      }
+    layer->RemoveControl(&c, false);
+    return taken;
+  };
+  auto miniEnvelope = Own(make.CreateMiniEnvelopeGraph(0, 0, 1, 1));
+  auto miniFilter = Own(make.CreateMiniTG01FilterGraph(0, 0, 1));
+  auto envelope = Own(make.CreateEnvelopeGraph(0, 0, 1, 1));
+  auto filter = Own(make.CreateTG01FilterGraph(0, 0, 0xFF0000FFu, 1));
+  EXPECT_FALSE(pressTaken(*miniEnvelope));
+  EXPECT_FALSE(pressTaken(*miniFilter));
+  EXPECT_TRUE(pressTaken(*envelope));
+  EXPECT_TRUE(pressTaken(*filter));
+  owner.log.clear();
 
   const tagXBCtrlFilterGraphParam f = make.TG01FilterGraphParam(0, 0, 0xFF12AB34u);
   EXPECT_EQ(f.zoneColor, 0x1012AB34u);
