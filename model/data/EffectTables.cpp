@@ -239,21 +239,21 @@ Module DoubleFamily(int type) {
 }
 
 // Modules of a chained type, from the words of its name ("Comp - P4EQ", "Wah // Phaser").
-Module ChainModule(const std::string& word) {
-  if (word.find("P4EQ") != std::string::npos) return ParametricEq(false);
-  if (word.find("Comp") != std::string::npos) return Compressor(false);
-  if (word.find("Limiter") != std::string::npos) return Limiter(false);
-  if (word.find("Exciter") != std::string::npos) return Exciter(false);
-  if (word.find("Wah") != std::string::npos) return Wah(false);
-  if (word.find("OD") != std::string::npos) return Distortion(false);
-  if (word.find("Amp Sim") != std::string::npos) return AmpSim(false);
-  if (word.find("Decimator") != std::string::npos) return Decimator(false);
-  if (word.find("Tremolo") != std::string::npos) return Tremolo(false);
-  if (word.find("Phaser") != std::string::npos) return Phaser(false);
-  if (word.find("Cho") != std::string::npos) return Flanger(false);
-  if (word.find("Reverb") != std::string::npos) return Reverb(false);
-  if (word.find("Gate") != std::string::npos) return Gate(false);
-  return Delay(false);
+Module ChainModule(const std::string& word, bool full) {
+  if (word.find("P4EQ") != std::string::npos) return ParametricEq(full);
+  if (word.find("Comp") != std::string::npos) return Compressor(full);
+  if (word.find("Limiter") != std::string::npos) return Limiter(full);
+  if (word.find("Exciter") != std::string::npos) return Exciter(full);
+  if (word.find("Wah") != std::string::npos) return Wah(full);
+  if (word.find("OD") != std::string::npos) return Distortion(full);
+  if (word.find("Amp Sim") != std::string::npos) return AmpSim(full);
+  if (word.find("Decimator") != std::string::npos) return Decimator(full);
+  if (word.find("Tremolo") != std::string::npos) return Tremolo(full);
+  if (word.find("Phaser") != std::string::npos) return Phaser(full);
+  if (word.find("Cho") != std::string::npos) return Flanger(full);
+  if (word.find("Reverb") != std::string::npos) return Reverb(full);
+  if (word.find("Gate") != std::string::npos) return Gate(full);
+  return Delay(full);
 }
 
 std::string LongName(std::string word) {
@@ -321,6 +321,28 @@ public:
     }
   }
 
+  // Lays out one module, sub-ids [from, to): its caption followed by two empty cells, then lines
+  // of at most `width` parameters, each line framed and split into framed knob clusters of at most
+  // four, an empty cell between clusters.
+  void Module(const std::vector<P>& slots, size_t from, size_t to, const std::string& caption, size_t width,
+              uint32_t lineFlags) {
+    constexpr size_t kCluster = 4;
+    Caption(caption);
+    Spacing();
+    Spacing();
+    for (size_t line = from; line < to; line += width) {
+      const size_t end = std::min(line + width, to);
+      Frame(1, int(end - line), lineFlags);
+      for (size_t c = line; c < end; c += kCluster) {
+        if (c != line) Spacing();
+        const size_t stop = std::min(c + kCluster, end);
+        Frame(1, int(stop - c));
+        for (size_t s = c; s < stop; ++s) Param(int32_t(s), slots[s]);
+      }
+      NextLine();
+    }
+  }
+
   uint32_t bytesUsed() const { return next_; }
 
 private:
@@ -376,7 +398,7 @@ Plan PlanFor(int type) {
     std::string a = name.substr(0, cut), b = name.substr(cut + skip);
     plan.title = LongName(a) + (serial != std::string::npos ? " - " : " // ") + LongName(b);
     bool isParallel = parallel != std::string::npos;
-    modules = {Mod(ChainModule(a), isParallel), Mod(ChainModule(b), true)};
+    modules = {Mod(ChainModule(a, true), isParallel), Mod(ChainModule(b, true), true)};
     captions = {LongName(a), LongName(b)};
   } else {
     plan.title = name;
@@ -495,15 +517,17 @@ std::vector<Row> BuildEffect(int type) {
   } else {
     plan = PlanFor(type);
   }
+  // Every generated type ends with a trim of its output level.
+  plan.slots.push_back(Level("Effect Trim"));
+  // A single effect's page has room for lines of two clusters; a chained type's lines run across
+  // both of its modules' columns.
+  const size_t width = plan.chained ? 11 : 8;
   t.Frame(plan.chained ? 2 : 3, 1);
   t.Title(plan.title, plan.chained);
   for (size_t g = 0; g < plan.groups.size(); ++g) {
     size_t from = plan.groups[g].first;
     size_t to = g + 1 < plan.groups.size() ? plan.groups[g + 1].first : plan.slots.size();
-    if (plan.chained) t.Caption(plan.groups[g].second);
-    t.Frame(1, int(std::min<size_t>(to - from, 11)), plan.chained ? 0x1 : 0x5);
-    t.Params(plan.slots, from, to);
-    t.NextLine();
+    t.Module(plan.slots, from, to, plan.groups[g].second, width, plan.chained ? 0x1 : 0x5);
   }
   return rows;
 }

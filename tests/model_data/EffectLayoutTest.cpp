@@ -45,6 +45,12 @@ TEST(EffectLayout, LayoutRowsHoldNoValueAndFramesFitTheirTables) {
         EXPECT_EQ(shown.accessor, nullptr) << "layout row " << i;
         continue;
       }
+      if (row.pid >= 0) {
+        // A parameter's bytes lie inside the slot's 64-byte block.
+        const unsigned bytes = row.atype == aU16 || row.atype == aS16 ? 2u : 1u;
+        EXPECT_LE(row.offset + bytes, static_cast<unsigned>(kEffectBlockSize)) << "row " << i;
+        EXPECT_LT(row.pid, 64) << "row " << i;
+      }
       if (row.ptype == PTYPE_NONE || row.ptype == PTYPE_TITLE) titled = titled || row.caption[0] != '\0';
       if (row.ptype != PTYPE_FRAME) continue;
       ++totals.frames;
@@ -60,6 +66,9 @@ TEST(EffectLayout, LayoutRowsHoldNoValueAndFramesFitTheirTables) {
     EXPECT_TRUE(titled) << "no title row";
     EXPECT_EQ(rows.empty() ? -1 : rows.front().ptype, PTYPE_FRAME) << "a table opens with its frame";
   }
+  // The instrument's effect pages lay out 7,300 rows, 3,571 of them parameters.
+  EXPECT_EQ(totals.rows, 7300u);
+  EXPECT_EQ(totals.parameters, 3571u);
   RecordProperty("rows", static_cast<int>(totals.rows));
   RecordProperty("parameters", static_cast<int>(totals.parameters));
   RecordProperty("spacings", static_cast<int>(totals.spacings));
