@@ -261,6 +261,10 @@ class CRemoteSynthImpl : public IRemoteSynth,
 
   // Dump helpers (RemoteSynthReceive.cpp).
   int RefuseSize(const char* what, unsigned expected, unsigned size);
+  // A program or combination dump into `count` banks of 128 records from `first`: every bank
+  // (bank < 0), one bank (number < 0) or one record; `modeBits` goes into the bank-list event.
+  int LandSoundDump(const char* what, uint8_t* first, unsigned count, unsigned recordSize, long modeBits, int bank,
+                    int number, const void* data, unsigned size);
   bool CurrentDumpsIgnored() const;
   void SaveToneAdjustParams(uint8_t* saved) const;
   void RestoreToneAdjustParamsForProgDump(const uint8_t* saved, bool restore, bool send);

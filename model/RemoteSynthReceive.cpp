@@ -236,21 +236,32 @@ int CRemoteSynthImpl::OnRcvCurProgDump(IRemoteMIDI*, const void* data, unsigned 
   return kRemoteOK;
 }
 
-int CRemoteSynthImpl::OnRcvProgDump(IRemoteMIDI*, eBankID bank, int number, const void* data, unsigned int size) {
+int CRemoteSynthImpl::LandSoundDump(const char* what, uint8_t* first, unsigned count, unsigned recordSize,
+                                     long modeBits, int bank, int number, const void* data, unsigned size) {
   CLumAutoLock imageGuard(imageLock);
-  if (bank < 0) {
-    const unsigned all = NUM_PROGBANKS * SIZE_PROGBANK;
-    if (size < all) return RefuseSize("PROG", all, size);
-    std::memcpy(image->prog, data, all);
-    Post(RSEVENT_BANKLIST, 0x2FFFFL);
-    return kRemoteOK;
+  const unsigned bankSize = NUM_PER_BANK * recordSize;
+  uint8_t* to = first;
+  unsigned expected = count * bankSize;
+  long banks = 0xFFFF;
+  if (bank >= 0) {
+    if (bank >= int(count) || number > 127) return kRemoteFailed;
+    to += size_t(bank) * bankSize;
+    expected = bankSize;
+    banks = (long(bank) << 8) | 0xFF;
+    if (number >= 0) {
+      to += size_t(number) * recordSize;
+      expected = recordSize;
+      banks = (long(bank) << 8) | number;
+    }
   }
-  if (bank > eBankF || number > 127) return kRemoteFailed;
-  const unsigned expected = number < 0 ? SIZE_PROGBANK : SIZE_PROG;
-  if (size < expected) return RefuseSize("PROG", expected, size);
-  std::memcpy(number < 0 ? image->prog[bank][0].b : image->prog[bank][number].b, data, expected);
-  Post(RSEVENT_BANKLIST, 0x20000L | (long(bank) << 8) | (number < 0 ? 0xFF : number));
+  if (size < expected) return RefuseSize(what, expected, size);
+  std::memcpy(to, data, expected);
+  Post(RSEVENT_BANKLIST, modeBits | banks);
   return kRemoteOK;
+}
+
+int CRemoteSynthImpl::OnRcvProgDump(IRemoteMIDI*, eBankID bank, int number, const void* data, unsigned int size) {
+  return LandSoundDump("PROG", image->prog[0][0].b, NUM_PROGBANKS, SIZE_PROG, 0x20000L, bank, number, data, size);
 }
 
 int CRemoteSynthImpl::OnRcvCurCombiDump(IRemoteMIDI*, const void* data, unsigned int size) {
@@ -266,20 +277,7 @@ int CRemoteSynthImpl::OnRcvCurCombiDump(IRemoteMIDI*, const void* data, unsigned
 }
 
 int CRemoteSynthImpl::OnRcvCombiDump(IRemoteMIDI*, eBankID bank, int number, const void* data, unsigned int size) {
-  CLumAutoLock imageGuard(imageLock);
-  if (bank < 0) {
-    const unsigned all = NUM_COMBIBANKS * SIZE_COMBIBANK;
-    if (size < all) return RefuseSize("COMBI", all, size);
-    std::memcpy(image->combi, data, all);
-    Post(RSEVENT_BANKLIST, 0xFFFFL);
-    return kRemoteOK;
-  }
-  if (bank >= int(NUM_COMBIBANKS) || number > 127) return kRemoteFailed;
-  const unsigned expected = number < 0 ? SIZE_COMBIBANK : SIZE_COMBI;
-  if (size < expected) return RefuseSize("COMBI", expected, size);
-  std::memcpy(number < 0 ? image->combi[bank][0].b : image->combi[bank][number].b, data, expected);
-  Post(RSEVENT_BANKLIST, (long(bank) << 8) | (number < 0 ? 0xFF : number));
-  return kRemoteOK;
+  return LandSoundDump("COMBI", image->combi[0][0].b, NUM_COMBIBANKS, SIZE_COMBI, 0, bank, number, data, size);
 }
 
 int CRemoteSynthImpl::OnRcvCurSongTimbreDump(IRemoteMIDI*, const void* data, unsigned int size) {

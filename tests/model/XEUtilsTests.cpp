@@ -23,7 +23,7 @@ using namespace Q52230;
 namespace {
 
 // A section of plain values by id; rows (with offsets and converters) only where a test gives them.
-class FakeSection : public ISoundSection {
+class FakeSection : public ISoundSectionWithoutFX {
  public:
   std::map<int, int> values;
   std::map<int, std::string> texts;
@@ -52,14 +52,6 @@ class FakeSection : public ISoundSection {
   unsigned RawGet(void*, unsigned, unsigned) const override { return 0; }
   unsigned RawPut(const void*, unsigned, unsigned) override { return 0; }
   bool FindSectionByPID(int, ISection**) override { return false; }
-  ISection* GetIFX1() override { return nullptr; }
-  ISection* GetIFX2() override { return nullptr; }
-  ISection* GetIFX3() override { return nullptr; }
-  ISection* GetIFX4() override { return nullptr; }
-  ISection* GetIFX5() override { return nullptr; }
-  ISection* GetMFX1() override { return nullptr; }
-  ISection* GetMFX2() override { return nullptr; }
-  ISection* GetTFX() override { return nullptr; }
   ISection* GetOSC() override { return nullptr; }
   ISectionList* GetTrack() override { return nullptr; }
   int GetOSCMode() override { return 0; }
