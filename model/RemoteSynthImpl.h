@@ -60,6 +60,8 @@ class CRemoteSynthImpl : public IRemoteSynth,
                          public IHostProxy,
                          public IAsyncDispatchHandler,
                          public IRemoteMIDICallback {
+  friend class CRemoteSynthCommands;  // the editor commands work on the image, link and sections
+
  public:
   using Sections = RemoteSynthSections;
 

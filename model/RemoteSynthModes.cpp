@@ -77,12 +77,6 @@ bool CRemoteSynthImpl::MIDIOut(const void* data, unsigned int length) {
   return RTMIDIOut((long long)MidiUtils::getCurrentTime() * 1000, data, length, eChgEdit);
 }
 
-bool CRemoteSynthImpl::ExecCommand(int command, int, int, int, int, uint32_t* status) {
-  TRACE("RemoteSynth: ExecCommand(%d) is not available\n", command);
-  if (status) *status = uint32_t(kRemoteFailed);
-  return false;
-}
-
 int CRemoteSynthImpl::SelectFileName(const char* path, unsigned int) {
   setup.PutParamSEx(SETUP_AUTOLOADFILENAME, path, PUTFLAG_DEFAULT, eChgEdit);
   return 1;
