@@ -139,7 +139,7 @@ bool CRemoteSynthCommands::Exec(int command, int a1, int a2, int a3, int a4, uin
     case RSCMD_SAVEDEFAULT: return m.setup.PersistSave();
     case RSCMD_RESTOREDATA: return true;
     case RSCMD_SYNCSAMPLENAMES: return m.HandleReceivePCMSampleNames();
-    case RSCMD_SAVEMACROPRESETS: return SaveMacroPresets();
+    case RSCMD_SAVEMACROPRESETS: return m.SaveHiLevelPresets();
     default:
       TRACE("RemoteSynth: command not implemented, code=%d\n", command);
       return false;

@@ -163,7 +163,6 @@ class CRemoteSynthCommands {
   bool CopyArpPattern(int from);
   bool EditSteps(int command, int a1, int a2, int a3);
   bool SendKit(unsigned kit);
-  bool SaveMacroPresets();
   bool SendPattern(unsigned pattern);
 
   // Shared pieces.

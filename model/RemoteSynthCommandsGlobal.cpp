@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "highlevel/HiLevelStorage.h"
 #include "model/CopyScale.h"
 #include "model/RemoteSynthCommands.h"
 #include "model/RemoteSynthImpl.h"
@@ -163,7 +162,5 @@ bool CRemoteSynthCommands::EditSteps(int command, int a1, int a2, int a3) {
   }
   return SendPattern(unsigned(number));
 }
-
-bool CRemoteSynthCommands::SaveMacroPresets() { return SaveHiLevelData(HiLevelDataPath().c_str()); }
 
 }  // namespace Q52230
