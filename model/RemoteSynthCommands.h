@@ -108,7 +108,6 @@ constexpr uint32_t OFS_PROG_BUS = 843;
 constexpr uint32_t OFS_PROG_PICTURE = 934;
 constexpr uint32_t OFS_PROG_OSCCOMMON = 936, OFS_PROG_PITCHEG = 936, OFS_PROG_COMMONLFO = 964;
 constexpr uint32_t OFS_PROG_OSC1 = 1004, SIZE_PROG_PCMOSC = 440;
-constexpr uint32_t OFS_TIMBRE_TONEADJUST = 48;
 constexpr uint32_t OFS_CTRL_TRACKCH = 1, OFS_CTRL_TEMPO = 4;
 // The current-state block.
 constexpr uint32_t OFS_CUR_PROGBANK = 0, OFS_CUR_PROGNUMBER = 1, OFS_CUR_COMBIBANK = 8, OFS_CUR_COMBINUMBER = 9,
