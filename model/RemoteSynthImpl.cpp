@@ -97,8 +97,7 @@ void CRemoteSynthImpl::FillBankLists() {
   songBanks.AddBanks(1, NUM_SONGS, "S", image->song, NUM_SONGS * SIZE_SONG);
 }
 
-// Every section, in the order they depend on one another. A section that comes with its own code
-// takes the place of its stand-in here and in RemoteSynthSections.h.
+// Every section, in the order they depend on one another (their classes: RemoteSynthSections.h).
 void CRemoteSynthImpl::InitSections(AudioEffect* effect) {
   CHUNK_REMOTESYNTH* chunk = image.get();
   setup.Init(this, &setupRecord, effect);
