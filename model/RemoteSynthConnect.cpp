@@ -1,5 +1,4 @@
-// Connecting to the instrument and bringing it in line with the image, letting go of it again, and
-// receiving its whole memory.
+// Connecting to the instrument and bringing it in line with the image, and letting go of it again.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -163,7 +162,7 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
 
   if (synchronise && recallPending) {
     // Mended: a recall that did not reach the instrument stays pending, and the user is told.
-    const bool sent = HandleSendAll("Transmitting...");
+    const bool sent = HandleSendAll_withSoftwareSetup(*image, "Transmitting...", false) >= 0;
     if (sent) {
       if (image->mode != eModeMulti) rtc.RestoreStat(savedRTCStat, 0xFF);
       SetRecallPending(false);
@@ -173,9 +172,9 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
       LumMessageBoxForWindow(kRecallFailed, caption, parentWindow, kOKOnly, kIconCaution);
     }
   } else if (synchronise) {
+    int step = 0;
     for (;;) {
-      int result = 0;
-      if (HandleReceiveAll("Synchronizing...", &result)) {
+      if (HandleReceiveAll("Synchronizing...", &step, true) >= 0) {
         ApplyNotStandaloneLocalControl();
         break;
       }
@@ -243,86 +242,6 @@ void CRemoteSynthImpl::OnApplyAll() {
   Post(RSEVENT_CURSOUND, (long(sound.bank) << 8) | sound.number);
   link->OnReinitialized();
 }
-
-// ---- Whole-memory transfers --------------------------------------------------------------------------
-
-namespace {
-
-struct ReceiveStage {
-  const char* what;
-  int32_t (*run)(IRemoteMIDI& link, int arg);
-  int arg;
-};
-
-int32_t ProgBank(IRemoteMIDI& l, int b) { return l.SendProgDumpReq(eBankID(b), -1); }
-int32_t CombiBank(IRemoteMIDI& l, int b) { return l.SendCombiDumpReq(eBankID(b), -1); }
-
-const ReceiveStage kReceiveStages[] = {
-    {"Global", [](IRemoteMIDI& l, int) { return l.SendGlobalDumpReq(); }, 0},
-    {"Program Bank A", ProgBank, 0},
-    {"Program Bank B", ProgBank, 1},
-    {"Program Bank C", ProgBank, 2},
-    {"Program Bank D", ProgBank, 3},
-    {"Program Bank E", ProgBank, 4},
-    {"Program Bank F", ProgBank, 5},
-    {"Current Program", [](IRemoteMIDI& l, int) { return l.SendCurProgDumpReq(); }, 0},
-    {"Combination Bank A", CombiBank, 0},
-    {"Combination Bank B", CombiBank, 1},
-    {"Combination Bank C", CombiBank, 2},
-    {"Combination Bank D", CombiBank, 3},
-    {"Current Combination", [](IRemoteMIDI& l, int) { return l.SendCurCombiDumpReq(); }, 0},
-    {"Songs", [](IRemoteMIDI& l, int) { return l.SendSongTimbreDumpReq(-1); }, 0},
-    {"Current Song", [](IRemoteMIDI& l, int) { return l.SendCurSongTimbreDumpReq(); }, 0},
-    {"Drum Kits", [](IRemoteMIDI& l, int) { return l.SendDrumkitDumpReq(eBankID(-1), -1); }, 0},
-    {"Arpeggio Patterns", [](IRemoteMIDI& l, int) { return l.SendArpPatternDumpReq(-1); }, 0},
-};
-
-constexpr int kSongsStage = 13;
-
-}  // namespace
-
-bool CRemoteSynthImpl::HandleReceiveAll(const char* title, int* result) {
-  const unsigned count = sizeof kReceiveStages / sizeof kReceiveStages[0];
-  link->UIConfigure(title, count, count, 0);
-  *result = kRemoteOK;
-  std::vector<uint8_t> songsBefore;
-  for (unsigned i = 0; i < count; ++i) {
-    const ReceiveStage& stage = kReceiveStages[i];
-    link->UIProgress(count, i, stage.what);
-    if (progressListener) progressListener(stage.what, i, count);
-    if (int(i) == kSongsStage) {
-      // Songs the instrument no longer holds are marked empty only once the songs arrived, so that a
-      // failed receive keeps the image's songs.
-      songsBefore.resize(NUM_SONGS);
-      for (unsigned s = 0; s < NUM_SONGS; ++s) {
-        songsBefore[s] = image->song[s].trailer[0];
-        image->song[s].trailer[0] = 1;
-      }
-    }
-    *result = stage.run(*link, stage.arg);
-    if (*result < 0) {
-      if (int(i) == kSongsStage) {
-        for (unsigned s = 0; s < NUM_SONGS; ++s)
-          if (image->song[s].trailer[0] != 0) image->song[s].trailer[0] = songsBefore[s];
-      }
-      char text[160];
-      std::snprintf(text, sizeof text, "Receiving stopped at %s: %s.", stage.what, RemoteResultText(*result));
-      SetStatus(text);
-      return false;
-    }
-    if (int(i) == kSongsStage) {
-      for (unsigned s = 0; s < NUM_SONGS; ++s)
-        if (image->song[s].trailer[0] != 0) ClearMultiEmptyStat(int(s));
-    }
-    link->UIWait(100);
-  }
-  if (progressListener) progressListener("Done", count, count);
-  OnApplyAll();
-  SetStatus("");
-  return true;
-}
-
-bool CRemoteSynthImpl::HandleSendAll(const char*) { return false; }
 
 bool CRemoteSynthImpl::HandleReceivePCMSampleNames() { return true; }
 

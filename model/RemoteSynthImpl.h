@@ -23,6 +23,7 @@
 namespace Q52230 {
 
 class CDirtyFlagSet;
+struct SendAllPlan;
 
 class CBankListImpl : public IBankList {
  public:
@@ -167,11 +168,15 @@ class CRemoteSynthImpl : public IRemoteSynth,
   int LoadStream(std::istream& stream, unsigned int index, bool loadOnly, bool fromHost, CDirtyFlagSet& dirty);
   // Re-initialises every section after the image changed wholesale and tells the sinks.
   void OnApplyAll();
-  // The whole memory into the image, step by step, with the progress window; false on the first
-  // failed step (its result in `result`).
-  bool HandleReceiveAll(const char* title, int* result);
-  // The image to the instrument; false when it did not all arrive.
-  bool HandleSendAll(const char* title);
+  // Whole-memory transfers (RemoteSynthTransfer.cpp), modal with the link's progress window. Each
+  // returns the result of the link operation that ended it (negative: failed).
+  // `step` in: the stage to resume at (0: from the start); out: the stage that failed, 0 on success.
+  int HandleReceiveAll(const char* caption, int* step, bool selective);
+  // The sends write the instrument's memory-protect byte and the current song into `image` first.
+  int HandleSendAll(CHUNK_REMOTESYNTH& image, const char* caption, bool store, bool skipSongs);
+  int HandleSendAll_withSoftwareSetup(CHUNK_REMOTESYNTH& image, const char* caption, bool store);
+  int HandleSendAll_withDirtyFlag(CHUNK_REMOTESYNTH& image, const char* caption, bool store,
+                                  const CDirtyFlagSet& dirty);
   bool HandleReceivePCMSampleNames();
   // Told on the main thread before each stage of a whole-memory transfer and once at its end
   // (index == count).
@@ -276,6 +281,10 @@ class CRemoteSynthImpl : public IRemoteSynth,
   // The file operations' view of the model (RemoteSynthFiles.cpp).
   class FileHost;
 
+  // Whole-memory transfers (RemoteSynthTransfer.cpp).
+  int SendAllStages(CHUNK_REMOTESYNTH& sent, const char* caption, bool store, const SendAllPlan& plan);
+  void TellProgress(const char* stage, unsigned index, unsigned count);
+
   // Members, in the order the model builds them.
   CLumWindow* parentWindow = nullptr;
   CHUNK_SETUP setupRecord{};
@@ -336,6 +345,8 @@ class CRemoteSynthImpl : public IRemoteSynth,
   std::string statusText;
   ProgressListener progressListener;
   std::atomic<bool> lostPosted{false};
+  // True while HandleReceiveAll runs.
+  std::atomic<bool> receivingAll{false};
 };
 
 }  // namespace Q52230

@@ -228,7 +228,8 @@ int CRemoteSynthImpl::OnRcvCurProgDump(IRemoteMIDI*, const void* data, unsigned 
   uint8_t saved[kSavedToneAdjustSize];
   SaveToneAdjustParams(saved);
   std::memcpy(image->progEdit.b, data, SIZE_PROG);
-  RestoreToneAdjustParamsForProgDump(saved, true, false);
+  // A receive-all takes the instrument's memory as it is, tone-adjust values included.
+  RestoreToneAdjustParamsForProgDump(saved, !receivingAll, false);
   SModeChangeInfo info{eModeProgPlay, eModeProgPlay};
   progPlay.OnReinitialized(&info);
   progEdit.OnReinitialized(&info);

@@ -199,6 +199,9 @@ int CRemoteMIDIImpl::SendSongSetDump(int song, const void* timbres, unsigned int
       }
       if (r < 0) return r;
       Pause(100);
+      // Mended: a song the one-byte control dump just deleted gets no timbres or events, which would
+      // bring it back on the instrument.
+      if (songRecord[kSongEmptyByte] != 0) continue;
       r = SendSongTimbreDump(s, songRecord, kSongTimbresSize);
       if (r < 0) return r;
       Pause(100);

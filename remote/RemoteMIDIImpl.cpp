@@ -131,7 +131,8 @@ int CRemoteMIDIImpl::DoSXSession_No_Connect_lookup(uint32_t flags, uint32_t txTo
   sendResult = 0;
   sendRequest.Set();
   if (flags & kSXWaitReply) {
-    r = session.progress.Wait(timeoutMs, withWindow);
+    // Mended: while a caller holds the window up, every wait runs its loop, so cancel works at any stage.
+    r = session.progress.Wait(timeoutMs, withWindow || session.progress.IsShown());
     if (r < 0 && txHeadSize >= 10) {
       const uint8_t* h = static_cast<const uint8_t*>(txHead);
       TRACE("RemoteMIDI: SX session failed >> %02X %02X %02X %02X %02X %02X ...\n", h[4], h[5], h[6], h[7],

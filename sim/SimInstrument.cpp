@@ -175,8 +175,8 @@ void SimInstrument::OnBytes(const uint8_t* data, size_t size) {
           std::lock_guard<std::mutex> guard(lock);
           if (observer) observer(sysex);
           answer = OnSysEx(sysex);
-          delay = faults.replyDelayMicros;
-          silent = faults.noReply;
+          delay = faultsApply ? faults.replyDelayMicros : 0;
+          silent = faultsApply && faults.noReply;
         }
         if (answer.empty() || silent) continue;
         if (delay) compat::SleepMicros(delay);

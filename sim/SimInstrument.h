@@ -23,6 +23,8 @@ struct SimFaults {
   bool corruptDump = false;       // dumps it sends carry one altered body byte
   int refuseReport = -1;          // report byte (02 protected, 03 missing, 04 wrong mode ...) that answers every
                                   // dump request, dump, write, store and mode change instead; -1: none
+  // When set, the faults above hit only the messages it accepts (one stage of a transfer, say).
+  std::function<bool(const Q52230::SysEx::RxMessage&)> only;
 };
 
 class SimInstrument {
@@ -123,6 +125,8 @@ class SimInstrument {
   uint8_t runningStatus = 0;
   uint8_t bankMsb = 0;
   uint8_t bankLsb = 0;
+  // The faults hit the message being answered (SimFaults::only); under `lock`.
+  bool faultsApply = true;
 };
 
 // Registers one process-wide simulated instrument when ZEMRA_SIMULATOR=1; null otherwise (and then nothing

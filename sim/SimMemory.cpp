@@ -32,6 +32,13 @@ class Generator {
 
 }  // namespace
 
+void SimMemory::TakeSongControl(unsigned song) {
+  if (song >= NUM_SONGS) return;
+  const uint8_t* control = songControl[song].data();
+  image.song[song].trailer[OFS_SONG_TRACK - SIZE_SEQTIMBRE] = control[1] & 15;
+  std::memcpy(image.song[song].timbre.b + OFS_PROG_TEMPO, control + 4, 2);
+}
+
 void SeedMemory(SimMemory& m, uint32_t seed, uint8_t globalChannel) {
   // The instrument starts from the editor's own initial records, varied within each parameter's limits,
   // so that the two sides agree on every byte's meaning and tests still see non-default values.
@@ -47,6 +54,11 @@ void SeedMemory(SimMemory& m, uint32_t seed, uint8_t globalChannel) {
   for (uint32_t s = 0; s < NUM_SONGS; ++s) {
     std::memset(image.song[s].trailer, 0, sizeof(image.song[s].trailer));
     m.SetSongExists(s, s < 4);
+    // The control block agrees with the record: a track of its own for each song, the record's tempo.
+    uint8_t* control = m.songControl[s].data();
+    control[1] = uint8_t((control[1] & 0xF0) | (s & 15));
+    std::memcpy(control + 4, image.song[s].timbre.b + OFS_PROG_TEMPO, 2);
+    m.TakeSongControl(s);
     m.songEvents[s].assign(24, 0);
     gen.Fill(m.songEvents[s].data(), m.songEvents[s].size());
   }

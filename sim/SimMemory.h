@@ -23,6 +23,10 @@ struct SimMemory {
   bool SongExists(unsigned song) const { return song < Q52230::NUM_SONGS && image.song[song].trailer[0] == 0; }
   void SetSongExists(unsigned song, bool exists) { image.song[song].trailer[0] = exists ? 0 : 1; }
 
+  // A song's control block carries its current track (byte 1, bits 0 to 3) and tempo (bytes 4 and 5, in
+  // the record's byte order); the song record keeps both too (trailer byte 1, record bytes 792 and 793).
+  void TakeSongControl(unsigned song);
+
   uint8_t GlobalChannel() const { return image.global.b[Q52230::OFS_GLOBAL_MIDICH] & 0x0F; }
   bool MemoryProtected() const { return image.global.b[Q52230::OFS_GLOBAL_PROTECT] != 0; }
   uint8_t* ImageBytes() { return reinterpret_cast<uint8_t*>(&image); }

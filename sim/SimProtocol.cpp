@@ -29,7 +29,7 @@ std::vector<uint8_t> SimInstrument::Report(uint8_t report) const {
 
 std::vector<uint8_t> SimInstrument::DumpOf(const Message& head, const uint8_t* body, size_t size) const {
   Bytes own;
-  if (faults.shortDumpBytes || faults.corruptDump) {
+  if (faultsApply && (faults.shortDumpBytes || faults.corruptDump)) {
     own.assign(body, body + size - std::min<size_t>(faults.shortDumpBytes, size));
     if (faults.corruptDump && !own.empty()) own[own.size() / 2] ^= 0x5A;
     body = own.data();
@@ -93,6 +93,7 @@ std::vector<uint8_t> SimInstrument::OnSysEx(const Bytes& message) {
   const unsigned g = memory->GlobalChannel();
   replyChannel = g;  // a global dump may move the channel; its report still goes out on the old one
   RxMessage m = ClassifyToInstrument(message.data(), message.size(), g);
+  faultsApply = !faults.only || faults.only(m);
   if (!m.ok() && m.status != RxStatus::kOutOfRange) return {};
   ++handled;
   if (m.status == RxStatus::kOutOfRange) {
@@ -108,7 +109,7 @@ std::vector<uint8_t> SimInstrument::Answer(const Bytes& message, const RxMessage
   bool reported = m.type == RxType::kDumpRequest || m.type == RxType::kCurDumpRequest || m.type == RxType::kDump ||
                   m.type == RxType::kCurDump || m.type == RxType::kStoreRequest || m.type == RxType::kWriteRequest ||
                   m.type == RxType::kModeChange;
-  if (reported && faults.refuseReport >= 0) return Report(uint8_t(faults.refuseReport));
+  if (reported && faultsApply && faults.refuseReport >= 0) return Report(uint8_t(faults.refuseReport));
 
   switch (m.type) {
     case RxType::kIdentityRequest:
@@ -172,6 +173,7 @@ std::vector<uint8_t> SimInstrument::ReceiveDump(const Bytes& message, const RxMe
       if (body.size() > kSongControlSize) return Report(kReportWrongLength);
       std::memcpy(memory->songControl[m.song].data(), body.data(), body.size());
       memory->SetSongExists(m.song, true);
+      memory->TakeSongControl(m.song);
       return Report(kReportOK);
     case kDumpSongEvents:
       if (body.size() > kMaxSongEventsSize) return Report(kReportWrongLength);
@@ -272,6 +274,7 @@ bool SimInstrument::SendDump(DumpKind kind, DumpAddress address) {
   Bytes dump;
   {
     std::lock_guard<std::mutex> guard(lock);
+    faultsApply = !faults.only;
     unsigned g = memory->GlobalChannel();
     Message request = DumpRequest(g, kind, address);
     RxMessage m = ClassifyToInstrument(request.data(), request.size(), g);
@@ -288,6 +291,7 @@ bool SimInstrument::SendCurrentDump(CurrentKind kind) {
   Bytes dump;
   {
     std::lock_guard<std::mutex> guard(lock);
+    faultsApply = !faults.only;
     Region r = CurrentRegion(kind);
     if (!r.data) return false;
     dump = DumpOf(CurDumpHead(memory->GlobalChannel(), kind), r.data, r.size);
