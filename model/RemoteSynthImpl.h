@@ -54,6 +54,21 @@ enum : long {
   RSEVENT_PCMBANKCHANGED = 100,
 };
 
+// What an audition replaced, to be put back when it is discarded (RemoteSynthAudition.cpp).
+struct AUDSTATE {
+  static constexpr unsigned kSoundBackupSize = 25112;  // the largest record kept: a drum kit
+  std::atomic<int> kind{AUDCTX_NONE};
+  uint8_t savedMode = 255, savedVirtualMode = 255, savedSoundMode = 255;
+  // Sounds: bank and number (a song: 0 and its number); drum kits: the kit and the section's second
+  // selection; patterns: the pattern selection (0 to 4 presets, 5 and up user pattern - 5) and 0.
+  unsigned savedSelection = 255, savedNumber = 0;
+  uint8_t savedTrack = 0;  // a song's current track
+  uint8_t soundBackup[kSoundBackupSize] = {};
+  uint8_t patternBackup[SIZE_ARPPATTERN] = {};
+  uint8_t savedRealtime[128] = {};
+  void clear();
+};
+
 // Local control as the model changed it while connecting.
 enum eLocalCtrl : int { LOCALCTRL_NONE = 0, LOCALCTRL_TURNED_ON = 1, LOCALCTRL_TURNED_OFF = 2 };
 
@@ -103,7 +118,7 @@ class CRemoteSynthImpl : public IRemoteSynth,
   SSoundIndex PutCurSound(const SSoundIndex& sound) override;
   bool BeginAudition(AUDCTX context) override;
   bool EndAudition(bool keep) override;
-  bool GetAuditionState() const override { return auditionKind != AUDCTX_NONE; }
+  bool GetAuditionState() const override { return audition.kind != AUDCTX_NONE; }
   bool MIDIOut(const void* data, unsigned int length) override;
   bool RTMIDIOut(long long time, const void* data, unsigned int length, eChgSource source) override;
   bool ExecCommand(int command, int a1, int a2, int a3, int a4, uint32_t* status) override;
@@ -314,7 +329,7 @@ class CRemoteSynthImpl : public IRemoteSynth,
   CStringConverterEnumDKit drumKitNames;
   CStringConverterEnumHiLevelParam hiLevelNames[2];        // single half, double half
   CStringConverterEnumHiLevelParam2 hiLevelKnobNames[2];   // the same after a "no preset" entry
-  std::atomic<int> auditionKind{AUDCTX_NONE};
+  AUDSTATE audition;
 
   std::unique_ptr<IAsyncDispatch> dispatcher;
   long connectionTimer = 0;

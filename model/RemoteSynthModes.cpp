@@ -1,13 +1,12 @@
-// Modes, the current sound, master volume and real-time MIDI in their plain forms: the change goes to
-// the instrument and is applied through the same handler as the instrument's own report. Auditions
-// only mark their state here; saving and restoring what they replace comes with their own code, as do
-// the editor commands and the stream operations.
+// Modes, the current sound, master volume and real-time MIDI: the change goes to the instrument and is
+// applied through the same handler as the instrument's own report.
 #include <algorithm>
 
 #include "framework/Trace.h"
 #include "model/RemoteSynthImpl.h"
 #include "model/XEUtils.h"
 #include "platform/MidiUtils.h"
+#include "platform/XThread.h"
 
 namespace Q52230 {
 
@@ -27,38 +26,50 @@ SSoundIndex CRemoteSynthImpl::GetCurSound(bool) const {
 }
 
 int CRemoteSynthImpl::PutMode(eMode mode) {
-  if (connected) {
-    SetDumpProgramChangeProtect(true);
+  if (mode == eModeMulti) {
+    OnRcvModeChange(link.get(), mode);
     link->SendModeChange(uint8_t(mode));
-    SetDumpProgramChangeProtect(false);
+  } else {
+    link->SendModeChange(uint8_t(mode & 0xFF));
+    OnRcvModeChange(link.get(), eMode(link->GetMode()));
   }
-  OnRcvModeChange(link.get(), mode);
   return GetMode();
 }
 
 SSoundIndex CRemoteSynthImpl::PutCurSound(const SSoundIndex& sound) {
-  if (connected) {
-    SetDumpProgramChangeProtect(true);
-    link->SendProgramChange(eBankID(sound.bank), sound.number);
-    SetDumpProgramChangeProtect(false);
+  const eMode soundOf = eMode(soundMode.load());
+  eBankID bank = eBankA;
+  int number = 0;
+  XEUtils::SoundIndex2BankProg(sound, &bank, &number, soundOf);
+  if (!IsEnableProgramChangeProgBank(soundOf, bank, number)) return GetCurSound(true);
+  uint8_t* state = CurState();
+  if (audition.kind == AUDCTX_SOUND) {
+    // The instrument plays it; the edit buffers keep what the audition will put back.
+    TRACE("RemoteSynth: PutCurSound(%d:%d) in audition mode\n", int(bank), number);
+    link->SendProgramChange(bank, unsigned(number));
+    if (soundOf == eModeProgPlay) {
+      state[kCurProgBank] = uint8_t(bank), state[kCurProgNumber] = uint8_t(number);
+      progStorages.Select(unsigned(bank), unsigned(number));
+    } else if (soundOf == eModeMulti) {
+      state[kCurSongNumber] = uint8_t(number);
+    } else if (soundOf == eModeCombiPlay) {
+      state[kCurCombiBank] = uint8_t(bank), state[kCurCombiNumber] = uint8_t(number);
+    }
+    return GetCurSound(true);
   }
-  OnRcvProgramChange(link.get(), eBankID(sound.bank), sound.number);
+  TRACE("RemoteSynth: PutCurSound(%d:%d)\n", int(bank), number);
+  const uint8_t mode = image->mode;
+  const bool switched = mode != soundOf;
+  if (switched) {
+    link->SendModeChange(uint8_t(soundOf));
+    SleepCurrentThread(100);
+  }
+  link->SendProgramChange(bank, unsigned(number));
+  if (soundOf == eModeProgPlay) progStorages.Select(unsigned(bank), unsigned(number));
+  const BnkPgmPair now = link->GetBnkPgmPair();
+  OnRcvProgramChange(link.get(), eBankID(now.bank), now.number);
+  if (switched) link->SendModeChange(mode);
   return GetCurSound(true);
-}
-
-bool CRemoteSynthImpl::BeginAudition(AUDCTX context) {
-  if (GetAuditionState()) return false;
-  if (context == AUDCTX_NONE) return true;
-  auditionKind = context;
-  Post(RSEVENT_AUDITION, 1);
-  return true;
-}
-
-bool CRemoteSynthImpl::EndAudition(bool) {
-  if (!GetAuditionState()) return false;
-  auditionKind = AUDCTX_NONE;
-  Post(RSEVENT_AUDITION, 0);
-  return true;
 }
 
 void CRemoteSynthImpl::PutMasterVolume(unsigned int volume) {

@@ -70,6 +70,31 @@ std::string RequestName(const SysEx::RxMessage& m) {
       default: return "cur song";
     }
   }
+  if (m.type == RxType::kModeChange) return "mode " + std::to_string(m.mode);
+  if (m.type == RxType::kMasterVolume) return "volume " + std::to_string(m.volume);
+  if (m.type == RxType::kCurDump) {
+    switch (m.kind) {
+      case kCurProgram: return "cur prog dump";
+      case kCurCombination: return "cur combi dump";
+      default: return "cur song dump";
+    }
+  }
+  if (m.type == RxType::kStoreRequest) return m.kind == kStoreSongTimbres ? "store song" : "store";
+  if (m.type == RxType::kDump) {
+    switch (m.kind) {
+      case kDumpGlobal: return "global dump";
+      case kDumpProgramBank: return "prog dump " + std::to_string(m.bank);
+      case kDumpCombinationBank: return "combi dump " + std::to_string(m.bank);
+      case kDumpSongTimbres:
+      case kDumpSongControl:
+      case kDumpSongEvents: return "song set";
+      case kDumpDrumKitBank: return "kit dump " + std::to_string(m.bank);
+      case kDumpAllArpPatterns: return "arp dump";
+      case kDumpArpPattern: return "pattern dump " + std::to_string(m.pattern);
+      case kDumpDrumKit: return "kit dump";
+      default: return "dump " + std::to_string(m.kind);
+    }
+  }
   if (m.type != RxType::kDumpRequest) return "";
   switch (m.kind) {
     case kDumpGlobal: return "global";
@@ -97,10 +122,11 @@ void TransferTest::SetUp() {
   ASSERT_TRUE(sim.Register());
   sim.SetMessageObserver([this](const Bytes& bytes) {
     if (bytes.size() < 8 || bytes[0] != 0xF0) return;
-    const SysEx::RxMessage m = SysEx::ClassifyToInstrument(bytes.data(), bytes.size(), bytes[2] & 0x0F);
+    const SysEx::RxMessage m = SysEx::ClassifyToInstrument(bytes.data(), bytes.size(), 0);
     const std::string name = RequestName(m);
     std::lock_guard<std::mutex> hold(lock);
-    if (!name.empty() && (heard.empty() || heard.back() != name || name != "songs")) heard.push_back(name);
+    if (name.empty() || name == "store") return;
+    if (heard.empty() || heard.back() != name || (name != "songs" && name != "song set")) heard.push_back(name);
   });
   EventLoopTimerRef timer = nullptr;
   InstallEventLoopTimer(

@@ -35,8 +35,10 @@ bool IsSong(const Record& r);
 // use on both sides must agree on its timbres and its track.
 std::vector<std::string> Differences(const uint8_t* a, const uint8_t* b);
 
-// Requests the instrument heard, as short names ("global", "prog 2", "combi 3", "cur prog", "songs",
-// "cur song", "kits 0", "arp"); one "songs" for the whole song stage.
+// What the instrument heard, in short: requests ("global", "prog 2", "combi 3", "cur prog", "songs",
+// "cur song", "kits 0", "arp"), dumps ("global dump", "prog dump 2", "song set", "cur prog dump"...), mode
+// changes ("mode 4") and song stores; one "songs" or "song set" for a run of song messages. Bank stores are
+// left out.
 std::string RequestName(const Q52230::SysEx::RxMessage& m);
 
 // Matchers of one stage's request.
