@@ -31,7 +31,8 @@ int CRemoteSynthImpl::PutMode(eMode mode) {
     link->SendModeChange(uint8_t(mode));
   } else {
     link->SendModeChange(uint8_t(mode & 0xFF));
-    OnRcvModeChange(link.get(), eMode(link->GetMode()));
+    // Mended: without an instrument the link's mode is stale; the model takes the mode it was given.
+    OnRcvModeChange(link.get(), connected ? eMode(link->GetMode()) : mode);
   }
   return GetMode();
 }
@@ -66,7 +67,8 @@ SSoundIndex CRemoteSynthImpl::PutCurSound(const SSoundIndex& sound) {
   }
   link->SendProgramChange(bank, unsigned(number));
   if (soundOf == eModeProgPlay) progStorages.Select(unsigned(bank), unsigned(number));
-  const BnkPgmPair now = link->GetBnkPgmPair();
+  // Mended: without an instrument the link's selection is stale; the model takes the sound it was given.
+  const BnkPgmPair now = connected ? link->GetBnkPgmPair() : BnkPgmPair{uint8_t(bank), uint8_t(number)};
   OnRcvProgramChange(link.get(), eBankID(now.bank), now.number);
   if (switched) link->SendModeChange(mode);
   return GetCurSound(true);

@@ -26,7 +26,7 @@ TEST_F(TransferTest, PutCurSoundInAnEditModeChangesTheSoundInItsPlayMode) {
   EXPECT_EQ(Heard(), (Names{"mode 2", "mode 3"}));
   EXPECT_EQ(sound.bank, Program(1, 7).bank);
   EXPECT_EQ(sound.number, Program(1, 7).number);
-  EXPECT_EQ(sim.Read(OFS_CURSTATE, 2), (Bytes{1, 7})) << "the instrument's program";
+  EXPECT_EQ(SimReadsSoon(OFS_CURSTATE, {1, 7}), (Bytes{1, 7})) << "the instrument's program";
   const CHUNK_REMOTESYNTH& image = *model->GetRawChunkPtr();
   EXPECT_EQ(std::memcmp(image.progEdit.b, image.prog[1][7].b, SIZE_NAME), 0) << "the program was not loaded";
   EXPECT_EQ(model->GetMode(), eModeProgEdit);
@@ -56,7 +56,7 @@ TEST_F(TransferTest, ASoundAuditionIsDiscardedOrKept) {
     ASSERT_TRUE(model->BeginAudition(AUDCTX_SOUND));
     EXPECT_FALSE(model->BeginAudition(AUDCTX_SOUND)) << "a second audition started";
     model->PutCurSound(Program(2, 9));
-    EXPECT_EQ(sim.Read(OFS_CURSTATE, 2), (Bytes{2, 9}));
+    EXPECT_EQ(SimReadsSoon(OFS_CURSTATE, {2, 9}), (Bytes{2, 9}));
     EXPECT_EQ(std::memcmp(image.progEdit.b, edited.b, SIZE_PROG), 0) << "the audition changed the edit buffer";
     ForgetHeard();
     EXPECT_TRUE(model->EndAudition(keep));
@@ -66,7 +66,7 @@ TEST_F(TransferTest, ASoundAuditionIsDiscardedOrKept) {
       EXPECT_EQ(model->GetCurSound(true).number, Program(2, 9).number);
     } else {
       EXPECT_EQ(Heard(), Names{"cur prog dump"});
-      EXPECT_EQ(sim.Read(OFS_CURSTATE, 2), (Bytes{0, 3})) << "the saved program was not selected again";
+      EXPECT_EQ(SimReadsSoon(OFS_CURSTATE, {0, 3}), (Bytes{0, 3})) << "the saved program was not selected again";
       EXPECT_EQ(sim.Read(OFS_PROGEDIT, SIZE_PROG), Bytes(edited.b, edited.b + SIZE_PROG));
       EXPECT_EQ(std::memcmp(image.progEdit.b, edited.b, SIZE_PROG), 0);
       EXPECT_EQ(model->GetCurSound(true).number, Program(0, 3).number);

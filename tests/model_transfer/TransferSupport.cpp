@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "compat/Clock.h"
+
 #include "compat/toolbox/CarbonEvents.h"
 #include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/Headless.h"
@@ -173,6 +175,17 @@ void TransferTest::CancelAt(Match match) {
     return true;
   };
   sim.SetFaults(faults);
+}
+
+Bytes TransferTest::SimReadsSoon(size_t offset, const Bytes& expected) {
+  const uint64_t start = compat::NowMicros();
+  Bytes now = sim.Read(offset, expected.size());
+  // Thirty seconds of real time, however fast the test's clock runs.
+  while (now != expected && double(compat::NowMicros() - start) / compat::TimeScale() < 30e6) {
+    compat::SleepMicros(1000);
+    now = sim.Read(offset, expected.size());
+  }
+  return now;
 }
 
 void TransferTest::NoFaults() { sim.SetFaults(zemra::sim::SimFaults{}); }

@@ -60,6 +60,9 @@ class TransferTest : public testing::Test {
   // instrument does not answer that request, so the click lands while the stage waits.
   void CancelAt(Match m);
   void NoFaults();
+  // The instrument's bytes at `offset` once they equal `expected`, or as they are after a generous wait:
+  // short messages reach it after the call that queued them returned.
+  Bytes SimReadsSoon(size_t offset, const Bytes& expected);
 
   synthtest::TempPreferences preferences;
   zemra::sim::SimInstrument sim{zemra::sim::SimInstrument::Options{.seed = 7, .globalChannel = 0, .portName = ""}};
