@@ -83,15 +83,15 @@ bool CRemoteSynthImpl::ExecCommand(int command, int a1, int a2, int a3, int a4, 
 bool CRemoteSynthCommands::Exec(int command, int a1, int a2, int a3, int a4, uint32_t* status) {
   switch (command) {
     case RSCMD_SENDALL: {
-      const bool sent = m.HandleSendAll(SZMSG_SENDALL_USUAL);
-      Write(status, sent ? kRemoteOK : kRemoteFailed);
-      return sent;
+      const int32_t result = m.HandleSendAll(*m.GetRawChunkPtr(), SZMSG_SENDALL_USUAL, true, false);
+      Write(status, result >= 0 ? kRemoteOK : result);
+      return result >= 0;
     }
     case RSCMD_RECEIVEALL: {
-      int result = kRemoteFailed;
-      const bool received = m.HandleReceiveAll(SZMSG_RCVALL_USUAL, &result);
-      Write(status, received ? kRemoteOK : result);
-      return received;
+      int step = 0;
+      const int32_t result = m.HandleReceiveAll(SZMSG_RCVALL_USUAL, &step, false);
+      Write(status, result >= 0 ? kRemoteOK : result);
+      return result >= 0;
     }
     case RSCMD_TRANSMITSOUNDS: return TransmitSounds(a1, a2, a3, a4, status);
     case RSCMD_RECEIVESOUNDS: return ReceiveSounds(a1, a2, a3, a4, status);
