@@ -8,41 +8,6 @@
 
 namespace Q52230 {
 
-namespace {
-
-// The empty event block a song set dump carries.
-constexpr uint8_t kNoSongEvents[24] = {};
-
-bool Failed(int32_t result) { return result < 0; }
-
-// Sends the regions of `copy` that `dirty` marks, bank by bank; the first failure ends it. The
-// selective send-all of the whole-memory transfers takes this over when it comes.
-int32_t SendMarked(IRemoteMIDI& link, const CHUNK_REMOTESYNTH& copy, const CDirtyFlagSet& dirty,
-                   const CHUNK_SEQCTRL& control) {
-  for (int b = 0; b < int(NUM_PROGBANKS); ++b)
-    if (dirty.programDirty[size_t(b)] && Failed(link.SendProgDump(eBankID(b), -1, copy.prog[b], SIZE_PROGBANK, true)))
-      return -1;
-  for (int b = 0; b < int(NUM_COMBIBANKS); ++b)
-    if (dirty.combinationDirty[size_t(b)] &&
-        Failed(link.SendCombiDump(eBankID(b), -1, copy.combi[b], SIZE_COMBIBANK, true)))
-      return -1;
-  if (dirty.sequenceDirty.any() && Failed(link.SendSongSetDump(-1, copy.song, sizeof copy.song, &control, SIZE_SEQCTRL,
-                                                               kNoSongEvents, sizeof kNoSongEvents, false)))
-    return -1;
-  if (dirty.drumKitDirty && Failed(link.SendDrumkitDump(eBankID(-1), -1, copy.drumkit, sizeof copy.drumkit, true)))
-    return -1;
-  if (dirty.arpPatternDirty && Failed(link.SendArpPatternDump(-1, copy.arppattern, sizeof copy.arppattern, true)))
-    return -1;
-  if (dirty.globalDirty && Failed(link.SendGlobalDump(copy.global.b, SIZE_GLOBAL))) return -1;
-  if (dirty.currentDirty) {
-    if (Failed(link.SendCurProgDump(copy.progEdit.b, SIZE_PROG))) return -1;
-    if (Failed(link.SendCurCombiDump(copy.combiEdit.b, SIZE_COMBI))) return -1;
-  }
-  return 0;
-}
-
-}  // namespace
-
 class CRemoteSynthImpl::FileHost : public IFileLoadHost {
  public:
   explicit FileHost(CRemoteSynthImpl& model) : m(model) {}
@@ -75,22 +40,10 @@ class CRemoteSynthImpl::FileHost : public IFileLoadHost {
   void RestoreRealtimeState(const uint8_t* rtc) override { m.rtc.RestoreStat(rtc, 0xFF); }
   void SetPendingRealtimeState(const uint8_t* rtc) override { std::memcpy(m.savedRTCStat, rtc, sizeof m.savedRTCStat); }
   int SendAllByDirtyFlags(CHUNK_REMOTESYNTH* copy, const CDirtyFlagSet& dirty) override {
-    return SendMarked(*m.link, *copy, dirty, m.songControl);
+    return m.HandleSendAll_withDirtyFlag(*copy, "Transmitting...", true, dirty);
   }
   int SendAllBySetup(CHUNK_REMOTESYNTH* copy) override {
-    uint8_t f[12];
-    BuildFilter(f);
-    CDirtyFlagSet selected;
-    for (int b = 0; b < int(NUM_PROGBANKS); ++b)
-      if (f[7] && (f[5] & 0x80 || (f[5] >> b) & 1)) selected.setProgramDirty(b);
-    for (int b = 0; b < int(NUM_COMBIBANKS); ++b)
-      if (f[2] && (f[0] & 0x80 || (f[0] >> b) & 1)) selected.setCombinationDirty(b);
-    if (f[4]) selected.setSequenceDirty(0);
-    selected.drumKitDirty = f[8] != 0;
-    selected.arpPatternDirty = f[9] != 0;
-    selected.globalDirty = f[10] != 0;
-    selected.currentDirty = 1;
-    return SendMarked(*m.link, *copy, selected, m.songControl);
+    return m.HandleSendAll_withSoftwareSetup(*copy, "Transmitting...", false);
   }
   void LockImage() override { m.imageLock.Lock(); }
   void UnlockImage() override { m.imageLock.Unlock(); }
