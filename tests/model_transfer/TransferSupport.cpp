@@ -8,6 +8,7 @@
 #include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/Headless.h"
 #include "compat/toolbox/MacWindows.h"
+#include "tests/remote/ProgressClicks.h"
 
 using namespace Q52230;
 
@@ -135,13 +136,7 @@ void TransferTest::SetUp() {
       GetMainEventLoop(), 0.001, 0.001,
       [](EventLoopTimerRef, void* self) {
         auto* test = static_cast<TransferTest*>(self);
-        if (!test->cancelNow.exchange(false)) return;
-        auto windows = compat::headless::VisibleWindows();
-        ASSERT_FALSE(windows.empty()) << "no progress window to cancel";
-        const ControlID cancel{MakeOSType("????"), 1005};
-        ControlRef button = nullptr;
-        GetControlByID(windows.back(), &cancel, &button);
-        EXPECT_TRUE(compat::headless::ClickControl(button));
+        if (test->cancelNow.exchange(false)) linktest::ClickProgressCancel();
       },
       this, &timer);
   cancelTimer = timer;

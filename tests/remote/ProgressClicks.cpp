@@ -8,18 +8,20 @@
 
 namespace linktest {
 
+void ClickProgressCancel() {
+  auto windows = compat::headless::VisibleWindows();
+  ASSERT_FALSE(windows.empty()) << "no progress window to cancel";
+  const ControlID cancel{MakeOSType("????"), 1005};
+  ControlRef button = nullptr;
+  GetControlByID(windows.back(), &cancel, &button);
+  EXPECT_TRUE(compat::headless::ClickControl(button));
+}
+
 CancelClick::CancelClick(double seconds) {
   EventLoopTimerRef ref = nullptr;
   InstallEventLoopTimer(
       GetMainEventLoop(), seconds, 0,
-      [](EventLoopTimerRef, void*) {
-        auto windows = compat::headless::VisibleWindows();
-        ASSERT_FALSE(windows.empty()) << "no progress window to cancel";
-        const ControlID cancel{MakeOSType("????"), 1005};
-        ControlRef button = nullptr;
-        GetControlByID(windows.back(), &cancel, &button);
-        EXPECT_TRUE(compat::headless::ClickControl(button));
-      },
+      [](EventLoopTimerRef, void*) { ClickProgressCancel(); },
       nullptr, &ref);
   timer = ref;
 }

@@ -17,6 +17,9 @@ class CancelClick {
   void* timer = nullptr;
 };
 
+// Clicks the cancel button of the progress window shown last; fails the test when none is shown.
+void ClickProgressCancel();
+
 // Runs the main event loop until `done` holds or `maxMs` have passed.
 bool PumpUntil(const std::function<bool()>& done, uint32_t maxMs);
 
