@@ -23,6 +23,7 @@ class CProgToneAdjustSectionImpl : public CToneAdjustSectionImpl {
   ISection* GetProgEditSection() const override { return progEdit; }
   void OnParamChangedForToneAdjust(int pid, int newValue, int oldValue, eChgSource source) override;
   int PutParamIEx(int pid, int value, unsigned flags, eChgSource source) override;
+  void KeepSwitchValueAside(int slot, int value) override { CToneAdjustUtil::sm_asProgSwitchValueBuffer.Set(slot, value); }
 
   void InitToneAdjust();
   // Blocks the calling thread for the pauses between the bounded slots.

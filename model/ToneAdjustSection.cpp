@@ -390,6 +390,8 @@ int CToneAdjustSectionImpl::GetResetValue(int assign) {
   }
 }
 
+void CToneAdjustSectionImpl::KeepSwitchValueAside(int, int) {}
+
 void CToneAdjustSectionImpl::ResetToneAdjsutValue(int assignPid, int assign, unsigned flags, bool resetValue,
                                                    bool metaSwitch) {
   const int s = SubIdOf(assignPid);
@@ -401,7 +403,7 @@ void CToneAdjustSectionImpl::ResetToneAdjsutValue(int assignPid, int assign, uns
     PutParamIEx(valuePid, r, flags | (isMax ? unsigned(PUTFLAG_OVERRIDE) : 0u), eChgEdit);
     return;
   }
-  U::sm_asProgSwitchValueBuffer.Set(U::GetAssignIndexFromSubId(s), r);
+  KeepSwitchValueAside(U::GetAssignIndexFromSubId(s), r);
   const int switchPid = GetToneAdjustSysExPId(s + 1);
   if (U::IsTwoStateAssign(assign)) {
     PutParamIEx(switchPid, r, flags, eChgEdit);

@@ -67,6 +67,9 @@ class CToneAdjustSectionImpl : public CSectionImplBaseT<CToneAdjustSectionImpl, 
   virtual int GetProgOscBank(int osc) const;
   virtual int GetResetValue(int assign);
   virtual void ResetToneAdjsutValue(int assignPid, int assign, unsigned flags, bool resetValue, bool metaSwitch);
+  // A switch slot's reset value kept aside while its switch is off: only the current program's tone
+  // adjust keeps one (the process-wide buffer is the program's), so the base keeps nothing.
+  virtual void KeepSwitchValueAside(int slot, int value);
   int GetOSCMode() const override { return 0; }
 
   // ---- Reads that apply the run-time ranges --------------------------------------------------------

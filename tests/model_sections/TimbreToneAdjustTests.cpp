@@ -14,6 +14,7 @@
 #include "model/InitChunks.h"
 #include "model/ParamTable.h"
 #include "model/TimbreToneAdjustSection.h"
+#include "model/ToneAdjustUtil.h"
 #include "model/TrackSection.h"
 
 using namespace Q52230;
@@ -147,6 +148,12 @@ TEST_P(TimbreToneAdjustTest, RulesReadTheTimbresOwnProgramAndLeaveTheEditBufferA
   EXPECT_EQ(tone->GetParamI(Tone(5, 27)), stored) << "reset to the timbre's program, not the edit buffer";
   EXPECT_EQ(tone->GetProgEditSection(), nullptr) << "the view of the program is held only while a rule runs";
   EXPECT_EQ(EditBuffer(), editBuffer);
+
+  // A switch slot's reset never touches the switch values the current program keeps aside.
+  CToneAdjustUtil::sm_asProgSwitchValueBuffer.Set(0, 1234);
+  EXPECT_EQ(tone->PutParamI(Tone(5, 0), 45), 45);
+  EXPECT_EQ(CToneAdjustUtil::sm_asProgSwitchValueBuffer.Get(0), 1234);
+  CToneAdjustUtil::sm_asProgSwitchValueBuffer.Set(0, 0);
 
   // A program with no record: mode 0, reset values 0.
   w.host.storage = nullptr;
