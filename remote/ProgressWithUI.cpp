@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 #include "platform/MidiUtils.h"
 #include "framework/LumWindow.h"
@@ -14,7 +15,15 @@ constexpr long kTimeoutCheckMs = 100;
 constexpr unsigned int kBarSteps = 1024;
 
 uint32_t NowMs() { return uint32_t(MidiUtils::getCurrentTime()); }
+
+std::mutex observerLock;
+ProgressWithUI::ByteObserver byteObserver;
 }  // namespace
+
+void ProgressWithUI::SetByteObserver(ByteObserver observer) {
+  std::lock_guard<std::mutex> hold(observerLock);
+  byteObserver = std::move(observer);
+}
 
 std::string GetModalCaption(unsigned int, bool standalone) {
   return standalone ? "Zemra Editor" : "Zemra Plug-In Editor";
@@ -76,9 +85,13 @@ void ProgressWithUI::NotifyPos(unsigned int total, unsigned int position, const 
   if (text) {
     line += text;
   } else {
-    char percent[16];
-    std::snprintf(percent, sizeof percent, "%u %%", std::min(scaled * 100 / units, 100u));
+    // A dump on the move: the share of the bar and the bytes, so a slow line still shows it is alive.
+    char percent[64];
+    std::snprintf(percent, sizeof percent, "%u %%  (%u of %u bytes)", std::min(scaled * 100 / kBarSteps, 100u),
+                  std::min(position, d), d);
     line += percent;
+    std::lock_guard<std::mutex> observing(observerLock);
+    if (byteObserver) byteObserver(title, std::min(position, d), d);
   }
   ui->NotifyProgress(line.c_str(), int(kBarSteps), int(scaled));
 }

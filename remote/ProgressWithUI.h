@@ -3,6 +3,7 @@
 // session's time-out from the last sign of life, and ends the wait with the first result that arrives.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "framework/LumLock.h"
@@ -22,6 +23,11 @@ std::string GetModalCaption(unsigned int tag, bool standalone);
 
 class ProgressWithUI : public IAsyncDispatchHandler, public IAsyncProgressHandler {
  public:
+  // Told, on the thread that moves the bar, of each step of a dump going out or coming in while a window
+  // is shown: the window's title and the bytes moved of the dump's total. One for the process (tools).
+  using ByteObserver = std::function<void(const std::string& title, unsigned int bytes, unsigned int total)>;
+  static void SetByteObserver(ByteObserver observer);
+
   explicit ProgressWithUI(unsigned char tag);
   ~ProgressWithUI() override;
   ProgressWithUI(const ProgressWithUI&) = delete;

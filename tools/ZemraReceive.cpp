@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "compat/Clock.h"
@@ -11,6 +13,7 @@
 #include "framework/Trace.h"
 #include "model/RemoteSynthImpl.h"
 #include "platform/MIDIPorts.h"
+#include "remote/ProgressWithUI.h"
 #include "remote/RemoteMIDIImpl.h"
 #include "remote/SysExProtocol.h"
 #include "sim/SimInstrument.h"
@@ -106,12 +109,33 @@ int main(int argc, char** argv) {
     return 1;
   }
   const uint64_t start = compat::NowMicros();
+  std::mutex printing;
+  unsigned stageIndex = 0, stageCount = 1;
+  uint64_t dumpStart = start;
+  unsigned lastBytes = 0;
   model->SetProgressListener([&](const char* stage, unsigned index, unsigned count) {
-    char bar[31];
-    const unsigned filled = count ? index * 30 / count : 30;
-    for (unsigned i = 0; i < 30; ++i) bar[i] = i < filled ? '#' : '.';
-    bar[30] = 0;
-    std::printf("\r[%s] %3u%%  %6.2f s  %-24.24s", bar, count ? index * 100 / count : 100, Seconds(start), stage);
+    std::lock_guard<std::mutex> hold(printing);
+    stageIndex = index, stageCount = count ? count : 1;
+    dumpStart = compat::NowMicros();
+    lastBytes = 0;
+    std::printf("\r%-100s\r[stage %2u of %u] %6.2f s  %s", "", std::min(index + 1, stageCount), stageCount,
+                Seconds(start), stage);
+    std::fflush(stdout);
+  });
+  // Within a stage the line moves with the bytes: how many, how fast, and how long the rest will take.
+  ProgressWithUI::SetByteObserver([&](const std::string& title, unsigned bytes, unsigned total) {
+    std::lock_guard<std::mutex> hold(printing);
+    const uint64_t now = compat::NowMicros();
+    // A stage may move several dumps (the songs): each counts from its own start.
+    if (bytes < lastBytes) dumpStart = now;
+    lastBytes = bytes;
+    const double seconds = double(now - dumpStart) / 1e6;
+    const double rate = seconds > 0 ? bytes / seconds : 0;
+    char left[32] = "";
+    if (rate > 0) std::snprintf(left, sizeof left, "%.0f s left", double(total - bytes) / rate);
+    std::printf("\r%-100s\r[stage %2u of %u] %6.2f s  %-28.28s %9u of %9u bytes  %7.1f KB/s  %s",
+                "", std::min(stageIndex + 1, stageCount), stageCount, Seconds(start), title.c_str(), bytes, total,
+                rate / 1000, left);
     std::fflush(stdout);
   });
   std::printf("Connecting and receiving the instrument's memory...\n");
