@@ -147,3 +147,23 @@ TEST_F(TransferTest, AFailedReceiveKeepsWhatItHeldAndResumesAtTheFailedStage) {
     EXPECT_EQ(Differences(ImageBytes(), theirs.data()), Names{});
   }
 }
+
+// At the MIDI cable's 3,125 bytes/s one program bank takes about 90 s to arrive; it must arrive whole,
+// without a time-out on the way. Long: it runs in real time.
+TEST_F(TransferTest, LongReceiveOfOneProgramBankAtTheCablesRate) {
+  Connect();
+  compat::midi::LinkShape din;
+  din.bytesPerSecond = compat::midi::kDinBytesPerSecond;
+  sim.SetLinkShape(compat::midi::LinkShape{}, din);
+  ISection* setup = model->GetSetup();
+  setup->PutParamI(SETUP_ALLSW, 0);
+  setup->PutParamI(SETUP_PROGSW, 1);
+  for (int b = 0; b < 6; ++b) setup->PutParamI(SETUP_PROGASW + 0x100 * b, b == 0);
+  for (int pid : {SETUP_COMBISW, SETUP_MULTISW, SETUP_DRUMKITSW, SETUP_ARPPATSW}) setup->PutParamI(pid, 0);
+  ForgetHeard();
+  int step = 0;
+  EXPECT_EQ(model->HandleReceiveAll("Receiving...", &step, true), kRemoteOK) << model->GetStatusText();
+  EXPECT_EQ(Heard(), (Names{"global", "prog 0", "cur prog"}));
+  const Bytes bank = sim.Read(OFS_PROG, SIZE_PROGBANK);
+  EXPECT_EQ(std::memcmp(ImageBytes() + OFS_PROG, bank.data(), SIZE_PROGBANK), 0);
+}
