@@ -2,11 +2,14 @@
 // a memcpy of the same record bytes. Both report process CPU time, so the MIDI threads count too.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <vector>
 
+#include "model/RemoteSynthImpl.h"
 #include "sim/RawHost.h"
 #include "sim/SimInstrument.h"
 
@@ -78,5 +81,31 @@ void BM_MemcpyBaseline(benchmark::State& state) {
   ReportPerMegabyte(state, bytes, CpuSeconds() - cpu);
 }
 BENCHMARK(BM_MemcpyBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+
+// The same memory received by the synth model's receive-all over the link. Its own waits (200 ms, then
+// 100 ms after each of 18 requests, 50 ms between the two kit banks) are counted apart, so that
+// "beyond_waits_ms" is what the wire and the editor cost.
+void BM_ReceiveAllThroughTheModel(benchmark::State& state) {
+  setenv("XDG_CONFIG_HOME", "/tmp", 0);
+  static auto* model = [] {
+    TheRig();
+    auto* m = new Q52230::CRemoteSynthImpl(nullptr);
+    m->Connect(false, false);
+    return m;
+  }();
+  constexpr double kWaitsMs = 200 + 18 * 100 + 50;
+  double cpu = CpuSeconds();
+  double beyond = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    int step = 0;
+    if (model->HandleReceiveAll("Receiving...", &step, false) < 0) state.SkipWithError("receive-all failed");
+    beyond += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() - kWaitsMs;
+  }
+  ReportPerMegabyte(state, RecordBytes(), CpuSeconds() - cpu);
+  state.counters["beyond_waits_ms"] = beyond / double(state.iterations());
+}
+BENCHMARK(BM_ReceiveAllThroughTheModel)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(3);
 
 }  // namespace
