@@ -119,6 +119,11 @@ class CLumCtrlList : public CLumControl {
  protected:
   // The cell rectangle of a view index in layer coordinates.
   tagLumRect CellRect(int viewIndex);
+  // What a hidden list copies to the window after erasing itself.
+  virtual tagLumRect ErasedArea() const { return m_rc; }
+  // Paints the selection, hold and drop-target marks of an item's cell inside the margins and returns the
+  // caption font its state asks for.
+  CLumBmp* DrawCellState(CLumOffscreenContext* cell, const CLumCtrlListItem* item, int mx, int my, int iw, int ih);
   void MarkAllDirty();
   void Reindex(int from, int to);
 

@@ -23,7 +23,8 @@ void CLumCtrlList::Update(bool force, bool flush) {
   } else if (m_bNeedsErase) {
     m_bNeedsErase = 0;
     Erase(m_pLayer->GetDrawContext());
-    m_pLayer->CopyToWindow(&m_rc, flush);
+    tagLumRect area = ErasedArea();
+    m_pLayer->CopyToWindow(&area, flush);
   }
 }
 
@@ -114,12 +115,8 @@ void CLumCtrlList::EraseCell(CLumDrawContext* ctx, int viewIndex, bool) {
   if (m_pLayer) m_pLayer->CopyToWindow(&inner, m_bFlush != 0);
 }
 
-void CLumCtrlList::DrawCell(CLumOffscreenContext* cell, CLumCtrlListItem* item, int, int w, int h) {
-  if (!cell || !item) return;
-  int mx = m_param.marginX;
-  const int my = m_param.marginY;
-  int iw = w - 2 * mx;
-  const int ih = h - 2 * my;
+CLumBmp* CLumCtrlList::DrawCellState(CLumOffscreenContext* cell, const CLumCtrlListItem* item, int mx, int my,
+                                      int iw, int ih) {
   CLumBmp* font = m_param.font;
   if (item->m_bSelected || item->m_bHold) {
     cell->SetBrushColor(item->m_bSelected ? m_param.selectedColour : m_param.holdColour);
@@ -131,6 +128,16 @@ void CLumCtrlList::DrawCell(CLumOffscreenContext* cell, CLumCtrlListItem* item, 
     cell->FrameRect(mx, my, iw, ih);
   }
   if (!item->m_bEnabled && m_param.disabledFont) font = m_param.disabledFont;
+  return font;
+}
+
+void CLumCtrlList::DrawCell(CLumOffscreenContext* cell, CLumCtrlListItem* item, int, int w, int h) {
+  if (!cell || !item) return;
+  int mx = m_param.marginX;
+  const int my = m_param.marginY;
+  int iw = w - 2 * mx;
+  const int ih = h - 2 * my;
+  CLumBmp* font = DrawCellState(cell, item, mx, my, iw, ih);
   if (m_param.showIcons && item->m_pIcon) {
     const int iconH = item->m_pIcon->GetHeight();
     const int y = std::max(my + ih / 2 - iconH / 2, my);

@@ -6,6 +6,7 @@
 
 #include "framework/CLumEditTextEngine.h"
 #include "framework/LumControl.h"
+#include "framework/LumPropText.h"
 
 struct tagLumBmpFontInfo;
 
@@ -32,11 +33,7 @@ struct tagTRZCtrlKnobParamEx : tagTRZCtrlKnobParam {
   int keyStep;
 };
 
-struct tagTRZCtrlKnobParamEx2 : tagTRZCtrlKnobParamEx {
-  int proportional;
-  tagLumBmpFontInfo* propFont;
-  uint32_t textColour;
-};
+struct tagTRZCtrlKnobParamEx2 : tagTRZCtrlKnobParamEx, tagLumPropTextParam {};
 
 class CTRZCtrlKnob : public CLumControl, public CLumEditTextEngineListener {
  public:

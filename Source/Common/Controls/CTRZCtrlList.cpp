@@ -31,20 +31,7 @@ CLumCtrlListItem* CTRZCtrlList::GetSelectedItem() const { return GetItem(GetSele
 
 // ---- drawing ----------------------------------------------------------------------------------------------
 
-void CTRZCtrlList::Update(bool force, bool flush) {
-  if (!m_pLayer) return;
-  if (m_bVisible) {
-    if (!force && !m_bDirty) return;
-    m_bDirty = 0;
-    m_bFlush = flush ? 1 : 0;
-    Draw(m_pLayer->GetDrawContext());
-  } else if (m_bNeedsErase) {
-    m_bNeedsErase = 0;
-    Erase(m_pLayer->GetDrawContext());
-    tagLumRect area = m_iFocusMargin ? m_rcFocus : m_rc;
-    m_pLayer->CopyToWindow(&area, flush);
-  }
-}
+tagLumRect CTRZCtrlList::ErasedArea() const { return m_iFocusMargin ? m_rcFocus : m_rc; }
 
 void CTRZCtrlList::Draw(CLumDrawContext* ctx) {
   if (!ctx || !m_bVisible || !m_bCreated) return;
@@ -66,37 +53,10 @@ void CTRZCtrlList::Erase(CLumDrawContext* ctx) {
     ctx->CopyBmp(m_rc.left, m_rc.top, GetWidth(), GetHeight(), m_param.backImage, m_param.backX, m_param.backY);
 }
 
-void CTRZCtrlList::DrawList(CLumDrawContext* ctx, bool) {
-  const int cells = std::min(GetNumViewItems(), int(m_cellFlags.size()));
-  for (int v = 0; v < cells; ++v) {
-    const int index = ViewIndexToIndex(v);
-    if (index != -1) {
-      DrawCell(ctx, index, true);
-      m_cellFlags[size_t(v)] = 1;
-    } else if (m_cellFlags[size_t(v)] == 1) {
-      m_cellFlags[size_t(v)] = 0;
-      EraseCell(ctx, v, true);
-    }
-  }
-}
-
 void CTRZCtrlList::DrawCell(CLumOffscreenContext* cell, CLumCtrlListItem* item, int, int w, int h) {
   if (!cell || !item) return;
   const int mx = m_param.marginX, my = m_param.marginY, iw = w - 2 * mx, ih = h - 2 * my;
-  CLumBmp* font = m_param.font;
-  if (item->m_bSelected) {
-    cell->SetBrushColor(m_param.selectedColour);
-    cell->FillRect(mx, my, iw, ih);
-    if (m_param.selectedFont) font = m_param.selectedFont;
-  } else if (item->m_bHold) {
-    cell->SetBrushColor(m_param.holdColour);
-    cell->FillRect(mx, my, iw, ih);
-  }
-  if (item->m_bDropTarget) {
-    cell->SetPenColor(m_param.dropTargetColour);
-    cell->FrameRect(mx, my, iw, ih);
-  }
-  if (!item->m_bEnabled && m_param.disabledFont) font = m_param.disabledFont;
+  CLumBmp* font = DrawCellState(cell, item, mx, my, iw, ih);
   const int cw = m_param.charWidth;
   const char* caption = item->Caption();
   const int len = int(strnlen(caption, CLumCtrlListItem::kMaxCaption));

@@ -6,14 +6,11 @@
 #include <cstdint>
 
 #include "framework/CLumCtrlList.h"
+#include "framework/LumPropText.h"
 
 struct tagLumBmpFontInfo;
 
-struct tagTRZCtrlListParamEx : tagLumCtrlListParam {
-  int proportional;
-  tagLumBmpFontInfo* propFont;
-  uint32_t textColour;
-};
+struct tagTRZCtrlListParamEx : tagLumCtrlListParam, tagLumPropTextParam {};
 
 class CTRZCtrlList : public CLumCtrlList {
  public:
@@ -27,15 +24,14 @@ class CTRZCtrlList : public CLumCtrlList {
   int OnLumMouseRButtonDown(CLumMouse*, int, int, int) override { return 1; }
   void Draw(CLumDrawContext* ctx) override;
   void Erase(CLumDrawContext* ctx) override;
-  void Update(bool force, bool flush) override;
   int OnKeyDown(int c, int key, int modifiers) override;
   int OnKeyRepeat(int c, int key, int modifiers) override { return OnKeyDown(c, key, modifiers); }
-  void DrawList(CLumDrawContext* ctx, bool full) override;
   void EraseCell(CLumDrawContext*, int, bool) override {}
-  void DrawCell(CLumDrawContext* ctx, int index, bool full) override { CLumCtrlList::DrawCell(ctx, index, full); }
+  using CLumCtrlList::DrawCell;
   void DrawCell(CLumOffscreenContext* cell, CLumCtrlListItem* item, int index, int width, int height) override;
 
  protected:
+  tagLumRect ErasedArea() const override;
   // Selects one item, telling the owner first when it lies outside the visible lines.
   void SelectOne(int index);
   int SendOtherKey(int c, int index);

@@ -7,6 +7,7 @@
 
 #include "framework/CLumEditTextEngine.h"
 #include "framework/LumControl.h"
+#include "framework/LumPropText.h"
 
 struct tagLumBmpFontInfo;
 
@@ -35,10 +36,7 @@ struct tagXBCtrlHorizontalValueBarParamEx : tagXBCtrlHorizontalValueBarParam {
   int word;
 };
 
-struct tagXBCtrlHorizontalValueBarParamEx2 : tagXBCtrlHorizontalValueBarParamEx {
-  int proportional;
-  tagLumBmpFontInfo* propFont;
-  uint32_t textColour;
+struct tagXBCtrlHorizontalValueBarParamEx2 : tagXBCtrlHorizontalValueBarParamEx, tagLumPropTextParam {
   int showsValue;
   int minIsRandom;  // at the minimum the bar shows "HorizontalValueBar_RND"
   CLumBmp* backImage;
