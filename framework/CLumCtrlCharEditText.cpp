@@ -18,12 +18,11 @@ constexpr int kEditFocusIndex = 1;
 constexpr int kCursorArrow = 0, kCursorIBeam = 4;
 }  // namespace
 
-CLumCtrlCharEditText::CLumCtrlCharEditText() : m_pEngine(new CLumEditTextEngine(this, 1024)) {}
+CLumCtrlCharEditText::CLumCtrlCharEditText() = default;
 
 CLumCtrlCharEditText::~CLumCtrlCharEditText() {
   if (m_bCreated) Destroy();
   std::free(m_pText);
-  delete m_pEngine;
 }
 
 bool CLumCtrlCharEditText::Create(tagLumCtrlCharEditTextParam* param, int id, int userValue) {
@@ -179,11 +178,6 @@ void CLumCtrlCharEditText::OnKeyLostFocus() {
       m_pListener->OnLumCtrlPtrValueChanged(this, const_cast<char*>(m_pEngine->GetText()));
   }
   LumCtrlSetCursor(kCursorArrow);
-}
-
-void CLumCtrlCharEditText::OnIdle(int elapsedMs) {
-  if (m_bEditing) m_pEngine->Idle(elapsedMs);
-  CLumControl::OnIdle(elapsedMs);
 }
 
 void CLumCtrlCharEditText::SetCursorPos(int position, int) { m_pEngine->SetCursorPosition(position); }

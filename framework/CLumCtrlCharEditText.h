@@ -2,8 +2,7 @@
 // The framework's text field: a short text drawn with a bitmap font that the user edits in place after a
 // double-click. Outside editing it is an integer control: vertical drags and arrow keys ask for new values.
 // Edited text and values are reported; the page commits them with SetPtrValue and SetIntValue.
-#include "framework/CLumEditTextEngine.h"
-#include "framework/LumControl.h"
+#include "framework/LumTypedEntry.h"
 
 struct tagLumBmpFontInfo;
 
@@ -36,7 +35,7 @@ struct tagLumCtrlCharEditTextParamEx2 : tagLumCtrlCharEditTextParamEx {
   unsigned int textColour;
 };
 
-class CLumCtrlCharEditText : public CLumControl, public CLumEditTextEngineListener {
+class CLumCtrlCharEditText : public CLumTypedEntryControl {
  public:
   CLumCtrlCharEditText();
   ~CLumCtrlCharEditText() override;
@@ -54,22 +53,18 @@ class CLumCtrlCharEditText : public CLumControl, public CLumEditTextEngineListen
   void Destroy() override;
   void Draw(CLumDrawContext* ctx) override;
   void Erase(CLumDrawContext* ctx) override;
-  void OnIdle(int elapsedMs) override;
   void Hide(bool redraw) override;
   void* GetPtrValue() override { return m_pText; }
   void SetPtrValue(void* text, bool redraw) override;
   void OnKeyLostFocus() override;
   int OnKeyDown(int c, int key, int modifiers) override;
-  int OnKeyRepeat(int c, int key, int modifiers) override { return OnKeyDown(c, key, modifiers); }
   int OnKeyChar(int c) override;
 
-  void OnLumEditTextEngineNeedRedrawn(CLumEditTextEngine*) override { SetDirty(); }
   void OnLumEditTextEngineReturn(CLumEditTextEngine*) override;
-  void OnLumEditTextEngineEsc(CLumEditTextEngine*) override { LeaveEdit(); }
   virtual void Disable(bool redraw);
 
   bool EnterEdit(const char* text);
-  void LeaveEdit();
+  void LeaveEdit() override;
   void SetCursorPos(int position, int);
   void DeleteSelection();
   void SetSelection(int start, int end);
@@ -87,8 +82,6 @@ class CLumCtrlCharEditText : public CLumControl, public CLumEditTextEngineListen
   int OnMouseLButtonDoubleClickInEdit(CLumMouse*, int, int, int) { return 1; }
   int OnMouseMoveInEdit(CLumMouse*, int, int, int) { return 1; }
 
-  int IsEditing() const { return m_bEditing; }
-  CLumEditTextEngine* GetEngine() const { return m_pEngine; }
   int GetCellWidth() const { return m_iCellWidth; }
   int GetCellHeight() const { return m_iCellHeight; }
 
@@ -124,11 +117,9 @@ class CLumCtrlCharEditText : public CLumControl, public CLumEditTextEngineListen
   unsigned int m_uTextColour = 0;
   char* m_pText = nullptr;
   int m_bExtended = 0;
-  int m_bEditing = 0;
   int m_bPressed = 0;
   tagLumPoint m_ptLast{};
   int m_iDragSum = 0;
   int m_iLastValue = 0;
   double m_dDragSum = 0.0;
-  CLumEditTextEngine* m_pEngine = nullptr;
 };

@@ -35,12 +35,11 @@ void XEDrawCornerMarks(CLumDrawContext* ctx, int l, int t, int r, int b) {
   }
 }
 
-CTRZCtrlKnob::CTRZCtrlKnob() : m_pEngine(new CLumEditTextEngine(this, 1024)) {}
+CTRZCtrlKnob::CTRZCtrlKnob() = default;
 
 CTRZCtrlKnob::~CTRZCtrlKnob() {
   if (m_bCreated) Destroy();
   std::free(m_pValueText);
-  delete m_pEngine;
 }
 
 int CTRZCtrlKnob::Create(const tagTRZCtrlKnobParam* param, int id, int userValue) {
@@ -413,14 +412,6 @@ int CTRZCtrlKnob::OnKeyDown(int c, int, int modifiers) {
   return 1;
 }
 
-int CTRZCtrlKnob::OnKeyChar(int c) {
-  if (!m_bEditing) return 0;
-  m_pEngine->Input(c);
-  return 1;
-}
-
-void CTRZCtrlKnob::OnKeyLostFocus() { LeaveEdit(); }
-
 void CTRZCtrlKnob::EnterEdit(const char* text) {
   if (m_iFocusIndex != kFocusDisplay) SetFocus(kFocusDisplay);
   if (m_bEditing) return;
@@ -444,9 +435,4 @@ void CTRZCtrlKnob::OnLumEditTextEngineReturn(CLumEditTextEngine*) {
   if (!text.empty() && text[0] == kMinusGlyph) text[0] = '-';
   if (m_pListener) m_pListener->OnLumCtrlPtrValueChanged(this, text.data());
   LeaveEdit();
-}
-
-void CTRZCtrlKnob::OnIdle(int elapsedMs) {
-  if (m_bEditing) m_pEngine->Idle(elapsedMs);
-  CLumControl::OnIdle(elapsedMs);
 }

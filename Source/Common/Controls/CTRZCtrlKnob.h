@@ -4,9 +4,8 @@
 // listener; the owner sets the value and its text back.
 #include <cstdint>
 
-#include "framework/CLumEditTextEngine.h"
-#include "framework/LumControl.h"
 #include "framework/LumPropText.h"
+#include "framework/LumTypedEntry.h"
 
 struct tagLumBmpFontInfo;
 
@@ -35,7 +34,7 @@ struct tagTRZCtrlKnobParamEx : tagTRZCtrlKnobParam {
 
 struct tagTRZCtrlKnobParamEx2 : tagTRZCtrlKnobParamEx, tagLumPropTextParam {};
 
-class CTRZCtrlKnob : public CLumControl, public CLumEditTextEngineListener {
+class CTRZCtrlKnob : public CLumTypedEntryControl {
  public:
   enum { kFocusKnob = 0, kFocusDisplay = 1 };
   enum { kDragNone = 0, kDragKnob = 1, kDragDisplay = 2 };
@@ -56,22 +55,16 @@ class CTRZCtrlKnob : public CLumControl, public CLumEditTextEngineListener {
   void Destroy() override;
   void Draw(CLumDrawContext* ctx) override;
   void DrawFocus(CLumDrawContext* ctx) override;
-  void OnIdle(int elapsedMs) override;
   void SetBackBmp(CLumBmp* bmp, bool redraw) override;
   void SetIntValue(int value, bool redraw) override;
   void SetPtrValue(void* text, bool redraw) override;
-  void OnKeyLostFocus() override;
   int OnKeyDown(int c, int key, int modifiers) override;
-  int OnKeyRepeat(int c, int key, int modifiers) override { return OnKeyDown(c, key, modifiers); }
-  int OnKeyChar(int c) override;
 
-  void OnLumEditTextEngineNeedRedrawn(CLumEditTextEngine*) override { SetDirty(); }
   void OnLumEditTextEngineReturn(CLumEditTextEngine*) override;
-  void OnLumEditTextEngineEsc(CLumEditTextEngine*) override { LeaveEdit(); }
 
   void SetModValue(int value, bool redraw);
   void EnterEdit(const char* text);
-  void LeaveEdit();
+  void LeaveEdit() override;
   int IsKnobArea(int x, int y) const;
   int IsDisplayArea(int x, int y) const;
   virtual void DrawValue(CLumDrawContext* ctx);
@@ -83,9 +76,7 @@ class CTRZCtrlKnob : public CLumControl, public CLumEditTextEngineListener {
   // The lit arc between value and origin, widened to twice the half-width: [a1, a2] with a1 <= a2.
   void LitArc(float* a1, float* a2) const;
   const char* GetValueText() const { return m_pValueText; }
-  int IsEditing() const { return m_bEditing; }
   int GetModValue() const { return m_iModValue; }
-  CLumEditTextEngine* GetEngine() const { return m_pEngine; }
 
  protected:
   // The three creations share all but the mode's fields.
@@ -118,8 +109,6 @@ class CTRZCtrlKnob : public CLumControl, public CLumEditTextEngineListener {
   CLumBmp* m_pForeImage = nullptr;
   int m_iModValue = 0;
   char* m_pValueText = nullptr;
-  int m_bEditing = 0;
-  CLumEditTextEngine* m_pEngine;
   int m_iStepAccum = 0;
   int m_iDragValue = 0;
   float m_fSensAccum = 0;

@@ -19,11 +19,10 @@ uint32_t Dimmed(uint32_t colour, float alpha) {
 }
 }  // namespace
 
-CXBCtrlHorizontalValueBar::CXBCtrlHorizontalValueBar() : m_pEngine(new CLumEditTextEngine(this, 1024)) {}
+CXBCtrlHorizontalValueBar::CXBCtrlHorizontalValueBar() = default;
 
 CXBCtrlHorizontalValueBar::~CXBCtrlHorizontalValueBar() {
   if (m_bCreated) Destroy();
-  delete m_pEngine;
 }
 
 int CXBCtrlHorizontalValueBar::Create(const tagXBCtrlHorizontalValueBarParam* param, int id, int userValue) {
@@ -342,12 +341,6 @@ int CXBCtrlHorizontalValueBar::OnKeyDown(int c, int, int modifiers) {
   return 1;
 }
 
-int CXBCtrlHorizontalValueBar::OnKeyChar(int c) {
-  if (!m_bEditing) return 0;
-  m_pEngine->Input(c);
-  return 1;
-}
-
 void CXBCtrlHorizontalValueBar::EnterEdit(const char* text) {
   if (m_bEditing) return;
   if (m_iFocusIndex != kFocusDisplay) SetFocus(kFocusDisplay);
@@ -370,9 +363,4 @@ void CXBCtrlHorizontalValueBar::OnLumEditTextEngineReturn(CLumEditTextEngine*) {
   std::string text = m_pEngine->GetText() ? m_pEngine->GetText() : "";
   if (m_pListener) m_pListener->OnLumCtrlPtrValueChanged(this, text.data());
   LeaveEdit();
-}
-
-void CXBCtrlHorizontalValueBar::OnIdle(int elapsedMs) {
-  if (m_bEditing) m_pEngine->Idle(elapsedMs);
-  CLumControl::OnIdle(elapsedMs);
 }

@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/CLumEditTextEngine.h"
-#include "framework/LumControl.h"
 #include "framework/LumPropText.h"
+#include "framework/LumTypedEntry.h"
 
 struct tagLumBmpFontInfo;
 
@@ -42,7 +41,7 @@ struct tagXBCtrlHorizontalValueBarParamEx2 : tagXBCtrlHorizontalValueBarParamEx,
   CLumBmp* backImage;
 };
 
-class CXBCtrlHorizontalValueBar : public CLumControl, public CLumEditTextEngineListener {
+class CXBCtrlHorizontalValueBar : public CLumTypedEntryControl {
  public:
   enum { kFocusDisplay = 1, kFocusBar = 1024 };
   enum { kModeNone = 0, kModeBar = 1, kModeDisplay = 2 };
@@ -64,26 +63,19 @@ class CXBCtrlHorizontalValueBar : public CLumControl, public CLumEditTextEngineL
   void Destroy() override;
   void Draw(CLumDrawContext* ctx) override;
   void DrawFocus(CLumDrawContext* ctx) override;
-  void OnIdle(int elapsedMs) override;
   void SetIntValue(int value, bool redraw) override;
   void SetPtrValue(void* text, bool redraw) override;
-  void OnKeyLostFocus() override { LeaveEdit(); }
   int OnKeyDown(int c, int key, int modifiers) override;
-  int OnKeyRepeat(int c, int key, int modifiers) override { return OnKeyDown(c, key, modifiers); }
-  int OnKeyChar(int c) override;
 
-  void OnLumEditTextEngineNeedRedrawn(CLumEditTextEngine*) override { SetDirty(); }
   void OnLumEditTextEngineReturn(CLumEditTextEngine*) override;
-  void OnLumEditTextEngineEsc(CLumEditTextEngine*) override { LeaveEdit(); }
 
   void EnterEdit(const char* text);
-  void LeaveEdit();
+  void LeaveEdit() override;
   int IsBarArea(int x, int y) const;
   int IsDisplayArea(int x, int y) const;
   // The lit span of the bar for a value, in pixels from the bar's left end.
   void BarSpan(int value, int* start, int* length) const;
   const std::string& GetDisplayText() const { return m_text; }
-  int IsEditing() const { return m_bEditing; }
   int GetMouseMode() const { return m_iMouseMode; }
 
  protected:
@@ -98,8 +90,6 @@ class CXBCtrlHorizontalValueBar : public CLumControl, public CLumEditTextEngineL
   float m_fAccum = 0;
   int m_iLastX = 0, m_iLastY = 0;
   int m_iLastReported = 0;
-  int m_bEditing = 0;
   int m_bDoubleClickEdits = 1;
-  CLumEditTextEngine* m_pEngine;
   uint32_t m_uPressTime = 0;
 };
