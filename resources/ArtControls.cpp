@@ -248,12 +248,7 @@ constexpr Rgb kSchemes[] = {kSchemeBlue, kSchemeRed, kSchemeGreen};
 // (22 pixels). Frame 1 of a switch is "on": filled with the scheme's colour for white text.
 void DrawBrowserDropdown(cairo_t* cr, const ArtImage& im, int frame) {
   const Rgb scheme = kSchemes[im.arg];
-  RoundedRect(cr, 0.5, 0.5, im.width - 1, im.height - 1, kBoxRadius);
-  SetColour(cr, frame == 1 ? scheme : kPanelDeep);
-  cairo_fill_preserve(cr);
-  SetColour(cr, scheme);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
+  OutlinedBox(cr, im.width, im.height, frame == 1 ? scheme : kPanelDeep, scheme);
   const double split = im.width - 22 + 0.5;
   cairo_move_to(cr, split, 2);
   cairo_line_to(cr, split, im.height - 2);

@@ -94,12 +94,7 @@ void DrawLabelledButton(cairo_t* cr, const ArtImage& im, int frame) {
 
 // The browsers' blue switches: dark boxes that fill with the scheme colour when on.
 void DrawBlueSwitch(cairo_t* cr, const ArtImage& im, int frame) {
-  RoundedRect(cr, 0.5, 0.5, im.width - 1, im.height - 1, kBoxRadius);
-  SetColour(cr, frame == 1 ? kSchemeBlue : kPanelRaised);
-  cairo_fill_preserve(cr);
-  SetColour(cr, kSchemeBlue);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
+  OutlinedBox(cr, im.width, im.height, frame == 1 ? kSchemeBlue : kPanelRaised, kSchemeBlue);
   if (im.arg >= 0) CentredText(cr, im.width / 2.0, im.height / 2.0 + 3.5, kButtonLabels[im.arg], 10,
                                frame == 1 ? kTextOnPanel : kSchemeBlue, true);
 }

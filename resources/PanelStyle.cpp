@@ -19,6 +19,15 @@ void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double rad
   cairo_close_path(cr);
 }
 
+void OutlinedBox(cairo_t* cr, double w, double h, Rgb fill, Rgb outline) {
+  RoundedRect(cr, 0.5, 0.5, w - 1, h - 1, kBoxRadius);
+  SetColour(cr, fill);
+  cairo_fill_preserve(cr);
+  SetColour(cr, outline);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+}
+
 namespace {
 Rgb Darker(Rgb c, double f) { return {c.r * f, c.g * f, c.b * f}; }
 

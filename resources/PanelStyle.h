@@ -60,6 +60,8 @@ void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double rad
 // A raised part: body, light top-left and dark bottom-right bevel, outline. `pressed` darkens it and
 // moves the bevel's light to the bottom (the part looks pushed in).
 void RaisedBox(cairo_t* cr, double x, double y, double w, double h, double radius, Rgb body, bool pressed = false);
+// The browsers' box over a whole w x h image: rounded, filled with `fill`, a one-pixel `outline`.
+void OutlinedBox(cairo_t* cr, double w, double h, Rgb fill, Rgb outline);
 // A well cut into the panel: dark outline, inner shadow at the top left, `fill` inside.
 void RecessedField(cairo_t* cr, double x, double y, double w, double h, double radius, Rgb fill);
 // A small down-pointing triangle (the drop arrow of dropdowns) centred at (cx, cy).
