@@ -37,13 +37,6 @@ int CLumCtrlKnob::Create(tagLumCtrlKnobParam* param, int id, int userValue) {
   return 1;
 }
 
-void CLumCtrlKnob::SetIntValue(int value, bool redraw) {
-  value = ClipIntValueRange(value);
-  if (value == m_iValue) return;
-  m_iValue = value;
-  if (redraw) SetDirty();
-}
-
 void CLumCtrlKnob::SetBackBmp(CLumBmp* bmp, bool redraw) {
   m_param.backImage = bmp;
   if (redraw) SetDirty();

@@ -23,7 +23,7 @@ class CLumCtrlKnob : public CLumControl {
   int OnLumMouseLostCapture(CLumMouse* mouse) override;
   void Draw(CLumDrawContext* ctx) override;
   void SetBackBmp(CLumBmp* bmp, bool redraw) override;
-  void SetIntValue(int value, bool redraw) override;
+  void SetIntValue(int value, bool redraw) override { SetClippedIntValue(value, redraw); }
   virtual void SetKnobMode(int) {}
   virtual void SetOffsetMode(int on) { m_bOffsetMode = on ? 1 : 0; }
 

@@ -24,13 +24,6 @@ void CLumCtrlSlideSwitch::Destroy() {
   CLumControl::Destroy();
 }
 
-void CLumCtrlSlideSwitch::SetIntValue(int value, bool redraw) {
-  value = ClipIntValueRange(value);
-  if (value == m_iValue) return;
-  m_iValue = value;
-  if (redraw) SetDirty();
-}
-
 int CLumCtrlSlideSwitch::PositionFromPoint(int, int y) {
   const int max = GetMaxIntValue();
   int step = GetHeight() / std::max(m_param.frames, 1);

@@ -21,7 +21,7 @@ class CLumCtrlSlideSwitch : public CLumControl {
   int OnLumMouseMove(CLumMouse* mouse, int x, int y, int modifiers) override;
   void Destroy() override;
   void Draw(CLumDrawContext* ctx) override;
-  void SetIntValue(int value, bool redraw) override;
+  void SetIntValue(int value, bool redraw) override { SetClippedIntValue(value, redraw); }
 
   // The position under a point in control coordinates.
   virtual int PositionFromPoint(int x, int y);

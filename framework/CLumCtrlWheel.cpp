@@ -28,13 +28,6 @@ void CLumCtrlWheel::Destroy() {
   CLumControl::Destroy();
 }
 
-void CLumCtrlWheel::SetIntValue(int value, bool redraw) {
-  value = ClipIntValueRange(value);
-  if (value == m_iValue) return;
-  m_iValue = value;
-  if (redraw) SetDirty();
-}
-
 int CLumCtrlWheel::OnLumMouseLButtonDown(CLumMouse*, int x, int y, int modifiers) {
   if (m_pListener && m_pListener->OnLumCtrlMouseLButtonDown(this, x, y, modifiers)) return 1;
   LumCtrlReleaseKeyObjectFocus();

@@ -23,7 +23,7 @@ class CLumCtrlWheel : public CLumControl {
   int OnLumMouseLostCapture(CLumMouse* mouse) override;
   void Destroy() override;
   void Draw(CLumDrawContext* ctx) override;
-  void SetIntValue(int value, bool redraw) override;
+  void SetIntValue(int value, bool redraw) override { SetClippedIntValue(value, redraw); }
 
   int FrameIndex(int value);
 

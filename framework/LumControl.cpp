@@ -121,6 +121,13 @@ int CLumControl::ClipIntValueRange(int v) {
   return std::min(v, GetMaxIntValue());
 }
 
+void CLumControl::SetClippedIntValue(int value, bool redraw) {
+  value = ClipIntValueRange(value);
+  if (value == m_iValue) return;
+  m_iValue = value;
+  if (redraw) SetDirty();
+}
+
 float CLumControl::ClipFloatValueRange(float v) {
   v = std::max(v, GetMinFloatValue());
   return std::min(v, GetMaxFloatValue());

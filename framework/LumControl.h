@@ -146,6 +146,8 @@ class CLumControl : public CLumMouseListener,
   int GlobalToLocal(tagLumPoint* pt);
   int LocalToGlobal(tagLumPoint* pt);
   int ClipIntValueRange(int v);
+  // What a value control's SetIntValue does: clip to the range, store, and redraw (if asked) on a change.
+  void SetClippedIntValue(int value, bool redraw);
   float ClipFloatValueRange(float v);
 
   void SetFocus(int index);

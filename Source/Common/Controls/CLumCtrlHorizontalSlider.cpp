@@ -21,13 +21,6 @@ int CLumCtrlHorizontalSlider::Create(const tagLumCtrlHozSliderParam* param, int 
   return 1;
 }
 
-void CLumCtrlHorizontalSlider::SetIntValue(int value, bool redraw) {
-  value = ClipIntValueRange(value);
-  if (value == m_iValue) return;
-  m_iValue = value;
-  if (redraw) SetDirty();
-}
-
 void CLumCtrlHorizontalSlider::SetBackBmp(CLumBmp* bmp, bool redraw) {
   m_param.back = bmp;
   if (redraw) SetDirty();

@@ -28,7 +28,7 @@ class CLumCtrlHorizontalSlider : public CLumControl {
   int OnLumMouseLostCapture(CLumMouse* mouse) override;
   void Draw(CLumDrawContext* ctx) override;
   void SetBackBmp(CLumBmp* bmp, bool redraw) override;
-  void SetIntValue(int value, bool redraw) override;
+  void SetIntValue(int value, bool redraw) override { SetClippedIntValue(value, redraw); }
   virtual void SetOffsetMode(int mode) { m_iOffsetMode = mode; }
 
   // The frame the value asks for (offset mode may ask for one past the strip).

@@ -62,9 +62,7 @@ int CTRZCtrlKnob::CreateEx(const tagTRZCtrlKnobParamEx* param, int id, int userV
 
 int CTRZCtrlKnob::CreateEx2(const tagTRZCtrlKnobParamEx2* param, int id, int userValue) {
   if (!param || !param->foreImage) return 0;
-  m_bProportional = param->proportional;
-  m_pPropFont = param->propFont;
-  m_uTextColour = param->textColour;
+  TakePropText(*param);
   if (!CreateEx(param, id, userValue)) return 0;
   m_pEngine->m_bProportional = m_bProportional;
   if (m_bProportional) m_pEngine->m_pFont = m_pPropFont;
@@ -131,13 +129,6 @@ void CTRZCtrlKnob::Destroy() {
 }
 
 // ---- values -----------------------------------------------------------------------------------------------
-
-void CTRZCtrlKnob::SetIntValue(int value, bool redraw) {
-  value = ClipIntValueRange(value);
-  if (value == m_iValue) return;
-  m_iValue = value;
-  if (redraw) SetDirty();
-}
 
 void CTRZCtrlKnob::SetModValue(int value, bool redraw) {
   value = ClipIntValueRange(value);

@@ -56,7 +56,7 @@ class CTRZCtrlKnob : public CLumTypedEntryControl {
   void Draw(CLumDrawContext* ctx) override;
   void DrawFocus(CLumDrawContext* ctx) override;
   void SetBackBmp(CLumBmp* bmp, bool redraw) override;
-  void SetIntValue(int value, bool redraw) override;
+  void SetIntValue(int value, bool redraw) override { SetClippedIntValue(value, redraw); }
   void SetPtrValue(void* text, bool redraw) override;
   int OnKeyDown(int c, int key, int modifiers) override;
 
@@ -82,6 +82,11 @@ class CTRZCtrlKnob : public CLumTypedEntryControl {
   // The three creations share all but the mode's fields.
   int CreateFrom(const tagTRZCtrlKnobParam& p, int id, int userValue);
   void AllocValueText();
+  void TakePropText(const tagLumPropTextParam& p) {
+    m_bProportional = p.proportional;
+    m_pPropFont = p.propFont;
+    m_uTextColour = p.textColour;
+  }
   void Propose(int value);
   int OnLButtonDown(int x, int y);
   int OnLButtonDownEx(CLumMouse* mouse, int x, int y, int modifiers);

@@ -57,13 +57,6 @@ void CTRZCtrlScrollBar::RecalcStatus(bool redraw) {
   if (redraw && !std::equal(std::begin(before), std::end(before), std::begin(after))) SetDirty();
 }
 
-void CTRZCtrlScrollBar::SetIntValue(int value, bool redraw) {
-  value = ClipIntValueRange(value);
-  if (value == m_iValue) return;
-  m_iValue = value;
-  if (redraw) SetDirty();
-}
-
 void CTRZCtrlScrollBar::SetMinIntValue(int value, bool redraw) {
   CLumControl::SetMinIntValue(value, redraw);
   RecalcStatus(redraw);

@@ -34,7 +34,7 @@ class CTRZCtrlScrollBar : public CLumControl {
   void Destroy() override;
   void Draw(CLumDrawContext* ctx) override;
   void OnIdle(int elapsedMs) override;
-  void SetIntValue(int value, bool redraw) override;
+  void SetIntValue(int value, bool redraw) override { SetClippedIntValue(value, redraw); }
   void SetMinIntValue(int value, bool redraw) override;
   void SetMaxIntValue(int value, bool redraw) override;
 

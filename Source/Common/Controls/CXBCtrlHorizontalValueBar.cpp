@@ -86,13 +86,6 @@ void CXBCtrlHorizontalValueBar::Destroy() {
   m_bDirty = 0;
 }
 
-void CXBCtrlHorizontalValueBar::SetIntValue(int value, bool redraw) {
-  value = ClipIntValueRange(value);
-  if (value == m_iValue) return;
-  m_iValue = value;
-  if (redraw) SetDirty();
-}
-
 void CXBCtrlHorizontalValueBar::SetPtrValue(void* text, bool redraw) {
   if (!text) return;
   m_text = static_cast<const char*>(text);

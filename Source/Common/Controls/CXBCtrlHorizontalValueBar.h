@@ -63,7 +63,7 @@ class CXBCtrlHorizontalValueBar : public CLumTypedEntryControl {
   void Destroy() override;
   void Draw(CLumDrawContext* ctx) override;
   void DrawFocus(CLumDrawContext* ctx) override;
-  void SetIntValue(int value, bool redraw) override;
+  void SetIntValue(int value, bool redraw) override { SetClippedIntValue(value, redraw); }
   void SetPtrValue(void* text, bool redraw) override;
   int OnKeyDown(int c, int key, int modifiers) override;
 

@@ -21,9 +21,7 @@ int XEKnob::CreateEx(const tagQ95lKnobParamEx* param, int id, int userValue) {
   m_fDragSensitivity = param->dragSensitivity;
   m_fFineSensitivity = param->fineSensitivity;
   m_iKeyStep = param->keyStep;
-  m_bProportional = param->proportional;
-  m_pPropFont = param->propFont;
-  m_uTextColour = param->textColour;
+  TakePropText(*param);
   CreateFrom(*param, id, userValue);
   m_pEngine->m_bProportional = m_bProportional;
   if (m_bProportional) {

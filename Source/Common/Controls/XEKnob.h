@@ -23,12 +23,9 @@ struct tagQ95lKnobParam {
   int dispX, dispY, dispLength;
 };
 
-struct tagQ95lKnobParamEx : tagQ95lKnobParam {
+struct tagQ95lKnobParamEx : tagQ95lKnobParam, tagLumPropTextParam {
   float dragSensitivity, fineSensitivity;
   int keyStep;
-  int proportional;
-  tagLumBmpFontInfo* propFont;
-  uint32_t textColour;
 };
 
 class XEKnob : public CTRZCtrlKnob {
