@@ -235,10 +235,13 @@ void CRemoteMIDIImpl::ReleaseWaitingSession() {
 
 void CRemoteMIDIImpl::Disconnect() {
   if (senderThread.IsRunning()) {
+    // Mended: a transfer in progress stops at its next block, so the join does not wait for all of it.
+    stopSending = true;
     threadRunning = 0;
     sendRequest.Set();
     senderThread.Join();
   }
+  stopSending = false;
   ReleaseWaitingSession();
   notifier.Stop();
   if (in) {

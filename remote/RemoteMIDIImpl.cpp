@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "compat/Clock.h"
+
 #include "platform/MidiUtils.h"
 #include "remote/RemoteResult.h"
 #include "framework/Trace.h"
@@ -13,6 +15,7 @@ constexpr unsigned int kSendBlock = 1024;
 constexpr unsigned int kUnsolicitedMinHead = 8;
 constexpr unsigned int kUnsolicitedMinSize = 16383;
 constexpr long kEventUnsolicitedDump = 1;
+constexpr uint64_t kDrainPollMicros = 20000;
 }  // namespace
 
 IRemoteMIDI* RemoteMIDICreate() { return new CRemoteMIDIImpl(); }
@@ -128,6 +131,7 @@ int CRemoteMIDIImpl::DoSXSession_No_Connect_lookup(uint32_t flags, uint32_t txTo
   if (r < 0) return r;
   const bool withWindow = flags & (kSXProgressTX | kSXProgressRX);
   if ((flags & kSXWaitReply) && timeoutMs == 0) timeoutMs = withWindow ? 5000 : 3000;
+  if (flags & kSXWaitReply) FinishCancelledReceive(timeoutMs);
   sendResult = 0;
   sendRequest.Set();
   if (flags & kSXWaitReply) {
@@ -147,6 +151,27 @@ int CRemoteMIDIImpl::DoSXSession_No_Connect_lookup(uint32_t flags, uint32_t txTo
   return r;
 }
 
+// After a cancel the instrument goes on sending the rest of its dump, which the receiver drops; a request
+// sent meanwhile would be answered only after it and time out. So the next request waits for that dump to
+// end, or to stall for the session's time-out, and its own time-out counts from then.
+void CRemoteMIDIImpl::FinishCancelledReceive(unsigned int stallMs) {
+  if (!rcv.Draining()) return;
+  if (session.uiActive) session.progress.NotifyPos(1, 0, "The instrument is finishing the cancelled transfer...");
+  TRACE("RemoteMIDI: waiting for the rest of a cancelled dump\n");
+  uint64_t dropped = rcv.Dropped();
+  uint64_t lastLife = compat::NowMicros();
+  while (rcv.Draining() && connected) {
+    compat::SleepMicros(kDrainPollMicros);
+    const uint64_t now = compat::NowMicros();
+    if (rcv.Dropped() != dropped) {
+      dropped = rcv.Dropped();
+      lastLife = now;
+    } else if (now - lastLife > uint64_t(stallMs) * 1000) {
+      break;
+    }
+  }
+}
+
 int32_t CRemoteMIDIImpl::ThreadProc() {
   while (threadRunning) {
     sendRequest.Wait(XEvent::kInfinite);
@@ -156,13 +181,14 @@ int32_t CRemoteMIDIImpl::ThreadProc() {
     if ((flags & kSXTransmit) && out) {
       out->SendLock().Lock();
       int r = HandleSendSysex(session.txHead, session.txHeadSize, session.txBody, session.txBodySize);
+      sendResult = r;
+      // No reply can follow a message that did not go out: end the wait with the failure, before the
+      // instrument can answer the cut message with an error of its own.
+      if (session.IsActive() && (!(flags & kSXWaitReply) || r != 0)) session.progress.NotifyEnd(r);
       if (r != 0) {
         const uint8_t eox = 0xF7;
         out->SendLong(&eox, 1);
       }
-      sendResult = r;
-      // No reply can follow a message that did not go out: end the wait with the failure.
-      if (session.IsActive() && (!(flags & kSXWaitReply) || r != 0)) session.progress.NotifyEnd(r);
       out->SendLock().Unlock();
     } else if (flags & kSXTransmit) {
       sendResult = kRemoteFailed;
@@ -177,6 +203,11 @@ int CRemoteMIDIImpl::HandleSendSysex(const unsigned char* head, unsigned int hea
                                      unsigned int bodySize) {
   uint8_t buffer[kSendBlock];
   unsigned int fill = 0, sent = 0;
+  // A disconnection stops the transfer like a cancel; the waiting caller learns that the link went away.
+  auto stopped = [&]() -> int {
+    if (stopSending) return kRemoteFailed;
+    return session.progress.IsCancelled() ? kRemoteCancelled : 0;
+  };
   auto flush = [&]() -> int {
     int r = out->SendLong(buffer, fill);
     if (r != 0) return r;
@@ -191,14 +222,14 @@ int CRemoteMIDIImpl::HandleSendSysex(const unsigned char* head, unsigned int hea
     fill += n;
     at += n;
     if (fill == kSendBlock) {
-      if (session.progress.IsCancelled()) return kRemoteCancelled;
+      if (int r = stopped()) return r;
       if (int r = flush()) return r;
     }
   }
   if (body) {
     ChunkEncode packer(body, bodySize);
     for (;;) {
-      if (session.progress.IsCancelled()) return kRemoteCancelled;
+      if (int r = stopped()) return r;
       unsigned int n = packer.Read(buffer + fill, kSendBlock - fill);
       fill += n;
       if (fill < kSendBlock) break;
@@ -206,7 +237,7 @@ int CRemoteMIDIImpl::HandleSendSysex(const unsigned char* head, unsigned int hea
     }
     buffer[fill++] = 0xF7;
   }
-  if (session.progress.IsCancelled()) return kRemoteCancelled;
+  if (int r = stopped()) return r;
   if (fill) return flush();
   return 0;
 }

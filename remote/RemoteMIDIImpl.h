@@ -134,6 +134,8 @@ class CRemoteMIDIImpl : public IRemoteMIDI, public IAsyncDispatchHandler, public
   IMIDIIn* OpenInput(const MIDIDevKey& key);
   CMIDIOut* OpenOutput(const MIDIDevKey& key);
   void ReleaseWaitingSession();
+  // Waits while the instrument finishes a dump whose session was cancelled (see the .cpp).
+  void FinishCancelledReceive(unsigned int stallMs);
 
   // Receiving (RemoteMIDIReceive.cpp)
   void OnRcvSysEx(bool last);
@@ -177,6 +179,8 @@ class CRemoteMIDIImpl : public IRemoteMIDI, public IAsyncDispatchHandler, public
   XThread senderThread;
   XEvent sendRequest;
   std::atomic<uint32_t> threadRunning{0};
+  // Set by Disconnect: the sender stops at its next block edge.
+  std::atomic<bool> stopSending{false};
   std::atomic<uint32_t> songRunning{0};
   XEvent sendDone;
   SMSDSBankDumpInfo bankDumpInfo{};

@@ -129,7 +129,11 @@ void SXRcvCtx::reserve(unsigned int headCapacity, unsigned int bodyCapacity) {
 }
 
 void SXRcvCtx::Write(const void* data, unsigned int size, bool last) {
-  if (!inSysEx || abort) return;
+  if (!inSysEx) return;
+  if (abort) {
+    dropped += size;
+    return;
+  }
   CLumAutoLock hold(lock);
   if (!decoder.IsActive()) {
     if (head.size() + size > kMaxHead) {

@@ -98,6 +98,9 @@ class SXRcvCtx {
   const ChunkDecode& Decoder() const { return decoder; }
   unsigned int Received() const { return received; }
   bool InSysEx() const { return inSysEx; }
+  // The rest of a message whose session was cancelled is still arriving and being dropped.
+  bool Draining() const { return inSysEx && abort; }
+  uint64_t Dropped() const { return dropped; }
   void Begin() {
     CLumAutoLock hold(lock);
     inSysEx = true;
@@ -111,8 +114,9 @@ class SXRcvCtx {
   ChunkDecode decoder;
   unsigned int received = 0;
   unsigned int estimate = 0;
-  bool inSysEx = false;
+  std::atomic<bool> inSysEx{false};
   std::atomic<bool> abort{false};
+  std::atomic<uint64_t> dropped{0};  // bytes of cancelled messages, a sign of life while draining
 };
 
 }  // namespace Q52230

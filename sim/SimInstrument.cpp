@@ -119,8 +119,8 @@ uint32_t SimInstrument::MessagesHandled() const {
   return handled;
 }
 
-void SimInstrument::Emit(const Bytes& bytes) {
-  if (device && !bytes.empty()) compat::midi::VirtualDeviceSend(device, 0, bytes.data(), bytes.size());
+void SimInstrument::Emit(const Bytes& bytes, uint64_t delayMicros) {
+  if (device && !bytes.empty()) compat::midi::VirtualDeviceSend(device, 0, bytes.data(), bytes.size(), delayMicros);
 }
 
 void SimInstrument::SendRaw(const uint8_t* data, size_t size) { Emit(Bytes(data, data + size)); }
@@ -149,6 +149,7 @@ void SimInstrument::SendModeChange(uint8_t m) {
 
 // Bytes from the computer, a packet at a time, on the destination's thread.
 void SimInstrument::OnBytes(const uint8_t* data, size_t size) {
+  bytesIn += size;
   for (size_t i = 0; i < size; ++i) {
     uint8_t b = data[i];
     if (b >= 0xF8) continue;  // real-time bytes may come anywhere
@@ -179,8 +180,8 @@ void SimInstrument::OnBytes(const uint8_t* data, size_t size) {
           silent = faultsApply && faults.noReply;
         }
         if (answer.empty() || silent) continue;
-        if (delay) compat::SleepMicros(delay);
-        Emit(answer);
+        // A late answer is late on the wire: the receiving side (and the editor's send) goes on meanwhile.
+        Emit(answer, delay);
         continue;
       }
       // Any other status byte ends an unfinished message, which is dropped.

@@ -3,6 +3,7 @@
 // memory and speaks the instrument's system-exclusive protocol: identity, mode and state, every dump and
 // dump request, current buffers, parameter changes, mode changes, write and store requests with result
 // reports, program and bank changes and song select. Faults can be switched on for tests.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,7 +19,7 @@ namespace zemra::sim {
 
 struct SimFaults {
   bool noReply = false;           // takes every message in but answers none
-  uint64_t replyDelayMicros = 0;  // scaled time before each answer
+  uint64_t replyDelayMicros = 0;  // scaled time each answer waits before it goes on the wire
   uint32_t shortDumpBytes = 0;    // dumps it sends lack this many body bytes at their end
   bool corruptDump = false;       // dumps it sends carry one altered body byte
   int refuseReport = -1;          // report byte (02 protected, 03 missing, 04 wrong mode ...) that answers every
@@ -71,6 +72,8 @@ class SimInstrument {
   void WithMemory(const std::function<void(SimMemory&)>& f);
   uint8_t Mode() const;
   uint32_t MessagesHandled() const;
+  // Bytes that reached the instrument from the computer so far.
+  uint64_t BytesReceived() const { return bytesIn; }
 
   // Unsolicited messages, as from the front panel.
   void SendParamChange(uint8_t mode, uint32_t id, int32_t value);
@@ -102,7 +105,7 @@ class SimInstrument {
   Bytes DumpOf(const Q52230::SysEx::Message& head, const uint8_t* body, size_t size) const;
   Bytes Report(uint8_t report) const;
   void ProgramChange(uint8_t program);
-  void Emit(const Bytes& bytes);
+  void Emit(const Bytes& bytes, uint64_t delayMicros = 0);
   static void DefaultApplier(SimMemory& memory, const Q52230::SysEx::RxMessage& m);
 
   Options options;
@@ -115,6 +118,7 @@ class SimInstrument {
   uint8_t mode = 2;
   unsigned replyChannel = 0;
   uint32_t handled = 0;
+  std::atomic<uint64_t> bytesIn{0};
   mutable std::mutex lock;
 
   // Receive state, used by the receiving thread only.

@@ -1,16 +1,23 @@
 // The ALSA sequencer backend: sequencer ports become endpoints of the MIDI system, read and written as a
-// MIDI 1.0 byte stream (system-exclusive data in pieces). Sequencer ports carry no maker or model, so they
+// MIDI 1.0 byte stream (system-exclusive data in pieces). Writes to a hardware port are paced so that its
+// output buffer never overflows (PortPacer.h). Sequencer ports carry no maker or model, so they
 // come from the USB descriptors of the sound card behind the port.
 #include <alsa/asoundlib.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <thread>
 
+#include "compat/Clock.h"
 #include "compat/midi/MIDIServer.h"
+#include "compat/midi/PortPacer.h"
 
 namespace compat::midi::alsa {
 namespace {
@@ -91,26 +98,118 @@ Sequencer* Instance() {
   return instance;
 }
 
-// Sends the bytes of each packet to one sequencer port through a byte-stream encoder.
-MIDIStream::Sink DestinationSink(Sequencer* s, int client, int port) {
-  snd_midi_event_t* raw = nullptr;
-  if (snd_midi_event_new(256, &raw) < 0) return [](const MIDIPacketList*) {};
-  std::shared_ptr<snd_midi_event_t> encoder(raw, snd_midi_event_free);
-  return [s, client, port, encoder](const MIDIPacketList* list) {
-    std::lock_guard<std::mutex> guard(s->io);
+constexpr uint64_t kStallMicros = 5000000;  // a port that takes nothing for this long has failed
+
+void WaitPoll(snd_seq_t* seq, std::mutex& io, short events, uint64_t micros) {
+  std::vector<pollfd> fds;
+  {
+    std::lock_guard<std::mutex> guard(io);
+    int n = snd_seq_poll_descriptors_count(seq, events);
+    fds.resize(size_t(n > 0 ? n : 1));
+    snd_seq_poll_descriptors(seq, fds.data(), unsigned(fds.size()), events);
+  }
+  poll(fds.data(), fds.size(), int(std::max<uint64_t>(RealMicros(micros) / 1000, 1)));
+}
+
+// A hardware port written as its card's raw MIDI device: the port reports its room, so a USB port runs
+// at its own speed and a DIN port at 3,125 bytes/s, and nothing is handed over that does not fit.
+class RawMidiPort : public PacedPort {
+ public:
+  static std::unique_ptr<RawMidiPort> Open(int card, int seqPort) {
+    // The sequencer numbers a card's ports 32 to a raw MIDI device, one for each subdevice.
+    const std::string name = "hw:" + std::to_string(card) + "," + std::to_string(seqPort / 32) + "," +
+                             std::to_string(seqPort % 32);
+    snd_rawmidi_t* out = nullptr;
+    if (snd_rawmidi_open(nullptr, &out, name.c_str(), SND_RAWMIDI_NONBLOCK) < 0) return nullptr;
+    return std::unique_ptr<RawMidiPort>(new RawMidiPort(out));
+  }
+  ~RawMidiPort() override { snd_rawmidi_close(out); }
+
+  size_t Room() override {
+    snd_rawmidi_status_t* status;
+    snd_rawmidi_status_alloca(&status);
+    if (snd_rawmidi_status(out, status) < 0) return 0;
+    return snd_rawmidi_status_get_avail(status);
+  }
+  long Write(const Byte* data, size_t size) override {
+    ssize_t n = snd_rawmidi_write(out, data, size);
+    return n == -EAGAIN ? 0 : long(n);
+  }
+  void WaitRoom(uint64_t micros) override {
+    int n = snd_rawmidi_poll_descriptors_count(out);
+    std::vector<pollfd> fds(size_t(n > 0 ? n : 1));
+    snd_rawmidi_poll_descriptors(out, fds.data(), unsigned(fds.size()));
+    poll(fds.data(), fds.size(), int(std::max<uint64_t>(RealMicros(micros) / 1000, 1)));
+  }
+
+ private:
+  explicit RawMidiPort(snd_rawmidi_t* o) : out(o) {}
+  snd_rawmidi_t* out;
+};
+
+// One destination port: written as a raw MIDI device where its card allows, else through the sequencer,
+// paced as a DIN port when a card is behind it (its buffer reports nothing to the sequencer's clients).
+class Destination {
+ public:
+  Destination(Sequencer* s, int client, int port, int card) : s(s), client(client), port(port), card(card) {
+    snd_midi_event_t* raw = nullptr;
+    if (snd_midi_event_new(256, &raw) >= 0) encoder.reset(raw, snd_midi_event_free);
+    if (card >= 0) model = std::make_unique<DrainModel>(kModelledPortBuffer, kDinBytesPerSecond);
+  }
+
+  void Send(const MIDIPacketList* list) {
+    if (card >= 0 && !triedRaw) {
+      triedRaw = true;
+      rawPort = RawMidiPort::Open(card, port);
+    }
     const MIDIPacket* p = &list->packet[0];
     for (uint32_t i = 0; i < list->numPackets; ++i, p = MIDIPacketNext(p)) {
-      for (uint16_t k = 0; k < p->length; ++k) {
+      if (rawPort) {
+        if (!PacedWrite(*rawPort, p->data, p->length, kStallMicros)) {
+          std::fprintf(stderr, "ALSA: port %d:%d takes no more bytes\n", client, port);
+        }
+        continue;
+      }
+      for (uint16_t k = 0; encoder && k < p->length; ++k) {
         snd_seq_event_t ev;
         snd_seq_ev_clear(&ev);
         if (snd_midi_event_encode_byte(encoder.get(), p->data[k], &ev) != 1) continue;
         snd_seq_ev_set_source(&ev, s->outPort);
         snd_seq_ev_set_dest(&ev, client, port);
         snd_seq_ev_set_direct(&ev);
-        snd_seq_event_output_direct(s->seq, &ev);
+        if (model) model->Take(ev.type == SND_SEQ_EVENT_SYSEX ? ev.data.ext.len : 3);
+        if (!Output(&ev)) std::fprintf(stderr, "ALSA: event to port %d:%d could not be sent\n", client, port);
       }
     }
-  };
+  }
+
+ private:
+  // Every write checks its result: a full output pool is waited out and the event sent again.
+  bool Output(snd_seq_event_t* ev) {
+    const uint64_t start = NowMicros();
+    for (;;) {
+      int r;
+      {
+        std::lock_guard<std::mutex> guard(s->io);
+        r = snd_seq_event_output_direct(s->seq, ev);
+      }
+      if (r >= 0) return true;
+      if ((r != -EAGAIN && r != -ENOMEM) || NowMicros() - start > kStallMicros) return false;
+      WaitPoll(s->seq, s->io, POLLOUT, 20000);
+    }
+  }
+
+  Sequencer* s;
+  int client, port, card;
+  std::shared_ptr<snd_midi_event_t> encoder;
+  std::unique_ptr<DrainModel> model;
+  std::unique_ptr<RawMidiPort> rawPort;
+  bool triedRaw = false;
+};
+
+MIDIStream::Sink DestinationSink(Sequencer* s, int client, int port, int card) {
+  auto destination = std::make_shared<Destination>(s, client, port, card);
+  return [destination](const MIDIPacketList* list) { destination->Send(list); };
 }
 
 struct FoundPort {
@@ -194,7 +293,7 @@ void Refresh() {
         e.endpoint->alsaClient = f.client;
         e.endpoint->alsaPort = f.port;
         e.endpoint->device = device;
-        if (!isSource) e.endpoint->stream = std::make_shared<MIDIStream>(DestinationSink(s, f.client, f.port));
+        if (!isSource) e.endpoint->stream = std::make_shared<MIDIStream>(DestinationSink(s, f.client, f.port, f.card));
         ref = server.AddLocked(std::move(e));
       }
       if (MIDIObject* o = server.FindAnyLocked(ref)) o->endpoint->present = true;

@@ -37,13 +37,13 @@ void MIDIStream::SetShape(const LinkShape& s) {
   ++shapeGeneration;
 }
 
-void MIDIStream::Push(const Byte* data, size_t size) {
+void MIDIStream::Push(const Byte* data, size_t size, uint64_t delayMicros) {
   if (size == 0) return;
   {
     std::lock_guard<std::mutex> guard(lock);
     Transfer t;
     t.bytes.assign(data, data + size);
-    t.readyAt = NowMicros() + shape.delayMicros;
+    t.readyAt = NowMicros() + shape.delayMicros + delayMicros;
     queue.push_back(std::move(t));
     busy = true;
   }

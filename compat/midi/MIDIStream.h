@@ -24,7 +24,7 @@ class MIDIStream {
   MIDIStream& operator=(const MIDIStream&) = delete;
 
   void SetShape(const LinkShape& shape);
-  void Push(const Byte* data, size_t size);
+  void Push(const Byte* data, size_t size, uint64_t delayMicros = 0);
   // The request stays the caller's; its completion runs on the stream's thread.
   void PushSysex(MIDISysexSendRequest* request);
   bool WaitIdle(uint64_t timeoutMicros);

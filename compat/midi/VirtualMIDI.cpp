@@ -103,7 +103,7 @@ MIDIEndpointRef VirtualDestination(MIDIDeviceRef device, unsigned port) {
   return EndpointLocked(s, device, port, ObjectKind::Destination);
 }
 
-bool VirtualDeviceSend(MIDIDeviceRef device, unsigned port, const Byte* data, size_t size) {
+bool VirtualDeviceSend(MIDIDeviceRef device, unsigned port, const Byte* data, size_t size, uint64_t delayMicros) {
   std::shared_ptr<MIDIStream> stream;
   {
     MIDIServer& s = MIDIServer::Get();
@@ -111,7 +111,7 @@ bool VirtualDeviceSend(MIDIDeviceRef device, unsigned port, const Byte* data, si
     stream = StreamLocked(s, EndpointLocked(s, device, port, ObjectKind::Source));
   }
   if (!stream) return false;
-  stream->Push(data, size);
+  stream->Push(data, size, delayMicros);
   return true;
 }
 

@@ -45,8 +45,9 @@ void UnregisterVirtualDevice(MIDIDeviceRef device);
 MIDIEndpointRef VirtualSource(MIDIDeviceRef device, unsigned port);
 MIDIEndpointRef VirtualDestination(MIDIDeviceRef device, unsigned port);
 
-// Device to computer: queues bytes on source `port`; false for an unknown device or port.
-bool VirtualDeviceSend(MIDIDeviceRef device, unsigned port, const Byte* data, size_t size);
+// Device to computer: queues bytes on source `port`, to go on the wire `delayMicros` (scaled) after the
+// shape's own delay; bytes queued later wait behind them. False for an unknown device or port.
+bool VirtualDeviceSend(MIDIDeviceRef device, unsigned port, const Byte* data, size_t size, uint64_t delayMicros = 0);
 
 // Shapes the traffic through a virtual endpoint from now on; false for an unknown one.
 bool SetLinkShape(MIDIEndpointRef endpoint, const LinkShape& shape);

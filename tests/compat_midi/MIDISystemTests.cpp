@@ -11,6 +11,7 @@
 #include "compat/Clock.h"
 #include "compat/midi/CoreMIDI.h"
 #include "compat/midi/VirtualMIDI.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -25,15 +26,7 @@ std::string Property(MIDIObjectRef o, CFStringRef prop) {
   return text;
 }
 
-template <class Pred>
-bool WaitFor(Pred pred, uint64_t timeoutMicros = 20000000) {
-  uint64_t end = compat::NowMicros() + timeoutMicros;
-  while (!pred()) {
-    if (compat::NowMicros() > end) return false;
-    compat::SleepMicros(2000);
-  }
-  return true;
-}
+using testsupport::WaitFor;
 
 // A device whose destination bytes are recorded, and an input port connected to its source.
 struct Rig {

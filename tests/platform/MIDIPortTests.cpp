@@ -9,6 +9,7 @@
 #include "compat/Clock.h"
 #include "compat/midi/VirtualMIDI.h"
 #include "platform/MIDIPorts.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -38,15 +39,7 @@ struct Recorder : IMIDIInCallback {
   }
 };
 
-template <class Pred>
-bool WaitFor(Pred pred, uint64_t timeoutMicros = 30000000) {
-  uint64_t end = compat::NowMicros() + timeoutMicros;
-  while (!pred()) {
-    if (compat::NowMicros() > end) return false;
-    compat::SleepMicros(2000);
-  }
-  return true;
-}
+using testsupport::WaitFor;
 
 Bytes SysEx(size_t size) {
   Bytes m(size);

@@ -13,20 +13,13 @@
 #include "compat/midi/VirtualMIDI.h"
 #include "remote/IRemoteMIDI.h"
 #include "remote/SysExProtocol.h"
+#include "tests/support/Wait.h"
 
 namespace linktest {
 
 using Bytes = std::vector<uint8_t>;
 
-template <class Pred>
-bool WaitFor(Pred pred, uint64_t timeoutMicros = 20000000) {
-  const uint64_t end = compat::NowMicros() + timeoutMicros;
-  while (!pred()) {
-    if (compat::NowMicros() > end) return false;
-    compat::SleepMicros(2000);
-  }
-  return true;
-}
+using testsupport::WaitFor;
 
 // A device on the virtual MIDI system. Every complete message that reaches it is recorded and offered to
 // `respond`, whose bytes go back on the device's source.

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the threaded test binaries (MIDI system, ports and dispatch, link and sessions, simulated
+# instrument, sections over the link) with ThreadSanitizer and runs each of their tests once. Any race
+# report fails its test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${ZEMRA_TSAN_BUILD:-build-tsan}
+targets=(compat_midi_tests platform_tests remote_tests sim_tests model_sections_tests)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMRA_TSAN=ON -DZEMRA_WERROR=ON -DZEMRA_BENCH=OFF
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+# Only those binaries are built; the others stand in CTest's list as "<name>_NOT_BUILT".
+# Without address randomisation: the sanitizer's shadow memory does not fit beside the widest layouts.
+setarch "$(uname -m)" -R ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 600 -E '_NOT_BUILT$'

@@ -1,0 +1,87 @@
+// Transfers against the simulated instrument when things go wrong on the way: a disconnection in the
+// middle of a long send, and answers that come late on the wire.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+
+#include "LinkTestSupport.h"
+#include "remote/RemoteResult.h"
+#include "sim/SimInstrument.h"
+
+namespace {
+
+using namespace Q52230;
+using namespace linktest;
+using testsupport::ScopedTimeScale;
+using zemra::sim::SimInstrument;
+
+double SecondsSince(uint64_t startMicros) { return double(compat::NowMicros() - startMicros) / 1e6; }
+
+TEST(Transfer, DisconnectDuringAKitSendReturnsAtOnceAndLeavesTheInstrumentAlone) {
+  // Real time: the measured second must not depend on how busy the machine is.
+  ScopedTimeScale realTime(1);
+  SimInstrument sim;
+  ASSERT_TRUE(sim.Register());
+  compat::midi::LinkShape din;
+  din.bytesPerSecond = compat::midi::kDinBytesPerSecond;
+  sim.SetLinkShape(din, {});
+  RecordingModel model;
+  std::unique_ptr<IRemoteMIDI> link(RemoteMIDICreate());
+  ASSERT_TRUE(link->Connect(&model, true));
+  const std::vector<uint8_t> before = sim.ImageCopy();
+
+  const Bytes kits(SysEx::kDrumKitBank0Size, 0x33);  // 918,395 bytes on the wire: about five minutes at DIN rate
+  auto sending = std::async(std::launch::async,
+                            [&] { return link->SendDrumkitDump(eBankID(0), -1, kits.data(), unsigned(kits.size()), false); });
+  const uint64_t received = sim.BytesReceived();
+  ASSERT_TRUE(WaitFor([&] { return sim.BytesReceived() > received + 2048; }));
+
+  const uint64_t start = compat::NowMicros();
+  link->Disconnect();
+  EXPECT_LT(SecondsSince(start), 1.0);
+  ASSERT_EQ(sending.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(sending.get(), kRemoteFailed);
+  ASSERT_TRUE(compat::midi::WaitEndpointIdle(sim.Destination(), testsupport::kGenerousMicros));
+  EXPECT_LT(sim.BytesReceived(), kits.size() / 10) << "the send stopped";
+  EXPECT_EQ(sim.FirstDifference(before.data(), before.size()), -1) << "the cut message changed nothing";
+}
+
+TEST(Transfer, LateAnswersSucceedInsideTheReplyWindowAndTimeOutAfterIt) {
+  // Real time: 2.9 s against a 3 s window leaves 0.1 s, too little at a faster clock on a loaded machine.
+  ScopedTimeScale realTime(1);
+  SimInstrument sim;
+  ASSERT_TRUE(sim.Register());
+  RecordingModel model;
+  std::unique_ptr<IRemoteMIDI> link(RemoteMIDICreate());
+  ASSERT_TRUE(link->Connect(&model, true));
+  struct Case {
+    double delaySeconds;
+    int result;
+  } cases[] = {{1, 0}, {2.9, 0}, {4, kRemoteTimeout}, {8, kRemoteTimeout}};
+  for (const Case& c : cases) {
+    zemra::sim::SimFaults faults;
+    faults.replyDelayMicros = uint64_t(c.delaySeconds * 1e6);
+    sim.SetFaults(faults);
+    const size_t dumps = model.Dumps().size();
+    const uint64_t start = compat::NowMicros();
+    EXPECT_EQ(link->SendCurProgDumpReq(), c.result) << c.delaySeconds << " s";
+    const double took = SecondsSince(start);
+    if (c.result == 0) {
+      EXPECT_GE(took, c.delaySeconds);
+      EXPECT_EQ(model.Dumps().size(), dumps + 1) << c.delaySeconds << " s";
+    } else {
+      EXPECT_GE(took, 3.0);
+      EXPECT_LT(took, 3.9) << "the time-out came with the window, not with the late answer";
+      EXPECT_EQ(model.Dumps().size(), dumps) << "nothing was received for the failed request";
+      // The late answer still arrives; let it pass before the next case.
+      if (c.delaySeconds < 8) {
+        ASSERT_TRUE(WaitFor([&] { return model.Dumps().size() == dumps + 1; }));
+      }
+    }
+  }
+  link->Disconnect();
+}
+
+}  // namespace

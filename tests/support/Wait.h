@@ -1,0 +1,36 @@
+#pragma once
+// Waiting in tests: on a condition with a generous limit, never on a fixed stretch of time, so that a
+// loaded machine only makes a test slower, not red. Times are scaled (compat/Clock.h).
+#include <cstdint>
+
+#include "compat/Clock.h"
+
+namespace testsupport {
+
+// Ten minutes of scaled time: 30 s of real time at the tests' usual 20x, two minutes at 5x.
+constexpr uint64_t kGenerousMicros = 600000000;
+
+// True once `pred` holds; false when it still does not after `timeoutMicros`.
+template <class Pred>
+bool WaitFor(Pred pred, uint64_t timeoutMicros = kGenerousMicros) {
+  const uint64_t end = compat::NowMicros() + timeoutMicros;
+  while (!pred()) {
+    if (compat::NowMicros() > end) return false;
+    compat::SleepMicros(2000);
+  }
+  return true;
+}
+
+// Runs the clock at `scale` for a test whose margins are too fine for the binary's usual speed.
+class ScopedTimeScale {
+ public:
+  explicit ScopedTimeScale(double scale) : before(compat::TimeScale()) { compat::SetTimeScale(scale); }
+  ~ScopedTimeScale() { compat::SetTimeScale(before); }
+  ScopedTimeScale(const ScopedTimeScale&) = delete;
+  ScopedTimeScale& operator=(const ScopedTimeScale&) = delete;
+
+ private:
+  double before;
+};
+
+}  // namespace testsupport
