@@ -36,11 +36,12 @@ TEST(CombiEditLink, EditsAreSentInMode1AndChangeTheInstrumentsMemory) {
 
   zemra::tools::ImageReceiver receiver;
   std::unique_ptr<IRemoteMIDI> link(RemoteMIDICreate());
-  // The identity exchange times out after 50 ms of real time at the tests' clock speed, which a
-  // loaded machine can miss; finding the instrument is not what this test is about.
-  bool connected = false;
-  for (int attempt = 0; attempt < 3 && !connected; ++attempt) connected = link->Connect(&receiver, true);
-  ASSERT_TRUE(connected);
+  {
+    // The identity exchange's 1 s window is 0.2 s of real time at this binary's clock, which a loaded
+    // machine can miss; finding the instrument is not what this test is about.
+    testsupport::ScopedTimeScale realTime(1);
+    ASSERT_TRUE(link->Connect(&receiver, true));
+  }
   Image image;
   Host host;
   host.remote = link.get();

@@ -18,16 +18,6 @@ using namespace sectiontest;
 
 namespace {
 
-template <class Pred>
-bool WaitFor(Pred pred) {
-  const uint64_t end = compat::NowMicros() + 50000000;  // scaled: 10 s of real time
-  while (!pred()) {
-    if (compat::NowMicros() > end) return false;
-    compat::SleepMicros(2000);
-  }
-  return true;
-}
-
 TEST(KitPatternLink, EditsInProgramModeReachTheInstrumentInGlobalMode) {
   // The instrument applies what it receives through sections of its own over its memory.
   Host instrumentHost;

@@ -16,6 +16,7 @@
 #include "remote/IRemoteSynth.h"
 #include "tests/model/FakeHost.h"
 #include "tests/support/RemoteSynthStub.h"
+#include "tests/support/Wait.h"
 
 namespace sectiontest {
 
@@ -27,16 +28,7 @@ inline std::string Hex(int value) {
   return text;
 }
 
-// Polls until `pred` holds or 10 s of real time passed, whatever the clock's scale.
-template <class Pred>
-bool WaitFor(Pred pred) {
-  const uint64_t end = compat::NowMicros() + static_cast<uint64_t>(10e6 * compat::TimeScale());
-  while (!pred()) {
-    if (compat::NowMicros() > end) return false;
-    compat::SleepMicros(2000);
-  }
-  return true;
-}
+using testsupport::WaitFor;
 
 // A whole image holding the initial records.
 struct Image {
