@@ -44,13 +44,13 @@ TEST_F(Window, CancelEndsAReceiveAndDropsTheRestOfTheDump) {
 
 TEST_F(Window, RequestAfterACancelWaitsForTheRestOfTheDump) {
   synth.Shape(Rate(31250));  // a program bank, 275,616 bytes, takes 8.8 s
+  const uint64_t start = compat::NowMicros();
   {
     CancelClick click(3.0);
     EXPECT_EQ(link->SendProgDumpReq(eBankID(2), -1), kRemoteCancelled);
   }
-  const uint64_t cancelled = compat::NowMicros();
   EXPECT_EQ(link->SendCurProgDumpReq(), 0) << "sent once the instrument had finished the cancelled dump";
-  EXPECT_GT(double(compat::NowMicros() - cancelled) / 1e6, 4.0);
+  EXPECT_GT(double(compat::NowMicros() - start) / 1e6, 275616 / 31250.0);
   const auto dumps = model.Dumps();
   ASSERT_EQ(dumps.size(), 1u) << "nothing of the cancelled dump arrived";
   EXPECT_EQ(dumps[0].kind, "curprog");
