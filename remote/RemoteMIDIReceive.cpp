@@ -54,7 +54,7 @@ void CRemoteMIDIImpl::OnRcvSysEx(bool last) {
   if (!m.ok()) return;
   switch (m.type) {
     case RxType::kResultReport:
-      TRACE(SysEx::ResultReportTrace(m.report), unsigned(m.report));
+      TRACE("Rcv: RESULT REPORT - %s (code %u)\n", SysEx::ResultReportText(m.report), unsigned(m.report));
       r = m.result;
       break;
     case RxType::kModeAndState:

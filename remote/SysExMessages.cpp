@@ -189,18 +189,18 @@ namespace {
 struct ReportRow {
   uint8_t report;
   int32_t code;
-  const char* trace;
+  const char* text;
 };
 constexpr ReportRow kReports[] = {
-    {0x00, kRemoteOK, "Rcv: RESULT REPORT - Result OK (code %u)\n"},
-    {0x01, kRemoteWrongLength, "Rcv: RESULT REPORT - Received Data Length is wrong (code %u)\n"},
-    {0x02, kRemoteProtected, "Rcv: RESULT REPORT - Dest Memory is protected (code %u)\n"},
-    {0x03, kRemoteNotExist, "Rcv: RESULT REPORT - Dest Bank/Prog/Param is not exist (code %u)\n"},
-    {0x04, kRemoteWrongMode, "Rcv: RESULT REPORT - The mode is wrong (code %u)\n"},
-    {0x05, kRemoteOverflow, "Rcv: RESULT REPORT - Memory over flow (code %u)\n"},
-    {0x28, kRemoteOtherError, "Rcv: RESULT REPORT - Another type error (code %u)\n"},
+    {0x00, kRemoteOK, "Result OK"},
+    {0x01, kRemoteWrongLength, "Received Data Length is wrong"},
+    {0x02, kRemoteProtected, "Dest Memory is protected"},
+    {0x03, kRemoteNotExist, "Dest Bank/Prog/Param is not exist"},
+    {0x04, kRemoteWrongMode, "The mode is wrong"},
+    {0x05, kRemoteOverflow, "Memory over flow"},
+    {0x28, kRemoteOtherError, "Another type error"},
 };
-constexpr const char* kUndefinedTrace = "Rcv: RESULT REPORT - Undefined type error (code %u)\n";
+constexpr const char* kUndefinedText = "Undefined type error";
 constexpr uint8_t kUndefinedReport = 0x7F;
 }  // namespace
 
@@ -216,10 +216,10 @@ uint8_t ReportFromResultCode(int32_t code) {
   return kUndefinedReport;
 }
 
-const char* ResultReportTrace(uint8_t report) {
+const char* ResultReportText(uint8_t report) {
   for (const ReportRow& row : kReports)
-    if (row.report == report) return row.trace;
-  return kUndefinedTrace;
+    if (row.report == report) return row.text;
+  return kUndefinedText;
 }
 
 // ---- Messages --------------------------------------------------------------------------------------

@@ -212,8 +212,8 @@ DumpAddress SampleBankAddress(bool multisamples, uint32_t bank);
 int32_t ResultCodeFromReport(uint8_t report);
 // The report byte the instrument sends for a link code; 0x7F for a code it has no byte for.
 uint8_t ReportFromResultCode(int32_t code);
-// The trace format of a report byte; takes the byte as its one %u.
-const char* ResultReportTrace(uint8_t report);
+// What a report byte says, for the trace.
+const char* ResultReportText(uint8_t report);
 
 // ---- Messages ------------------------------------------------------------------------------------
 

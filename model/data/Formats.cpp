@@ -1,5 +1,6 @@
 #include "model/data/Formats.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -19,9 +20,12 @@ const char* Lines(std::initializer_list<const char*> items) {
   return Intern(out);
 }
 
-std::string Printf(const char* pattern, int value) {
+__attribute__((format(printf, 1, 2))) std::string Printf(const char* pattern, ...) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, pattern, value);
+  va_list args;
+  va_start(args, pattern);
+  std::vsnprintf(buffer, sizeof buffer, pattern, args);
+  va_end(args);
   return buffer;
 }
 

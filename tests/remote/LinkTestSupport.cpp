@@ -1,5 +1,6 @@
 #include "LinkTestSupport.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace linktest {
@@ -156,9 +157,12 @@ int RecordingModel::Event(const std::string& text) {
   return result;
 }
 
-static std::string Format(const char* format, int a, int b = 0, int c = 0, int d = 0) {
+__attribute__((format(printf, 1, 2))) static std::string Format(const char* format, ...) {
   char text[96];
-  std::snprintf(text, sizeof text, format, a, b, c, d);
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
   return text;
 }
 

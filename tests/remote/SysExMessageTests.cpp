@@ -209,8 +209,8 @@ TEST(SysExMessages, ResultReports) {
       EXPECT_EQ(ReportFromResultCode(r.code), r.report);
     }
   }
-  EXPECT_STREQ(ResultReportTrace(0x02), "Rcv: RESULT REPORT - Dest Memory is protected (code %u)\n");
-  EXPECT_STREQ(ResultReportTrace(0x06), "Rcv: RESULT REPORT - Undefined type error (code %u)\n");
+  EXPECT_STREQ(ResultReportText(0x02), "Dest Memory is protected");
+  EXPECT_STREQ(ResultReportText(0x06), "Undefined type error");
   EXPECT_TRUE(IsInstrumentResult(kRemoteNotExist));
   EXPECT_FALSE(IsInstrumentResult(kRemoteTimeout));
 }
