@@ -47,7 +47,8 @@ class CAsyncProgressUIMac : public IAsyncProgressUI {
   void Post(UInt32 kind);
 
   IAsyncProgressHandler* handler = nullptr;
-  WindowRef window = nullptr;
+  // Also asked from the link's receive thread whether the window is up.
+  std::atomic<WindowRef> window{nullptr};
   bool inModalLoop = false;
   EventQueueRef eventQueue = nullptr;
   EventHandlerUPP handlerProc = nullptr;

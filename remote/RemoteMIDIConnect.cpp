@@ -244,10 +244,9 @@ void CRemoteMIDIImpl::Disconnect() {
   stopSending = false;
   ReleaseWaitingSession();
   notifier.Stop();
-  if (in) {
-    in->Close();
-    delete in;
-    in = nullptr;
+  if (IMIDIIn* input = in.exchange(nullptr)) {
+    input->Close();
+    delete input;
   }
   if (out) {
     out->Close();
@@ -258,14 +257,15 @@ void CRemoteMIDIImpl::Disconnect() {
   standalone = false;
   rcv.reserve(0, 0);
   SetGlobalChannel(0);
-  std::memset(songSound, 0xFF, sizeof songSound);
-  std::memset(progSound, 0xFF, sizeof progSound);
-  std::memset(combiSound, 0xFF, sizeof combiSound);
+  SetSound(songSound, 0xFF, 0xFF);
+  SetSound(progSound, 0xFF, 0xFF);
+  SetSound(combiSound, 0xFF, 0xFF);
   inquiry = DEVICEINQUIRYDATA{};
   modeAndState = MODEANDSTATE{};
   mode = 0;
   bankMap = 0;
-  std::memset(bankSelect, 0xFF, sizeof bankSelect);
+  ResetBankSelects();
+  ExpectLateReply(SXSig(), 0);
   rcv.End();
   callback = nullptr;
   inKey = MIDIDevKey();

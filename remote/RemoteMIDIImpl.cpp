@@ -83,11 +83,33 @@ bool CRemoteMIDIImpl::GetConnectionState(MIDIDevKey* o, MIDIDevKey* i, DEVICEINQ
   return connected;
 }
 
-void CRemoteMIDIImpl::OnModeChanged() { std::memset(bankSelect, 0xFF, sizeof bankSelect); }
-void CRemoteMIDIImpl::OnReinitialized() { std::memset(bankSelect, 0xFF, sizeof bankSelect); }
+void CRemoteMIDIImpl::OnModeChanged() { ResetBankSelects(); }
+void CRemoteMIDIImpl::OnReinitialized() { ResetBankSelects(); }
 unsigned char CRemoteMIDIImpl::GetMode() const { return mode; }
 
+void CRemoteMIDIImpl::SetSound(uint8_t* pair, int bank, unsigned int program) {
+  std::lock_guard<std::mutex> hold(soundLock);
+  pair[0] = uint8_t(bank);
+  pair[1] = uint8_t(program);
+}
+
+uint8_t CRemoteMIDIImpl::BankSelect(unsigned int pair, int slot) const {
+  std::lock_guard<std::mutex> hold(soundLock);
+  return bankSelect[pair][slot];
+}
+
+void CRemoteMIDIImpl::SetBankSelect(unsigned int pair, int slot, uint8_t value) {
+  std::lock_guard<std::mutex> hold(soundLock);
+  bankSelect[pair][slot] = value;
+}
+
+void CRemoteMIDIImpl::ResetBankSelects() {
+  std::lock_guard<std::mutex> hold(soundLock);
+  std::memset(bankSelect, 0xFF, sizeof bankSelect);
+}
+
 BnkPgmPair CRemoteMIDIImpl::GetBnkPgmPair() const {
+  std::lock_guard<std::mutex> hold(soundLock);
   const uint8_t* pair = nullptr;
   switch (mode) {
     case 2: pair = progSound; break;
@@ -100,8 +122,8 @@ BnkPgmPair CRemoteMIDIImpl::GetBnkPgmPair() const {
 
 int CRemoteMIDIImpl::GetGlobalChannel() const { return globalChannel; }
 const MODEANDSTATE* CRemoteMIDIImpl::GetModeAndState() const { return &modeAndState; }
-BankMap CRemoteMIDIImpl::GetBankMap() { return BankMap(bankMap); }
-void CRemoteMIDIImpl::SetBankMap(BankMap map) { bankMap = (map == 1); }
+BankMap CRemoteMIDIImpl::GetBankMap() { return BankMap(bankMap.load()); }
+void CRemoteMIDIImpl::SetBankMap(BankMap map) { bankMap = map == 1 ? 1u : 0u; }
 void CRemoteMIDIImpl::SetGlobalChannel(int channel) { globalChannel = uint8_t(channel); }
 int CRemoteMIDIImpl::GetDevType() { return out ? int(outKey.type) : 0; }
 void CRemoteMIDIImpl::SetPrgChgToGUI(bool) {}
@@ -143,8 +165,12 @@ int CRemoteMIDIImpl::DoSXSession_No_Connect_lookup(uint32_t flags, uint32_t txTo
                   h[8], h[9]);
     }
   }
-  if (session.progress.IsCancelled()) rcv.Abort();
+  const bool cancelled = session.progress.IsCancelled();
+  if (cancelled && (flags & kSXWaitReply)) ExpectLateReply(accept, timeoutMs);
+  if (cancelled) rcv.Abort();
   sendDone.Wait(XEvent::kInfinite);
+  // A request cut short gets no answer to wait for.
+  if (cancelled && sendResult != 0) ExpectLateReply(SXSig(), 0);
   // Mended: a transmit-only session that could not send reports the failure, not success.
   if (!(flags & kSXWaitReply) && (flags & kSXTransmit) && r == 0) r = sendResult;
   session.End();
@@ -155,9 +181,10 @@ int CRemoteMIDIImpl::DoSXSession_No_Connect_lookup(uint32_t flags, uint32_t txTo
 // sent meanwhile would be answered only after it and time out. So the next request waits for that dump to
 // end, or to stall for the session's time-out, and its own time-out counts from then.
 void CRemoteMIDIImpl::FinishCancelledReceive(unsigned int stallMs) {
-  if (!rcv.Draining()) return;
+  if (!rcv.Draining() && !LateReplyDue()) return;
   if (session.uiActive) session.progress.NotifyPos(1, 0, "The instrument is finishing the cancelled transfer...");
   TRACE("RemoteMIDI: waiting for the rest of a cancelled dump\n");
+  while (LateReplyDue() && !rcv.Draining() && connected) compat::SleepMicros(kDrainPollMicros);
   uint64_t dropped = rcv.Dropped();
   uint64_t lastLife = compat::NowMicros();
   while (rcv.Draining() && connected) {
@@ -169,6 +196,32 @@ void CRemoteMIDIImpl::FinishCancelledReceive(unsigned int stallMs) {
     } else if (now - lastLife > uint64_t(stallMs) * 1000) {
       break;
     }
+  }
+}
+
+// A request cancelled before its answer began may still be answered, within its reply window: that
+// answer is dropped like the rest of a cancelled dump, and the next request waits for it until then.
+void CRemoteMIDIImpl::ExpectLateReply(const SXSig& accept, unsigned int windowMs) {
+  std::lock_guard<std::mutex> hold(lateReplyLock);
+  lateReply = accept;
+  lateReplyUntil = compat::NowMicros() + uint64_t(windowMs) * 1000;
+}
+
+bool CRemoteMIDIImpl::LateReplyDue() {
+  std::lock_guard<std::mutex> hold(lateReplyLock);
+  return !lateReply.Empty() && compat::NowMicros() <= lateReplyUntil;
+}
+
+// On the receive thread, for each piece of a message.
+void CRemoteMIDIImpl::DropLateReply() {
+  std::lock_guard<std::mutex> hold(lateReplyLock);
+  if (lateReply.Empty()) return;
+  const std::vector<uint8_t>& head = rcv.Head();
+  if (compat::NowMicros() > lateReplyUntil) {
+    lateReply = SXSig();
+  } else if (lateReply.Match(head.data(), unsigned(head.size()))) {
+    lateReply = SXSig();
+    rcv.Abort();
   }
 }
 
@@ -263,6 +316,7 @@ void CRemoteMIDIImpl::OnMIDILong(IMIDIIn* from, long long, const void* data, uns
       const bool last = f7 != nullptr;
       const uint8_t* pieceEnd = last ? f7 : end;
       rcv.Write(p, unsigned(pieceEnd - p), last);
+      DropLateReply();
       // The rest of a message that a cancelled session gave up is dropped, not classified.
       if (!rcv.Aborted()) OnRcvSysEx(last);
       if (last) {

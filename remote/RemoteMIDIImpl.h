@@ -4,6 +4,7 @@
 // change of the instrument's protocol.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -136,11 +137,20 @@ class CRemoteMIDIImpl : public IRemoteMIDI, public IAsyncDispatchHandler, public
   void ReleaseWaitingSession();
   // Waits while the instrument finishes a dump whose session was cancelled (see the .cpp).
   void FinishCancelledReceive(unsigned int stallMs);
+  // The answer to a cancelled request may start only after the cancel (see the .cpp).
+  void ExpectLateReply(const SXSig& accept, unsigned int windowMs);
+  bool LateReplyDue();
+  void DropLateReply();
 
   // Receiving (RemoteMIDIReceive.cpp)
   void OnRcvSysEx(bool last);
   void OnRcvDump(const SysEx::RxMessage& m, bool last);
   int BankOfPair(unsigned int pair, int fallback) const;
+  // The current sounds and bank selects under soundLock.
+  void SetSound(uint8_t* pair, int bank, unsigned int program);
+  uint8_t BankSelect(unsigned int pair, int slot) const;
+  void SetBankSelect(unsigned int pair, int slot, uint8_t value);
+  void ResetBankSelects();
 
   // One session of a request or dump on the instrument's header; not connected: 80000001.
   int Session(uint32_t flags, uint32_t total, const SysEx::Message& head, const void* body, unsigned int bodySize,
@@ -159,7 +169,8 @@ class CRemoteMIDIImpl : public IRemoteMIDI, public IAsyncDispatchHandler, public
  private:
   IAsyncDispatch* dispatcher = nullptr;
   CMIDIOut* out = nullptr;
-  IMIDIIn* in = nullptr;
+  // Read by every open input's receive thread to tell the link's own input from the others.
+  std::atomic<IMIDIIn*> in{nullptr};
   IRemoteMIDICallback* callback = nullptr;
   MIDIDevKey inKey, outKey;
   std::vector<MIDIDevKey> inKeys, outKeys;
@@ -167,10 +178,13 @@ class CRemoteMIDIImpl : public IRemoteMIDI, public IAsyncDispatchHandler, public
   bool standalone = false;
   std::atomic<uint8_t> globalChannel{0};
   std::atomic<uint8_t> mode{0};
+  // The current sounds and the bank selects seen are written by the receive thread and read and reset
+  // by the caller's.
+  mutable std::mutex soundLock;
   uint8_t progSound[2] = {0xFF, 0xFF};
   uint8_t combiSound[2] = {0xFF, 0xFF};
   uint8_t songSound[2] = {0xFF, 0xFF};
-  uint32_t bankMap = 0;
+  std::atomic<uint32_t> bankMap{0};
   DEVICEINQUIRYDATA inquiry{};
   MODEANDSTATE modeAndState{};
   uint8_t bankSelect[16][2];
@@ -185,6 +199,10 @@ class CRemoteMIDIImpl : public IRemoteMIDI, public IAsyncDispatchHandler, public
   XEvent sendDone;
   SMSDSBankDumpInfo bankDumpInfo{};
   CNotifyReceiver notifier;
+
+  std::mutex lateReplyLock;
+  SXSig lateReply;
+  uint64_t lateReplyUntil = 0;
 
   // Mended: an identity reply counts only while an identity exchange waits for it.
   std::atomic<bool> identityPending{false};

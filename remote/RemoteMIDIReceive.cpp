@@ -202,7 +202,12 @@ void CRemoteMIDIImpl::OnRcvDump(const RxMessage& m, bool last) {
 }
 
 int CRemoteMIDIImpl::BankOfPair(unsigned int pair, int fallback) const {
-  const uint8_t msb = bankSelect[pair][0], lsb = bankSelect[pair][1];
+  uint8_t msb, lsb;
+  {
+    std::lock_guard<std::mutex> hold(soundLock);
+    msb = bankSelect[pair][0];
+    lsb = bankSelect[pair][1];
+  }
   if (msb == SysEx::kMsbGMDrumBank) return 16;
   // Mended: only LSB 0 to 9 name an extra bank (6 to 15); any other LSB names none.
   if (msb == SysEx::kMsbExtraBanks) return lsb < kExtraBankCount ? lsb + 6 : fallback;
@@ -237,17 +242,17 @@ void CRemoteMIDIImpl::OnMIDIShort(IMIDIIn* from, long long time, const void* dat
         int bank;
         if (m >= 2) {
           bank = BankOfPair(0, 0);
-          if (m == 2) progSound[0] = uint8_t(bank), progSound[1] = program;
+          if (m == 2) SetSound(progSound, bank, program);
         } else {
           // Mended: without a bank select the bank is A, as in program play; an LSB that names no
           // combination bank is refused rather than handed on.
-          const uint8_t lsb = bankSelect[0][1];
+          const uint8_t lsb = BankSelect(0, 1);
           bank = lsb == 0xFF ? 0 : lsb < 8 ? lsb : lsb - 1;
           if (bank >= kCombiBankCount) {
             TRACE("Rcv: ProgramChange to combination bank LSB %u refused\n", unsigned(lsb));
             bank = -1;
           } else if (m == 0) {
-            combiSound[0] = uint8_t(bank), combiSound[1] = program;
+            SetSound(combiSound, bank, program);
           }
         }
         if (bank >= 0) {
@@ -256,18 +261,17 @@ void CRemoteMIDIImpl::OnMIDIShort(IMIDIIn* from, long long time, const void* dat
         }
       }
     } else if (status == 0xF3 && size >= 2 && m == 4) {
-      songSound[0] = 0;
-      songSound[1] = p[1];
+      SetSound(songSound, 0, p[1]);
       if (cb) cb->OnRcvProgramChange(this, eBankID(0), p[1]);
       TRACE("Rcv: ProgramChange(0, %u)\n", unsigned(p[1]));
     } else if ((status & 0xF0) == 0xB0 && size >= 3 && (p[1] == SysEx::kCtrlBankMsb || p[1] == SysEx::kCtrlBankLsb)) {
       const int slot = p[1] == SysEx::kCtrlBankMsb ? 0 : 1;
       if (m == 4) {
         for (int track = 0; running && cb && track < 16; ++track) {
-          if (cb->GetCurTimbreMIDICh(this, 4, track) == int(channel)) bankSelect[track][slot] = p[2];
+          if (cb->GetCurTimbreMIDICh(this, 4, track) == int(channel)) SetBankSelect(unsigned(track), slot, p[2]);
         }
       } else if (channel == globalChannel) {
-        bankSelect[0][slot] = p[2];
+        SetBankSelect(0, slot, p[2]);
       }
     }
     if (cb) cb->OnRcvShortMsg(this, time, data, size, eChgSource(5));

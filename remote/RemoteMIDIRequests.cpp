@@ -329,8 +329,7 @@ int CRemoteMIDIImpl::SendProgramChange(eBankID bank, unsigned int number) {
       r = SendSongSelect(uint8_t(number));
       if (r < 0) return r;
     }
-    songSound[0] = 0;
-    songSound[1] = uint8_t(number);
+    SetSound(songSound, 0, number);
     return r;
   }
   const uint8_t userMsb = bankMap ? kMsbUserBanksMapped : kMsbUserBanks;
@@ -359,8 +358,8 @@ int CRemoteMIDIImpl::SendProgramChange(eBankID bank, unsigned int number) {
       if (r < 0) return r;
     }
   }
-  if (m == 0) combiSound[0] = uint8_t(bank), combiSound[1] = uint8_t(number);
-  if (m == 2) progSound[0] = uint8_t(bank), progSound[1] = uint8_t(number);
+  if (m == 0) SetSound(combiSound, bank, number);
+  if (m == 2) SetSound(progSound, bank, number);
   return r;
 }
 

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 build=${ZEMRA_TSAN_BUILD:-build-tsan}
 targets=(compat_midi_tests platform_tests remote_tests sim_tests model_sections_tests)
 # Warnings are the other build's gate: GCC 12 warns wrongly on some inlined copies at this build's settings.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMRA_TSAN=ON -DZEMRA_BENCH=OFF
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMRA_TSAN=ON -DZEMRA_BENCH=OFF -DZEMRA_WERROR=OFF
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 # Only those binaries are built; the others stand in CTest's list as "<name>_NOT_BUILT".
 # Without address randomisation: the sanitizer's shadow memory does not fit beside the widest layouts.
