@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "LinkTestSupport.h"
+#include "ProgressClicks.h"
 #include "remote/RemoteResult.h"
 #include "sim/SimInstrument.h"
 
@@ -81,6 +82,28 @@ TEST(Transfer, LateAnswersSucceedInsideTheReplyWindowAndTimeOutAfterIt) {
       }
     }
   }
+  link->Disconnect();
+}
+
+TEST(Transfer, AnAnswerThatBeginsAfterItsRequestWasCancelledIsDropped) {
+  ScopedTimeScale realTime(1);
+  SimInstrument sim;
+  ASSERT_TRUE(sim.Register());
+  RecordingModel model;
+  std::unique_ptr<IRemoteMIDI> link(RemoteMIDICreate());
+  ASSERT_TRUE(link->Connect(&model, true));
+  zemra::sim::SimFaults faults;
+  faults.replyDelayMicros = 2000000;
+  sim.SetFaults(faults);
+  {
+    CancelClick click(1.0);
+    EXPECT_EQ(link->SendDrumkitDumpReq(eBankID(1), -1), kRemoteCancelled);
+  }
+  sim.SetFaults({});
+  EXPECT_EQ(link->SendCurProgDumpReq(), 0) << "sent after the cancelled request's answer";
+  const auto dumps = model.Dumps();
+  ASSERT_EQ(dumps.size(), 1u) << "the kit bank answered after the cancel reached nothing";
+  EXPECT_EQ(dumps[0].kind, "curprog");
   link->Disconnect();
 }
 
