@@ -15,7 +15,7 @@ namespace Q52230 {
 namespace {
 
 struct LinkKind {
-  const char* caption;  // knob, slot, link
+  const char* caption;  // followed by knob, slot and link: "<caption>1x2_3"
   PTYPE ptype;
   ATYPE atype;
   uint16_t firstBit, lastBit;
@@ -25,14 +25,14 @@ struct LinkKind {
 
 // In table order; the kind's index times 0x800 is its id step (see hlid::LinkPID).
 const LinkKind kKinds[hlid::kLinkKinds] = {
-    {"Translate Sub%dx%d_%d", PTYPE_LIST, ATYPE_UBF8, 0, 6, 0, 7, 0, FMTSTR_TRANSLATOR},
-    {"OPT1 %dx%d_%d", PTYPE_NUMBER, ATYPE_SBF8, 0, 7, -127, 127, 0, "%.0f,v"},
-    {"OPT2 %dx%d_%d", PTYPE_NUMBER, ATYPE_SBF8, 0, 7, -127, 127, 127, "%.0f,v"},
-    {"CHAIN%dx%d_%d", PTYPE_SWITCH, ATYPE_UBF8, 7, 7, 0, 1, 0, "0\tOff\n1\tOn"},
-    {"OPT3 %dx%d_%d", PTYPE_NUMBER, ATYPE_SBF8, 0, 7, -100, 100, 10, "%.0f,v"},
-    {"OPT4 %dx%d_%d", PTYPE_NUMBER, ATYPE_SBF8, 0, 7, -100, 100, 0, "%.0f,v"},
-    {"OPT5 %dx%d_%d", PTYPE_NUMBER, ATYPE_SBF8, 0, 7, 0, 100, 0, "%.0f,v"},
-    {"OPT6 %dx%d_%d", PTYPE_NUMBER, ATYPE_SBF8, 0, 7, 0, 100, 0, "%.0f,v"},
+    {"Translate Sub", PTYPE_LIST, ATYPE_UBF8, 0, 6, 0, 7, 0, FMTSTR_TRANSLATOR},
+    {"OPT1 ", PTYPE_NUMBER, ATYPE_SBF8, 0, 7, -127, 127, 0, "%.0f,v"},
+    {"OPT2 ", PTYPE_NUMBER, ATYPE_SBF8, 0, 7, -127, 127, 127, "%.0f,v"},
+    {"CHAIN", PTYPE_SWITCH, ATYPE_UBF8, 7, 7, 0, 1, 0, "0\tOff\n1\tOn"},
+    {"OPT3 ", PTYPE_NUMBER, ATYPE_SBF8, 0, 7, -100, 100, 10, "%.0f,v"},
+    {"OPT4 ", PTYPE_NUMBER, ATYPE_SBF8, 0, 7, -100, 100, 0, "%.0f,v"},
+    {"OPT5 ", PTYPE_NUMBER, ATYPE_SBF8, 0, 7, 0, 100, 0, "%.0f,v"},
+    {"OPT6 ", PTYPE_NUMBER, ATYPE_SBF8, 0, 7, 0, 100, 0, "%.0f,v"},
 };
 
 int32_t Id(uint32_t u) { return static_cast<int32_t>(u); }
@@ -54,7 +54,7 @@ std::vector<PARAMDESC> BuildHighLevelRows() {
     for (int k = 0; k < hlid::kKnobs; ++k)
       for (int l = 0; l < hlid::kLinks; ++l)
         for (int s = 0; s < hlid::kSlots; ++s)
-          rows.push_back({.caption = TableData::Intern(formatstring(t.caption, k + 1, s + 1, l + 1)),
+          rows.push_back({.caption = TableData::Intern(formatstring("%s%dx%d_%d", t.caption, k + 1, s + 1, l + 1)),
                           .pid = hlid::LinkPID(kind, k, s, l), .ptype = t.ptype, .atype = t.atype,
                           .offset = hlid::LinkOffset(kind, k, s, l), .firstBit = t.firstBit, .lastBit = t.lastBit,
                           .defaultValue = t.initial, .minValue = t.minValue, .maxValue = t.maxValue,
