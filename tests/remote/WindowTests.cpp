@@ -22,7 +22,10 @@ struct Window : ::testing::Test {
   RecordingModel model;
   std::unique_ptr<IRemoteMIDI> link{RemoteMIDICreate()};
 
-  void SetUp() override { ASSERT_TRUE(link->Connect(&model, true, "Zemra:MIDI", "Zemra:MIDI")); }
+  void SetUp() override {
+    testsupport::ScopedTimeScale realTime(1);  // the identity reply's 1 s window, unshrunk
+    ASSERT_TRUE(link->Connect(&model, true, "Zemra:MIDI", "Zemra:MIDI"));
+  }
   void TearDown() override { link->Disconnect(); }
   static compat::midi::LinkShape Rate(uint32_t bytesPerSecond) {
     compat::midi::LinkShape shape;
