@@ -1,6 +1,6 @@
 # Shared build settings for every target of the project.
 add_library(zemra_options INTERFACE)
-target_compile_options(zemra_options INTERFACE -Wall -Wextra)
+target_compile_options(zemra_options INTERFACE -Wall -Wextra -Wformat=2 -Wformat-security)
 if(ZEMRA_WERROR)
   target_compile_options(zemra_options INTERFACE -Werror)
 endif()
