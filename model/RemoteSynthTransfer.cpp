@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/Trace.h"
+#include "model/RemoteSynthCommands.h"
 #include "model/RemoteSynthImpl.h"
 #include "persist/DirtyFlagSet.h"
 #include "platform/XThread.h"
@@ -30,10 +31,6 @@ const int progswpids[NUM_PROGBANKS] = {SETUP_PROGASW,         SETUP_PROGASW + 0x
                                        SETUP_PROGASW + 0x300, SETUP_PROGASW + 0x400, SETUP_PROGASW + 0x500};
 const int combiswpids[NUM_COMBIBANKS] = {SETUP_COMBIASW, SETUP_COMBIASW + 0x100, SETUP_COMBIASW + 0x200,
                                          SETUP_COMBIASW + 0x300};
-
-// The event block sent with every whole song set.
-const uint8_t MINIMUM_SEQEVENT[24] = {0x01, 0x00, 0x00, 0x13, 0x02, 0x00, 0x00, 0x00, 0x0B, 0x6B, 0x00, 0x80,
-                                      0xE0, 0x2E, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
 constexpr uint32_t SIZE_ALLSONGS = NUM_SONGS * SIZE_SONG;                       // 336,896
 constexpr uint32_t SIZE_INTKITS = SysEx::kKitsInBank0 * SIZE_DRUMKIT;           // 803,584
