@@ -1,0 +1,141 @@
+// Transfer commands against the simulated instrument: what arrives in its memory and in the image,
+// and how each kind of failure ends.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "compat/toolbox/CarbonEvents.h"
+#include "compat/toolbox/EventLoop.h"
+#include "compat/toolbox/Headless.h"
+#include "compat/toolbox/MacWindows.h"
+#include "model/RemoteSynthCommands.h"
+#include "sim/SimInstrument.h"
+#include "tests/model_synth/SynthTestSupport.h"
+
+using namespace Q52230;
+using zemra::sim::SimFaults;
+using zemra::sim::SimInstrument;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr uint32_t kUntouched = 0x12345678u;
+
+// Clicks the cancel button of the progress window that is up once `seconds` have passed.
+class CancelClick {
+ public:
+  explicit CancelClick(double seconds) {
+    InstallEventLoopTimer(
+        GetMainEventLoop(), seconds, 0,
+        [](EventLoopTimerRef, void*) {
+          auto windows = compat::headless::VisibleWindows();
+          ASSERT_FALSE(windows.empty()) << "no progress window to cancel";
+          const ControlID cancel{MakeOSType("????"), 1005};
+          ControlRef button = nullptr;
+          GetControlByID(windows.back(), &cancel, &button);
+          EXPECT_TRUE(compat::headless::ClickControl(button));
+        },
+        nullptr, &timer);
+  }
+  ~CancelClick() { RemoveEventLoopTimer(timer); }
+  CancelClick(const CancelClick&) = delete;
+  CancelClick& operator=(const CancelClick&) = delete;
+
+ private:
+  EventLoopTimerRef timer = nullptr;
+};
+
+class CommandSimTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim.Register());
+    ASSERT_TRUE(model->Connect(false, false));
+  }
+  void TearDown() override {
+    model.reset();
+    compat::headless::ClearScript();
+  }
+  bool Exec(int command, int a1 = 0, int a2 = 0, int a3 = 0, int a4 = 0) {
+    status = kUntouched;
+    return model->ExecCommand(command, a1, a2, a3, a4, &status);
+  }
+  Bytes Image(size_t offset, size_t size) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(model->GetRawChunkPtr());
+    return Bytes(bytes + offset, bytes + offset + size);
+  }
+  static size_t KitOffset(unsigned kit) { return OFS_DRUMKIT + size_t(kit) * SIZE_DRUMKIT; }
+  static size_t ProgOffset(unsigned bank, unsigned n) { return OFS_PROG + (size_t(bank) * 128 + n) * SIZE_PROG; }
+
+  synthtest::TempPreferences preferences;
+  SimInstrument sim;
+  std::unique_ptr<CRemoteSynthImpl> model = std::make_unique<CRemoteSynthImpl>(nullptr);
+  uint32_t status = kUntouched;
+};
+
+TEST_F(CommandSimTest, SoundsKitsAndPatternsReachTheInstrumentAndComeBack) {
+  CHUNK_REMOTESYNTH& image = *model->GetRawChunkPtr();
+  for (unsigned i = 0; i < SIZE_PROG; ++i) image.prog[2][7].b[i] = uint8_t(i * 7);
+  EXPECT_TRUE(Exec(RSCMD_TRANSMITSOUNDS, eModeProgPlay, 2, 7, RSXFER_STORED));
+  EXPECT_EQ(sim.Read(ProgOffset(2, 7), SIZE_PROG), Image(ProgOffset(2, 7), SIZE_PROG));
+  EXPECT_EQ(status, 0u);
+
+  EXPECT_TRUE(Exec(RSCMD_TRANSMITSOUNDS, eModeCombiPlay, 1, -1, RSXFER_STORED));
+  EXPECT_EQ(sim.Read(OFS_COMBI + SIZE_COMBIBANK, SIZE_COMBIBANK), Image(OFS_COMBI + SIZE_COMBIBANK, SIZE_COMBIBANK));
+
+  EXPECT_TRUE(Exec(RSCMD_RECEIVEDRUMKITS, 3));
+  EXPECT_EQ(Image(KitOffset(3), SIZE_DRUMKIT), sim.Read(KitOffset(3), SIZE_DRUMKIT));
+  EXPECT_TRUE(Exec(RSCMD_RECEIVEARPPATTERNS, 9));
+  EXPECT_EQ(Image(OFS_ARPPATTERN + 4 * SIZE_ARPPATTERN, SIZE_ARPPATTERN),
+            sim.Read(OFS_ARPPATTERN + 4 * SIZE_ARPPATTERN, SIZE_ARPPATTERN));
+  EXPECT_TRUE(Exec(RSCMD_RECEIVESOUNDS, eModeProgPlay, 4, -1, RSXFER_STORED));
+  EXPECT_EQ(Image(ProgOffset(4, 0), SIZE_PROGBANK), sim.Read(ProgOffset(4, 0), SIZE_PROGBANK));
+
+  image.drumkit[40].b[30] ^= 0xFF;
+  EXPECT_TRUE(Exec(RSCMD_TRANSMITDRUMKITS, 40, 0));
+  EXPECT_EQ(sim.Read(KitOffset(40), SIZE_DRUMKIT), Image(KitOffset(40), SIZE_DRUMKIT));
+}
+
+// Every failure ends with its own code; the image changes only in what arrived whole.
+TEST_F(CommandSimTest, FaultsEndWithTheirCodesAndLeaveTheImage) {
+  struct Case {
+    const char* what;
+    SimFaults faults;
+    bool cancel;
+    uint32_t status;
+  };
+  SimFaults noReply, protectedMemory, missing, wrongMode, shortDump;
+  noReply.noReply = true;
+  protectedMemory.refuseReport = 2;
+  missing.refuseReport = 3;
+  wrongMode.refuseReport = 4;
+  shortDump.shortDumpBytes = 100;
+  const Case cases[] = {
+      {"no reply", noReply, false, 0x80000004u},
+      {"protected", protectedMemory, false, 0xC0000002u},
+      {"missing", missing, false, 0xC0000003u},
+      {"wrong mode", wrongMode, false, 0xC0000004u},
+      {"short dump", shortDump, false, 0x80000001u},
+      {"cancel", noReply, true, 0x80000002u},
+  };
+  const Bytes kits = Image(OFS_DRUMKIT, NUM_DRUMKITS * SIZE_DRUMKIT);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim.SetFaults(c.faults);
+    {
+      std::unique_ptr<CancelClick> click(c.cancel ? new CancelClick(0.2) : nullptr);
+      EXPECT_FALSE(Exec(RSCMD_RECEIVEDRUMKITS, -1));
+    }
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(Image(OFS_DRUMKIT, NUM_DRUMKITS * SIZE_DRUMKIT), kits);
+    if (!c.cancel && (c.faults.noReply || c.faults.refuseReport >= 0)) {
+      // The same code when the instrument does not take a bank it is sent.
+      EXPECT_FALSE(Exec(RSCMD_TRANSMITSOUNDS, eModeProgPlay, 0, -1, RSXFER_STORED));
+      EXPECT_EQ(status, c.status);
+    }
+  }
+  sim.SetFaults(SimFaults{});
+  EXPECT_TRUE(Exec(RSCMD_RECEIVEDRUMKITS, 5));
+  EXPECT_EQ(status, 0u);
+}
+
+}  // namespace
