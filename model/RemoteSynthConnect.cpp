@@ -243,6 +243,5 @@ void CRemoteSynthImpl::OnApplyAll() {
   link->OnReinitialized();
 }
 
-bool CRemoteSynthImpl::HandleReceivePCMSampleNames() { return true; }
 
 }  // namespace Q52230

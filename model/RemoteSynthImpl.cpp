@@ -236,7 +236,7 @@ void CRemoteSynthImpl::OnAsyncEvent(long event, long param) {
       ForEachSink([&](IRemoteSynthSink* s) { s->OnRemoteSynthSeqStateChanged(this, param != 0); });
       return;
     case RSEVENT_PCMBANKCHANGED:
-      if (connected && !HandleReceivePCMSampleNames())
+      if (connected && !AskSyncSampleNames())
         TRACE("RemoteSynth: HandleReceivePCMSampleNames() after a bank change failed\n");
       return;
     default:

@@ -192,7 +192,13 @@ class CRemoteSynthImpl : public IRemoteSynth,
   int HandleSendAll_withSoftwareSetup(CHUNK_REMOTESYNTH& image, const char* caption, bool store);
   int HandleSendAll_withDirtyFlag(CHUNK_REMOTESYNTH& image, const char* caption, bool store,
                                   const CDirtyFlagSet& dirty);
+  // The option banks' lists and sample names from the instrument, then every sample-name parameter
+  // refreshed; false when a request failed (what arrived before it stays).
   bool HandleReceivePCMSampleNames();
+  // Asks whether to take the instrument's changed option banks, and takes them on OK.
+  bool AskSyncSampleNames();
+  void SyncParamOnReceiveSampleNames(bool withBanks);
+  void SyncParamOnReceiveSampleNamesSubForToneAdjust(int base, ISection* section);
   // Told on the main thread before each stage of a whole-memory transfer and once at its end
   // (index == count).
   using ProgressListener = std::function<void(const char* stage, unsigned index, unsigned count)>;

@@ -370,24 +370,4 @@ int CRemoteSynthImpl::OnRcvArpPatternDump(IRemoteMIDI*, int pattern, const void*
   return kRemoteOK;
 }
 
-// ---- Expansion sample banks: only their presence is taken for now --------------------------------------
-
-int CRemoteSynthImpl::OnRcvPCMBankExistInfo(IRemoteMIDI*, int, SMSDSBankDumpInfo*) { return kRemoteOK; }
-
-int CRemoteSynthImpl::OnRcvPCMBankInfoBankListDump(IRemoteMIDI*, bool, SMSDSBankDumpInfo*, const void*,
-                                                   unsigned int) {
-  return kRemoteOK;
-}
-
-int CRemoteSynthImpl::OnRcvPCMBankInfoSampleNameListDump(IRemoteMIDI*, bool, int, SMSDSBankDumpInfo*, const void*,
-                                                         unsigned int) {
-  return kRemoteOK;
-}
-
-// The link's notification thread: nothing here may open a window, so the work goes to the main thread.
-int CRemoteSynthImpl::OnRcvNotifyExPCMBankChanged() {
-  if (dispatcher) dispatcher->NotifyEvent(this, RSEVENT_PCMBANKCHANGED, 0, true);
-  return kRemoteOK;
-}
-
 }  // namespace Q52230

@@ -67,6 +67,11 @@ void SimInstrument::SetFaults(const SimFaults& f) {
   faults = f;
 }
 
+void SimInstrument::SetOptionBanks(std::vector<SimOptionBank> banks) {
+  std::lock_guard<std::mutex> guard(lock);
+  optionBanks = std::move(banks);
+}
+
 void SimInstrument::SetMemoryProtect(bool on) {
   std::lock_guard<std::mutex> guard(lock);
   memory->image.global.b[OFS_GLOBAL_PROTECT] = on ? 1 : 0;

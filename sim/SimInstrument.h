@@ -28,6 +28,14 @@ struct SimFaults {
   std::function<bool(const Q52230::SysEx::RxMessage&)> only;
 };
 
+// An option sample bank the instrument holds beside its built-in banks (ids 4 and up).
+struct SimOptionBank {
+  uint8_t id = 4;
+  bool multisamples = true;  // false: drum samples
+  std::string shortName, longName;
+  std::vector<std::string> sampleNames;  // an empty name is sent as blanks
+};
+
 class SimInstrument {
  public:
   struct Options {
@@ -57,6 +65,8 @@ class SimInstrument {
   void SetLinkShape(const compat::midi::LinkShape& toInstrument, const compat::midi::LinkShape& fromInstrument);
 
   void SetFaults(const SimFaults& faults);
+  // The option banks it reports (none at first); at most six of each kind are listed.
+  void SetOptionBanks(std::vector<SimOptionBank> banks);
   void SetMemoryProtect(bool on);
   void SetParamApplier(ParamApplier applier);
   // Told of every whole message that reaches the instrument (system-exclusive and short), on the
@@ -105,6 +115,7 @@ class SimInstrument {
   Bytes DumpOf(const Q52230::SysEx::Message& head, const uint8_t* body, size_t size) const;
   Bytes Report(uint8_t report) const;
   void ProgramChange(uint8_t program);
+  Bytes OptionBankReply(const Q52230::SysEx::RxMessage& m) const;
   void Emit(const Bytes& bytes, uint64_t delayMicros = 0);
   static void DefaultApplier(SimMemory& memory, const Q52230::SysEx::RxMessage& m);
 
@@ -113,6 +124,7 @@ class SimInstrument {
   MIDIDeviceRef device = 0;
   std::unique_ptr<SimMemory> memory;
   SimFaults faults;
+  std::vector<SimOptionBank> optionBanks;
   ParamApplier applier;
   MessageObserver observer;
   uint8_t mode = 2;

@@ -131,12 +131,8 @@ std::vector<uint8_t> SimInstrument::Answer(const Bytes& message, const RxMessage
       if ((m.kind == kDumpSongTimbres || m.kind == kDumpSongControl || m.kind == kDumpSongEvents) &&
           !memory->SongExists(m.song))
         return Report(kReportMissing);
-      if (m.kind == kDumpSampleBankPresence) {
-        Bytes reply = DumpHead(g, kDumpSampleBankPresence, m.address).ToVector();
-        reply.push_back(0x00);  // no user sample banks
-        reply.push_back(kEnd);
-        return reply;
-      }
+      if (m.kind == kDumpSampleBankPresence || m.kind == kDumpSampleBankList || m.kind == kDumpSampleNames)
+        return OptionBankReply(m);
       Region r = DumpRegion(m.kind, m);
       if (!r.data) return Report(r.refusal);
       return DumpOf(DumpHead(g, DumpKind(m.kind), m.address), r.data, r.size);
@@ -249,6 +245,52 @@ std::vector<uint8_t> SimInstrument::ModeChange(uint8_t m) {
   mode = m;
   if (m <= 4 || m == 6) memory->image.mode = m;
   return Report(kReportOK);
+}
+
+// Presence is one raw byte; a bank list is six 40-byte entries {id, 0, short name, long name, sample
+// count high byte first}; a bank's sample names are 28-byte entries {number high byte first, name,
+// flags, second start}.
+std::vector<uint8_t> SimInstrument::OptionBankReply(const RxMessage& m) const {
+  const unsigned g = memory->GlobalChannel();
+  if (m.kind == kDumpSampleBankPresence) {
+    Bytes reply = DumpHead(g, kDumpSampleBankPresence, m.address).ToVector();
+    reply.push_back(optionBanks.empty() ? 0x00 : kSampleBankPresent);
+    reply.push_back(kEnd);
+    return reply;
+  }
+  auto put = [](Bytes& out, size_t at, const std::string& text, size_t size) {
+    for (size_t i = 0; i < size; ++i) out[at + i] = i < text.size() ? uint8_t(text[i]) : ' ';
+  };
+  Bytes body;
+  if (m.kind == kDumpSampleBankList) {
+    constexpr size_t kEntries = 6, kEntry = 40;
+    body.assign(kEntries * kEntry, 0);
+    size_t n = 0;
+    for (const SimOptionBank& bank : optionBanks) {
+      if (bank.multisamples != m.multisamples || n == kEntries) continue;
+      uint8_t* e = body.data() + kEntry * n++;
+      e[0] = bank.id;
+      put(body, size_t(e - body.data()) + 2, bank.shortName, 4);
+      put(body, size_t(e - body.data()) + 6, bank.longName, 32);
+      e[38] = uint8_t(bank.sampleNames.size() >> 8);
+      e[39] = uint8_t(bank.sampleNames.size());
+    }
+  } else {
+    const SimOptionBank* found = nullptr;
+    for (const SimOptionBank& bank : optionBanks)
+      if (bank.id == m.bank && bank.multisamples == m.multisamples) found = &bank;
+    if (!found) return Report(kReportMissing);
+    constexpr size_t kEntry = 28;
+    body.assign(found->sampleNames.size() * kEntry, 0);
+    for (size_t i = 0; i < found->sampleNames.size(); ++i) {
+      body[kEntry * i] = uint8_t(i >> 8);
+      body[kEntry * i + 1] = uint8_t(i);
+      put(body, kEntry * i + 2, found->sampleNames[i], 24);
+      body[kEntry * i + 26] = uint8_t(i & 1);  // every other sample compressed
+      body[kEntry * i + 27] = uint8_t(i % 8);
+    }
+  }
+  return DumpOf(DumpHead(g, DumpKind(m.kind), m.address), body.data(), body.size());
 }
 
 void SimInstrument::DefaultApplier(SimMemory& memory, const RxMessage& m) {
