@@ -4,13 +4,11 @@
 
 #include <vector>
 
-#include "compat/toolbox/CarbonEvents.h"
-#include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/Headless.h"
-#include "compat/toolbox/MacWindows.h"
 #include "model/RemoteSynthCommands.h"
 #include "sim/SimInstrument.h"
 #include "tests/model_synth/SynthTestSupport.h"
+#include "tests/support/ProgressClicks.h"
 
 using namespace Q52230;
 using zemra::sim::SimFaults;
@@ -20,30 +18,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kUntouched = 0x12345678u;
-
-// Clicks the cancel button of the progress window that is up once `seconds` have passed.
-class CancelClick {
- public:
-  explicit CancelClick(double seconds) {
-    InstallEventLoopTimer(
-        GetMainEventLoop(), seconds, 0,
-        [](EventLoopTimerRef, void*) {
-          auto windows = compat::headless::VisibleWindows();
-          ASSERT_FALSE(windows.empty()) << "no progress window to cancel";
-          const ControlID cancel{MakeOSType("????"), 1005};
-          ControlRef button = nullptr;
-          GetControlByID(windows.back(), &cancel, &button);
-          EXPECT_TRUE(compat::headless::ClickControl(button));
-        },
-        nullptr, &timer);
-  }
-  ~CancelClick() { RemoveEventLoopTimer(timer); }
-  CancelClick(const CancelClick&) = delete;
-  CancelClick& operator=(const CancelClick&) = delete;
-
- private:
-  EventLoopTimerRef timer = nullptr;
-};
 
 class CommandSimTest : public testing::Test {
  protected:
@@ -122,7 +96,7 @@ TEST_F(CommandSimTest, FaultsEndWithTheirCodesAndLeaveTheImage) {
     SCOPED_TRACE(c.what);
     sim.SetFaults(c.faults);
     {
-      std::unique_ptr<CancelClick> click(c.cancel ? new CancelClick(0.2) : nullptr);
+      std::unique_ptr<linktest::CancelClick> click(c.cancel ? new linktest::CancelClick(0.2) : nullptr);
       EXPECT_FALSE(Exec(RSCMD_RECEIVEDRUMKITS, -1));
     }
     EXPECT_EQ(status, c.status);

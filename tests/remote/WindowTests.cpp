@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "LinkTestSupport.h"
-#include "ProgressClicks.h"
+#include "tests/support/ProgressClicks.h"
 #include "remote/RemoteResult.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ProgressClicks.h"
+#include "tests/support/ProgressClicks.h"
 
 #include <gtest/gtest.h>
 
