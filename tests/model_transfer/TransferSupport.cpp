@@ -8,7 +8,7 @@
 #include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/Headless.h"
 #include "compat/toolbox/MacWindows.h"
-#include "tests/remote/ProgressClicks.h"
+#include "tests/support/ProgressClicks.h"
 
 using namespace Q52230;
 
