@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "LinkTestSupport.h"
-#include "ProgressClicks.h"
+#include "tests/support/ProgressClicks.h"
 #include "remote/RemoteResult.h"
 #include "sim/SimInstrument.h"
 
