@@ -337,9 +337,10 @@ constexpr unsigned kOfsDrumTrackMode = 639;
 }  // namespace
 
 bool CRemoteSynthCommands::WriteCurrent(int kind, int bank, int number, uint32_t* status) {
+  // A kind that names no sound writes nothing: that is a failure, not a success with status 0.
   if (kind < 0 || kind > eModeMulti) {
-    Write(status, kRemoteOK);
-    return true;
+    Write(status, int32_t(RSCMD_STATUS_WRONGKIND));
+    return false;
   }
   // A drum track that starts at once would start playing as soon as the sound is written: off.
   const auto drumTrackRule = [&](ISection& section, const uint8_t* record, int switchId) {

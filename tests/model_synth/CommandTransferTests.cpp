@@ -78,6 +78,11 @@ TEST_F(TransferCommandTest, RefusedArgumentsSendNothing) {
       {RSCMD_WRITECURRENT, eModeProgPlay, 6, 0, 0, kUntouched},
       {RSCMD_WRITECURRENT, eModeCombiPlay, 4, 0, 0, kUntouched},
       {RSCMD_WRITECURRENT, eModeMulti, 1, 0, 0, kUntouched},
+      // A kind that names no sound fails with a status the pages can show.
+      {RSCMD_TRANSMITSOUNDS, 5, 0, 0, 2, RSCMD_STATUS_WRONGKIND},
+      {RSCMD_RECEIVESOUNDS, -1, 0, 0, 2, RSCMD_STATUS_WRONGKIND},
+      {RSCMD_WRITECURRENT, 9, 0, 0, 0, RSCMD_STATUS_WRONGKIND},
+      {RSCMD_WRITECURRENT, -1, 0, 0, 0, RSCMD_STATUS_WRONGKIND},
   };
   const CHUNK_PROG preset = *model->GetProgramFromStorage(eBankID(6), 3);
   for (const Case& c : cases) {
@@ -89,8 +94,7 @@ TEST_F(TransferCommandTest, RefusedArgumentsSendNothing) {
   }
   EXPECT_EQ(Bytes(preset.b, preset.b + SIZE_PROG),
             Bytes(model->GetProgramFromStorage(eBankID(6), 3)->b, model->GetProgramFromStorage(eBankID(6), 3)->b + SIZE_PROG));
-  EXPECT_TRUE(Exec(RSCMD_WRITECURRENT, 9, 0, 0, 0));
-  EXPECT_EQ(status, 0u);
+  EXPECT_STREQ(CommandStatusText(RSCMD_STATUS_WRONGKIND), "Error!\nMode is Wrong");
 }
 
 TEST_F(TransferCommandTest, ReceiveCurrentCombinationOnly) {
