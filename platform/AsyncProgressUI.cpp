@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "compat/Clock.h"
 #include "compat/toolbox/CFBundle.h"
 #include "compat/toolbox/Nib.h"
 #include "compat/window/WindowToolbox.h"
@@ -16,6 +17,8 @@ constexpr OSType kSignature = MakeOSType("????");
 constexpr SInt32 kBarId = 1000;
 constexpr SInt32 kTextId = 100;
 constexpr SInt32 kCancelId = 1005;
+// At most 25 redraws a second: a dump reports every piece, and no eye follows a bar faster.
+constexpr uint64_t kRedrawMicros = 40000;
 
 // Texts come in the system's encoding, which is UTF-8 here.
 CFStringRef SystemString(const char* text) { return CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8); }
@@ -44,7 +47,10 @@ class CAsyncProgressUIMac : public IAsyncProgressUI {
 
  private:
   static OSStatus EventHandler(EventHandlerCallRef callRef, EventRef event, void* userData);
+  static void RedrawLater(EventLoopTimerRef, void* userData);
   void Post(UInt32 kind);
+  // Main thread: the latest report into the bar and the line.
+  void Redraw();
 
   IAsyncProgressHandler* handler = nullptr;
   // Also asked from the link's receive thread whether the window is up.
@@ -59,6 +65,12 @@ class CAsyncProgressUIMac : public IAsyncProgressUI {
   TMWMutex* mutex = nullptr;
   std::string text;
   int percent = 0;
+  // An update event is queued and not yet drawn: later reports only change what it will show, so a
+  // dump that reports every piece costs one redraw per turn of the main loop, not one per piece.
+  bool updateQueued = false;
+  // Main thread: when the window was last redrawn, and the timer of a redraw that waits for its turn.
+  uint64_t lastRedraw = 0;
+  EventLoopTimerRef redrawTimer = nullptr;
 };
 
 CAsyncProgressUIMac::CAsyncProgressUIMac() {
@@ -104,6 +116,8 @@ bool CAsyncProgressUIMac::BeginModal(void* parent, const char* title, bool, IAsy
                                          {kEventClassCommand, kEventCommandProcess}};
   handlerProc = NewEventHandlerUPP(&CAsyncProgressUIMac::EventHandler);
   InstallApplicationEventHandler(handlerProc, sizeof kTypes / sizeof kTypes[0], kTypes, this, &handlerRef);
+  InstallEventLoopTimer(GetMainEventLoop(), kEventDurationForever, 0, &CAsyncProgressUIMac::RedrawLater, this,
+                        &redrawTimer);
   ShowWindow(window);
   return true;
 }
@@ -124,6 +138,13 @@ void CAsyncProgressUIMac::EndModal() {
   if (!window) return;
   static const EventTypeSpec kUpdate{kEventClassUser, kUpdateKind};
   FlushEventsMatchingListFromQueue(eventQueue, 1, &kUpdate);
+  {
+    TMWStMutexLock lock(*mutex);
+    updateQueued = false;
+  }
+  if (redrawTimer) RemoveEventLoopTimer(redrawTimer);
+  redrawTimer = nullptr;
+  lastRedraw = 0;
   RemoveEventHandler(handlerRef);
   DisposeEventHandlerUPP(handlerProc);
   handlerRef = nullptr;
@@ -162,6 +183,8 @@ void CAsyncProgressUIMac::NotifyProgress(const char* newText, int total, int cur
   if (t == text && newPercent == percent) return;
   text = t;
   percent = newPercent;
+  if (updateQueued) return;
+  updateQueued = true;
   Post(kUpdateKind);
 }
 
@@ -178,27 +201,46 @@ void CAsyncProgressUIMac::Post(UInt32 kind) {
   ReleaseEvent(event);
 }
 
+void CAsyncProgressUIMac::Redraw() {
+  if (!window) return;
+  int value;
+  std::string line;
+  {
+    TMWStMutexLock lock(*mutex);
+    if (!updateQueued) return;
+    value = percent;
+    line = text;
+    updateQueued = false;
+  }
+  SetEventLoopTimerNextFireTime(redrawTimer, kEventDurationForever);
+  lastRedraw = compat::NowMicros();
+  if (ControlRef bar = FindControl(window, kBarId)) SetControl32BitValue(bar, value);
+  if (ControlRef label = FindControl(window, kTextId)) {
+    CFStringRef s = SystemString(line.c_str());
+    if (s) {
+      SetControlData(label, kControlEntireControl, kControlStaticTextCFStringTag, sizeof s, &s);
+      CFRelease(s);
+    }
+    Draw1Control(label);
+  }
+}
+
+void CAsyncProgressUIMac::RedrawLater(EventLoopTimerRef, void* userData) {
+  static_cast<CAsyncProgressUIMac*>(userData)->Redraw();
+}
+
 OSStatus CAsyncProgressUIMac::EventHandler(EventHandlerCallRef callRef, EventRef event, void* userData) {
   auto* self = static_cast<CAsyncProgressUIMac*>(userData);
   const UInt32 cls = GetEventClass(event), kind = GetEventKind(event);
   if (cls == kEventClassUser && kind == kUpdateKind && self->window) {
-    int value;
-    std::string line;
-    {
-      TMWStMutexLock lock(*self->mutex);
-      value = self->percent;
-      line = self->text;
-    }
-    if (ControlRef bar = FindControl(self->window, kBarId)) SetControl32BitValue(bar, value);
-    if (ControlRef label = FindControl(self->window, kTextId)) {
-      CFStringRef s = SystemString(line.c_str());
-      if (s) {
-        SetControlData(label, kControlEntireControl, kControlStaticTextCFStringTag, sizeof s, &s);
-        CFRelease(s);
-      }
-      Draw1Control(label);
+    const uint64_t now = compat::NowMicros();
+    if (now - self->lastRedraw < kRedrawMicros) {
+      SetEventLoopTimerNextFireTime(self->redrawTimer, double(self->lastRedraw + kRedrawMicros - now) / 1e6);
+    } else {
+      self->Redraw();
     }
   } else if (cls == kEventClassUser && kind == kBreakKind && self->window) {
+    self->Redraw();  // the loop's caller sees the last report shown
     QuitAppModalLoopForWindow(self->window);
   } else if (cls == kEventClassCommand && kind == kEventCommandProcess) {
     HICommand command{};

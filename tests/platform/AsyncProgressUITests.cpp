@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "compat/Clock.h"
 #include "compat/toolbox/CarbonEvents.h"
 #include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/MacWindows.h"
@@ -79,8 +80,10 @@ TEST_F(AsyncProgressUI, PercentageAndRepeatedReports) {
     int total, current, percent;
   } cases[] = {{1024, 512, 50}, {1024, 1023, 99}, {0, 5, 0}, {3, 1, 33}, {1024, 1024, 100}};
   for (const Case& c : cases) {
-    ui->NotifyProgress(std::to_string(c.current).c_str(), c.total, c.current);
-    compat::PumpEventsFor(2);
+    const std::string text = std::to_string(c.current);
+    ui->NotifyProgress(text.c_str(), c.total, c.current);
+    // Reports closer together than a redraw's turn are shown when it comes.
+    compat::PumpEventsUntil([&] { return compat::headless::ControlText(ProgressControl(100)) == text; }, 2000);
     EXPECT_EQ(GetControl32BitValue(ProgressControl(1000)), c.percent) << c.current << "/" << c.total;
   }
   ui->NotifyProgress("same", 10, 5);
@@ -89,6 +92,34 @@ TEST_F(AsyncProgressUI, PercentageAndRepeatedReports) {
   EXPECT_EQ(GetNumEventsInQueue(GetMainEventQueue()), 1u) << "identical reports post one update";
   ui->EndModal();
   EXPECT_EQ(GetNumEventsInQueue(GetMainEventQueue()), 0u) << "updates still queued are removed";
+}
+
+TEST_F(AsyncProgressUI, ABurstOfReportsRedrawsAtMost25TimesASecondAndTheBreakShowsTheLast) {
+  ASSERT_TRUE(ui->BeginModal(nullptr, "Receiving", true, nullptr));
+  ControlRef line = ProgressControl(100);
+  // At real time: a redraw costs real time, and the test must offer more reports than the window can draw.
+  const double scale = compat::TimeScale();
+  compat::SetTimeScale(1);
+  const int drawsBefore = compat::headless::ControlDrawCount(line);
+  const uint64_t start = compat::NowMicros();
+  std::thread worker([&] {
+    // A dump that reports every piece: a new byte count each time, for about 300 ms.
+    for (int piece = 1; piece <= 300; ++piece) {
+      ui->NotifyProgress(("PROGRAM A\n" + std::to_string(piece * 256) + " bytes").c_str(), 300, piece);
+      compat::SleepMicros(1000);
+    }
+    ui->NotifyBreak();
+  });
+  EXPECT_TRUE(ui->RunModal());
+  worker.join();
+  const uint64_t elapsed = compat::NowMicros() - start;
+  compat::SetTimeScale(scale);
+  EXPECT_EQ(compat::headless::ControlText(line), "PROGRAM A\n76800 bytes");
+  EXPECT_EQ(GetControl32BitValue(ProgressControl(1000)), 100);
+  const int draws = compat::headless::ControlDrawCount(line) - drawsBefore;
+  EXPECT_GE(draws, 1);
+  EXPECT_LE(uint64_t(draws), elapsed / 40000 + 2) << "one redraw per 40 ms at most, in " << elapsed << " us";
+  ui->EndModal();
 }
 
 TEST_F(AsyncProgressUI, CancelReachesTheHandlerAndABreakBeforeTheLoopEndsItAtOnce) {
@@ -134,7 +165,7 @@ TEST_F(AsyncProgressUI, DrawsItsBarAndTakesCancelByPressAndByEscape) {
   };
   for (const auto& [current, expected] : {std::pair{0, 0}, {512, 167}, {1024, 334}}) {
     ui->NotifyProgress("Bank", 1024, current);
-    compat::PumpEventsFor(2);
+    compat::PumpEventsUntil([&] { return lit() == expected; }, 2000);
     EXPECT_EQ(lit(), expected) << current;
   }
 
