@@ -1,5 +1,6 @@
 #include "platform/MIDIPorts.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -209,7 +210,20 @@ void CCoreMIDIIn::MIDIReadProc(const MIDIPacketList* list) {
 void CCoreMIDIIn::ReadPacket(const MIDIPacket& packet) {
   size_t size = std::min<size_t>(packet.length, sizeof(packet.data));
   MutexHold hold(lock);
-  for (size_t at = 0; at < size; ++at) ReadByte(packet.data[at]);
+  const unsigned char* data = packet.data;
+  for (size_t at = 0; at < size;) {
+    if (inSysEx && data[at] < 0x80) {
+      // The body of a message: its run of data bytes goes in at once, up to the length limit.
+      size_t end = at;
+      while (end < size && data[end] < 0x80) ++end;
+      const size_t n = std::min(end - at, kMaxSysExSize - 1 - sysexTotal);
+      sysexBuffer.insert(sysexBuffer.end(), data + at, data + at + n);
+      sysexTotal += n;
+      at += n;
+      if (at == end) continue;
+    }
+    ReadByte(data[at++]);
+  }
 }
 
 // MIDI 1.0 lets real-time bytes (F8-FF) appear anywhere, inside a system-exclusive message or a short
