@@ -20,16 +20,22 @@ using zemra::sim::SimInstrument;
 
 double SecondsSince(uint64_t startMicros) { return double(compat::NowMicros() - startMicros) / 1e6; }
 
-TEST(Transfer, DisconnectDuringAKitSendReturnsAtOnceAndLeavesTheInstrumentAlone) {
-  // Real time: the measured second must not depend on how busy the machine is.
-  ScopedTimeScale realTime(1);
+// The simulated instrument, registered, and a link the test connects to it (after shaping the cable, where
+// it does). Real time: the measured seconds and reply windows must not depend on how busy the machine is.
+class Transfer : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(sim.Register()); }
+
+  ScopedTimeScale realTime{1};
   SimInstrument sim;
-  ASSERT_TRUE(sim.Register());
+  RecordingModel model;
+  std::unique_ptr<IRemoteMIDI> link{RemoteMIDICreate()};
+};
+
+TEST_F(Transfer, DisconnectDuringAKitSendReturnsAtOnceAndLeavesTheInstrumentAlone) {
   compat::midi::LinkShape din;
   din.bytesPerSecond = compat::midi::kDinBytesPerSecond;
   sim.SetLinkShape(din, {});
-  RecordingModel model;
-  std::unique_ptr<IRemoteMIDI> link(RemoteMIDICreate());
   ASSERT_TRUE(link->Connect(&model, true));
   const std::vector<uint8_t> before = sim.ImageCopy();
 
@@ -49,13 +55,8 @@ TEST(Transfer, DisconnectDuringAKitSendReturnsAtOnceAndLeavesTheInstrumentAlone)
   EXPECT_EQ(sim.FirstDifference(before.data(), before.size()), -1) << "the cut message changed nothing";
 }
 
-TEST(Transfer, LateAnswersSucceedInsideTheReplyWindowAndTimeOutAfterIt) {
-  // Real time: 2.9 s against a 3 s window leaves 0.1 s, too little at a faster clock on a loaded machine.
-  ScopedTimeScale realTime(1);
-  SimInstrument sim;
-  ASSERT_TRUE(sim.Register());
-  RecordingModel model;
-  std::unique_ptr<IRemoteMIDI> link(RemoteMIDICreate());
+TEST_F(Transfer, LateAnswersSucceedInsideTheReplyWindowAndTimeOutAfterIt) {
+  // 2.9 s against a 3 s window leaves 0.1 s, too little at a faster clock on a loaded machine.
   ASSERT_TRUE(link->Connect(&model, true));
   struct Case {
     double delaySeconds;
@@ -85,12 +86,7 @@ TEST(Transfer, LateAnswersSucceedInsideTheReplyWindowAndTimeOutAfterIt) {
   link->Disconnect();
 }
 
-TEST(Transfer, AnAnswerThatBeginsAfterItsRequestWasCancelledIsDropped) {
-  ScopedTimeScale realTime(1);
-  SimInstrument sim;
-  ASSERT_TRUE(sim.Register());
-  RecordingModel model;
-  std::unique_ptr<IRemoteMIDI> link(RemoteMIDICreate());
+TEST_F(Transfer, AnAnswerThatBeginsAfterItsRequestWasCancelledIsDropped) {
   ASSERT_TRUE(link->Connect(&model, true));
   zemra::sim::SimFaults faults;
   faults.replyDelayMicros = 2000000;
