@@ -26,27 +26,24 @@ int CProgToneAdjustSectionImpl::PutParamIEx(int pid, int value, unsigned flags, 
 
 void CProgToneAdjustSectionImpl::OnParamChangedForToneAdjust(int pid, int newValue, int oldValue, eChgSource source) {
   OnParamChanged(pid, source);
-  const int s = SubIdOf(pid);
-  if (s < 0) return;
-  const int slot = U::GetAssignIndexFromSubId(s);
-  const int assignSub = U::GetAssignSId(slot);
-  const int assign = AssignOfSlot(slot);
-  const bool switchSlot = U::IsSwitchSlot(s);
-  if (s == assignSub) {
+  SlotOfParam at;
+  if (!FindSlotOfParam(pid, &at)) return;
+  const bool switchSlot = U::IsSwitchSlot(at.subId);
+  if (at.subId == at.assignSub) {
     OnToneAdjustAssignChanged(pid, oldValue);
-  } else if (switchSlot && s == assignSub + 1) {
-    UpdateAbsoluteValueForSwitchOnOff(pid, slot, newValue, assign);
-    UpdateRelatedParams(pid, assign);
+  } else if (switchSlot && at.subId == at.assignSub + 1) {
+    UpdateAbsoluteValueForSwitchOnOff(pid, at.slot, newValue, at.assign);
+    UpdateRelatedParams(pid, at.assign);
   } else if (switchSlot) {
-    if (RawAt(assignSub + 1) == 1) {
-      UpdateAbsoluteValue(newValue, assign);
-      UpdateRelatedParams(pid, assign);
-    } else if (U::IsTwoStateAssign(assign)) {
-      UpdateRelatedParams(pid, assign);
+    if (RawAt(at.assignSub + 1) == 1) {
+      UpdateAbsoluteValue(newValue, at.assign);
+      UpdateRelatedParams(pid, at.assign);
+    } else if (U::IsTwoStateAssign(at.assign)) {
+      UpdateRelatedParams(pid, at.assign);
     }
   } else {
-    UpdateAbsoluteValue(newValue, assign);
-    UpdateRelatedParams(pid, assign);
+    UpdateAbsoluteValue(newValue, at.assign);
+    UpdateRelatedParams(pid, at.assign);
   }
 }
 

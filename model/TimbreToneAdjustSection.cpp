@@ -84,17 +84,14 @@ int CTimbreToneAdjustSectionImpl::PutParamIEx(int pid, int value, unsigned flags
 
 void CTimbreToneAdjustSectionImpl::OnParamChangedForToneAdjust(int pid, int, int oldValue, eChgSource source) {
   OnParamChanged(pid, source);
-  const int s = SubIdOf(pid);
-  if (s < 0) return;
-  const int slot = U::GetAssignIndexFromSubId(s);
-  const int assignSub = U::GetAssignSId(slot);
-  const int assign = AssignOfSlot(slot);
-  if (s == assignSub)
+  SlotOfParam at;
+  if (!FindSlotOfParam(pid, &at)) return;
+  if (at.subId == at.assignSub)
     OnToneAdjustAssignChanged(pid, oldValue);
-  else if (!U::IsSwitchSlot(s) || s == assignSub + 1)
-    UpdateRelatedParams(pid, assign);
-  else if (RawAt(assignSub + 1) == 1 || U::IsTwoStateAssign(assign, GetOSCMode()))
-    UpdateRelatedParams(pid, assign);
+  else if (!U::IsSwitchSlot(at.subId) || at.subId == at.assignSub + 1)
+    UpdateRelatedParams(pid, at.assign);
+  else if (RawAt(at.assignSub + 1) == 1 || U::IsTwoStateAssign(at.assign, GetOSCMode()))
+    UpdateRelatedParams(pid, at.assign);
 }
 
 void CTimbreToneAdjustSectionImpl::OnTimbreProgChanged(int newProgram, int) {

@@ -159,6 +159,14 @@ int CToneAdjustSectionImpl::RawAt(int subId) const {
 
 int CToneAdjustSectionImpl::AssignOfSlot(int slot) const { return RawAt(U::GetAssignSId(slot)); }
 
+bool CToneAdjustSectionImpl::FindSlotOfParam(int pid, SlotOfParam* out) const {
+  const int s = SubIdOf(pid);
+  if (s < 0) return false;
+  const int slot = U::GetAssignIndexFromSubId(s);
+  *out = {s, slot, U::GetAssignSId(slot), AssignOfSlot(slot)};
+  return true;
+}
+
 bool CToneAdjustSectionImpl::SlotValue(int slot, int* value) const {
   const int s = U::GetAssignSId(slot);
   if (s < 0) return false;

@@ -108,6 +108,15 @@ class CToneAdjustSectionImpl : public CSectionImplBaseT<CToneAdjustSectionImpl, 
   // The stored bits of a sub-id, read through the table's own row (no template, no range).
   int RawAt(int subId) const;
   int AssignOfSlot(int slot) const;
+  // Where an id of this block stands: its sub-id, its slot, the slot's assign sub-id and assign.
+  struct SlotOfParam {
+    int subId;
+    int slot;
+    int assignSub;
+    int assign;
+  };
+  // False for an id outside the block.
+  bool FindSlotOfParam(int pid, SlotOfParam* out) const;
   // The value a slot stands for: a switch slot's value while its switch is on, a knob slot's value.
   bool SlotValue(int slot, int* value) const;
   bool IsDrumMode(int oscMode) const { return oscMode == 2 || oscMode == 3; }
