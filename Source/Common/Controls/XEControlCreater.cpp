@@ -219,18 +219,14 @@ tagLumCtrlSlideSwitchParam XEControlCreater::SlideSwitchParam(int x, int y, cons
 
 CLumCtrlSlideSwitch* XEControlCreater::CreateSlideSwitch(int x, int y, const std::string& image, int frames,
                                                          int id) const {
-  auto* c = new CLumCtrlSlideSwitch();
-  tagLumCtrlSlideSwitchParam p = SlideSwitchParam(x, y, image, frames);
-  if (p.image) c->Create(&p, id, 0);
-  return Finish(c);
+  const tagLumCtrlSlideSwitchParam p = SlideSwitchParam(x, y, image, frames);
+  return Made<CLumCtrlSlideSwitch>(p, p.image != nullptr, id, 0);
 }
 
 CLumCtrlHorizontalSlideSwitch* XEControlCreater::CreateHorizontalSlideSwitch(int x, int y, const std::string& image,
                                                                              int frames, int id) const {
-  auto* c = new CLumCtrlHorizontalSlideSwitch();
-  tagLumCtrlHorizontalSlideSwitchParam p = SlideSwitchParam(x, y, image, frames);
-  if (p.image) c->Create(&p, id, 0);
-  return Finish(c);
+  const tagLumCtrlHorizontalSlideSwitchParam p = SlideSwitchParam(x, y, image, frames);
+  return Made<CLumCtrlHorizontalSlideSwitch>(p, p.image != nullptr, id, 0);
 }
 
 // ---- static controls -------------------------------------------------------------------------------------
@@ -242,10 +238,8 @@ SXEStaticBmp XEControlCreater::StaticBmpParam(int x, int y, int width, int heigh
 
 XEStaticBmp* XEControlCreater::CreateStaticBmp(int x, int y, int width, int height, const std::string& image,
                                                int id) const {
-  auto* c = new XEStaticBmp();
-  SXEStaticBmp p = StaticBmpParam(x, y, width, height, image);
-  if (p.image) c->Create(&p, id, 0);
-  return Finish(c);
+  const SXEStaticBmp p = StaticBmpParam(x, y, width, height, image);
+  return Made<XEStaticBmp>(p, p.image != nullptr, id, 0);
 }
 
 SXEStaticText XEControlCreater::StaticTextParam(int x, int y, int width, int height, const char* text,
@@ -477,11 +471,9 @@ SXEDropdownListSwitchParam XEControlCreater::DropdownListSwitchParam(int x, int 
 }
 
 XEDropdownListSwitch* XEControlCreater::CreateDropdownListSwitch(int x, int y, int scheme, int hAlign, int id) const {
-  auto* c = new XEDropdownListSwitch();
-  SXEDropdownListSwitchParam p = DropdownListSwitchParam(x, y, scheme, hAlign);
+  const SXEDropdownListSwitchParam p = DropdownListSwitchParam(x, y, scheme, hAlign);
   if (!p.image) Unbuilt("dropdown switch scheme", scheme);
-  else c->Create(&p, id, 0);
-  return Finish(c);
+  return Made<XEDropdownListSwitch>(p, p.image != nullptr, id, 0);
 }
 
 SXESoundSelector XEControlCreater::SoundSelectorParam(int x, int y, int kind, int style) const {
@@ -493,11 +485,9 @@ SXESoundSelector XEControlCreater::SoundSelectorParam(int x, int y, int kind, in
 
 XESoundSelector* XEControlCreater::CreateSoundSelector(int x, int y, int kind, int style, int id,
                                                        int userValue) const {
-  auto* c = new XESoundSelector();
-  SXESoundSelector p = SoundSelectorParam(x, y, kind, style);
+  const SXESoundSelector p = SoundSelectorParam(x, y, kind, style);
   if (!p.frame) Unbuilt("sound selector style", style);
-  else c->Create(&p, id, userValue);
-  return Finish(c);
+  return Made<XESoundSelector>(p, p.frame != nullptr, id, userValue);
 }
 
 SXEImageSelector XEControlCreater::ImageSelectorParam(int x, int y, int kind, const char* prefix) const {
@@ -506,10 +496,8 @@ SXEImageSelector XEControlCreater::ImageSelectorParam(int x, int y, int kind, co
 
 XEImageSelector* XEControlCreater::CreateImageSelector(int x, int y, int kind, const char* prefix, int id,
                                                        int userValue) const {
-  auto* c = new XEImageSelector();
-  SXEImageSelector p = ImageSelectorParam(x, y, kind, prefix);
-  if (p.frame) c->Create(&p, id, userValue);
-  return Finish(c);
+  const SXEImageSelector p = ImageSelectorParam(x, y, kind, prefix);
+  return Made<XEImageSelector>(p, p.frame != nullptr, id, userValue);
 }
 
 // ---- list, scroll bar, MIDI indicator ---------------------------------------------------------------------
@@ -571,11 +559,9 @@ tagTRZCtrlScrollBarParam XEControlCreater::ScrollBarParam(int x, int y, int leng
 
 CTRZCtrlScrollBar* XEControlCreater::CreateScrollBar(int x, int y, int length, int orientation, int scheme,
                                                      int id) const {
-  auto* c = new CTRZCtrlScrollBar();
-  tagTRZCtrlScrollBarParam p = ScrollBarParam(x, y, length, orientation, scheme);
+  const tagTRZCtrlScrollBarParam p = ScrollBarParam(x, y, length, orientation, scheme);
   if (!p.switchImage) Unbuilt("scroll bar scheme", scheme);
-  else c->Create(&p, id, 0);
-  return Finish(c);
+  return Made<CTRZCtrlScrollBar>(p, p.switchImage != nullptr, id, 0);
 }
 
 std::string XEControlCreater::MIDIIndicatorImage(int port, bool small) {

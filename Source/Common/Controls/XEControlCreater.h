@@ -179,6 +179,13 @@ class XEControlCreater {
     control->SetDisabledAlpha(kDisabledAlpha);
     return control;
   }
+  // A control made from a copy of `p` where `built` holds, else left empty; finished either way.
+  template <class C, class P>
+  static C* Made(P p, bool built, int id, int userValue) {
+    auto* c = new C();
+    if (built) c->Create(&p, id, userValue);
+    return Finish(c);
+  }
   int X(int x) const { return x + m_iOriginX; }
   int Y(int y) const { return y + m_iOriginY; }
 };

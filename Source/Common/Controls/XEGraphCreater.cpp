@@ -48,10 +48,8 @@ tagXBCtrlKeyTrkGraphParam XEControlCreater::KeyTrkGraphParam(int x, int y, int r
 }
 
 CXBCtrlKeyTrkGraph* XEControlCreater::CreateKeyTrkGraph(int x, int y, int rampScaleMode, int id) const {
-  auto* c = new CXBCtrlKeyTrkGraph();
-  tagXBCtrlKeyTrkGraphParam p = KeyTrkGraphParam(x, y, rampScaleMode);
-  if (p.backImage) c->Create(&p, id, 0);
-  return Finish(c);
+  const tagXBCtrlKeyTrkGraphParam p = KeyTrkGraphParam(x, y, rampScaleMode);
+  return Made<CXBCtrlKeyTrkGraph>(p, p.backImage != nullptr, id, 0);
 }
 
 tagXBCtrlVeloZoneGraphParam XEControlCreater::VeloZoneGraphParam(int x, int y, bool wide) const {
@@ -59,10 +57,8 @@ tagXBCtrlVeloZoneGraphParam XEControlCreater::VeloZoneGraphParam(int x, int y, b
 }
 
 CXBCtrlVeloZoneGraph* XEControlCreater::CreateVeloZoneGraph(int x, int y, int id, bool wide) const {
-  auto* c = new CXBCtrlVeloZoneGraph();
-  tagXBCtrlVeloZoneGraphParam p = VeloZoneGraphParam(x, y, wide);
-  if (p.backImage) c->Create(&p, id, 0);
-  return Finish(c);
+  const tagXBCtrlVeloZoneGraphParam p = VeloZoneGraphParam(x, y, wide);
+  return Made<CXBCtrlVeloZoneGraph>(p, p.backImage != nullptr, id, 0);
 }
 
 tagXBCtrlFxRoutingGraphParam XEControlCreater::FxRoutingGraphParam(int x, int y, int width, int kind) const {
@@ -71,11 +67,9 @@ tagXBCtrlFxRoutingGraphParam XEControlCreater::FxRoutingGraphParam(int x, int y,
 }
 
 CXBCtrlFxRoutingGraph* XEControlCreater::CreateFxRoutingGraph(int x, int y, int width, int kind, int id) const {
-  auto* c = new CXBCtrlFxRoutingGraph();
-  tagXBCtrlFxRoutingGraphParam p = FxRoutingGraphParam(x, y, width, kind);
+  const tagXBCtrlFxRoutingGraphParam p = FxRoutingGraphParam(x, y, width, kind);
   if (!p.sourceImage) Unbuilt("effect routing kind", kind);
-  else c->Create(&p, id, 0);
-  return Finish(c);
+  return Made<CXBCtrlFxRoutingGraph>(p, p.sourceImage != nullptr, id, 0);
 }
 
 tagLumCtrlLFOGraphParam XEControlCreater::LFOGraphParam(int x, int y) const {
@@ -83,10 +77,8 @@ tagLumCtrlLFOGraphParam XEControlCreater::LFOGraphParam(int x, int y) const {
 }
 
 CLumCtrlLFOGraph* XEControlCreater::CreateLFOGraph(int x, int y, int id) const {
-  auto* c = new CLumCtrlLFOGraph();
-  tagLumCtrlLFOGraphParam p = LFOGraphParam(x, y);
-  if (p.background) c->Create(&p, id, 0);
-  return Finish(c);
+  const tagLumCtrlLFOGraphParam p = LFOGraphParam(x, y);
+  return Made<CLumCtrlLFOGraph>(p, p.background != nullptr, id, 0);
 }
 
 tagXBCtrlOscImageParam XEControlCreater::OscImageParam(int x, int y) const {
@@ -95,10 +87,8 @@ tagXBCtrlOscImageParam XEControlCreater::OscImageParam(int x, int y) const {
 }
 
 CXBCtrlOscImage* XEControlCreater::CreateOscImage(int x, int y, int id) const {
-  auto* c = new CXBCtrlOscImage();
-  tagXBCtrlOscImageParam p = OscImageParam(x, y);
-  if (p.back) c->Create(&p, id, 0);
-  return Finish(c);
+  const tagXBCtrlOscImageParam p = OscImageParam(x, y);
+  return Made<CXBCtrlOscImage>(p, p.back != nullptr, id, 0);
 }
 
 tagXBCtrlArpPatParam XEControlCreater::ArpPatParam(int x, int y) const {
@@ -106,10 +96,8 @@ tagXBCtrlArpPatParam XEControlCreater::ArpPatParam(int x, int y) const {
 }
 
 CXBCtrlArpPat* XEControlCreater::CreateArpPat(int x, int y, int id) const {
-  auto* c = new CXBCtrlArpPat();
-  tagXBCtrlArpPatParam p = ArpPatParam(x, y);
-  if (p.image) c->Create(&p, id, 0);
-  return Finish(c);
+  const tagXBCtrlArpPatParam p = ArpPatParam(x, y);
+  return Made<CXBCtrlArpPat>(p, p.image != nullptr, id, 0);
 }
 
 tagXBCtrlArpAssignParam XEControlCreater::ArpAssignParam(int x, int y) const {
@@ -117,10 +105,8 @@ tagXBCtrlArpAssignParam XEControlCreater::ArpAssignParam(int x, int y) const {
 }
 
 CXBCtrlArpAssign* XEControlCreater::CreateArpAssign(int x, int y, int id) const {
-  auto* c = new CXBCtrlArpAssign();
-  tagXBCtrlArpAssignParam p = ArpAssignParam(x, y);
-  if (p.headerImage) c->Create(&p, id, 0);
-  return Finish(c);
+  const tagXBCtrlArpAssignParam p = ArpAssignParam(x, y);
+  return Made<CXBCtrlArpAssign>(p, p.headerImage != nullptr, id, 0);
 }
 
 // ---- envelopes and filters -------------------------------------------------------------------------------
