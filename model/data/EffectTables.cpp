@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "model/TimeOverTable.h"
 #include "model/data/Formats.h"
@@ -240,19 +241,13 @@ Module DoubleFamily(int type) {
 
 // Modules of a chained type, from the words of its name ("Comp - P4EQ", "Wah // Phaser").
 Module ChainModule(const std::string& word, bool full) {
-  if (word.find("P4EQ") != std::string::npos) return ParametricEq(full);
-  if (word.find("Comp") != std::string::npos) return Compressor(full);
-  if (word.find("Limiter") != std::string::npos) return Limiter(full);
-  if (word.find("Exciter") != std::string::npos) return Exciter(full);
-  if (word.find("Wah") != std::string::npos) return Wah(full);
-  if (word.find("OD") != std::string::npos) return Distortion(full);
-  if (word.find("Amp Sim") != std::string::npos) return AmpSim(full);
-  if (word.find("Decimator") != std::string::npos) return Decimator(full);
-  if (word.find("Tremolo") != std::string::npos) return Tremolo(full);
-  if (word.find("Phaser") != std::string::npos) return Phaser(full);
-  if (word.find("Cho") != std::string::npos) return Flanger(full);
-  if (word.find("Reverb") != std::string::npos) return Reverb(full);
-  if (word.find("Gate") != std::string::npos) return Gate(full);
+  // The first word found wins; a name with none of them is a delay.
+  static constexpr std::pair<const char*, Module (*)(bool)> kWords[] = {
+      {"P4EQ", ParametricEq}, {"Comp", Compressor}, {"Limiter", Limiter}, {"Exciter", Exciter}, {"Wah", Wah},
+      {"OD", Distortion}, {"Amp Sim", AmpSim}, {"Decimator", Decimator}, {"Tremolo", Tremolo}, {"Phaser", Phaser},
+      {"Cho", Flanger}, {"Reverb", Reverb}, {"Gate", Gate}};
+  for (const auto& [part, module] : kWords)
+    if (word.find(part) != std::string::npos) return module(full);
   return Delay(full);
 }
 
