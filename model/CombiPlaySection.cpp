@@ -55,13 +55,4 @@ void CCombiPlaySectionImpl::OnReinitialized(SModeChangeInfo* info) {
   if (rtcSection) rtcSection->OnReinitialized(info);
 }
 
-void CCombiPlaySectionImpl::OnRcvMIDIParam(int pid, int value, eChgSource source) {
-  ISection* owner = nullptr;
-  if (IsGlobalId(pid) || !FindSectionByPID(pid, &owner)) return;
-  if (auto* slot = dynamic_cast<CFXSectionImpl*>(owner)) slot->OnRcvMIDIParam(pid, value, source);
-  else if (auto* timbre = dynamic_cast<CTimbreStdSectionImpl*>(owner)) timbre->OnRcvMIDIParam(pid, value, source);
-  else if (auto* tone = dynamic_cast<CToneAdjustSectionImpl*>(owner)) tone->OnRcvMIDIParam(pid, value, source);
-  else ReceiveOwn(pid, value, source);
-}
-
 }  // namespace Q52230

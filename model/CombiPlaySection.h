@@ -34,7 +34,6 @@ class CCombiPlaySectionImpl : public CSoundSectionRulesT<CCombiPlaySectionImpl> 
   // Clears the solo switch of every timbre.
   void InitSolo();
   void OnReinitialized(SModeChangeInfo* info);
-  void OnRcvMIDIParam(int pid, int value, eChgSource source);
   CCombiTimbreSectionImpl* Timbre(int index) { return index >= 0 && index < 16 ? &timbres[unsigned(index)] : nullptr; }
 
  private:

@@ -123,13 +123,4 @@ void CMultiSectionImpl::OnReinitialized(SModeChangeInfo* info) {
   if (rtcSection) rtcSection->OnReinitialized(info);
 }
 
-void CMultiSectionImpl::OnRcvMIDIParam(int pid, int value, eChgSource source) {
-  ISection* owner = nullptr;
-  if (IsGlobalId(pid) || !FindSectionByPID(pid, &owner)) return;
-  if (auto* slot = dynamic_cast<CFXSectionImpl*>(owner)) slot->OnRcvMIDIParam(pid, value, source);
-  else if (auto* track = dynamic_cast<CTimbreStdSectionImpl*>(owner)) track->OnRcvMIDIParam(pid, value, source);
-  else if (auto* tone = dynamic_cast<CToneAdjustSectionImpl*>(owner)) tone->OnRcvMIDIParam(pid, value, source);
-  else ReceiveOwn(pid, value, source);
-}
-
 }  // namespace Q52230

@@ -50,7 +50,6 @@ class CMultiSectionImpl : public CSoundSectionRulesT<CMultiSectionImpl> {
   // The current track and the tempo go to the synth model, not out as parameters.
   void SendMIDIParam(const PARAMDESC& d);
   void OnReinitialized(SModeChangeInfo* info);
-  void OnRcvMIDIParam(int pid, int value, eChgSource source);
 
  private:
   CTimbreListT<CMultiTrackSectionImpl> tracks;

@@ -282,6 +282,16 @@ void CSoundSectionRulesT<D>::ReceiveOwn(int pid, int value, eChgSource source) {
   this->Self().OnParamChanged(pid, source);
 }
 
+template <typename D>
+void CSoundSectionRulesT<D>::OnRcvMIDIParam(int pid, int value, eChgSource source) {
+  ISection* owner = nullptr;
+  if (IsGlobalId(pid) || !this->FindSectionByPID(pid, &owner)) return;
+  if (auto* slot = dynamic_cast<CFXSectionImpl*>(owner)) slot->OnRcvMIDIParam(pid, value, source);
+  else if (auto* timbre = dynamic_cast<CTimbreStdSectionImpl*>(owner)) timbre->OnRcvMIDIParam(pid, value, source);
+  else if (auto* tone = dynamic_cast<CToneAdjustSectionImpl*>(owner)) tone->OnRcvMIDIParam(pid, value, source);
+  else ReceiveOwn(pid, value, source);
+}
+
 template class CSoundSectionRulesT<CCombiPlaySectionImpl>;
 template class CSoundSectionRulesT<CMultiSectionImpl>;
 

@@ -54,6 +54,9 @@ class CSoundSectionRulesT : public CSectionImplBaseT<D, ISoundSectionWithFX> {
   void OnParamChanged(int pid, eChgSource source);
   void SendMIDIParam(const PARAMDESC& d);
   void OnParamChangedForIFX(int pid, eChgSource source);
+  // A received value goes to the effect slot, timbre (track) or tone adjust that owns its id, else to
+  // this section's own table; a global id is not this section's.
+  void OnRcvMIDIParam(int pid, int value, eChgSource source);
   void DisableIFXParamByChainTo(int target, PARAMDESC* out) const;
 
  protected:
