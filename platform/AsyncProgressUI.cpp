@@ -17,7 +17,8 @@ constexpr OSType kSignature = MakeOSType("????");
 constexpr SInt32 kBarId = 1000;
 constexpr SInt32 kTextId = 100;
 constexpr SInt32 kCancelId = 1005;
-// At most 25 redraws a second: a dump reports every piece, and no eye follows a bar faster.
+// At most 25 redraws a second: a dump reports every piece, and no eye follows a bar faster. A report
+// that must wait is drawn by a timer in whichever loop runs next; the end of a short wait does not draw.
 constexpr uint64_t kRedrawMicros = 40000;
 
 // Texts come in the system's encoding, which is UTF-8 here.
@@ -240,7 +241,6 @@ OSStatus CAsyncProgressUIMac::EventHandler(EventHandlerCallRef callRef, EventRef
       self->Redraw();
     }
   } else if (cls == kEventClassUser && kind == kBreakKind && self->window) {
-    self->Redraw();  // the loop's caller sees the last report shown
     QuitAppModalLoopForWindow(self->window);
   } else if (cls == kEventClassCommand && kind == kEventCommandProcess) {
     HICommand command{};

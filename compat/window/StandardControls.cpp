@@ -39,7 +39,8 @@ void DrawProgressBar(look::Painter& p, ControlRef c, int x, int y, int w, int h)
   char text[8];
   std::snprintf(text, sizeof text, "%d%%", Percent(c));
   const int width = p.TextWidth(text, look::kTextSize, false);
-  p.Text(x + w - width, y + (h + 9) / 2, text, look::kTextSize, false, look::kText);
+  // Clipped to the bar like every control's text: unclipped, the text is painted through the whole window.
+  p.ClippedText(x + w - width, y + (h + 9) / 2, text, look::kTextSize, false, look::kText, x + track, y, w - track, h);
 }
 
 void DrawPushButton(look::Painter& p, ControlRef c, int x, int y, int w, int h) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -66,6 +67,8 @@ TEST_F(AsyncProgressUI, WorkerUpdatesShowAndItsBreakEndsTheModalLoop) {
   });
   EXPECT_TRUE(ui->RunModal());
   worker.join();
+  // The last report is drawn when its redraw's turn comes.
+  compat::PumpEventsUntil([] { return compat::headless::ControlText(ProgressControl(100)) == "Program Bank A"; }, 2000);
   EXPECT_EQ(GetControl32BitValue(ProgressControl(1000)), 50);
   EXPECT_EQ(compat::headless::ControlText(ProgressControl(100)), "Program Bank A");
   EXPECT_GE(compat::headless::ControlDrawCount(ProgressControl(100)), 1);
@@ -94,31 +97,58 @@ TEST_F(AsyncProgressUI, PercentageAndRepeatedReports) {
   EXPECT_EQ(GetNumEventsInQueue(GetMainEventQueue()), 0u) << "updates still queued are removed";
 }
 
-TEST_F(AsyncProgressUI, ABurstOfReportsRedrawsAtMost25TimesASecondAndTheBreakShowsTheLast) {
+TEST_F(AsyncProgressUI, ABurstOfReportsRedrawsAtMost25TimesASecondAndTheLastIsShown) {
   ASSERT_TRUE(ui->BeginModal(nullptr, "Receiving", true, nullptr));
   ControlRef line = ProgressControl(100);
-  // At real time: a redraw costs real time, and the test must offer more reports than the window can draw.
-  const double scale = compat::TimeScale();
-  compat::SetTimeScale(1);
-  const int drawsBefore = compat::headless::ControlDrawCount(line);
-  const uint64_t start = compat::NowMicros();
-  std::thread worker([&] {
-    // A dump that reports every piece: a new byte count each time, for about 300 ms.
-    for (int piece = 1; piece <= 300; ++piece) {
-      ui->NotifyProgress(("PROGRAM A\n" + std::to_string(piece * 256) + " bytes").c_str(), 300, piece);
-      compat::SleepMicros(1000);
-    }
-    ui->NotifyBreak();
-  });
-  EXPECT_TRUE(ui->RunModal());
-  worker.join();
-  const uint64_t elapsed = compat::NowMicros() - start;
-  compat::SetTimeScale(scale);
-  EXPECT_EQ(compat::headless::ControlText(line), "PROGRAM A\n76800 bytes");
-  EXPECT_EQ(GetControl32BitValue(ProgressControl(1000)), 100);
-  const int draws = compat::headless::ControlDrawCount(line) - drawsBefore;
-  EXPECT_GE(draws, 1);
-  EXPECT_LE(uint64_t(draws), elapsed / 40000 + 2) << "one redraw per 40 ms at most, in " << elapsed << " us";
+  char stage = 'A';
+  auto text = [&](int piece) { return std::string("PROGRAM ") + stage + "\n" + std::to_string(piece * 256) + " bytes"; };
+  auto report = [&](int piece) { ui->NotifyProgress(text(piece).c_str(), 300, piece); };
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  } cases[] = {
+      {"a dump that reports every piece, for about 300 ms",
+       [&] {
+         std::thread worker([&] {
+           for (int piece = 1; piece <= 300; ++piece) {
+             report(piece);
+             compat::SleepMicros(1000);
+           }
+           ui->NotifyBreak();
+         });
+         EXPECT_TRUE(ui->RunModal());
+         worker.join();
+       }},
+      {"300 short sessions, each ending its wait right after its report",
+       [&] {
+         for (int piece = 1; piece <= 300; ++piece) {
+           std::thread worker([&] {
+             report(piece);
+             ui->NotifyBreak();
+           });
+           EXPECT_TRUE(ui->RunModal());
+           worker.join();
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    // At real time: a redraw costs real time, and the test must offer more reports than the window can draw.
+    const double scale = compat::TimeScale();
+    compat::SetTimeScale(1);
+    const int drawsBefore = compat::headless::ControlDrawCount(line);
+    const uint64_t start = compat::NowMicros();
+    c.run();
+    const uint64_t elapsed = compat::NowMicros() - start;
+    compat::SetTimeScale(scale);
+    compat::PumpEventsUntil([&] { return compat::headless::ControlText(line) == text(300); }, 2000);
+    EXPECT_EQ(compat::headless::ControlText(line), text(300)) << c.what;
+    EXPECT_EQ(GetControl32BitValue(ProgressControl(1000)), 100) << c.what;
+    const int draws = compat::headless::ControlDrawCount(line) - drawsBefore;
+    EXPECT_GE(draws, 1) << c.what;
+    EXPECT_LE(uint64_t(draws), elapsed / 40000 + 2) << c.what << ": one redraw per 40 ms at most, in " << elapsed << " us";
+    compat::PumpEventsFor(50);  // the next case starts after a redraw's turn
+    ++stage;
+  }
   ui->EndModal();
 }
 
