@@ -32,9 +32,10 @@ function(zemra_test name)
   cmake_parse_arguments(ARG "" "TIME_SCALE" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE zemra_options ${ARG_LIBS} zemra_testmain GTest::gtest GTest::gmock)
-  # Test sources are fixtures and assertions: a lighter level roughly halves their build on a small
-  # machine, while the code under test keeps the build's own level.
-  target_compile_options(${name} PRIVATE -O1 -g1)
+  # Test sources are fixtures and assertions: unoptimised they build in well under half the time on a
+  # small machine (the sanitizers' instrumentation dominates), while the code under test keeps the
+  # build's own level.
+  target_compile_options(${name} PRIVATE -O0 -g1)
   set(_env "ZEMRA_TEST=1;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
   if(ARG_TIME_SCALE)
     list(APPEND _env "ZEMRA_TIME_SCALE=${ARG_TIME_SCALE}")
