@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
   unsigned stageIndex = 0, stageCount = 1;
   uint64_t dumpStart = start;
   unsigned lastBytes = 0;
+  uint64_t lastLine = 0;
   model->SetProgressListener([&](const char* stage, unsigned index, unsigned count) {
     std::lock_guard<std::mutex> hold(printing);
     stageIndex = index, stageCount = count ? count : 1;
@@ -127,8 +128,12 @@ int main(int argc, char** argv) {
     std::lock_guard<std::mutex> hold(printing);
     const uint64_t now = compat::NowMicros();
     // A stage may move several dumps (the songs): each counts from its own start.
-    if (bytes < lastBytes) dumpStart = now;
+    const bool newDump = bytes < lastBytes;
+    if (newDump) dumpStart = now;
     lastBytes = bytes;
+    // Ten lines a second are enough to read; every piece of a dump would cost a terminal write each.
+    if (!newDump && bytes < total && now - lastLine < 100000) return;
+    lastLine = now;
     const double seconds = double(now - dumpStart) / 1e6;
     const double rate = seconds > 0 ? bytes / seconds : 0;
     char left[32] = "";
