@@ -12,6 +12,15 @@ CNotificationBuffer::CNotificationBuffer() {
   }
 }
 
+bool CNotificationBuffer::Put(int32_t type, uint8_t param) {
+  const uint32_t next = (writeIndex + 1) % kEntries;
+  if (next == readIndex) return false;
+  types[writeIndex] = type;
+  params[writeIndex] = param;
+  writeIndex = next;
+  return true;
+}
+
 bool CNotificationBuffer::Get(int32_t* type, uint8_t* param) {
   while (readIndex != writeIndex) {
     uint32_t at = readIndex;
@@ -29,18 +38,41 @@ bool CNotificationBuffer::Get(int32_t* type, uint8_t* param) {
 
 void CNotifyReceiver::Start(IRemoteMIDICallback* cb) {
   Stop();
-  callback = cb;
   wake.Create();
   wake.Reset();
+  {
+    std::lock_guard<std::mutex> guard(ringLock);
+    ring = CNotificationBuffer();  // nothing from an earlier connection
+    callback = cb;
+  }
   thread.Run(this);
 }
 
 void CNotifyReceiver::Stop() {
   if (!thread.IsRunning()) return;
-  callback = nullptr;
+  {
+    // A post that saw the callback has set the event before this; any later one is dropped.
+    std::lock_guard<std::mutex> guard(ringLock);
+    callback = nullptr;
+  }
   wake.Set();
   thread.Join();
   wake.Destroy();
+}
+
+void CNotifyReceiver::Post(int32_t type, uint8_t param) {
+  std::lock_guard<std::mutex> guard(ringLock);
+  if (!callback) return;
+  if (!ring.Put(type, param)) {
+    TRACE("RemoteMIDI: notification ring full, notice %d dropped\n", int(type));
+    return;
+  }
+  wake.Set();
+}
+
+bool CNotifyReceiver::Take(int32_t* type, uint8_t* param) {
+  std::lock_guard<std::mutex> guard(ringLock);
+  return ring.Get(type, param);
 }
 
 int32_t CNotifyReceiver::ThreadProc() {
@@ -50,7 +82,7 @@ int32_t CNotifyReceiver::ThreadProc() {
     if (!cb) break;
     int32_t type;
     uint8_t param;
-    while (ring.Get(&type, &param)) {
+    while (Take(&type, &param)) {
       if (type == 0) cb->OnRcvNotifyExPCMBankChanged();
     }
   }

@@ -80,6 +80,11 @@ void CRemoteMIDIImpl::OnRcvSysEx(bool last) {
                   m.value);
       if (cb) r = cb->OnRcvArpPatternParamChange(this, m.pattern, int(m.parameter), m.sub, m.value, m.tag);
       break;
+    case RxType::kNotice:
+      // Unsolicited: it ends no waiting session, and its handler may run an exchange of its own.
+      TRACE("Rcv: Notice %u(%u)\n", unsigned(m.kind), unsigned(m.noticeParameter));
+      notifier.Post(m.kind, m.noticeParameter);
+      return;
     default:
       return;
   }

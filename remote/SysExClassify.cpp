@@ -171,6 +171,7 @@ constexpr Row kFromInstrument[] = {
     {kFnArpPatternParamChange, RxType::kArpPatternParamChange, 19},
     {kFnDump, RxType::kDump, kDumpHeadSize},
     {kFnCurDump, RxType::kCurDump, kCurDumpHeadSize},
+    {kFnNotice, RxType::kNotice, 9},
 };
 constexpr Row kToInstrument[] = {
     {kFnModeStateRequest, RxType::kModeStateRequest, 7},
@@ -204,6 +205,10 @@ void InstrumentFields(const uint8_t* p, size_t n, bool reply, RxMessage& m) {
       break;
     case RxType::kModeChange:
       m.mode = p[7];
+      break;
+    case RxType::kNotice:
+      m.kind = p[7];
+      m.noticeParameter = p[8];
       break;
     case RxType::kDrumKitParamChange:
       m.sub = p[7] & 0x7Fu;

@@ -338,6 +338,10 @@ Message ModeChange(unsigned g, uint8_t mode) {
   return Instrument(g, kFnModeChange).Put(Low7(mode)).Put(kEnd);
 }
 
+Message Notice(unsigned g, NoticeType type, uint8_t parameter) {
+  return Instrument(g, kFnNotice).Put(Low7(type)).Put(Low7(parameter)).Put(kEnd);
+}
+
 Message DrumKitParamChange(unsigned g, uint32_t kit, uint32_t sub, uint32_t parameter, int32_t value) {
   uint8_t kc = 0, ki = Low7(kit);
   if (kit >= kKitsInBank0) {

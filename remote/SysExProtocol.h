@@ -75,6 +75,7 @@ enum Function : uint8_t {
   kFnParamChange = 0x41,
   kFnModeAndState = 0x42,
   kFnModeChange = 0x4E,
+  kFnNotice = 0x4F,  // H 4F tt pp F7: something changed on the instrument itself (NoticeType tt, parameter pp)
   kFnDrumKitParamChange = 0x53,
   kFnArpPatternParamChange = 0x54,
   kFnDumpRequest = 0x72,
@@ -106,6 +107,11 @@ enum DumpKind : uint8_t {
 
 // Offset 7 of functions 74 and 75.
 enum CurrentKind : uint8_t { kCurProgram = 0x00, kCurCombination = 0x01, kCurSongTimbres = 0x02 };
+
+// Offset 7 of function 4F; the link hands the type and parameter on to its notification thread as they are.
+enum NoticeType : uint8_t {
+  kNoticeOptionBanksChanged = 0x00,  // option sample banks loaded or removed; parameter 00
+};
 
 // Offset 7 of function 76.
 enum StoreKind : uint8_t {
@@ -264,6 +270,7 @@ Message WriteRequest(unsigned g, WriteKind kind, int bank, int number);
 Message StoreRequest(unsigned g, StoreKind kind, uint8_t bank = 0);
 Message ParamChange(unsigned g, uint8_t mode, uint32_t id, int32_t value);
 Message ModeChange(unsigned g, uint8_t mode);
+Message Notice(unsigned g, NoticeType type, uint8_t parameter = 0);  // 10 bytes
 Message DrumKitParamChange(unsigned g, uint32_t kit, uint32_t sub, uint32_t parameter, int32_t value);
 Message ArpPatternParamChange(unsigned g, uint8_t tag, uint32_t pattern, uint32_t parameter, uint32_t sub,
                               int32_t value);
@@ -313,6 +320,7 @@ enum class RxType : uint8_t {
   kCurDump,
   kStoreRequest,
   kWriteRequest,
+  kNotice,
   kUnknownFunction,  // our header, a function byte the side does not take
 };
 
@@ -330,7 +338,7 @@ struct RxMessage {
   RxType type = RxType::kNone;
   RxStatus status = RxStatus::kForeign;
   uint8_t function = 0;  // offset 6 of instrument messages
-  uint8_t kind = 0;      // dump, request, store or write kind (offset 7)
+  uint8_t kind = 0;      // dump, request, store or write kind, notice type (offset 7)
   size_t headSize = 0;   // dumps: 12 or 9; the packed body follows
 
   uint8_t channel = 0;        // identity reply: offset 2
@@ -348,6 +356,7 @@ struct RxMessage {
   uint32_t parameter = 0;     // drum-kit and pattern parameter changes
   uint32_t pattern = 0;       // pattern parameter change, dump kind 16
   uint8_t tag = 0;            // pattern parameter change: the caller's byte at offset 7
+  uint8_t noticeParameter = 0;  // notice: offset 8
   DumpAddress address;        // dumps and requests: offsets 8..10 as received
   int bank = 0;               // dumps: by kind (program, combination, kit, sample bank)
   int number = 0;             // dumps of one sound or kit; -1 for banks

@@ -68,8 +68,13 @@ void SimInstrument::SetFaults(const SimFaults& f) {
 }
 
 void SimInstrument::SetOptionBanks(std::vector<SimOptionBank> banks) {
-  std::lock_guard<std::mutex> guard(lock);
-  optionBanks = std::move(banks);
+  Bytes notice;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    optionBanks = std::move(banks);
+    notice = SysEx::Notice(memory->GlobalChannel(), SysEx::kNoticeOptionBanksChanged).ToVector();
+  }
+  Emit(notice);
 }
 
 void SimInstrument::SetMemoryProtect(bool on) {

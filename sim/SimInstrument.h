@@ -2,7 +2,8 @@
 // The simulated instrument: a device "VAEL INC." / "ZEMRA" on the virtual MIDI system that holds a full
 // memory and speaks the instrument's system-exclusive protocol: identity, mode and state, every dump and
 // dump request, current buffers, parameter changes, mode changes, write and store requests with result
-// reports, program and bank changes and song select. Faults can be switched on for tests.
+// reports, program and bank changes and song select, option sample banks and the notice that they changed.
+// Faults can be switched on for tests.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -65,7 +66,8 @@ class SimInstrument {
   void SetLinkShape(const compat::midi::LinkShape& toInstrument, const compat::midi::LinkShape& fromInstrument);
 
   void SetFaults(const SimFaults& faults);
-  // The option banks it reports (none at first); at most six of each kind are listed.
+  // The option banks it reports (none at first); at most six of each kind are listed. Like the instrument
+  // after loading or removing a bank, it then sends the "option banks changed" notice.
   void SetOptionBanks(std::vector<SimOptionBank> banks);
   void SetMemoryProtect(bool on);
   void SetParamApplier(ParamApplier applier);

@@ -2,7 +2,9 @@
 // reply, and the question after the instrument reports a change.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "compat/toolbox/EventLoop.h"
@@ -11,6 +13,7 @@
 #include "remote/SysExProtocol.h"
 #include "sim/SimInstrument.h"
 #include "tests/model_synth/SynthTestSupport.h"
+#include "tests/support/Wait.h"
 
 using namespace Q52230;
 using zemra::sim::SimInstrument;
@@ -40,20 +43,40 @@ Bytes BankList(std::initializer_list<std::pair<uint8_t, unsigned>> banks, unsign
   return body;
 }
 
+// Counts the sample-name refreshes of the drum-kit section, on the main thread.
+class PropsCounter : public ISectionSink {
+ public:
+  std::atomic<int> refreshed{0};
+  void OnSectionReinitialized(ISection*) override {}
+  void OnSectionParamPropsChanged(ISection*, int pid) override {
+    if (pid == 256 * 127 + 155) ++refreshed;  // the last one the refresh fires
+  }
+  void OnSectionParamChanged(ISection*, int) override {}
+};
+
 class SampleNameSimTest : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(sim.Register()); }
+  void SetUp() override {
+    ASSERT_TRUE(sim.Register());
+    model->GetDrumKits()->AdviseSink(&refresh);
+  }
   void TearDown() override {
+    model->GetDrumKits()->UnadviseSink(&refresh);
     model.reset();
     EXPECT_EQ(compat::headless::PendingScriptEntries(), 0u);
     compat::headless::ClearScript();
   }
   CExBankList& MS() { return *model->GetExBankManager()->GetMSBankList(); }
   CExBankList& DS() { return *model->GetExBankManager()->GetDSBankList(); }
+  bool Pump(const std::function<bool()>& done) { return compat::PumpEventsUntil(done, kWaitMillis); }
 
+  // Each request of the exchange has a 1 s window that a loaded machine must not shrink.
+  testsupport::ScopedTimeScale realTime{1};
+  static constexpr int kWaitMillis = 60000;
   synthtest::TempPreferences preferences;
   SimInstrument sim;
   std::unique_ptr<CRemoteSynthImpl> model = std::make_unique<CRemoteSynthImpl>(nullptr);
+  PropsCounter refresh;
 };
 
 TEST_F(SampleNameSimTest, BanksAndNamesArriveAtConnectionAndOnTheCommand) {
@@ -71,24 +94,33 @@ TEST_F(SampleNameSimTest, BanksAndNamesArriveAtConnectionAndOnTheCommand) {
   EXPECT_EQ(strings->GetSampleNameEntry(2)->secondStart, 2);
   EXPECT_EQ(DS().GetExBankFromExId(5)->GetNumOfEntries(), 2u);
 
+  // The instrument reports the change; Cancel keeps the lists, the command then takes the new state.
+  compat::headless::ExpectAlert("Halvo Bank was changed.", 2);
   sim.SetOptionBanks({});
+  ASSERT_TRUE(Pump([] { return compat::headless::PendingScriptEntries() == 0; }));
+  EXPECT_EQ(MS().GetNumOfBanks(), 1);
   uint32_t status = 7;
-  model->ExecCommand(RSCMD_SYNCSAMPLENAMES, 0, 0, 0, 0, &status);
+  EXPECT_TRUE(model->ExecCommand(RSCMD_SYNCSAMPLENAMES, 0, 0, 0, 0, &status));
   EXPECT_EQ(status, 7u);
   EXPECT_EQ(MS().GetNumOfBanks(), 0) << "no option banks any more";
+  EXPECT_EQ(DS().GetNumOfBanks(), 0);
 }
 
-TEST_F(SampleNameSimTest, AChangeReportedByTheInstrumentAsksFirst) {
+// The notice travels from the instrument over the link's notification thread; the question and the
+// exchange run on the main thread, and every sample-name parameter is told to redraw.
+TEST_F(SampleNameSimTest, ABankChangeReportedByTheInstrumentAsksThenSynchronises) {
   ASSERT_TRUE(model->Connect(false, false));
-  sim.SetOptionBanks(TwoOptionBanks());
-  compat::headless::ExpectAlert("Halvo Bank was changed.", 2);
-  model->OnRcvNotifyExPCMBankChanged();
-  EXPECT_TRUE(compat::PumpEventsUntil([] { return compat::headless::PendingScriptEntries() == 0; }, 10000));
-  EXPECT_EQ(MS().GetNumOfBanks(), 0) << "Cancel keeps the lists";
+  ASSERT_TRUE(Pump([&] { return refresh.refreshed > 0; })) << "the exchange at connection refreshes too";
+  EXPECT_EQ(MS().GetNumOfBanks(), 0);
+  const int before = refresh.refreshed;
 
   compat::headless::ExpectAlert("Halvo Bank was changed.", 1);
-  model->OnRcvNotifyExPCMBankChanged();
-  EXPECT_TRUE(compat::PumpEventsUntil([&] { return DS().GetNumOfBanks() == 1; }, 10000));
+  sim.SetOptionBanks(TwoOptionBanks());
+  ASSERT_TRUE(Pump([&] { return refresh.refreshed > before; }));
+  EXPECT_EQ(compat::headless::PendingScriptEntries(), 0u);
+  EXPECT_EQ(MS().GetNumOfBanks(), 1);
+  ASSERT_EQ(DS().GetNumOfBanks(), 1);
+  EXPECT_EQ(DS().GetExBankFromExId(5)->GetNumOfEntries(), 2u);
 }
 
 class SampleNameHandlerTest : public synthtest::ModelTest {

@@ -109,6 +109,11 @@ TEST(SysExClassify, InstrumentMessages) {
        [](const RxMessage& m) { EXPECT_EQ(m.value, INT32_MIN); }},
       {"mode change", H(0, {0x4E, 0x06, 0xF7}), RxType::kModeChange,
        [](const RxMessage& m) { EXPECT_EQ(m.mode, 6); }},
+      {"option banks changed", H(0, {0x4F, 0x00, 0x05, 0xF7}), RxType::kNotice,
+       [](const RxMessage& m) {
+         EXPECT_EQ(m.kind, kNoticeOptionBanksChanged);
+         EXPECT_EQ(m.noticeParameter, 5);
+       }},
       {"kit 40 parameter", H(0, {0x53, 0x81 & 0x7F, 0x40, 0x08, 0x01, 0x05, 0, 0, 0, 0, 0x09, 0xF7}),
        RxType::kDrumKitParamChange,
        [](const RxMessage& m) {
@@ -257,6 +262,7 @@ TEST(SysExClassify, EveryPrefixIsTruncated) {
       ModeAndStateReply(0, MODEANDSTATE{}).ToVector(),
       ParamChange(0, 3, 0x1234, -1).ToVector(),
       ModeChange(0, 2).ToVector(),
+      Notice(0, kNoticeOptionBanksChanged).ToVector(),
       DrumKitParamChange(0, 40, 1, 2, 3).ToVector(),
       ArpPatternParamChange(0, 1, 1000, 5, 2, 3).ToVector(),
       DumpHead(0, kDumpProgram, SoundAddress(1, 2)).ToVector(),
