@@ -9,6 +9,7 @@
 #include "sim/SimInstrument.h"
 #include "tests/model_synth/SynthTestSupport.h"
 #include "tests/support/ProgressClicks.h"
+#include "tests/support/Wait.h"
 
 using namespace Q52230;
 using zemra::sim::SimFaults;
@@ -40,6 +41,9 @@ class CommandSimTest : public testing::Test {
   static size_t KitOffset(unsigned kit) { return OFS_DRUMKIT + size_t(kit) * SIZE_DRUMKIT; }
   static size_t ProgOffset(unsigned bank, unsigned n) { return OFS_PROG + (size_t(bank) * 128 + n) * SIZE_PROG; }
 
+  // The instrument answers a whole bank only after taking it in; the link's 1 s reply windows stay
+  // 1 s of real time, however loaded the machine.
+  testsupport::ScopedTimeScale realTime{1};
   synthtest::TempPreferences preferences;
   SimInstrument sim;
   std::unique_ptr<CRemoteSynthImpl> model = std::make_unique<CRemoteSynthImpl>(nullptr);
