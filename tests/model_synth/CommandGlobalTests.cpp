@@ -174,17 +174,27 @@ TEST_F(GlobalCommandTest, StepEdits) {
   EXPECT_TRUE(Exec(RSCMD_COPYSTEPS, 10, 11, 3));
   EXPECT_EQ(StepOf(user, 4), s11);
 
-  // Delete and insert at the current step, which the stand-in keeps at step 0 unless the section moves it.
-  MarkSteps(user);
-  const int at = patterns->GetCurStep();
-  const Bytes next = StepOf(user, at + 1), last = StepOf(user, 47);
-  EXPECT_TRUE(Exec(RSCMD_DELETESTEP, int(user) + 5));
-  EXPECT_EQ(StepOf(user, at), next);
-  EXPECT_EQ(StepOf(user, 47), last);
-  EXPECT_TRUE(Exec(RSCMD_INSERTSTEP, int(user) + 5));
-  EXPECT_EQ(StepOf(user, at + 1), next);
-  const Bytes inserted = StepOf(user, at);
-  EXPECT_EQ(Bytes(inserted.begin(), inserted.begin() + 5), (Bytes{0, 80, 64, 0, 0}));
+  // Delete and insert at the current step: the steps after it move, step 47 keeps its contents on a delete
+  // and is lost on an insert; the inserted step is the initial one with its tones off.
+  const Bytes initialStep{0, 80, 64, 0, 0};
+  for (int at : {0, 20, 46, 47}) {
+    SCOPED_TRACE(testing::Message() << "current step " << at);
+    model->SetCurrentArpStep(at);
+    ASSERT_EQ(patterns->GetCurStep(), at);
+    MarkSteps(user);
+    std::vector<Bytes> before;
+    for (unsigned s = 0; s < 48; ++s) before.push_back(StepOf(user, s));
+    EXPECT_TRUE(Exec(RSCMD_DELETESTEP, int(user) + 5));
+    for (int s = 0; s < 48; ++s) EXPECT_EQ(StepOf(user, s), before[s < at || s == 47 ? s : s + 1]) << "step " << s;
+
+    MarkSteps(user);
+    EXPECT_TRUE(Exec(RSCMD_INSERTSTEP, int(user) + 5));
+    for (int s = 0; s < 48; ++s) {
+      const Bytes step = StepOf(user, s);
+      if (s == at) EXPECT_EQ(Bytes(step.begin(), step.begin() + 5), initialStep);
+      else EXPECT_EQ(step, before[s < at ? s : s - 1]) << "step " << s;
+    }
+  }
 
   patterns->PutCurSel(2);
   EXPECT_FALSE(Exec(RSCMD_INITSTEPS, 0)) << "a preset pattern";
