@@ -159,6 +159,26 @@ bool CRemoteSynthCommands::TransmitSounds(int kind, int bank, int number, int fl
   return TransmitSongs(number, flags, status);
 }
 
+int32_t CRemoteSynthCommands::SendStoredSounds(bool programs, int bank, int number, bool store) {
+  if (bank >= 0 && number >= 0) {
+    return programs ? m.link->SendProgDump(eBankID(bank), number, m.image->prog[bank][number].b, SIZE_PROG, false)
+                    : m.link->SendCombiDump(eBankID(bank), number, m.image->combi[bank][number].b, SIZE_COMBI, false);
+  }
+  const int first = bank < 0 ? 0 : bank, last = bank >= 0 ? bank : programs ? kLastUserProgBank : kLastCombiBank;
+  int32_t result = kRemoteOK;
+  for (int b = first; b <= last; ++b) {
+    const eBankID id = eBankID(b);
+    if (programs) {
+      Caption("PROGRAM " + XEUtils::GetProgramBankString(id) + " " + SZMSG_SENDALL_USUAL, "PROGRAM BANK");
+      result = m.link->SendProgDump(id, -1, m.image->prog[b][0].b, SIZE_PROGBANK, store);
+    } else {
+      Caption("COMBI " + XEUtils::GetCombiBankString(id) + " " + SZMSG_SENDALL_USUAL, "COMBI BANK");
+      result = m.link->SendCombiDump(id, -1, m.image->combi[b][0].b, SIZE_COMBIBANK, store);
+    }
+  }
+  return result;
+}
+
 bool CRemoteSynthCommands::TransmitPrograms(int bank, int number, int flags, uint32_t* status) {
   if ((flags & RSXFER_STORED) && (bank > kLastUserProgBank || !IsNumber(number))) return false;
   const bool storeOne = (flags & RSXFER_STORE) && bank >= 0 && number >= 0;
@@ -178,16 +198,7 @@ bool CRemoteSynthCommands::TransmitPrograms(int bank, int number, int flags, uin
     return result >= 0;
   };
   if (flags & RSXFER_STORED) {
-    const bool store = (flags & RSXFER_STORE) != 0;
-    if (bank < 0 || number < 0) {
-      const int first = bank < 0 ? 0 : bank, last = bank < 0 ? kLastUserProgBank : bank;
-      for (int b = first; b <= last; ++b) {
-        Caption("PROGRAM " + XEUtils::GetProgramBankString(eBankID(b)) + " " + SZMSG_SENDALL_USUAL, "PROGRAM BANK");
-        result = m.link->SendProgDump(eBankID(b), -1, m.image->prog[b][0].b, SIZE_PROGBANK, store);
-      }
-    } else {
-      result = m.link->SendProgDump(eBankID(bank), number, m.image->prog[bank][number].b, SIZE_PROG, false);
-    }
+    result = SendStoredSounds(true, bank, number, (flags & RSXFER_STORE) != 0);
     if (result < 0) return finish();
   }
   if (flags & RSXFER_CURRENT) {
@@ -209,18 +220,7 @@ bool CRemoteSynthCommands::TransmitCombis(int bank, int number, int flags, uint3
   if (storeOne && (bank > kLastCombiBank || !IsNumber(number))) return false;
   SavedRTC rtc(m.rtc);
   int32_t result = kRemoteOK;
-  if (flags & RSXFER_STORED) {
-    const bool store = (flags & RSXFER_STORE) != 0;
-    if (bank < 0 || number < 0) {
-      const int first = bank < 0 ? 0 : bank, last = bank < 0 ? kLastCombiBank : bank;
-      for (int b = first; b <= last; ++b) {
-        Caption("COMBI " + XEUtils::GetCombiBankString(eBankID(b)) + " " + SZMSG_SENDALL_USUAL, "COMBI BANK");
-        result = m.link->SendCombiDump(eBankID(b), -1, m.image->combi[b][0].b, SIZE_COMBIBANK, store);
-      }
-    } else {
-      result = m.link->SendCombiDump(eBankID(bank), number, m.image->combi[bank][number].b, SIZE_COMBI, false);
-    }
-  }
+  if (flags & RSXFER_STORED) result = SendStoredSounds(false, bank, number, (flags & RSXFER_STORE) != 0);
   if (result >= 0 && (flags & RSXFER_CURRENT)) {
     Caption(std::string("Current Combi ") + SZMSG_SENDALL_USUAL, " ");
     rtc.Save();

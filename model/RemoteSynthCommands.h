@@ -124,6 +124,9 @@ class CRemoteSynthCommands {
   bool TransmitSounds(int kind, int bank, int number, int flags, uint32_t* status);
   bool TransmitPrograms(int bank, int number, int flags, uint32_t* status);
   bool TransmitCombis(int bank, int number, int flags, uint32_t* status);
+  // The stored programs or combinations of code 3: one sound, one bank, or every user bank (bank < 0);
+  // a failed bank does not stop the next one. The result is the last send's.
+  int32_t SendStoredSounds(bool programs, int bank, int number, bool store);
   bool TransmitSongs(int number, int flags, uint32_t* status);
   bool ReceiveSounds(int kind, int bank, int number, int flags, uint32_t* status);
   bool WriteCurrent(int kind, int bank, int number, uint32_t* status);

@@ -1,6 +1,8 @@
 // The sound-edit commands on the image: which bytes land where, what goes out, and when they refuse.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include "model/InitChunks.h"
@@ -13,6 +15,17 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 Bytes Slice(const uint8_t* record, unsigned at, unsigned size) { return Bytes(record + at, record + at + size); }
+
+// The expected bytes of a copy between kinds: the source block at `from` read as From, written onto the
+// destination's sub-record at `to` by the record converter `set`.
+template <typename From, typename To>
+std::function<void(uint8_t*)> Converted(const uint8_t* src, unsigned from, unsigned to, void (To::*set)(const From&)) {
+  return [=](uint8_t* expected) {
+    From block;
+    std::memcpy(block.b, src + from, sizeof block.b);
+    (reinterpret_cast<To*>(expected + to)->*set)(block);
+  };
+}
 
 class SectionCounter : public ISectionSink {
  public:
@@ -81,30 +94,10 @@ TEST_F(EditCommandTest, CopyEnvelopesAndLFOsConvertBetweenKinds) {
   };
   const Case cases[] = {
       {RSCMD_COPYEG, 3, 1, [&](uint8_t* e) { std::memcpy(e + 1272, src + 1712, 36); }},
-      {RSCMD_COPYEG, 2, 0,
-       [&](uint8_t* e) {
-         CHUNK_AMPEG amp;
-         std::memcpy(amp.b, src + 1344, sizeof amp.b);
-         reinterpret_cast<CHUNK_PCMOSCCOMMON*>(e + 936)->SetPitchEG(amp);
-       }},
-      {RSCMD_COPYEG, 0, 4,
-       [&](uint8_t* e) {
-         CHUNK_PITCHEG pitch;
-         std::memcpy(pitch.b, src + 936, sizeof pitch.b);
-         reinterpret_cast<CHUNK_SINGLEPCMOSC*>(e + 1444)->SetAmpEG(pitch);
-       }},
-      {RSCMD_COPYLFO, 4, 3,
-       [&](uint8_t* e) {
-         CHUNK_COMMONLFO common;
-         std::memcpy(common.b, src + 964, sizeof common.b);
-         reinterpret_cast<CHUNK_SINGLEPCMOSC*>(e + 1444)->SetLFO2(common);
-       }},
-      {RSCMD_COPYLFO, 1, 4,
-       [&](uint8_t* e) {
-         CHUNK_LFO lfo;
-         std::memcpy(lfo.b, src + 1128, sizeof lfo.b);
-         reinterpret_cast<CHUNK_PCMOSCCOMMON*>(e + 936)->SetCommonLFO(lfo);
-       }},
+      {RSCMD_COPYEG, 2, 0, Converted<CHUNK_AMPEG>(src, 1344, 936, &CHUNK_PCMOSCCOMMON::SetPitchEG)},
+      {RSCMD_COPYEG, 0, 4, Converted<CHUNK_PITCHEG>(src, 936, 1444, &CHUNK_SINGLEPCMOSC::SetAmpEG)},
+      {RSCMD_COPYLFO, 4, 3, Converted<CHUNK_COMMONLFO>(src, 964, 1444, &CHUNK_SINGLEPCMOSC::SetLFO2)},
+      {RSCMD_COPYLFO, 1, 4, Converted<CHUNK_LFO>(src, 1128, 936, &CHUNK_PCMOSCCOMMON::SetCommonLFO)},
       {RSCMD_COPYLFO, 0, 2, [&](uint8_t* e) { std::memcpy(e + 1540, src + 1100, 28); }},
   };
   for (const Case& c : cases) {
