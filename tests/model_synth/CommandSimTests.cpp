@@ -2,6 +2,7 @@
 // and how each kind of failure ends.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "compat/toolbox/Headless.h"
@@ -71,6 +72,41 @@ TEST_F(CommandSimTest, SoundsKitsAndPatternsReachTheInstrumentAndComeBack) {
   image.drumkit[40].b[30] ^= 0xFF;
   EXPECT_TRUE(Exec(RSCMD_TRANSMITDRUMKITS, 40, 0));
   EXPECT_EQ(sim.Read(KitOffset(40), SIZE_DRUMKIT), Image(KitOffset(40), SIZE_DRUMKIT));
+}
+
+// The utilities that change a record send it: afterwards the instrument holds what the image holds.
+TEST_F(CommandSimTest, UtilitiesLeaveTheInstrumentHoldingTheImage) {
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    int command, a1, a2, a3, a4;
+    size_t offset, size;
+  };
+  const auto kit = [&](int k) { return [=, this] { model->GetDrumKits()->PutCurSel(unsigned(k)); }; };
+  const auto pattern = [&](int d) { return [=, this] { model->GetArpPatterns()->PutCurSel(unsigned(d)); }; };
+  const auto nothing = [] {};
+  const size_t kPattern7 = OFS_ARPPATTERN + 2 * SIZE_ARPPATTERN;
+  const Case cases[] = {
+      {"copy LFO", nothing, RSCMD_COPYLFO, 1, 3, 4, 3, OFS_PROGEDIT, SIZE_PROG},
+      {"swap insert effects", nothing, RSCMD_SWAPIFX, 0, 4, 0, 0, OFS_PROGEDIT, SIZE_PROG},
+      {"write the current program", nothing, RSCMD_WRITECURRENT, eModeProgPlay, 3, 9, 0, ProgOffset(3, 9), SIZE_PROG},
+      {"copy drum kit", kit(40), RSCMD_COPYDRUMKIT, 50, 0, 0, 0, KitOffset(40), SIZE_DRUMKIT},
+      {"copy key setup", kit(5), RSCMD_COPYKEYSETUP, 120, 127, 124, 0, KitOffset(5), SIZE_DRUMKIT},
+      {"swap key setup", kit(5), RSCMD_SWAPKEYSETUP, 3, 90, 0, 0, KitOffset(5), SIZE_DRUMKIT},
+      {"copy pattern", pattern(7), RSCMD_COPYARPPATTERN, 9, 0, 0, 0, kPattern7, SIZE_ARPPATTERN},
+      {"initialise steps", pattern(7), RSCMD_INITSTEPS, 1, 0, 0, 0, kPattern7, SIZE_ARPPATTERN},
+      {"insert step", pattern(7), RSCMD_INSERTSTEP, 7, 0, 0, 0, kPattern7, SIZE_ARPPATTERN},
+      {"rotate steps", pattern(7), RSCMD_ROTATESTEPS, 1, 0, 0, 0, kPattern7, SIZE_ARPPATTERN},
+  };
+  CHUNK_REMOTESYNTH& image = *model->GetRawChunkPtr();
+  for (unsigned i = 0; i < SIZE_PROG; ++i) image.prog[1][3].b[i] = uint8_t(i * 5);
+  for (unsigned i = 0; i < SIZE_DRUMKIT; ++i) image.drumkit[5].b[i] = uint8_t(i * 11);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    EXPECT_TRUE(Exec(c.command, c.a1, c.a2, c.a3, c.a4));
+    EXPECT_EQ(sim.Read(c.offset, c.size), Image(c.offset, c.size));
+  }
 }
 
 // Every failure ends with its own code; the image changes only in what arrived whole.
