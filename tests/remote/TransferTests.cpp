@@ -56,12 +56,13 @@ TEST_F(Transfer, DisconnectDuringAKitSendReturnsAtOnceAndLeavesTheInstrumentAlon
 }
 
 TEST_F(Transfer, LateAnswersSucceedInsideTheReplyWindowAndTimeOutAfterIt) {
-  // 2.9 s against a 3 s window leaves 0.1 s, too little at a faster clock on a loaded machine.
+  // Late answers keep half a second from the 3 s window's edge on either side: closer, the case would
+  // measure how busy the machine is rather than the window.
   ASSERT_TRUE(link->Connect(&model, true));
   struct Case {
     double delaySeconds;
     int result;
-  } cases[] = {{1, 0}, {2.9, 0}, {4, kRemoteTimeout}, {8, kRemoteTimeout}};
+  } cases[] = {{1, 0}, {2.5, 0}, {4, kRemoteTimeout}, {8, kRemoteTimeout}};
   for (const Case& c : cases) {
     zemra::sim::SimFaults faults;
     faults.replyDelayMicros = uint64_t(c.delaySeconds * 1e6);
