@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/Headless.h"
 #include "model/RemoteSynthCommands.h"
 #include "sim/SimInstrument.h"
@@ -107,6 +108,29 @@ TEST_F(CommandSimTest, UtilitiesLeaveTheInstrumentHoldingTheImage) {
     EXPECT_TRUE(Exec(c.command, c.a1, c.a2, c.a3, c.a4));
     EXPECT_EQ(sim.Read(c.offset, c.size), Image(c.offset, c.size));
   }
+}
+
+// A new song is stored on the instrument, and deleting the current song removes it there too.
+TEST_F(CommandSimTest, SongsAreCreatedAndDeletedOnTheInstrument) {
+  sim.SendModeChange(eModeMulti);
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetSoundMode() == eModeMulti; }, 60000));
+  const auto exists = [&](unsigned song) {
+    bool there = false;
+    sim.WithMemory([&](zemra::sim::SimMemory& memory) { there = memory.SongExists(song); });
+    return there;
+  };
+  ASSERT_FALSE(exists(5));
+  EXPECT_TRUE(Exec(RSCMD_NEWSONG, 0, 0, 5, 7));
+  EXPECT_TRUE(exists(5));
+  EXPECT_EQ(sim.Read(OFS_SONG + 5 * sizeof(CHUNK_SONG), 8), Bytes({'N', 'E', 'W', ' ', 'S', 'O', 'N', 'G'}));
+  // The current song follows the instrument's song select.
+  const uint8_t select[] = {0xF3, 5};
+  sim.SendRaw(select, sizeof select);
+  const uint8_t* current = model->GetRawChunkPtr()->curState.b;
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return current[OFS_CUR_SONGNUMBER] == 5; }, 60000));
+  EXPECT_TRUE(Exec(RSCMD_DELETESONG));
+  EXPECT_FALSE(exists(5));
+  EXPECT_NE(model->GetRawChunkPtr()->song[5].trailer[0], 0) << "gone from the image too";
 }
 
 // Every failure ends with its own code; the image changes only in what arrived whole.
