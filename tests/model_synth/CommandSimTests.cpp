@@ -40,6 +40,11 @@ class CommandSimTest : public testing::Test {
     const auto* bytes = reinterpret_cast<const uint8_t*>(model->GetRawChunkPtr());
     return Bytes(bytes + offset, bytes + offset + size);
   }
+  // As from the front panel; the model follows the instrument's mode.
+  void InMode(int mode) {
+    sim.SendModeChange(uint8_t(mode));
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetSoundMode() == mode; }, 60000));
+  }
   static size_t KitOffset(unsigned kit) { return OFS_DRUMKIT + size_t(kit) * SIZE_DRUMKIT; }
   static size_t ProgOffset(unsigned bank, unsigned n) { return OFS_PROG + (size_t(bank) * 128 + n) * SIZE_PROG; }
 
@@ -77,6 +82,7 @@ TEST_F(CommandSimTest, SoundsKitsAndPatternsReachTheInstrumentAndComeBack) {
 
 // The utilities that change a record send it: afterwards the instrument holds what the image holds.
 TEST_F(CommandSimTest, UtilitiesLeaveTheInstrumentHoldingTheImage) {
+  CHUNK_REMOTESYNTH& image = *model->GetRawChunkPtr();
   struct Case {
     const char* what;
     std::function<void()> prepare;
@@ -98,8 +104,19 @@ TEST_F(CommandSimTest, UtilitiesLeaveTheInstrumentHoldingTheImage) {
       {"initialise steps", pattern(7), RSCMD_INITSTEPS, 1, 0, 0, 0, kPattern7, SIZE_ARPPATTERN},
       {"insert step", pattern(7), RSCMD_INSERTSTEP, 7, 0, 0, 0, kPattern7, SIZE_ARPPATTERN},
       {"rotate steps", pattern(7), RSCMD_ROTATESTEPS, 1, 0, 0, 0, kPattern7, SIZE_ARPPATTERN},
+      {"write kit 7", [&] { image.drumkit[7].b[300] ^= 0x55; }, RSCMD_WRITEDRUMKITS, 7, 0, 0, 0, KitOffset(7),
+       SIZE_DRUMKIT},
+      {"write pattern 1032", [&] { image.arppattern[1027].b[41] ^= 0x0F; }, RSCMD_WRITEARPPATTERNS, 1032, 0, 0, 0,
+       OFS_ARPPATTERN + 1027 * SIZE_ARPPATTERN, SIZE_ARPPATTERN},
+      {"write the current combination", [&] { InMode(eModeCombiPlay); image.combiEdit.b[700] ^= 0x21; },
+       RSCMD_WRITECURRENT, eModeCombiPlay,
+       2, 5, 0, OFS_COMBI + (2 * 128 + 5) * SIZE_COMBI, SIZE_COMBI},
+      // The controller assignments change only in the image; the global dump takes them along.
+      {"transmit global", [&] { EXPECT_TRUE(Exec(RSCMD_RESETCCASSIGN, 1)); }, RSCMD_TRANSMITGLOBAL, 0, 0, 0, 0,
+       OFS_GLOBAL, SIZE_GLOBAL},
+      {"receive global", [&] { sim.WithMemory([](zemra::sim::SimMemory& m) { m.image.global.b[9225] = 40; }); },
+       RSCMD_RECEIVEGLOBAL, 0, 0, 0, 0, OFS_GLOBAL, SIZE_GLOBAL},
   };
-  CHUNK_REMOTESYNTH& image = *model->GetRawChunkPtr();
   for (unsigned i = 0; i < SIZE_PROG; ++i) image.prog[1][3].b[i] = uint8_t(i * 5);
   for (unsigned i = 0; i < SIZE_DRUMKIT; ++i) image.drumkit[5].b[i] = uint8_t(i * 11);
   for (const Case& c : cases) {
@@ -112,8 +129,7 @@ TEST_F(CommandSimTest, UtilitiesLeaveTheInstrumentHoldingTheImage) {
 
 // A new song is stored on the instrument, and deleting the current song removes it there too.
 TEST_F(CommandSimTest, SongsAreCreatedAndDeletedOnTheInstrument) {
-  sim.SendModeChange(eModeMulti);
-  ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetSoundMode() == eModeMulti; }, 60000));
+  InMode(eModeMulti);
   const auto exists = [&](unsigned song) {
     bool there = false;
     sim.WithMemory([&](zemra::sim::SimMemory& memory) { there = memory.SongExists(song); });
