@@ -249,7 +249,7 @@ bool CRemoteSynthCommands::TransmitSongs(int number, int flags, uint32_t* status
     } else {
       rtc.Save();
       Caption(SZMSG_SENDALL_USUAL, "SEQ");
-      result = m.link->SendSongSetDump(number, m.image->song[number].timbre.b, SIZE_SEQTIMBRE, m.songControl.b,
+      result = m.link->SendSongSetDump(number, m.image->song[number].timbre.b, SIZE_SONG, m.songControl.b,
                                        SIZE_SEQCTRL, MINIMUM_SEQEVENT, sizeof MINIMUM_SEQEVENT, false);
     }
   }

@@ -112,7 +112,8 @@ uint8_t* CRemoteSynthCommands::CurrentSongRecord() {
 int32_t CRemoteSynthCommands::SendCurrentSongSet() {
   const int song = CurState()[OFS_CUR_SONGNUMBER] & 127;
   std::memcpy(CurrentSongRecord(), m.image->seqEdit.b, SIZE_SEQTIMBRE);
-  return m.link->SendSongSetDump(song, CurrentSongRecord(), SIZE_SEQTIMBRE, m.songControl.b, SIZE_SEQCTRL,
+  // The whole record: the link reads the in-use mark and the control nibble behind the timbres.
+  return m.link->SendSongSetDump(song, CurrentSongRecord(), SIZE_SONG, m.songControl.b, SIZE_SEQCTRL,
                                  MINIMUM_SEQEVENT, sizeof MINIMUM_SEQEVENT, false);
 }
 

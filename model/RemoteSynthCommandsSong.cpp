@@ -142,7 +142,7 @@ bool CRemoteSynthCommands::CopyFromSong(int from) {
   CHUNK_SONG& record = m.image->song[song];
   record = m.image->song[from];
   m.image->seqEdit = record.timbre;
-  if (m.link->SendSongSetDump(song, record.timbre.b, SIZE_SEQTIMBRE, m.songControl.b, SIZE_SEQCTRL, MINIMUM_SEQEVENT,
+  if (m.link->SendSongSetDump(song, record.timbre.b, SIZE_SONG, m.songControl.b, SIZE_SEQCTRL, MINIMUM_SEQEVENT,
                               sizeof MINIMUM_SEQEVENT, false) < 0)
     return false;
   if (m.link->SendSongSelect(uint8_t(song)) < 0) return false;

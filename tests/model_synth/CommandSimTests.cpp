@@ -144,6 +144,28 @@ TEST_F(CommandSimTest, SongsAreCreatedAndDeletedOnTheInstrument) {
   sim.SendRaw(select, sizeof select);
   const uint8_t* current = model->GetRawChunkPtr()->curState.b;
   ASSERT_TRUE(compat::PumpEventsUntil([&] { return current[OFS_CUR_SONGNUMBER] == 5; }, 60000));
+
+  // The song commands that rewrite the current song leave the instrument's record and edit buffer as the
+  // image's (the link takes the whole record, in-use mark and control nibble included).
+  const size_t song5 = OFS_SONG + 5 * sizeof(CHUNK_SONG);
+  EXPECT_TRUE(Exec(RSCMD_NEWSONG, 0, 0, 6, 6));
+  CHUNK_REMOTESYNTH& image = *model->GetRawChunkPtr();
+  for (unsigned i = 40; i < 400; ++i) image.song[6].timbre.b[i] = uint8_t(i);
+  const struct {
+    const char* what;
+    int command, a1, a2;
+  } edits[] = {
+      {"copy from song", RSCMD_COPYFROMSONG, 6, 0},
+      {"copy from combination", RSCMD_COPYFROMCOMBI, 1, 4},
+      {"GM initialise", RSCMD_GMINIT, 0, 0},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.what);
+    EXPECT_TRUE(Exec(e.command, e.a1, e.a2));
+    EXPECT_EQ(sim.Read(song5, SIZE_SEQTIMBRE), Image(song5, SIZE_SEQTIMBRE));
+    EXPECT_EQ(sim.Read(OFS_SEQEDIT, SIZE_SEQTIMBRE), Image(OFS_SEQEDIT, SIZE_SEQTIMBRE));
+  }
+
   EXPECT_TRUE(Exec(RSCMD_DELETESONG));
   EXPECT_FALSE(exists(5));
   EXPECT_NE(model->GetRawChunkPtr()->song[5].trailer[0], 0) << "gone from the image too";

@@ -51,7 +51,7 @@ TEST_F(SongCommandTest, CopyFromCombinationKeepsTheSongsEffectsAndName) {
   EXPECT_EQ(Timbre(const_cast<uint8_t*>(sent), 0)[2] & 0x1F, 0) << "the song's channel (control byte 1)";
   EXPECT_EQ(Timbre(const_cast<uint8_t*>(sent), 0)[2] & 0xE0, 0xE0);
   EXPECT_EQ(Timbre(const_cast<uint8_t*>(sent), 1)[2], 0x03) << "status 0 for a timbre with byte 27 bit 7";
-  EXPECT_EQ(link->Transfers(), (Log{"SendSongSetDump 1 2628 5924 24 0", "SendSongSelect 1", "SendCurSongTimbreDump 2628"}));
+  EXPECT_EQ(link->Transfers(), (Log{"SendSongSetDump 1 2632 5924 24 0", "SendSongSelect 1", "SendCurSongTimbreDump 2628"}));
   EXPECT_EQ(Slice(image.song[1].timbre.b, 0, SIZE_SEQTIMBRE), Slice(songEdit(), 0, SIZE_SEQTIMBRE));
 }
 
@@ -107,7 +107,7 @@ TEST_F(SongCommandTest, CopyFromSong) {
   EXPECT_EQ(Slice(image.song[1].timbre.b, 0, SIZE_SEQTIMBRE), Slice(image.song[3].timbre.b, 0, SIZE_SEQTIMBRE));
   EXPECT_EQ(Slice(songEdit(), 0, 24), Slice(image.song[3].timbre.b, 0, 24));
   EXPECT_EQ(image.song[1].trailer[1], 6);
-  EXPECT_EQ(link->Transfers(), (Log{"SendSongSetDump 1 2628 5924 24 0", "SendSongSelect 1", "SendCurSongTimbreDump 2628"}));
+  EXPECT_EQ(link->Transfers(), (Log{"SendSongSetDump 1 2632 5924 24 0", "SendSongSelect 1", "SendCurSongTimbreDump 2628"}));
 }
 
 TEST_F(SongCommandTest, GMInitialiseSetsUpTheMasterEffects) {
