@@ -166,6 +166,11 @@ TEST_F(CommandSimTest, SongsAreCreatedAndDeletedOnTheInstrument) {
     EXPECT_EQ(sim.Read(OFS_SEQEDIT, SIZE_SEQTIMBRE), Image(OFS_SEQEDIT, SIZE_SEQTIMBRE));
   }
 
+  // One stored song goes out whole too.
+  image.song[5].timbre.b[30] ^= 0x11;
+  EXPECT_TRUE(Exec(RSCMD_TRANSMITSOUNDS, eModeMulti, 0, 5, RSXFER_STORED));
+  EXPECT_EQ(sim.Read(song5, SIZE_SEQTIMBRE), Image(song5, SIZE_SEQTIMBRE));
+
   EXPECT_TRUE(Exec(RSCMD_DELETESONG));
   EXPECT_FALSE(exists(5));
   EXPECT_NE(model->GetRawChunkPtr()->song[5].trailer[0], 0) << "gone from the image too";
