@@ -96,6 +96,13 @@ TEST_F(CommandSimTest, UtilitiesLeaveTheInstrumentHoldingTheImage) {
   const Case cases[] = {
       {"copy LFO", nothing, RSCMD_COPYLFO, 1, 3, 4, 3, OFS_PROGEDIT, SIZE_PROG},
       {"swap insert effects", nothing, RSCMD_SWAPIFX, 0, 4, 0, 0, OFS_PROGEDIT, SIZE_PROG},
+      {"swap LFOs of oscillator 2", nothing, RSCMD_SWAPLFO_OSC2, 0, 0, 0, 0, OFS_PROGEDIT, SIZE_PROG},
+      {"copy arpeggiator", nothing, RSCMD_COPYARP, 0, 1, 3, 0, OFS_PROGEDIT, SIZE_PROG},
+      {"copy drum track", nothing, RSCMD_COPYDRUMTRACK, 0, 1, 3, 1, OFS_PROGEDIT, SIZE_PROG},
+      {"copy insert effect", nothing, RSCMD_COPYIFX, 0, 1, 3, 0x0003, OFS_PROGEDIT, SIZE_PROG},
+      {"copy master effect", nothing, RSCMD_COPYMFX, 0, 1, 3, 0x0100, OFS_PROGEDIT, SIZE_PROG},
+      {"copy tone adjust", nothing, RSCMD_COPYTONEADJUST, 0, (1 << 8) | 3, 0, 1, OFS_PROGEDIT, SIZE_PROG},
+      {"reset tone adjust", nothing, RSCMD_RESETTONEADJUST, 0, 0, 0, 0, OFS_PROGEDIT, SIZE_PROG},
       {"write the current program", nothing, RSCMD_WRITECURRENT, eModeProgPlay, 3, 9, 0, ProgOffset(3, 9), SIZE_PROG},
       {"copy drum kit", kit(40), RSCMD_COPYDRUMKIT, 50, 0, 0, 0, KitOffset(40), SIZE_DRUMKIT},
       {"copy key setup", kit(5), RSCMD_COPYKEYSETUP, 120, 127, 124, 0, KitOffset(5), SIZE_DRUMKIT},
@@ -111,6 +118,8 @@ TEST_F(CommandSimTest, UtilitiesLeaveTheInstrumentHoldingTheImage) {
       {"write the current combination", [&] { InMode(eModeCombiPlay); image.combiEdit.b[700] ^= 0x21; },
        RSCMD_WRITECURRENT, eModeCombiPlay,
        2, 5, 0, OFS_COMBI + (2 * 128 + 5) * SIZE_COMBI, SIZE_COMBI},
+      {"copy from program", nothing, RSCMD_COPYFROMPROG, (1 << 8) | 3, 0, 5, 0, OFS_COMBIEDIT, SIZE_COMBI},
+      {"initialise combination", nothing, RSCMD_INITCOMBI, 0, 0, 0, 0, OFS_COMBIEDIT, SIZE_COMBI},
       // The controller assignments change only in the image; the global dump takes them along.
       {"transmit global", [&] { EXPECT_TRUE(Exec(RSCMD_RESETCCASSIGN, 1)); }, RSCMD_TRANSMITGLOBAL, 0, 0, 0, 0,
        OFS_GLOBAL, SIZE_GLOBAL},
