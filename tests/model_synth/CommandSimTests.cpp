@@ -94,6 +94,12 @@ TEST_F(CommandSimTest, UtilitiesLeaveTheInstrumentHoldingTheImage) {
   const auto nothing = [] {};
   const size_t kPattern7 = OFS_ARPPATTERN + 2 * SIZE_ARPPATTERN;
   const Case cases[] = {
+      // Whole oscillators come from a valid program: the oscillator section limits an invalid sample number in
+      // the image when it is reinitialised.
+      {"copy oscillator", [&] { image.prog[0][5] = image.progEdit; }, RSCMD_COPYOSC, 0, 5, 1, 0, OFS_PROGEDIT,
+       SIZE_PROG},
+      {"swap oscillators", [&] { image.progEdit.b[OFS_PROG_OSC] = uint8_t((image.progEdit.b[OFS_PROG_OSC] & ~7) | 1); },
+       RSCMD_SWAPOSC, 0, 0, 0, 0, OFS_PROGEDIT, SIZE_PROG},
       {"copy LFO", nothing, RSCMD_COPYLFO, 1, 3, 4, 3, OFS_PROGEDIT, SIZE_PROG},
       {"swap insert effects", nothing, RSCMD_SWAPIFX, 0, 4, 0, 0, OFS_PROGEDIT, SIZE_PROG},
       {"swap LFOs of oscillator 2", nothing, RSCMD_SWAPLFO_OSC2, 0, 0, 0, 0, OFS_PROGEDIT, SIZE_PROG},
@@ -103,6 +109,9 @@ TEST_F(CommandSimTest, UtilitiesLeaveTheInstrumentHoldingTheImage) {
       {"copy drum track", nothing, RSCMD_COPYDRUMTRACK, 0, 1, 3, 1, OFS_PROGEDIT, SIZE_PROG},
       {"copy insert effect", nothing, RSCMD_COPYIFX, 0, 1, 3, 0x0003, OFS_PROGEDIT, SIZE_PROG},
       {"copy master effect", nothing, RSCMD_COPYMFX, 0, 1, 3, 0x0100, OFS_PROGEDIT, SIZE_PROG},
+      {"swap master effects",
+       [&] { image.progEdit.b[404 + 64] = 5, image.progEdit.b[472 + 64] = 6, image.progEdit.b[544 + 64] = 7; },
+       RSCMD_SWAPMFX, 1, 2, 0, 0, OFS_PROGEDIT, SIZE_PROG},
       {"copy tone adjust", nothing, RSCMD_COPYTONEADJUST, 0, (1 << 8) | 3, 0, 1, OFS_PROGEDIT, SIZE_PROG},
       {"reset tone adjust", nothing, RSCMD_RESETTONEADJUST, 0, 0, 0, 0, OFS_PROGEDIT, SIZE_PROG},
       {"write the current program", nothing, RSCMD_WRITECURRENT, eModeProgPlay, 3, 9, 0, ProgOffset(3, 9), SIZE_PROG},
@@ -184,7 +193,10 @@ TEST_F(CommandSimTest, SongsAreCreatedAndDeletedOnTheInstrument) {
     EXPECT_EQ(sim.Read(OFS_SEQEDIT, SIZE_SEQTIMBRE), Image(OFS_SEQEDIT, SIZE_SEQTIMBRE));
   }
 
-  // One stored song goes out whole too.
+  // A song comes back from the instrument whole, and one goes out whole.
+  sim.WithMemory([](zemra::sim::SimMemory& m) { m.image.song[5].timbre.b[40] ^= 0x22; });
+  EXPECT_TRUE(Exec(RSCMD_RECEIVESOUNDS, eModeMulti, 0, 5, RSXFER_STORED));
+  EXPECT_EQ(Image(song5, SIZE_SEQTIMBRE), sim.Read(song5, SIZE_SEQTIMBRE));
   image.song[5].timbre.b[30] ^= 0x11;
   EXPECT_TRUE(Exec(RSCMD_TRANSMITSOUNDS, eModeMulti, 0, 5, RSXFER_STORED));
   EXPECT_EQ(sim.Read(song5, SIZE_SEQTIMBRE), Image(song5, SIZE_SEQTIMBRE));
