@@ -114,13 +114,18 @@ int main(int argc, char** argv) {
   uint64_t dumpStart = start;
   unsigned lastBytes = 0;
   uint64_t lastLine = 0;
+  // Clears the line and starts it with the stage and the time since the start.
+  auto stageHead = [&] {
+    std::printf("\r%-100s\r[stage %2u of %u] %6.2f s  ", "", std::min(stageIndex + 1, stageCount), stageCount,
+                Seconds(start));
+  };
   model->SetProgressListener([&](const char* stage, unsigned index, unsigned count) {
     std::lock_guard<std::mutex> hold(printing);
     stageIndex = index, stageCount = count ? count : 1;
     dumpStart = compat::NowMicros();
     lastBytes = 0;
-    std::printf("\r%-100s\r[stage %2u of %u] %6.2f s  %s", "", std::min(index + 1, stageCount), stageCount,
-                Seconds(start), stage);
+    stageHead();
+    std::printf("%s", stage);
     std::fflush(stdout);
   });
   // Within a stage the line moves with the bytes: how many, how fast, and how long the rest will take.
@@ -138,9 +143,8 @@ int main(int argc, char** argv) {
     const double rate = seconds > 0 ? bytes / seconds : 0;
     char left[32] = "";
     if (rate > 0) std::snprintf(left, sizeof left, "%.0f s left", double(total - bytes) / rate);
-    std::printf("\r%-100s\r[stage %2u of %u] %6.2f s  %-28.28s %9u of %9u bytes  %7.1f KB/s  %s",
-                "", std::min(stageIndex + 1, stageCount), stageCount, Seconds(start), title.c_str(), bytes, total,
-                rate / 1000, left);
+    stageHead();
+    std::printf("%-28.28s %9u of %9u bytes  %7.1f KB/s  %s", title.c_str(), bytes, total, rate / 1000, left);
     std::fflush(stdout);
   });
   std::printf("Connecting and receiving the instrument's memory...\n");
