@@ -9,7 +9,7 @@
 #include <string>
 
 #include "resources/ArtTable.h"
-#include "resources/PanelStyle.h"
+#include "resources/PanelDraw.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "Source/Common/FontManager/BmpFontMetrics.h"
 #include "resources/ArtTable.h"
+#include "style/BmpFontMetrics.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "resources/ArtTable.h"
-#include "resources/PanelStyle.h"
+#include "resources/PanelDraw.h"
 
 namespace {
 

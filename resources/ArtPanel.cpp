@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "resources/ArtTable.h"
-#include "resources/PanelStyle.h"
+#include "resources/PanelDraw.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // Cairo's context, declared here so that readers of the table need no Cairo header.
 using cairo_t = struct _cairo;
 
-#include "resources/PanelStyle.h"
+#include "resources/PanelDraw.h"
 
 // The look shared by every image is the style sheet PanelStyle.h; these short names follow it.
 namespace artstyle {

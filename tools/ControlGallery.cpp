@@ -29,7 +29,7 @@
 #include "framework/LumWindow.h"
 #include "framework/LumWindowLayer.h"
 #include "framework/ResourceManager.h"
-#include "resources/PanelStyle.h"
+#include "style/PanelStyle.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/ToolArgs.h"
 #include "remote/SysExProtocol.h"
-#include "tools/ToolArgs.h"
 
 using namespace Q52230::SysEx;
 

@@ -10,14 +10,14 @@
 
 #include "compat/Clock.h"
 #include "compat/toolbox/Headless.h"
+#include "framework/ToolArgs.h"
 #include "framework/Trace.h"
-#include "model/RemoteSynthImpl.h"
 #include "platform/MIDIPorts.h"
 #include "remote/ProgressWithUI.h"
 #include "remote/RemoteMIDIImpl.h"
 #include "remote/SysExProtocol.h"
 #include "sim/SimInstrument.h"
-#include "tools/ToolArgs.h"
+#include "synth/RemoteSynthImpl.h"
 
 namespace {
 

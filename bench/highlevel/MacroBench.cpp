@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "highlevel/HighLevelIds.h"
-#include "model/RemoteSynthImpl.h"
+#include "synth/RemoteSynthImpl.h"
 #include "tests/model/FakeHost.h"
 
 using namespace Q52230;

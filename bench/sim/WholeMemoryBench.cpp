@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "model/RemoteSynthImpl.h"
 #include "sim/RawHost.h"
 #include "sim/SimInstrument.h"
+#include "synth/RemoteSynthImpl.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "compat/draw/CoreGraphics.h"
 #include "compat/draw/QuickDraw.h"
-#include "resources/PanelStyle.h"
+#include "style/PanelStyle.h"
 
 namespace compat::look {
 

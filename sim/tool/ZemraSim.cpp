@@ -8,10 +8,10 @@
 #include <string>
 
 #include "compat/Clock.h"
+#include "framework/ToolArgs.h"
 #include "platform/MIDIPorts.h"
 #include "sim/RawHost.h"
 #include "sim/SimInstrument.h"
-#include "tools/ToolArgs.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "Source/Common/FontManager/BmpFontMetrics.h"
 #include "Source/Common/FontManager/FontManager.h"
 #include "framework/CLumBmp.h"
 #include "framework/CLumOffscreenContext.h"
 #include "framework/LumBundle.h"
 #include "framework/ResourceManager.h"
+#include "style/BmpFontMetrics.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "Source/Common/FontManager/BmpFontMetrics.h"
 #include "framework/CLumBmp.h"
 #include "framework/ResourceManager.h"
+#include "style/BmpFontMetrics.h"
 
 const char* FontManager::FontName_ParamValue = FontManager::FontName_Geneva9;
 const char* FontManager::FontName_ParamLabel = FontManager::FontName_HelvB11;

@@ -1,0 +1,247 @@
+// Connecting to the instrument and bringing it in line with the image, and letting go of it again.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compat/Clock.h"
+#include "framework/LumMessageBox.h"
+#include "framework/Trace.h"
+#include "platform/MIDIPorts.h"
+#include "platform/MidiUtils.h"
+#include "remote/ProgressWithUI.h"
+#include "synth/RemoteSynthImpl.h"
+
+namespace Q52230 {
+
+namespace {
+
+constexpr unsigned kCurProgBank = 0, kCurProgNumber = 1, kCurCombiBank = 8, kCurCombiNumber = 9;
+constexpr unsigned kCurSongBank = 16, kCurSongNumber = 17;
+constexpr uint8_t kLocalControlCC = 0x7A;
+
+const char kRescanQuestion[] = "Zemra Hardware not found.\nRescan all the MIDI devices?";
+const char kSynchronizeQuestion[] =
+    "- If you're using a USB hub, try connecting the Zemra directly to a USB port on the computer.\n\n"
+    "- Don't touch the keyboard or the mouse while data dump.\n\n"
+    "When you lose synchronization, perform \"Receive \nAll\" in the \"Utility\" menu.\n\nRetry?";
+const char kRecallFailed[] =
+    "The Zemra did not take the data saved with this song.\nIt will be sent again at the next connection.";
+
+void Sleep(unsigned ms) { compat::SleepMicros(uint64_t(ms) * 1000); }
+
+// Style and icon of LumMessageBoxForWindow.
+constexpr int kOKCancel = 1, kOKOnly = 0, kIconDefault = 0, kIconCaution = 3;
+constexpr int kAnswerOK = 1;
+
+}  // namespace
+
+void CRemoteSynthImpl::SetStatus(const char* text) {
+  statusText = text;
+  if (*text) TRACE("RemoteSynth: %s\n", text);
+}
+
+void CRemoteSynthImpl::SendLocalControl(bool on) {
+  const uint8_t message[3] = {uint8_t(0xB0 | (link->GetGlobalChannel() & 0x0F)), kLocalControlCC,
+                              uint8_t(on ? 0x7F : 0x00)};
+  link->SendShortMsg((long long)MidiUtils::getCurrentTime() * 1000, message, sizeof message);
+}
+
+void CRemoteSynthImpl::ApplyNotStandaloneLocalControl() {
+  const bool localOn = (image->global.b[OFS_GLOBAL_CTRL] & 1) != 0;
+  if (!standalone && localOn && setup.IsOn(SETUP_AUTOLOCALCTRL)) {
+    localCtrl = LOCALCTRL_TURNED_OFF;
+    SendLocalControl(false);
+  }
+}
+
+bool CRemoteSynthImpl::InstrumentGone() const {
+  MIDIDevKey inKey, outKey;
+  if (!link->GetConnectionState(&outKey, &inKey, nullptr, nullptr) && inKey.name.empty()) return false;
+  if (inKey.name.empty()) return false;
+  std::unique_ptr<IMIDIIn> probe(MIDIInCreate());
+  std::vector<MIDIDevKey> present;
+  if (probe) probe->AppendEnumDevices(&present);
+  for (const MIDIDevKey& key : present)
+    if (key == inKey) return false;
+  return true;
+}
+
+void CRemoteSynthImpl::DropLostConnection() {
+  if (!connected) return;
+  SetStatus("The Zemra went away: its MIDI ports are no longer there. Disconnected.");
+  localCtrl = LOCALCTRL_NONE;  // nothing can reach it any more
+  Disconnect();
+  connectionReported = true;
+}
+
+bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
+  if (connected) {
+    PostConnectionState();
+    return true;
+  }
+  TRACE("RemoteSynth: SetConnected(%s)\n", "FALSE");
+  connected = false;
+  link->parentWindow = parentWindow;
+  const bool activated = link->UIActivate();
+  connectionReported = true;
+  standalone = isStandalone;
+  const std::string captionText = GetModalCaption(kPMID, standalone);
+  const char* caption = captionText.c_str();
+  SetStatus("");
+
+  if (!autoLoaded && !recallPending) InitAllChunk(image.get());
+
+  const std::string inName = setup.GetText(SETUP_MIDIINNAME), outName = setup.GetText(SETUP_MIDIOUTNAME);
+  bool linked = false;
+  if (inName.empty()) {
+    linked = link->Connect(this, standalone);
+  } else {
+    linked = link->Connect(this, standalone, inName, outName);
+    if (!linked && LumMessageBoxForWindow(kRescanQuestion, caption, parentWindow, kOKCancel, kIconDefault) ==
+                       kAnswerOK)
+      linked = link->Connect(this, standalone);
+  }
+  if (!linked) {
+    TRACE("RemoteSynth: SetConnected(%s)\n", "FALSE");
+    connected = false;
+    link->SendModeChange(uint8_t(GetMode()));
+    if (activated) link->UIDeactivate();
+    SetStatus("No Zemra answered on the MIDI ports.");
+    return false;
+  }
+
+  Set_NowInitializing(true);
+  TRACE("RemoteSynth: SetConnected(%s)\n", "TRUE");
+  connected = true;
+  SetMIDIOUTtoDAW(setup.IsOn(SETUP_PLUGINMIDIOUT));
+  SetPrgChgToGUI(setup.IsOn(SETUP_PRGCHGTOGUI));
+
+  MIDIDevKey outKey, inKey;
+  link->GetConnectionState(&outKey, &inKey, nullptr, nullptr);
+  if (inKey.name != inName) {
+    setup.PutParamSEx(SETUP_MIDIINNAME, inKey.name.c_str(), PUTFLAG_DEFAULT, eChgEdit);
+    setup.PersistSave(SETUP_MIDIINNAME);
+  }
+  if (outKey.name != outName) {
+    setup.PutParamSEx(SETUP_MIDIOUTNAME, outKey.name.c_str(), PUTFLAG_DEFAULT, eChgEdit);
+    setup.PersistSave(SETUP_MIDIOUTNAME);
+  }
+
+  // Bring the instrument's current sounds, global data and mode in line with the image; meanwhile
+  // its own answers to these changes must not reach the image.
+  SetDumpProgramChangeProtect(true);
+  const uint8_t* state = CurState();
+  link->SendGlobalDumpReq();
+  Sleep(100);
+  link->SendModeChange(eModeMulti);
+  Sleep(2000);
+  link->SendProgramChange(eBankID(state[kCurSongBank]), state[kCurSongNumber]);
+  Sleep(100);
+  link->SendModeChange(eModeProgPlay);
+  Sleep(200);
+  link->SendProgramChange(eBankID(state[kCurProgBank]), state[kCurProgNumber]);
+  Sleep(500);
+  link->SendModeChange(eModeCombiPlay);
+  Sleep(200);
+  link->SendProgramChange(eBankID(state[kCurCombiBank]), state[kCurCombiNumber]);
+  Sleep(100);
+  link->SendGlobalDump(image->global.b, SIZE_GLOBAL);
+  link->SendModeChange(image->mode);
+  Sleep(200);
+  SetDumpProgramChangeProtect(false);
+  Set_NowInitializing(false);
+
+  const bool localOn = (image->global.b[OFS_GLOBAL_CTRL] & 1) != 0;
+  if (standalone && !localOn) {
+    localCtrl = LOCALCTRL_TURNED_ON;
+    SendLocalControl(true);
+  } else {
+    ApplyNotStandaloneLocalControl();
+  }
+
+  if (synchronise && recallPending) {
+    // Mended: a recall that did not reach the instrument stays pending, and the user is told.
+    const bool sent = HandleSendAll_withSoftwareSetup(*image, "Transmitting...", false) >= 0;
+    if (sent) {
+      if (image->mode != eModeMulti) rtc.RestoreStat(savedRTCStat, 0xFF);
+      SetRecallPending(false);
+      ApplyNotStandaloneLocalControl();
+    } else {
+      SetStatus("The data saved with the song could not be sent; it stays pending.");
+      LumMessageBoxForWindow(kRecallFailed, caption, parentWindow, kOKOnly, kIconCaution);
+    }
+  } else if (synchronise) {
+    int step = 0;
+    for (;;) {
+      if (HandleReceiveAll("Synchronizing...", &step, true) >= 0) {
+        ApplyNotStandaloneLocalControl();
+        break;
+      }
+      // Mended: when the instrument went away there is nothing to retry or to keep talking to.
+      if (InstrumentGone()) {
+        DropLostConnection();
+        if (activated) link->UIDeactivate();
+        return false;
+      }
+      if (link->UIIsAborted() ||
+          LumMessageBoxForWindow(kSynchronizeQuestion, caption, parentWindow, kOKCancel, kIconDefault) != kAnswerOK)
+        break;
+    }
+  }
+
+  if (IsEnableSyncSampleNames() && !HandleReceivePCMSampleNames())
+    TRACE("RemoteSynth: Connect(), HandleReceivePCMSampleNames() failed\n");
+  arpPatterns.APATUpdateSel();
+  if (connectionTimer && dispatcher) dispatcher->SetTimerPeriod(connectionTimer, kConnectionTimerMs);
+  PostConnectionState();
+  if (activated) link->UIDeactivate();
+  return true;
+}
+
+void CRemoteSynthImpl::Disconnect() {
+  if (localCtrl == LOCALCTRL_TURNED_OFF) {
+    TRACE("RemoteSynth: turn local control ON\n");
+    SendLocalControl(true);
+  } else if (localCtrl == LOCALCTRL_TURNED_ON) {
+    TRACE("RemoteSynth: turn local control OFF\n");
+    SendLocalControl(false);
+  }
+  link->Disconnect();
+  connectionReported = false;
+  connected = false;
+  // Mended: the sound mode stays one the model can use (0, 2 or 4) whatever the instrument's mode.
+  const uint8_t mode = image->mode;
+  virtualMode = mode == eModeGlobal ? virtualMode.load() : mode;
+  if (mode == eModeCombiPlay || mode == eModeCombiEdit) soundMode = eModeCombiPlay;
+  else if (mode == eModeProgPlay || mode == eModeProgEdit) soundMode = eModeProgPlay;
+  else if (mode == eModeMulti) soundMode = eModeMulti;
+  standalone = false;
+  extCtlState = SExtCtlState{};
+  localCtrl = LOCALCTRL_NONE;
+  PostConnectionState();
+}
+
+void CRemoteSynthImpl::OnApplyAll() {
+  progPlay.InitSolo();
+  progPlay.InitToneAdjust();
+  combiPlay.InitSolo();
+  global.OnReinitialized(nullptr);
+  drumKits.FireOnSectionReinitialized();
+  arpPatterns.APATUpdateSel();
+  progPlay.OnReinitialized(nullptr);
+  progEdit.OnReinitialized(nullptr);
+  combiPlay.OnReinitialized(nullptr);
+  combiEdit.OnReinitialized(nullptr);
+  multi.OnReinitialized(nullptr);
+  Post(RSEVENT_BANKLIST, 0x2FFFFL);
+  Post(RSEVENT_BANKLIST, 0xFFFFL);
+  Post(RSEVENT_BANKLIST, 0x4FFFFL);
+  Post(RSEVENT_MODE, image->mode);
+  const SSoundIndex sound = GetCurSound(true);
+  Post(RSEVENT_CURSOUND, (long(sound.bank) << 8) | sound.number);
+  link->OnReinitialized();
+}
+
+
+}  // namespace Q52230

@@ -1,0 +1,98 @@
+// Modes, the current sound, master volume and real-time MIDI: the change goes to the instrument and is
+// applied through the same handler as the instrument's own report.
+#include <algorithm>
+
+#include "framework/Trace.h"
+#include "model/XEUtils.h"
+#include "platform/MidiUtils.h"
+#include "platform/XThread.h"
+#include "synth/RemoteSynthImpl.h"
+
+namespace Q52230 {
+
+namespace {
+constexpr unsigned kCurProgBank = 0, kCurProgNumber = 1, kCurCombiBank = 8, kCurCombiNumber = 9;
+constexpr unsigned kCurSongNumber = 17;
+}  // namespace
+
+SSoundIndex CRemoteSynthImpl::GetCurSound(bool) const {
+  const uint8_t* state = image->curState.b;
+  switch (soundMode) {
+    case eModeProgPlay: return XEUtils::BankProg2SoundIndex(eBankID(state[kCurProgBank]), state[kCurProgNumber], eModeProgPlay);
+    case eModeCombiPlay: return SSoundIndex{state[kCurCombiBank], state[kCurCombiNumber]};
+    case eModeMulti: return SSoundIndex{0, state[kCurSongNumber]};
+    default: return SSoundIndex{};
+  }
+}
+
+int CRemoteSynthImpl::PutMode(eMode mode) {
+  if (mode == eModeMulti) {
+    OnRcvModeChange(link.get(), mode);
+    link->SendModeChange(uint8_t(mode));
+  } else {
+    link->SendModeChange(uint8_t(mode & 0xFF));
+    // Mended: without an instrument the link's mode is stale; the model takes the mode it was given.
+    OnRcvModeChange(link.get(), connected ? eMode(link->GetMode()) : mode);
+  }
+  return GetMode();
+}
+
+SSoundIndex CRemoteSynthImpl::PutCurSound(const SSoundIndex& sound) {
+  const eMode soundOf = eMode(soundMode.load());
+  eBankID bank = eBankA;
+  int number = 0;
+  XEUtils::SoundIndex2BankProg(sound, &bank, &number, soundOf);
+  if (!IsEnableProgramChangeProgBank(soundOf, bank, number)) return GetCurSound(true);
+  uint8_t* state = CurState();
+  if (audition.kind == AUDCTX_SOUND) {
+    // The instrument plays it; the edit buffers keep what the audition will put back.
+    TRACE("RemoteSynth: PutCurSound(%d:%d) in audition mode\n", int(bank), number);
+    link->SendProgramChange(bank, unsigned(number));
+    if (soundOf == eModeProgPlay) {
+      state[kCurProgBank] = uint8_t(bank), state[kCurProgNumber] = uint8_t(number);
+      progStorages.Select(unsigned(bank), unsigned(number));
+    } else if (soundOf == eModeMulti) {
+      state[kCurSongNumber] = uint8_t(number);
+    } else if (soundOf == eModeCombiPlay) {
+      state[kCurCombiBank] = uint8_t(bank), state[kCurCombiNumber] = uint8_t(number);
+    }
+    return GetCurSound(true);
+  }
+  TRACE("RemoteSynth: PutCurSound(%d:%d)\n", int(bank), number);
+  const uint8_t mode = image->mode;
+  const bool switched = mode != soundOf;
+  if (switched) {
+    link->SendModeChange(uint8_t(soundOf));
+    SleepCurrentThread(100);
+  }
+  link->SendProgramChange(bank, unsigned(number));
+  if (soundOf == eModeProgPlay) progStorages.Select(unsigned(bank), unsigned(number));
+  // Mended: without an instrument the link's selection is stale; the model takes the sound it was given.
+  const BnkPgmPair now = connected ? link->GetBnkPgmPair() : BnkPgmPair{uint8_t(bank), uint8_t(number)};
+  OnRcvProgramChange(link.get(), eBankID(now.bank), now.number);
+  if (switched) link->SendModeChange(mode);
+  return GetCurSound(true);
+}
+
+void CRemoteSynthImpl::PutMasterVolume(unsigned int volume) {
+  link->SendMasterVolumeChange(std::min(volume, kMaxMasterVolume));
+  OnRcvMasterVolumeChange(link.get(), volume);
+}
+
+bool CRemoteSynthImpl::RTMIDIOut(long long time, const void* data, unsigned int length, eChgSource source) {
+  if (link->UIIsActive() || !data || length == 0) return false;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if ((bytes[0] & 0xF0) == 0xB0 && length >= 3) rtc.OnRcvMIDICC(bytes[0], bytes[1], bytes[2], source);
+  return link->SendShortMsg(time, data, length) >= 0;
+}
+
+bool CRemoteSynthImpl::MIDIOut(const void* data, unsigned int length) {
+  return RTMIDIOut((long long)MidiUtils::getCurrentTime() * 1000, data, length, eChgEdit);
+}
+
+int CRemoteSynthImpl::SelectFileName(const char* path, unsigned int) {
+  setup.PutParamSEx(SETUP_AUTOLOADFILENAME, path, PUTFLAG_DEFAULT, eChgEdit);
+  return 1;
+}
+
+}  // namespace Q52230
