@@ -1,11 +1,19 @@
 #include "plugin/ChunkReader.h"
 
+#include <cstring>
+
 namespace vstchunk {
 
 const char* CheckChunk(const void* data, int64_t size) {
   if (!data) return "no chunk";
   if (size <= 0) return "empty chunk";
   if (uint64_t(size) > kMaxChunkSize) return "chunk larger than any state";
+  // Our streams, bare or behind a VST chunk header, say their length after their first 8 bytes.
+  const auto* b = static_cast<const uint8_t*>(data);
+  if (size >= 20 && (std::memcmp(b, "Ccnk", 4) == 0 || std::memcmp(b + 16, "VZMR", 4) == 0)) {
+    const uint32_t length = uint32_t(b[4]) << 24 | uint32_t(b[5]) << 16 | uint32_t(b[6]) << 8 | b[7];
+    if (uint64_t(length) > uint64_t(size) - 8) return "chunk shorter than its header says";
+  }
   return nullptr;
 }
 

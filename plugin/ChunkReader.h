@@ -12,7 +12,8 @@ namespace vstchunk {
 // behind a VST bank header), with room to spare; anything larger is no chunk of ours.
 constexpr size_t kMaxChunkSize = 8u * 1024 * 1024;
 
-// Why a chunk is refused before it is read; null when its size and pointer can be read.
+// Why a chunk is refused before it is read (no chunk, a size no state has, a header claiming more bytes
+// than there are); null when it can be read.
 const char* CheckChunk(const void* data, int64_t size);
 
 // An input stream over a fixed run of bytes; seeks and reads stay inside it.

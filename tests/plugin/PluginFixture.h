@@ -44,3 +44,30 @@ inline bool WaitConnected(VstHost& host) {
 }
 
 }  // namespace plugintest
+
+#include "sim/SimInstrument.h"
+
+namespace plugintest {
+
+// A plug-in in this process, connected to a simulated instrument on this process's MIDI system.
+class ConnectedPlugin : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim.Register());
+    host.SetProduct("Plain Host", 1);
+    ASSERT_TRUE(host.Start(&ZemraEditorCreateEffectInstance)) << host.Error();
+    effect = EffectOf(host);
+    ASSERT_TRUE(WaitConnected(host));
+  }
+  void TearDown() override {
+    host.Close();
+    sim.SetMessageObserver(nullptr);
+  }
+
+  PluginFolders folders;
+  zemra::sim::SimInstrument sim;
+  VstHost host;
+  Q52230Vst* effect = nullptr;
+};
+
+}  // namespace plugintest
