@@ -87,7 +87,7 @@ TEST(HostKinds, AnswersEveryHostGetsAlike) {
 
   // Program numbers outside the bank are ignored, and the answer stays a program number.
   host.SetProgram(7);
-  for (int bad : {128, 255, -1, 100000}) {
+  for (int bad : {128, 255, -1, 261, 100000}) {  // 261 would wrap to 5
     host.SetProgram(bad);
     EXPECT_EQ(7, host.GetProgram()) << bad;
   }
