@@ -8,7 +8,6 @@
 #include "Source/Common/Controls/CTRZCtrlFlash.h"
 #include "Source/Common/Controls/CTRZCtrlList.h"
 #include "Source/Common/Controls/CTRZCtrlScrollBar.h"
-#include "Source/Common/Controls/CTabPageLayer.h"
 #include "Source/Common/Controls/CXBCtrlHorizontalValueBar.h"
 #include "Source/Common/Controls/CXBCtrlOscImage.h"
 #include "Source/Common/Controls/XEControlRecords.h"
@@ -80,7 +79,7 @@ tagLumBmpFontInfo* Font(const char* name) { return FontManager::mInstance->GetBm
 
 struct ControlGallery::Parts {
   std::vector<std::unique_ptr<CLumControl>> controls;
-  std::vector<std::unique_ptr<CTabPageLayer>> pages;
+  std::vector<std::unique_ptr<GalleryTabPage>> pages;
   std::unique_ptr<CLumWindowLayer> layer;
   std::unique_ptr<CLumBmp> background;
   GalleryOwner owner;
@@ -475,7 +474,7 @@ CLumControl* ControlGallery::Adopt(std::unique_ptr<CLumControl> c, bool enabled)
   return raw;
 }
 
-CTabPageLayer* ControlGallery::AdoptPage(std::unique_ptr<CTabPageLayer> page) {
+GalleryTabPage* ControlGallery::AdoptPage(std::unique_ptr<GalleryTabPage> page) {
   m_parts->pages.push_back(std::move(page));
   return m_parts->pages.back().get();
 }
