@@ -10,6 +10,13 @@
 #include "framework/LumControl.h"
 #include "framework/LumWindowLayer.h"
 
+class CLumBmp;
+
+// With the image and font caches open: loads them from the bundle folder; false without its images.
+bool GalleryUseBundle(const std::string& bundleDir);
+// The pixels as a PNG, each pixel drawn zoom x zoom.
+bool GallerySavePNG(CLumBmp* pixels, const std::string& path, int zoom);
+
 // Sets a graph's proposed value back as its page would; false for controls that are not graphs.
 bool GallerySetGraphValueBack(CLumControl* c, void* value);
 
