@@ -119,10 +119,14 @@ void CTabPageLayer::EndModal() {
   if (auto* host = owner ? dynamic_cast<IModalHost*>(owner->GetLayer()) : nullptr) host->RequestClose();
 }
 
+// Controls that changed are drawn together, with one copy to the window, before the controls' own idle
+// (which would copy each one) and again after the replay, so a change shows at the tick that takes it.
 void CTabPageLayer::OnIdle(int ms) {
+  RedrawDirtyControls();
   for (CLumControl* c : GetControls())
     if (c->GetLayer()) c->Idle(ms);
   XESynthLayer::OnIdle(ms);
+  RedrawDirtyControls();
 }
 
 int CTabPageLayer::PreMouseLButtonDown(CLumMouse* mouse, int x, int y, int modifiers) {

@@ -105,3 +105,21 @@ void XELayerBase::DrawControlsAndCopy() {
   }
   CopyToWindow(false);
 }
+
+void XELayerBase::RedrawDirtyControls() {
+  CLumDrawContext* ctx = GetDrawContext();
+  if (!ctx || !IsVisible()) return;
+  tagLumRect area{};
+  bool any = false;
+  for (CLumControl* c : GetControls()) {
+    if (!c->IsVisible() || !c->IsDirty()) continue;
+    c->SetDirty(false);
+    c->Draw(ctx);
+    const tagLumRect& r = c->GetFocusMargin() != 0 ? c->GetFocusRect() : c->GetRect();
+    area = any ? tagLumRect{std::min(area.left, r.left), std::min(area.top, r.top), std::max(area.right, r.right),
+                            std::max(area.bottom, r.bottom)}
+               : r;
+    any = true;
+  }
+  if (any) CopyToWindow(&area, false);
+}

@@ -42,6 +42,8 @@ class XELayerBase : public CLumWindowLayer, public CLumControlListener {
   virtual void OnPostDrawBackground(CLumDrawContext*) {}
 
   void RequestRefresh() { m_bRefreshRequested = 1; }
+  // Draws the shown controls that changed into the page and copies the area they cover to the window once.
+  void RedrawDirtyControls();
   int IsRefreshRequested() const { return m_bRefreshRequested; }
   CLumBmp* GetBackground() const { return m_pBackground; }
 
