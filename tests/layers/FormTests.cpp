@@ -8,6 +8,7 @@
 #include "Source/Common/Controls/XEControlCreater.h"
 #include "Source/Common/Layers/AMSValidList.h"
 #include "Source/Common/Layers/FormChecker.h"
+#include "Source/Common/Layers/FormGraphArgs.h"
 #include "Source/Common/Layers/XESynthLayer.h"
 #include "model/RemoteSynthImpl.h"
 #include "tests/model_synth/SynthTestSupport.h"
@@ -115,6 +116,7 @@ TEST_F(FormCheck, APlantedFaultOfEachKindIsFound) {
       {"popup too narrow", [](auto& items) { items.push_back({"popupmenu", "", "", 1122, 0xA1E, 10, 120, 30, 13, 0, nullptr}); },
        "no drop-down"},
       {"item off the page", [](auto& items) { items[1].x = 500; }, "outside the page"},
+      {"items overlapping", [](auto& items) { items[1].x = 95; }, "overlaps item 0"},
       {"label id not the parameter's", [](auto& items) { items[0].paramId = 0x806 + 0x17F10; }, "a label whose id"},
       {"AMS selector without a list", [](auto& items) { items.push_back({"paramselAMS", "", "", 1122, 0x809, 10, 80, 96, 13, 0, nullptr}); },
        "valid-source list"},
@@ -148,6 +150,52 @@ TEST_F(FormCheck, APlantedFaultOfEachKindIsFound) {
                                        resolve);
   ASSERT_FALSE(r.faults.empty());
   EXPECT_NE(r.faults[0].find("74"), std::string::npos) << "a form missing from the 74 is found";
+}
+
+}  // namespace
+
+namespace {
+
+// The parameter ids a graph item's pseudo id gives its manager.
+TEST(FormGraphArgs, PseudoIdsSelectTheManagersParameters) {
+  struct Case {
+    int cls, pseudo;
+    std::vector<std::vector<int>> lists;
+    std::vector<int> values;
+  };
+  const Case cases[] = {
+      {kFormClassKeyTrk, 0x12502, {{0xB00, 0xB01, 0xB02}, {0xB03, 0xB04, 0xB05, 0xB06}}, {-1}},
+      {kFormClassKeyTrk, 0x12503, {{0x1B00, 0x1B01, 0x1B02}, {0x1B03, 0x1B04, 0x1B05, 0x1B06}}, {0}},
+      {kFormClassVeloZone, 0x12601,
+       {{0x1300, 0x1306, 0x130C, 0x1312, 0x1318, 0x131E, 0x1324, 0x132A},
+        {0x1330, 0x1333, 0x1336, 0x1339, 0x133C, 0x133F, 0x1342},
+        {0x1331, 0x1334, 0x1337, 0x133A, 0x133D, 0x1340, 0x1343},
+        {0x1332, 0x1335, 0x1338, 0x133B, 0x133E, 0x1341, 0x1344}},
+       {0x1348, 0x1347, 0}},
+      {kFormClassVeloZoneDr, 0x12602,
+       {{0x0D, 0x21, 0x35, 0x49, 0x5D, 0x71, 0x85, 0x99},
+        {0x1E, 0x32, 0x46, 0x5A, 0x6E, 0x82, 0x96},
+        {0x20, 0x34, 0x48, 0x5C, 0x70, 0x84, 0x98},
+        {0x1F, 0x33, 0x47, 0x5B, 0x6F, 0x83, 0x97}},
+       {-1, -1, -1}},
+      {kFormClassOscImg, 0x12701, {}, {0x19, 0}},
+      {kFormClassArpPtSw, 0x12404, {}, {0x900}},
+      {kFormClassArpPtSw, 0x12403, {}, {0x800}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.pseudo);
+    FormGraphArgs args;
+    ASSERT_TRUE(GetFormGraphArgs(c.cls, c.pseudo, &args));
+    EXPECT_EQ(args.lists, c.lists);
+    EXPECT_EQ(args.values, c.values);
+  }
+  FormGraphArgs args;
+  ASSERT_TRUE(GetFormGraphArgs(kFormClassArpAssign, 0x12901, &args));
+  ASSERT_EQ(args.lists.size(), 1u);
+  EXPECT_EQ(args.lists[0].front(), 0x0B09);
+  EXPECT_EQ(args.lists[0].back(), 0x1A09);
+  EXPECT_FALSE(GetFormGraphArgs(kFormClassVeloZone, 0x12602, &args)) << "the drum pseudo id is the drum graph's";
+  EXPECT_FALSE(GetFormGraphArgs(kFormClassKeyTrk, 0x12506, &args));
 }
 
 }  // namespace

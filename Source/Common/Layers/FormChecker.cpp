@@ -1,11 +1,11 @@
 #include "Source/Common/Layers/FormChecker.h"
 
 #include <cstdio>
-#include <map>
 #include <set>
 
 #include "Source/Common/Controls/XEControlCreater.h"
 #include "Source/Common/Layers/AMSValidList.h"
+#include "Source/Common/Layers/FormGraphArgs.h"
 
 namespace {
 
@@ -15,17 +15,9 @@ std::string Hex(int v) {
   return b;
 }
 
-// The pseudo ids each graph class knows.
-const std::map<int, std::set<int>>& GraphIds() {
-  static const std::map<int, std::set<int>> ids = {
-      {kFormClassKeyTrk, {0x12500, 0x12501, 0x12502, 0x12503, 0x12504, 0x12505}},
-      {kFormClassVeloZone, {0x12600, 0x12601}},
-      {kFormClassVeloZoneDr, {0x12600, 0x12601, 0x12602}},
-      {kFormClassOscImg, {0x12700, 0x12701}},
-      {kFormClassArpPtSw, {0x12400, 0x12401, 0x12402, 0x12403, 0x12404}},
-      {kFormClassArpAssign, {0x12900, 0x12901}},
-  };
-  return ids;
+bool IsGraphClass(int cls) {
+  return cls == kFormClassKeyTrk || cls == kFormClassVeloZone || cls == kFormClassVeloZoneDr || cls == kFormClassOscImg ||
+         cls == kFormClassArpPtSw || cls == kFormClassArpAssign;
 }
 
 // The size fault of an item, empty when the factory can build it.
@@ -44,6 +36,10 @@ std::string SizeFault(int cls, const UI_FORMINFO& item) {
                                                                     : "no drop-down of width " + std::to_string(item.width);
     default: return "";
   }
+}
+
+bool Overlap(const UI_FORMINFO& a, const UI_FORMINFO& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 bool OnPage(const UI_FORMINFO& i) {
@@ -102,6 +98,10 @@ FormCheckReport CheckForms(const UI_FORMINFOBLOCK& block, const UI_FORMSOURCE* s
         continue;
       }
       if (!OnPage(item)) r.faults.push_back(at + ": outside the page");
+      // Bitmaps lie under the controls on purpose; everything else keeps to its own place.
+      for (int j = 0; j < i && cls != kFormClassBmp; ++j)
+        if (UI_FORM_Utils::GetItemClassInt(&form.children[j]) != kFormClassBmp && Overlap(item, form.children[j]))
+          r.faults.push_back(at + ": overlaps item " + std::to_string(j));
       if (std::string size = SizeFault(cls, item); !size.empty()) r.faults.push_back(at + ": " + size);
       if (item.paramId == -1) continue;
       if (cls == kFormClassText) {
@@ -109,9 +109,9 @@ FormCheckReport CheckForms(const UI_FORMINFOBLOCK& block, const UI_FORMSOURCE* s
           r.faults.push_back(at + ": a label whose id is no control's parameter id + 0x17F00");
         continue;
       }
-      const auto graph = GraphIds().find(cls);
-      if (graph != GraphIds().end()) {
-        if (!graph->second.count(item.paramId)) r.faults.push_back(at + ": no graph manager knows this pseudo id");
+      if (IsGraphClass(cls)) {
+        FormGraphArgs args;
+        if (!GetFormGraphArgs(cls, item.paramId, &args)) r.faults.push_back(at + ": no graph manager knows this pseudo id");
         continue;
       }
       const int mode = item.kind == kFormKindBindProgPlay ? 2 : item.kind == kFormKindBindProgEdit ? 3 : source->mode;
