@@ -7,6 +7,9 @@
 
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/Controls/CXBCtrlHorizontalValueBar.h"
+#include "Source/Common/Controls/XESelector.h"
+#include "Source/Common/Controls/XEStaticText.h"
+#include "tests/layers/PageDoubles.h"
 #include "tests/layers/PageFixture.h"
 
 using namespace pagetest;
@@ -111,27 +114,16 @@ TEST_F(PageTest, ARangeChangeResizesTheControlsSteps) {
   EXPECT_EQ(low->GetMaxIntValue(), 60);
 }
 
-// The main window as a page sees it: a layer with a tab control, recording what is asked of it.
-class MainWindowStandIn : public XELayerBase, public CTabPageLayer::IBrowserRequests {
- public:
-  void RequestOpenRedBrowser(int kind, int mode, int pid) override { requests.push_back({0, kind, mode, pid}); }
-  void RequestOpenParamBrowser(int kind, int mode, int pid) override { requests.push_back({1, kind, mode, pid}); }
-  std::vector<std::array<int, 4>> requests;
-};
-
 TEST_F(PageTest, ASelectorClickAsksTheMainWindowForTheBrowserOfItsParameter) {
   MainWindowStandIn main;
   ASSERT_TRUE(main.Create(0, 0, 400, 300, nullptr, window));
   CTabPageLayer* page = FormPage(0x41A);
   CTabControl tabs;
-  const stTabControlCreateParam p{0, 0, 0, 0, 76, 34, 5, 2, 4,
-                                  ResourceManager::GetInstance()->LoadImage("Tab_Low_Prog_Filter"),
-                                  nullptr, 0, 0, 0, 0, 0};
-  ASSERT_TRUE(tabs.Create(p, -1, 0));
+  ASSERT_TRUE(tabs.Create(FilterStrip(), -1, 0));
   main.AddControl(&tabs, false);
   tabs.AddTabPageLayer(nullptr, page);
   page->OnLumCtrlMouseLButtonDown(Control(page, kAMSSource), 0, 0, 0);
-  const std::array<int, 4> expected = {1, 13, 3, kAMSSource};
+  const MainWindowStandIn::Request expected = {1, 13, 3, kAMSSource};
   ASSERT_EQ(main.requests.size(), 1u);
   EXPECT_EQ(main.requests[0], expected) << "the parameter browser for AMS sources, in program edit";
   EXPECT_EQ(page->OnLumCtrlMouseLButtonDown(Control(page, kCutoff), 0, 0, 0), 0) << "a bar is no selector";
@@ -147,10 +139,7 @@ TEST_F(PageTest, TheTabSwitchRunsAtIdle) {
   XELayerBase owner;
   ASSERT_TRUE(owner.Create(0, 0, 400, 300, nullptr, window));
   CTabControl tabs;
-  const stTabControlCreateParam p{0, 0, 0, 0, 76, 34, 5, 2, 4,
-                                  ResourceManager::GetInstance()->LoadImage("Tab_Low_Prog_Filter"),
-                                  nullptr, 0, 0, 0, 0, 0};
-  ASSERT_TRUE(tabs.Create(p, -1, 0));
+  ASSERT_TRUE(tabs.Create(FilterStrip(), -1, 0));
   owner.AddControl(&tabs, false);
   tabs.Show(false);
   tabs.AddTabPageLayer(nullptr, first);
@@ -168,6 +157,56 @@ TEST_F(PageTest, TheTabSwitchRunsAtIdle) {
   tabs.RemoveTabPageLayer(second);
   owner.RemoveControl(&tabs, false);
   window->RemoveLayer(&owner, false);
+}
+
+}  // namespace
+
+namespace {
+
+// The page standard over the whole form: every bound control, driven through its own input, changes the
+// instrument's byte, and every value changed at the instrument shows on its control at the next idle tick.
+TEST_F(PageTest, EveryBoundControlReachesTheInstrumentAndFollowsIt) {
+  Edit(0x700)->PutParamI(0x700, 1);  // serial routing: filter B is in use
+  CTabPageLayer* page = FormPage(0x41A);
+  std::vector<CLumControl*> driven;
+  for (CLumControl* c : page->GetControls()) {
+    const SParamIdInfo info = page->GetParameterIdByControl(c);
+    // Selectors open browsers; captions are bound to their id, which no section describes.
+    if (info.paramId == -1 || typeid(*c) == typeid(XESoundSelector) || typeid(*c) == typeid(XEStaticText)) continue;
+    driven.push_back(c);
+  }
+  ASSERT_EQ(driven.size(), 14u) << "bypass, frequency, trim and four bars per filter";
+  for (CLumControl* c : driven) {
+    const int pid = page->GetParameterIdByControl(c).paramId;
+    SCOPED_TRACE(testing::Message() << "parameter " << std::hex << pid);
+    ASSERT_TRUE(c->IsEnabled());
+    Track(pid);
+    const int before = Edit(pid)->GetParamI(pid);
+    if (auto* bar = dynamic_cast<CXBCtrlHorizontalValueBar*>(c)) {
+      int left = -1, right = 0;
+      for (int x = 0; x < bar->GetWidth(); ++x)
+        if (bar->IsBarArea(x, 5)) right = x, left = left < 0 ? x : left;
+      Click(bar, before > (bar->GetMinIntValue() + bar->GetMaxIntValue()) / 2 ? left : right - 1, 5);
+    } else {
+      Click(c);
+    }
+    const int written = Edit(pid)->GetParamI(pid);
+    ASSERT_NE(written, before) << "the control's input wrote nothing";
+    ASSERT_TRUE(Received(3, pid, written));
+    const auto [instrument, image] = Bytes(pid);
+    EXPECT_EQ(instrument, image);
+    ASSERT_TRUE(Notified(page));
+    page->Idle(16);
+    EXPECT_EQ(c->GetIntValue(), written);
+
+    const int fromInstrument = written == c->GetMinIntValue() ? written + 1 : written - 1;
+    sim.SendParamChange(3, uint32_t(pid), fromInstrument);
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return Edit(pid)->GetParamI(pid) == fromInstrument; }, 60000));
+    ASSERT_TRUE(Notified(page));
+    EXPECT_NE(c->GetIntValue(), fromInstrument);
+    page->Idle(16);
+    EXPECT_EQ(c->GetIntValue(), fromInstrument);
+  }
 }
 
 }  // namespace

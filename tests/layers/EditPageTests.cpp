@@ -16,17 +16,14 @@
 #include "framework/ResourceManager.h"
 #include "model/RemoteSynthImpl.h"
 #include "tests/framework/DrawTestUtil.h"
+#include "tests/layers/PageDoubles.h"
 #include "tests/framework/WindowFixture.h"
 #include "tests/model_synth/SynthTestSupport.h"
 
 namespace {
 
-class MainWindowStandIn : public XELayerBase, public CTabPageLayer::IBrowserRequests {
- public:
-  void RequestOpenRedBrowser(int kind, int mode, int pid) override { requests.push_back({0, kind, mode, pid}); }
-  void RequestOpenParamBrowser(int kind, int mode, int pid) override { requests.push_back({1, kind, mode, pid}); }
-  std::vector<std::array<int, 4>> requests;
-};
+using pagetest::FilterStrip;
+using pagetest::MainWindowStandIn;
 
 class EditPageTest : public zemra::test::WindowTest {
  protected:
@@ -101,16 +98,14 @@ TEST_F(EditPageTest, SelectorClicksAskForTheBrowserInThePagesMode) {
   MainWindowStandIn main;
   ASSERT_TRUE(main.Create(0, 0, 400, 300, nullptr, window));
   CTabControl tabs;
-  ASSERT_TRUE(tabs.Create({0, 0, 0, 0, 76, 34, 5, 2, 4, ResourceManager::GetInstance()->LoadImage("Tab_Low_Prog_Filter"),
-                           nullptr, 0, 0, 0, 0, 0},
-                          -1, 0));
+  ASSERT_TRUE(tabs.Create(FilterStrip(), -1, 0));
   main.AddControl(&tabs, false);
   auto* page = Make(new EditTabPageLayerBase(model.get(), Q52230::eModeProgEdit));
   tabs.AddTabPageLayer(nullptr, page);
   struct Case {
     const char* what;
     CLumControl* control;
-    std::array<int, 4> expected;  // parameter browser?, kind, mode, id
+    MainWindowStandIn::Request expected;
   };
   auto* program = static_cast<XESoundSelector*>(
       Add(page, factory.CreateSoundSelector(10, 10, XESoundSelector::kProgram, 7, 0x0B00, 0), 3, 0x0B00));

@@ -53,6 +53,7 @@ class PageTest : public zemra::test::WindowTest {
     // Program edit, as the pages of these tests are: the model sends program edits in that mode.
     sim.SendModeChange(3);
     ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetMode() == 3; }, 60000));
+    window->Resize(800, 300, false);  // room for a whole sub-page
     window->Show();  // in front of what the connection showed
     window->Activate();
   }
