@@ -17,7 +17,7 @@ using namespace panelstyle;
 // ---- backgrounds ------------------------------------------------------------------------------------------
 
 enum Background { kPanelBase, kMainPage, kEasyPage, kSubPage, kContainer, kBrowserLarge, kBrowserSmall, kRedBrowser,
-                  kParamBrowser };
+                  kParamBrowser, kBox };
 
 void PanelFill(cairo_t* cr, const ArtImage& im, Rgb top, Rgb bottom) {
   cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, im.height * im.frames);
@@ -53,10 +53,21 @@ void DrawBackground(cairo_t* cr, const ArtImage& im, int) {
       if (im.arg == kEasyPage) RecessedField(cr, 8, 8, im.width - 16, im.height - 16, kBoxRadius, kPanel);
       return;
     case kSubPage:
-    case kContainer:
       SetColour(cr, kPanelRaised);
       cairo_paint(cr);
-      if (im.arg == kContainer) RaisedBox(cr, 0, 0, im.width, im.height, kBoxRadius, kPanelRaised);
+      return;
+    case kContainer:  // open at the right and bottom: a part of any size shows a clean top-left frame
+      SetColour(cr, kPanelRaised);
+      cairo_paint(cr);
+      cairo_rectangle(cr, 0, 0, im.width, 1);
+      cairo_rectangle(cr, 0, 0, 1, im.height);
+      SetColour(cr, kHighlight);
+      cairo_fill(cr);
+      return;
+    case kBox:  // inside as the sub-page, which the controls on it draw their backs from
+      SetColour(cr, kPanelRaised);
+      cairo_paint(cr);
+      RecessedField(cr, 0.5, 0.5, im.width - 1, im.height - 1, kBoxRadius, kPanelRaised);
       return;
     default: {  // browser pages: a dark page framed in the scheme's colour
       const Rgb scheme = im.arg == kRedBrowser ? kSchemeRed : im.arg == kParamBrowser ? kSchemeGreen : kSchemeBlue;
@@ -225,6 +236,23 @@ const TabStrip kTabStrips[] = {
     {"Tab_ParamBrowser", 154, 31, 2, 2, 5, {""}},
     {"Tab_BlueBrowser", 154, 31, 2, 2, 5, {""}},
     {"Tab_BlueBrowser_Browser", 76, 31, 2, 2, 5, {""}},
+    // The edit pages' sub-level strips: tabs 76 x 34 with a gap of 5 and extras 2 and 4, one per sub-page.
+    {"Tab_Low_Prog_Play", 76, 34, 5, 2, 4, {"Main", "Arp", "Tone Adj"}},
+    {"Tab_Low_Prog_Basic", 76, 34, 5, 2, 4, {"Basic", "Drum Trk", "X-Y", "Arp", "Note On"}},
+    {"Tab_Low_Prog_Pitch", 76, 34, 5, 2, 4, {"OSC1", "OSC2", "Pitch 1", "Pitch 2", "Pitch EG"}},
+    {"Tab_Low_Prog_Filter", 76, 34, 5, 2, 4,
+     {"F1 Basic", "F1 Mod", "F1 LFO", "F1 EG", "F2 Basic", "F2 Mod", "F2 LFO", "F2 EG"}},
+    {"Tab_Low_Prog_Amp", 76, 34, 5, 2, 4, {"Amp1", "Amp1 Mod", "Amp1 EG", "Amp2", "Amp2 Mod", "Amp2 EG", "EQ"}},
+    {"Tab_Low_Prog_LFOs", 76, 34, 5, 2, 4, {"OSC1 LFO1", "OSC1 LFO2", "OSC2 LFO1", "OSC2 LFO2", "Common"}},
+    {"Tab_Low_Prog_AMS", 76, 34, 5, 2, 4, {"OSC1 AMS", "OSC2 AMS", "Key Track"}},
+    {"Tab_Low_Prog_HiLvlEdit", 76, 34, 5, 2, 4, {"Edit 1", "Edit 2", "Edit 3", "Edit 4"}},
+    {"Tab_Low_InsertFX", 76, 34, 5, 2, 4, {"Routing", "Setup", "Common", "IFX1", "IFX2", "IFX3", "IFX4", "IFX5"}},
+    {"Tab_Low_MasterFX", 76, 34, 5, 2, 4, {"Routing", "MFX1", "MFX2", "TFX"}},
+    {"Tab_Low_Combi_Play", 76, 34, 5, 2, 4, {"Mixer", "Tone Adj", "Arp/RTC"}},
+    {"Tab_Low_Seq_Play", 76, 34, 5, 2, 4, {"Mixer", "Tone Adj", "Arp/RTC"}},
+    {"Tab_Low_Combi_TimbreParam", 76, 34, 5, 2, 4, {"MIDI/OSC", "Pitch", "Filter 1", "Filter 2"}},
+    {"Tab_Low_Combi_ARP", 76, 34, 5, 2, 4, {"Arp A", "Arp B"}},
+    {"Tab_Low_Global_DrumKit", 76, 34, 5, 2, 4, {"Sample", "Param", "Drive/EQ", "Mixer"}},
 };
 
 int StripWidth(const TabStrip& s) {
@@ -281,11 +309,21 @@ void AddPanelArt(std::vector<ArtImage>& table) {
   const Back backs[] = {
       {"Background_Base", 810, 600, kPanelBase},           {"Background_MainTab_Large", 804, 403, kMainPage},
       {"Background_EasyEdit", 804, 403, kEasyPage},        {"Background_SubTab", 790, 236, kSubPage},
-      {"Container_SubTab_Base", 790, 236, kSubPage},       {"Container_Base", 256, 128, kContainer},
+      {"Container_SubTab_Base", 790, 236, kSubPage},
+      {"Background_SubTab_Small", 790, 230, kSubPage},      {"Background_SubTab_Middle", 790, 260, kSubPage},
       {"Background_BlueBrowser_Large", 802, 414, kBrowserLarge}, {"Background_BlueBrowser_Small", 420, 300, kBrowserSmall},
       {"Background_RedBrowser", 802, 414, kRedBrowser},    {"Background_ParamBrowser", 802, 414, kParamBrowser},
   };
   for (const Back& b : backs) table.push_back({b.name, b.width, b.height, 1, DrawBackground, b.kind});
+
+  // Group panels. The wide ones are shown in part (their top-left corner at the group's size), so they carry
+  // their frame at the top and left edges only; the sub-group boxes of the forms are drawn whole.
+  const Back panels[] = {
+      {"Container_Base", 798, 236, kContainer},          {"Container_Horizontal_1", 798, 20, kContainer},
+      {"Container_Horizontal_Sub1", 260, 72, kBox},  {"Container_Horizontal_Sub2", 272, 222, kBox},
+      {"Container_Horizontal_Sub4", 260, 72, kBox},
+  };
+  for (const Back& b : panels) table.push_back({b.name, b.width, b.height, 1, DrawBackground, b.kind});
 
   table.push_back({"Switch_ModeSelect", 30, 18, 2, DrawPanelButton, 0});
   table.push_back({"Switch_Select_TONE", 30, 12, 2, DrawLabelledButton, 0});

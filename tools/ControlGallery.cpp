@@ -8,7 +8,6 @@
 #include "Source/Common/Controls/CTRZCtrlFlash.h"
 #include "Source/Common/Controls/CTRZCtrlList.h"
 #include "Source/Common/Controls/CTRZCtrlScrollBar.h"
-#include "Source/Common/Controls/CTabPageLayer.h"
 #include "Source/Common/Controls/CXBCtrlHorizontalValueBar.h"
 #include "Source/Common/Controls/CXBCtrlOscImage.h"
 #include "Source/Common/Controls/XEControlRecords.h"
@@ -80,7 +79,7 @@ tagLumBmpFontInfo* Font(const char* name) { return FontManager::mInstance->GetBm
 
 struct ControlGallery::Parts {
   std::vector<std::unique_ptr<CLumControl>> controls;
-  std::vector<std::unique_ptr<CTabPageLayer>> pages;
+  std::vector<std::unique_ptr<GalleryTabPage>> pages;
   std::unique_ptr<CLumWindowLayer> layer;
   std::unique_ptr<CLumBmp> background;
   GalleryOwner owner;
@@ -133,13 +132,7 @@ void PaintPanel(CLumBmp* bmp, const std::vector<tagLumRect>& groups) {
 
 }  // namespace
 
-bool ControlGallery::Build(CLumWindow* window, const std::string& bundleDir, Page page) {
-  m_page = page;
-  if (!ResourceManager::Initialize() || !FontManager::Initialize()) {
-    m_error = "the image and font caches cannot open";
-    return false;
-  }
-  m_parts->resources = true;
+bool GalleryUseBundle(const std::string& bundleDir) {
   // The bundle folder holds the generated images; fonts load from it too.
   CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(bundleDir.c_str()),
                                                          CFIndex(bundleDir.size()), true);
@@ -149,7 +142,17 @@ bool ControlGallery::Build(CLumWindow* window, const std::string& bundleDir, Pag
   if (url) CFRelease(url);
   FontManager::Uninitialize();
   FontManager::Initialize();
-  if (!Image("Knob_Meter") || !Font(FontManager::FontName_Geneva9)->image) {
+  return Image("Knob_Meter") && Font(FontManager::FontName_Geneva9)->image;
+}
+
+bool ControlGallery::Build(CLumWindow* window, const std::string& bundleDir, Page page) {
+  m_page = page;
+  if (!ResourceManager::Initialize() || !FontManager::Initialize()) {
+    m_error = "the image and font caches cannot open";
+    return false;
+  }
+  m_parts->resources = true;
+  if (!GalleryUseBundle(bundleDir)) {
     m_error = "no generated images in " + bundleDir;
     return false;
   }
@@ -475,7 +478,7 @@ CLumControl* ControlGallery::Adopt(std::unique_ptr<CLumControl> c, bool enabled)
   return raw;
 }
 
-CTabPageLayer* ControlGallery::AdoptPage(std::unique_ptr<CTabPageLayer> page) {
+GalleryTabPage* ControlGallery::AdoptPage(std::unique_ptr<GalleryTabPage> page) {
   m_parts->pages.push_back(std::move(page));
   return m_parts->pages.back().get();
 }
@@ -506,10 +509,13 @@ void ControlGallery::Idle(int elapsedMs) {
 bool ControlGallery::SavePNG(const std::string& path, int zoom) const {
   CLumWindowLayer* layer = m_parts->layer.get();
   if (!layer) return false;
-  CLumBmp* pixels = layer->GetOffscreen()->GetBitmap();
+  return GallerySavePNG(layer->GetOffscreen()->GetBitmap(), path, zoom);
+}
+
+bool GallerySavePNG(CLumBmp* pixels, const std::string& path, int zoom) {
   if (zoom <= 1) return LumSaveBmpAsPNG(pixels, path.c_str());
   CLumBmp big;
-  const int width = Width(), height = Height();
+  const int width = pixels->GetWidth(), height = pixels->GetHeight();
   if (!big.Create(width * zoom, height * zoom)) return false;
   auto* out = static_cast<uint8_t*>(big.LockPixels());
   for (int y = 0; y < height * zoom; ++y) {

@@ -6,15 +6,37 @@
 #include <string>
 #include <vector>
 
+#include "Source/Common/Controls/ITabPage.h"
 #include "framework/LumControl.h"
+#include "framework/LumWindowLayer.h"
+
+class CLumBmp;
+
+// With the image and font caches open: loads them from the bundle folder; false without its images.
+bool GalleryUseBundle(const std::string& bundleDir);
+// The pixels as a PNG, each pixel drawn zoom x zoom.
+bool GallerySavePNG(CLumBmp* pixels, const std::string& path, int zoom);
 
 // Sets a graph's proposed value back as its page would; false for controls that are not graphs.
 bool GallerySetGraphValueBack(CLumControl* c, void* value);
 
 class CLumBmp;
-class CTabPageLayer;
 class CLumWindow;
-class CLumWindowLayer;
+
+// A bare page for a tab strip: a layer that only notes the refresh its strip asks for.
+class GalleryTabPage : public CLumWindowLayer, public ITabPage {
+ public:
+  explicit GalleryTabPage(std::string caption = {}) : m_caption(std::move(caption)) {}
+  CLumWindowLayer* GetPageLayer() override { return this; }
+  const std::string& GetCaption() const override { return m_caption; }
+  void RequestRefresh() override { m_bRefreshRequested = true; }
+  bool IsRefreshRequested() const { return m_bRefreshRequested; }
+  void ClearRefresh() { m_bRefreshRequested = false; }
+
+ private:
+  std::string m_caption;
+  bool m_bRefreshRequested = false;
+};
 
 class ControlGallery {
  public:
@@ -60,7 +82,7 @@ class ControlGallery {
   std::vector<tagLumRect> AddFactoryPage(CLumBmp* back);
   CLumControl* Adopt(std::unique_ptr<CLumControl> c, bool enabled);
   // Keeps a tab strip's page until the gallery goes (it leaves the window first).
-  CTabPageLayer* AdoptPage(std::unique_ptr<CTabPageLayer> page);
+  GalleryTabPage* AdoptPage(std::unique_ptr<GalleryTabPage> page);
   void Caption(int x, int y, int width, const char* text, bool title);
   std::unique_ptr<Parts> m_parts;
   std::vector<CLumControl*> m_controls;

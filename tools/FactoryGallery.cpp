@@ -87,7 +87,7 @@ std::vector<tagLumRect> ControlGallery::AddFactoryPage(CLumBmp* back) {
     CTabControl* strip = static_cast<CTabControl*>(Adopt(std::move(tab), true));
     for (int i = 0; i < m.pages; ++i) {
       // The pages are stand-ins of one pixel: only the strip is on show.
-      CTabPageLayer* page = AdoptPage(std::make_unique<CTabPageLayer>());
+      GalleryTabPage* page = AdoptPage(std::make_unique<GalleryTabPage>());
       page->Create(0, 0, 1, 1, nullptr);
       strip->AddTabPageLayer(Layer()->GetParentWindow(), page);
     }

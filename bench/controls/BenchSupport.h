@@ -24,17 +24,18 @@ inline void OpenBundle() {
   FontManager::Initialize();
 }
 
-// Runs `redraw(round)` per iteration and a memcpy of `bytes` after it; the counters give the memcpy's time
-// and the redraw's time as a multiple of it ("x_memcpy").
-template <class Redraw>
-void MeasureAgainstMemcpy(benchmark::State& state, size_t bytes, Redraw redraw) {
+// Runs `prepare(round)` untimed, then `redraw(round)` and a memcpy of `bytes` after it, per iteration; the
+// counters give the memcpy's time and the redraw's time as a multiple of it ("x_memcpy").
+template <class Prepare, class Redraw>
+void MeasureAgainstMemcpy(benchmark::State& state, size_t bytes, Prepare prepare, Redraw redraw) {
   std::vector<uint8_t> from(bytes, 1), to(bytes);
   using Clock = std::chrono::steady_clock;
   double redrawSeconds = 0, copySeconds = 0;
   int round = 0;
   for (auto _ : state) {
+    prepare(++round);
     const auto t0 = Clock::now();
-    redraw(++round);
+    redraw(round);
     const auto t1 = Clock::now();
     std::memcpy(to.data(), from.data(), to.size());
     benchmark::ClobberMemory();
@@ -46,4 +47,9 @@ void MeasureAgainstMemcpy(benchmark::State& state, size_t bytes, Redraw redraw) 
   }
   state.counters["memcpy_us"] = copySeconds * 1e6 / double(state.iterations());
   state.counters["x_memcpy"] = redrawSeconds / copySeconds;
+}
+
+template <class Redraw>
+void MeasureAgainstMemcpy(benchmark::State& state, size_t bytes, Redraw redraw) {
+  MeasureAgainstMemcpy(state, bytes, [](int) {}, redraw);
 }

@@ -6,13 +6,14 @@
 
 #include "Source/Common/Controls/CTabControl.h"
 #include "tests/controls/ControlsFixture.h"
+#include "tools/ControlGallery.h"
 
 namespace {
 
 // A page that writes down when the tab control tells it that it became active or inactive.
-class StandInPage : public CTabPageLayer {
+class StandInPage : public GalleryTabPage {
  public:
-  StandInPage(std::string caption, std::vector<std::string>* log) : CTabPageLayer(caption), m_log(log) {}
+  StandInPage(std::string caption, std::vector<std::string>* log) : GalleryTabPage(caption), m_log(log) {}
   void OnActivate() override { m_log->push_back("activate " + GetCaption()); }
   void OnDeactivate() override { m_log->push_back("deactivate " + GetCaption()); }
 
@@ -115,7 +116,7 @@ TEST_F(TabControlTest, APageChangeWaitsForTheNextIdleTick) {
     EXPECT_EQ(tab.GetActiveIndex(), 0) << ignored;
     EXPECT_EQ(tab.GetPendingPreviousIndex(), -1) << ignored;
   }
-  pages[2]->RequestRefresh(false);
+  pages[2]->ClearRefresh();
   tab.SetActivePageByIndex(2);
   EXPECT_EQ(tab.GetActivePage(), pages[2].get());
   EXPECT_EQ(Shown(), (std::vector<bool>{true, false, false})) << "nothing moves before the idle tick";

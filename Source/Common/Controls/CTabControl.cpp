@@ -16,7 +16,7 @@ constexpr uint32_t kCaptionColour = 0xFFE5E5E5u;
 
 CTabControl::~CTabControl() {
   // The pages outlive the strip; they must not keep pointing at it.
-  for (CTabPageLayer* page : m_pages) page->m_pOwnerTab = nullptr;
+  for (ITabPage* page : m_pages) page->m_pOwnerTab = nullptr;
 }
 
 int CTabControl::Create(const stTabControlCreateParam& p, int id, int userValue) {
@@ -56,43 +56,43 @@ void CTabControl::Destroy() {
 
 // ---- pages ------------------------------------------------------------------------------------------------
 
-void CTabControl::AddTabPageLayer(CLumWindow* window, CTabPageLayer* page) {
+void CTabControl::AddTabPageLayer(CLumWindow* window, ITabPage* page) {
   if (!page) return;
   if (m_pages.empty()) {
     m_iActive = 0;
-    if (m_bVisible) page->Show(false);
-    else page->Hide(false);
+    if (m_bVisible) page->GetPageLayer()->Show(false);
+    else page->GetPageLayer()->Hide(false);
     page->RequestRefresh();
   } else {
-    page->Hide(false);
+    page->GetPageLayer()->Hide(false);
   }
   m_pages.push_back(page);
-  if (window) window->AddLayer(page, false);
+  if (window) window->AddLayer(page->GetPageLayer(), false);
   page->m_pOwnerTab = this;
   RepositionTabPageLayer();
 }
 
 void CTabControl::RemoveTabPageLayer(int index) {
-  CTabPageLayer* page = GetTabPageLayer(index);
+  ITabPage* page = GetTabPageLayer(index);
   if (!page) return;
   page->m_pOwnerTab = nullptr;
-  if (CLumWindow* window = page->GetParentWindow()) window->RemoveLayer(page, false);
+  if (CLumWindow* window = page->GetPageLayer()->GetParentWindow()) window->RemoveLayer(page->GetPageLayer(), false);
   m_pages.erase(m_pages.begin() + index);
 }
 
-void CTabControl::RemoveTabPageLayer(CTabPageLayer* page) {
+void CTabControl::RemoveTabPageLayer(ITabPage* page) {
   if (!page) return;
   const int index = GetTabPageIndex(page);
   if (index >= 0) m_pages.erase(m_pages.begin() + index);
-  if (CLumWindow* window = page->GetParentWindow()) window->RemoveLayer(page, false);
+  if (CLumWindow* window = page->GetPageLayer()->GetParentWindow()) window->RemoveLayer(page->GetPageLayer(), false);
   page->m_pOwnerTab = nullptr;
 }
 
-CTabPageLayer* CTabControl::GetTabPageLayer(int index) const {
+ITabPage* CTabControl::GetTabPageLayer(int index) const {
   return index >= 0 && index < int(m_pages.size()) ? m_pages[size_t(index)] : nullptr;
 }
 
-int CTabControl::GetTabPageIndex(const CTabPageLayer* page) const {
+int CTabControl::GetTabPageIndex(const ITabPage* page) const {
   const auto it = std::find(m_pages.begin(), m_pages.end(), page);
   return it == m_pages.end() ? -1 : int(it - m_pages.begin());
 }
@@ -106,7 +106,7 @@ void CTabControl::SetActivePageByIndex(int index, bool) {
   SetDirty();
 }
 
-void CTabControl::SetActivePage(CTabPageLayer* page, bool redraw) {
+void CTabControl::SetActivePage(ITabPage* page, bool redraw) {
   const int index = GetTabPageIndex(page);
   if (index >= 0) SetActivePageByIndex(index, redraw);
 }
@@ -115,39 +115,39 @@ void CTabControl::RepositionTabPageLayer() {
   const CLumWindowLayer* layer = GetLayer();
   const int x = (layer ? layer->GetRect().left : 0) + m_rc.left;
   const int y = (layer ? layer->GetRect().top : 0) + m_rc.top + m_iTabHeight;
-  for (CTabPageLayer* page : m_pages) page->Move(x, y, true);
+  for (ITabPage* page : m_pages) page->GetPageLayer()->Move(x, y, true);
 }
 
 void CTabControl::ShowTabPageLayer() {
-  if (CTabPageLayer* page = GetActivePage()) page->Show(false);
+  if (ITabPage* page = GetActivePage()) page->GetPageLayer()->Show(false);
 }
 
 void CTabControl::HideTabPageLayer() {
-  for (CTabPageLayer* page : m_pages) page->Hide(false);
+  for (ITabPage* page : m_pages) page->GetPageLayer()->Hide(false);
 }
 
 void CTabControl::OnIdle(int elapsedMs) {
   CLumControl::OnIdle(elapsedMs);
   if (m_iPendingPrevious < 0) return;
-  CTabPageLayer* previous = GetTabPageLayer(m_iPendingPrevious);  // gone from the list: nothing to leave
-  CTabPageLayer* active = GetActivePage();
+  ITabPage* previous = GetTabPageLayer(m_iPendingPrevious);  // gone from the list: nothing to leave
+  ITabPage* active = GetActivePage();
   m_iPendingPrevious = -1;
   if (previous != active) {
     if (previous) {
-      previous->Hide(false);
+      previous->GetPageLayer()->Hide(false);
       previous->OnDeactivate();
       previous->RequestRefresh();
     }
     if (active) {
-      if (m_bVisible) active->Show(false);
+      if (m_bVisible) active->GetPageLayer()->Show(false);
       active->OnActivate();
       active->RequestRefresh();
     }
   }
   // The pages of a strip that is not shown stay hidden: another mode's pages are in front.
-  for (CTabPageLayer* page : m_pages) {
-    if (page == active && m_bVisible) page->Show(false);
-    else page->Hide(false);
+  for (ITabPage* page : m_pages) {
+    if (page == active && m_bVisible) page->GetPageLayer()->Show(false);
+    else page->GetPageLayer()->Hide(false);
   }
 }
 

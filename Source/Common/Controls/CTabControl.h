@@ -8,7 +8,7 @@
 // hides the old page, shows the new one and tells both. The pages are not owned.
 #include <vector>
 
-#include "Source/Common/Controls/CTabPageLayer.h"
+#include "Source/Common/Controls/ITabPage.h"
 #include "framework/LumControl.h"
 
 class CLumWindow;
@@ -40,16 +40,16 @@ class CTabControl : public CLumControl {
   int Create(const stTabControlCreateParam& param, int id, int userValue);
   void Destroy() override;
 
-  void AddTabPageLayer(CLumWindow* window, CTabPageLayer* page);
+  void AddTabPageLayer(CLumWindow* window, ITabPage* page);
   void RemoveTabPageLayer(int index);
-  void RemoveTabPageLayer(CTabPageLayer* page);
+  void RemoveTabPageLayer(ITabPage* page);
   // Requests a page change for the next idle tick; the flag is not used.
   void SetActivePageByIndex(int index, bool = false);
-  void SetActivePage(CTabPageLayer* page, bool = false);
+  void SetActivePage(ITabPage* page, bool = false);
 
-  CTabPageLayer* GetActivePage() const { return GetTabPageLayer(m_iActive); }
-  CTabPageLayer* GetTabPageLayer(int index) const;
-  int GetTabPageIndex(const CTabPageLayer* page) const;
+  ITabPage* GetActivePage() const { return GetTabPageLayer(m_iActive); }
+  ITabPage* GetTabPageLayer(int index) const;
+  int GetTabPageIndex(const ITabPage* page) const;
   int GetTabPageCount() const { return int(m_pages.size()); }
   int GetActiveIndex() const { return m_iActive; }
   // The page a requested change leaves, -1 when nothing is pending.
@@ -88,7 +88,7 @@ class CTabControl : public CLumControl {
   void Choose(int index);
   void DrawTabs(CLumDrawContext* ctx);
 
-  std::vector<CTabPageLayer*> m_pages;
+  std::vector<ITabPage*> m_pages;
   int m_iActive = -1;
   int m_iPendingPrevious = -1;
   int m_iTabWidth = 55, m_iTabHeight = 29, m_iTabGap = 3;

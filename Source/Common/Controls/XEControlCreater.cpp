@@ -292,6 +292,14 @@ int XEControlCreater::TextEditLength(int width, int height) {
   return s ? s->length : 1;
 }
 
+bool XEControlCreater::HasTextEditSize(int width, int height) { return FindTextEdit(width, height) != nullptr; }
+
+bool XEControlCreater::HasValueBarSize(int size) {
+  for (const ValueBarStyle& style : kValueBars)
+    if (style.size == size) return true;
+  return false;
+}
+
 XETextEditSpec XEControlCreater::TextEditParam(int x, int y, int width, int height, int maxLength,
                                                int alignment) const {
   const TextEditStyle* s = FindTextEdit(width, height);

@@ -98,6 +98,8 @@ class XEControlCreater {
   CLumCtrlCharEditText* CreateTextEdit(int x, int y, int width, int height, int id, bool readOnly) const;
   // The maximum length the short form gives each frame size (1 for an unknown size).
   static int TextEditLength(int width, int height);
+  // Whether the factory has a frame image for the size (what the form checker asks).
+  static bool HasTextEditSize(int width, int height);
 
   // ---- knob and slider ----
   tagQ95lKnobParamEx KnobParam(int x, int y, int min, int max, int origin, int digits) const;
@@ -109,6 +111,7 @@ class XEControlCreater {
 
   // ---- value bar ----
   static int ValueBarOrigin(int min, int max, int zero);
+  static bool HasValueBarSize(int size);
   tagXBCtrlHorizontalValueBarParamEx2 HorizontalValueBarParam(int x, int y, int size, int min, int max, int zero,
                                                               bool random) const;
   CXBCtrlHorizontalValueBar* CreateHorizontalValueBar(int x, int y, int size, int min, int max, int zero, int id,

@@ -19,6 +19,7 @@ class XESelectorBase : public CLumControl {
 
   const std::string& GetText() const { return m_text; }
   int IsPressed() const { return m_bPressed ? 1 : 0; }
+  int GetKind() const { return m_iKind; }
   int m_iMode = -1;  // the mode the page bound the selector in; -1 none
 
  protected:
@@ -64,7 +65,6 @@ class XESoundSelector : public XESelectorBase {
 
   // The text as shown: stripped up to ": " and ")" and numbered as the flags say.
   std::string ShownText() const;
-  int GetKind() const { return m_iKind; }
 
  protected:
   int m_iMargin = 0;

@@ -1,0 +1,72 @@
+#include "Source/Common/Layers/EditTabPageLayerBase.h"
+
+#include <algorithm>
+
+#include "Source/Common/Controls/CTabControl.h"
+#include "Source/Common/Controls/XESelector.h"
+#include "Source/Common/Layers/XEControlContainer.h"
+#include "framework/ResourceManager.h"
+
+EditTabPageLayerBase::EditTabPageLayerBase(IRemoteSynth* synth, Q52230::eMode mode) : CTabPageLayer(synth, "") {
+  SetTargetMode(mode);
+}
+
+bool EditTabPageLayerBase::MakeSublevelTab(const stTabControlCreateParam& p) {
+  m_pSublevelTab = new CTabControl();
+  m_pSublevelTab->Create(p, -1, 0);  // without its image the strip stays empty but attached
+  m_pSublevelTab->Show(false);
+  m_pSublevelTab->m_pListener = this;
+  m_pSublevelTab->Enable(false);
+  AddControl(m_pSublevelTab, false);
+  return true;
+}
+
+bool EditTabPageLayerBase::CreateSublevelTab(const std::string& image, int y, int tabWidth) {
+  ResourceManager* r = ResourceManager::GetInstance();
+  CLumBmp* strip = r ? r->LoadImage(image) : nullptr;
+  return MakeSublevelTab({7, y, 0, 0, tabWidth, 34, 5, 2, 4, strip, GetBackground(), 7, y, 0, 0, 0});
+}
+
+bool EditTabPageLayerBase::CreateSublevelTabWithPageSelect(const std::string& image, int y, int tabWidth,
+                                                           int tabsPerPage) {
+  ResourceManager* r = ResourceManager::GetInstance();
+  CLumBmp* strip = r ? r->LoadImage(image) : nullptr;
+  return MakeSublevelTab({5, y, 0, 0, tabWidth, 32, 3, 2, 4, strip, GetBackground(), 5, y, 1, tabsPerPage, 800});
+}
+
+void EditTabPageLayerBase::SetActiveSublevelTabIndex(int index, bool redraw) {
+  if (!m_pSublevelTab) return;
+  m_pSublevelTab->SetActivePageByIndex(std::clamp(index, 0, m_pSublevelTab->GetTabPageCount()), redraw);
+}
+
+// Names of stored sounds may have changed: every control shows its parameter again at once.
+void EditTabPageLayerBase::OnRemoteSynthBankListChanged(IRemoteSynth*, Q52230::eMode, const Q52230::SSoundIndex&) {
+  for (CLumControl* c : std::vector<CLumControl*>(GetControls())) XESynthLayer::SynchronizeControlWithParam(c, true);
+}
+
+void EditTabPageLayerBase::OnRefresh() {
+  if (IsCreated()) RefreshPage(true);
+}
+
+int EditTabPageLayerBase::OnLumCtrlMouseLButtonDown(CLumControl* control, int x, int y, int modifiers) {
+  int browser = -1;
+  if (typeid(*control) == typeid(XESoundSelector))
+    browser = BrowserKindForSelector(static_cast<XESoundSelector*>(control)->GetKind());
+  else if (typeid(*control) == typeid(XEImageSelector))
+    browser = 10;
+  else
+    return CTabPageLayer::OnLumCtrlMouseLButtonDown(control, x, y, modifiers);
+  const SParamIdInfo info = GetParameterIdByControl(control);
+  if (info.paramId == -1) return 1;
+  // The edit page always asks in its own mode, whatever the selector was bound in.
+  RequestBrowser(browser, GetTargetMode(), info.paramId);
+  return 1;
+}
+
+void TrackShiftedEditTabPageLayer::TrackShift(int block) {
+  for (int b = 0; b < 2; ++b) {
+    for (XEControlContainer* c : m_trackContainers[b]) b == block ? c->Show(true) : c->Hide(true);
+    for (CLumControl* c : m_trackControls[b]) b == block ? c->Show(true) : c->Hide(true);
+  }
+  XELayerBase::RequestRefresh();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The base of the edit pages in the main window's tab controls: a tab page fixed to one mode, with the
+// editor's sub-level tab strip, the utility-menu hook, selector clicks that ask the main window for a
+// browser, an immediate resynchronisation on bank-list changes, and its control groups drawn on a refresh.
+// TrackShiftedEditTabPageLayer adds the two blocks of eight tracks that the track-shift switch swaps.
+#include <list>
+#include <string>
+
+#include "Source/Common/Layers/CTabPageLayer.h"
+#include "Source/Common/Layers/MenuItemInfo.h"
+
+class EditTabPageLayerBase : public CTabPageLayer {
+ public:
+  EditTabPageLayerBase(IRemoteSynth* synth, Q52230::eMode mode);
+
+  virtual void GetMenuItemInfoList(std::list<MenuItemInfo>&) {}
+  void OnRemoteSynthBankListChanged(IRemoteSynth* synth, Q52230::eMode mode, const Q52230::SSoundIndex& sound) override;
+  // Both return true, whether or not the strip could be made (a missing image leaves it empty).
+  virtual bool CreateSublevelTab(const std::string& image, int y, int tabWidth);
+  virtual bool CreateSublevelTabWithPageSelect(const std::string& image, int y, int tabWidth, int tabsPerPage);
+  void SetActiveSublevelTabIndex(int index, bool redraw);
+
+  void OnRefresh() override;
+  int OnLumCtrlMouseLButtonDown(CLumControl* control, int x, int y, int modifiers) override;
+
+ private:
+  bool MakeSublevelTab(const struct stTabControlCreateParam& param);
+};
+
+class TrackShiftedEditTabPageLayer : public EditTabPageLayerBase {
+ public:
+  using EditTabPageLayerBase::EditTabPageLayerBase;
+  // Shows block 0 (tracks 1 to 8) or 1 (tracks 9 to 16) and hides the other; any other value hides both.
+  void TrackShift(int block);
+
+  std::list<XEControlContainer*> m_trackContainers[2];
+  std::list<CLumControl*> m_trackControls[2];
+};

@@ -1,0 +1,91 @@
+// The page's event queue: what each notification replays, and the collapsing of runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Source/Common/Layers/XERemoteSynthEventHandler.h"
+
+namespace {
+
+class Recorder : public XERemoteSynthEventHandler {
+ public:
+  std::vector<std::string> log;
+  std::function<void()> onReplay;
+  void OnIdleRemoteSynthCurSoundChanged(IRemoteSynth*, const Q52230::SSoundIndex& s) override {
+    Note("sound " + std::to_string(s.bank) + "/" + std::to_string(s.number));
+  }
+  void OnIdleSectionReinitialized(ISection* s) override { Note("reinit " + Name(s)); }
+  void OnIdleSectionParamChanged(ISection* s, int pid) override { Note("param " + Name(s) + " " + std::to_string(pid)); }
+  void OnIdleRemoteSynthBankListChanged(IRemoteSynth*, int mode, const Q52230::SSoundIndex& s) override {
+    Note("banks " + std::to_string(mode) + " " + std::to_string(s.bank) + "/" + std::to_string(s.number));
+  }
+  void OnIdleRemoteSynthExtCtlStateChanged(IRemoteSynth*, const Q52230::SExtCtlState& s) override {
+    Note("extctl " + std::to_string(s.flag) + " " + std::to_string(s.byte) + " " + std::to_string(s.midiClock));
+  }
+
+ private:
+  static std::string Name(ISection* s) { return std::string(1, char('A' + reinterpret_cast<intptr_t>(s))); }
+  void Note(const std::string& s) {
+    log.push_back(s);
+    if (onReplay) std::exchange(onReplay, nullptr)();
+  }
+};
+
+Q52230::ISection* S(int n) { return reinterpret_cast<Q52230::ISection*>(intptr_t(n)); }
+
+TEST(EventQueue, RunsCollapseAsTheRulesSay) {
+  struct Case {
+    const char* what;
+    std::function<void(Recorder&)> post;
+    std::vector<std::string> replayed;
+  };
+  const Case cases[] = {
+      {"three reinitialisations replay once, for the last section",
+       [](Recorder& r) { r.OnSectionReinitialized(S(0)), r.OnSectionReinitialized(S(1)), r.OnSectionReinitialized(S(2)); },
+       {"reinit C"}},
+      {"a change between reinitialisations keeps all three",
+       [](Recorder& r) { r.OnSectionReinitialized(S(0)), r.OnSectionParamChanged(S(0), 5), r.OnSectionReinitialized(S(1)); },
+       {"reinit A", "param A 5", "reinit B"}},
+      {"two sound changes replay the second",
+       [](Recorder& r) { r.OnRemoteSynthCurSoundChanged(nullptr, {1, 2}), r.OnRemoteSynthCurSoundChanged(nullptr, {3, 4}); },
+       {"sound 3/4"}},
+      {"parameter changes are never collapsed",
+       [](Recorder& r) { r.OnSectionParamChanged(S(0), 9), r.OnSectionParamChanged(S(0), 9); },
+       {"param A 9", "param A 9"}},
+      {"utility brackets are dropped",
+       [](Recorder& r) { r.OnRemoteSynthBeginUIUtility(nullptr), r.OnRemoteSynthEndUIUtility(nullptr, true); }, {}},
+      {"bank lists carry mode, bank and number",
+       [](Recorder& r) { r.OnRemoteSynthBankListChanged(nullptr, Q52230::eModeProgPlay, {3, 255}); }, {"banks 2 3/255"}},
+      {"the external-control flag replays as 0 or 1",
+       [](Recorder& r) { r.OnRemoteSynthExtCtlStateChanged(nullptr, {0x40, 7, 2}); }, {"extctl 1 7 2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recorder r;
+    c.post(r);
+    EXPECT_TRUE(r.log.empty()) << "nothing is replayed inside a notification";
+    r.ProcessEventQueue();
+    EXPECT_EQ(r.log, c.replayed);
+    EXPECT_EQ(r.GetQueuedEventCount(), 0u);
+  }
+}
+
+TEST(EventQueue, AnEventPostedDuringTheReplayIsReplayedInTheSameCall) {
+  Recorder r;
+  r.onReplay = [&] { r.OnSectionParamChanged(S(1), 3); };
+  r.OnSectionReinitialized(S(0));
+  r.ProcessEventQueue();
+  EXPECT_EQ(r.log, (std::vector<std::string>{"reinit A", "param B 3"}));
+}
+
+TEST(EventQueue, AFloodPastTheBoundGivesWayToOneReinitialisation) {
+  Recorder r;
+  r.OnRemoteSynthCurSoundChanged(nullptr, {1, 1});
+  for (size_t i = 0; i < XERemoteSynthEventHandler::kQueueBound; ++i) r.OnSectionParamChanged(S(2), int(i));
+  EXPECT_LE(r.GetQueuedEventCount(), XERemoteSynthEventHandler::kQueueBound);
+  r.ProcessEventQueue();
+  EXPECT_EQ(r.log, (std::vector<std::string>{"sound 1/1", "reinit C"})) << "other notifications stay in order";
+}
+
+}  // namespace
