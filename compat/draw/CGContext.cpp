@@ -42,6 +42,13 @@ Box DeviceBoxUnclipped(cairo_t* cr, double x1, double y1, double x2, double y2) 
              clampInt(std::ceil(maxY)) + 1};
 }
 
+// Whether every pixel of a run is opaque; written without early exit so that it vectorises.
+bool AllOpaque(const uint32_t* p, int n) {
+  uint32_t all = 0xFF000000u;
+  for (int i = 0; i < n; ++i) all &= p[i];
+  return all >> 24 == 255;
+}
+
 Box Intersect(Box a, const Box& b) {
   a.x0 = std::max(a.x0, b.x0);
   a.y0 = std::max(a.y0, b.y0);
@@ -67,17 +74,22 @@ void PaintInBox(CGContext* c, const Box& box, void (*paint)(CGContext*, void*), 
     cairo_new_path(c->cr);
     return;
   }
-  cairo_surface_flush(c->scratch);
-  auto* scratch = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(c->scratch));
-  const int scratchStride = cairo_image_surface_get_stride(c->scratch) / 4;
+  const int n = box.x1 - box.x0;
+  auto& held = c->translucent;
+  held.clear();
   for (int y = box.y0; y < box.y1; ++y) {
-    const uint32_t* src = c->port->Row(y);
-    uint32_t* dst = scratch + size_t(y) * scratchStride;
-    for (int x = box.x0; x < box.x1; ++x) dst[x] = Premultiply(src[x]);
+    uint32_t* row = c->port->Row(y) + box.x0;
+    if (AllOpaque(row, n)) continue;
+    for (int x = 0; x < n; ++x) {
+      const uint32_t p = row[x];
+      if (p >> 24 == 255) continue;
+      held.emplace_back(row + x, p);
+      row[x] = Premultiply(p);
+    }
   }
-  cairo_surface_mark_dirty_rectangle(c->scratch, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+  cairo_surface_mark_dirty_rectangle(c->surface, box.x0, box.y0, n, box.y1 - box.y0);
   paint(c, arg);
-  cairo_surface_flush(c->scratch);
+  cairo_surface_flush(c->surface);
   int* changed = c->changed;
   if (changed[0] >= changed[2] || changed[1] >= changed[3]) {
     changed[0] = box.x0, changed[1] = box.y0, changed[2] = box.x1, changed[3] = box.y1;
@@ -85,11 +97,21 @@ void PaintInBox(CGContext* c, const Box& box, void (*paint)(CGContext*, void*), 
     changed[0] = std::min(changed[0], box.x0), changed[1] = std::min(changed[1], box.y0);
     changed[2] = std::max(changed[2], box.x1), changed[3] = std::max(changed[3], box.y1);
   }
+  // Back to straight alpha: pixels the paint left alone get their exact bytes again, and a paint that
+  // cleared part of an opaque pixel made it translucent.
+  size_t k = 0;
   for (int y = box.y0; y < box.y1; ++y) {
-    uint32_t* row = c->port->Row(y);
-    const uint32_t* drawn = scratch + size_t(y) * scratchStride;
-    for (int x = box.x0; x < box.x1; ++x) {
-      if (drawn[x] != Premultiply(row[x])) row[x] = Unpremultiply(drawn[x]);
+    uint32_t* row = c->port->Row(y) + box.x0;
+    const bool heldInRow = k < held.size() && held[k].first < row + n;
+    if (!heldInRow && AllOpaque(row, n)) continue;
+    for (int x = 0; x < n; ++x) {
+      uint32_t* px = row + x;
+      if (k < held.size() && held[k].first == px) {
+        const uint32_t straight = held[k++].second;
+        *px = *px == Premultiply(straight) ? straight : Unpremultiply(*px);
+      } else if (*px >> 24 != 255) {
+        *px = Unpremultiply(*px);
+      }
     }
   }
 }
@@ -150,15 +172,17 @@ OSStatus CreateCGContextForPort(CGrafPtr port, CGContextRef* context) {
   if (!context) return paramErr;
   *context = nullptr;
   if (!port || !port->pixels) return paramErr;
-  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, port->width, port->height);
-  if (cairo_surface_status(scratch) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(scratch);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(port->pixels),
+                                                                 CAIRO_FORMAT_ARGB32, port->width, port->height,
+                                                                 port->Stride() * 4);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
     return memFullErr;
   }
   auto* c = new CGContext;
   c->port = port;
-  c->scratch = scratch;
-  c->cr = cairo_create(scratch);
+  c->surface = surface;
+  c->cr = cairo_create(surface);
   // Quartz space: origin bottom-left, y up.
   cairo_translate(c->cr, 0, port->height);
   cairo_scale(c->cr, 1, -1);
@@ -177,7 +201,7 @@ CGContextRef CGContextRetain(CGContextRef c) {
 void CGContextRelease(CGContextRef c) {
   if (!c || --c->refs > 0) return;
   cairo_destroy(c->cr);
-  cairo_surface_destroy(c->scratch);
+  cairo_surface_destroy(c->surface);
   delete c;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
-// Inside of a Quartz context: a Cairo context over a premultiplied scratch copy of its port. Each paint
-// converts only the pixels it may touch into the scratch and writes back only those it changed, so
-// untouched translucent pixels keep their exact straight-alpha bytes.
+// Inside of a Quartz context: a Cairo context drawing straight into its port's pixels. An opaque pixel has
+// the same bytes in the port's straight form and in Cairo's premultiplied one, so a paint converts only
+// the translucent pixels of the box it may touch, and gives back the exact straight bytes of those it
+// left alone.
 #include <cairo.h>
 
 #include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compat/draw/CoreGraphics.h"
@@ -24,11 +26,13 @@ struct CGContext {
 
   std::atomic<int> refs{1};
   GrafPort* port = nullptr;
-  cairo_surface_t* scratch = nullptr;
+  cairo_surface_t* surface = nullptr;  // over the port's own pixels
   cairo_t* cr = nullptr;
   State state;
   std::vector<State> saved;
   int changed[4] = {0, 0, 0, 0};  // device box x0, y0, x1, y1 painted since the last flush
+  // The translucent pixels of the box being painted, with their straight bytes, in address order.
+  std::vector<std::pair<uint32_t*, uint32_t>> translucent;
 };
 
 namespace cgcompat {
@@ -43,7 +47,7 @@ struct Box {
 Box DeviceBox(CGContext* c, double x1, double y1, double x2, double y2);
 // The whole clip area.
 Box ClipBox(CGContext* c);
-// Runs `paint` on the Cairo context with the pixels of `box` mirrored into the scratch surface.
+// Runs `paint` on the Cairo context with the pixels of `box` in Cairo's premultiplied form meanwhile.
 void PaintInBox(CGContext* c, const Box& box, void (*paint)(CGContext*, void*), void* arg);
 
 uint32_t Premultiply(uint32_t straight);

@@ -153,6 +153,61 @@ TEST(CLumDrawContext, TranslucentPixelsOutsideADrawKeepTheirBytes) {
   EXPECT_EQ(f.At(0, 0), kRed);
 }
 
+// Quartz draws straight into the port: translucent pixels inside a draw's box keep their exact bytes
+// unless the draw paints them, whatever the draw.
+TEST(CLumDrawContext, TranslucentPixelsInsideADrawKeepTheirBytesUnlessPainted) {
+  constexpr uint32_t kBack = 0x03C81E64;
+  const struct {
+    const char* what;
+    void (*draw)(CLumDrawContext&);
+  } kDraws[] = {
+      {"frame", [](CLumDrawContext& c) { c.FrameRect(2, 2, 12, 12); }},
+      {"text", [](CLumDrawContext& c) { c.DrawText(2, 14, "H H", 3); }},
+      {"line", [](CLumDrawContext& c) {
+         c.MoveTo(2, 2);
+         c.LineTo(13, 13);
+       }},
+  };
+  for (const auto& d : kDraws) {
+    SCOPED_TRACE(d.what);
+    PortFixture f(16, 16);
+    drawtest::Fill(f.target, kBack);
+    f.ctx->SetPenColor(kRed);
+    f.ctx->SetBrushColor(kRed);
+    f.ctx->SetFont("Helvetica", 12);
+    d.draw(*f.ctx);
+    int painted = 0, kept = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const uint32_t p = f.At(x, y);
+        if (p == kBack) {
+          ++kept;
+          continue;
+        }
+        ++painted;
+        // Red over almost transparent blue-green: the alpha grows and red leads.
+        EXPECT_GE(p >> 24, 3u);
+        EXPECT_GT(p >> 16 & 255, p & 255);
+      }
+    EXPECT_GT(painted, 5);
+    EXPECT_GT(kept, 100);
+  }
+}
+
+// Clearing part of an opaque pixel leaves it translucent with its colour, as straight alpha holds it.
+TEST(CLumDrawContext, ClearingPartOfAnOpaquePixelKeepsItsStraightColour) {
+  PortFixture f(4, 2);
+  drawtest::Fill(f.target, 0xFF336699);
+  f.ctx->ClearRect(0.5f, 0.0f, 2.0f, 2.0f);
+  const uint32_t edge = f.At(0, 1);
+  EXPECT_NEAR(double(edge >> 24), 128.0, 1.5);
+  EXPECT_NEAR(double(edge >> 16 & 255), 0x33, 2.0);
+  EXPECT_NEAR(double(edge >> 8 & 255), 0x66, 2.0);
+  EXPECT_NEAR(double(edge & 255), 0x99, 2.0);
+  EXPECT_EQ(f.At(1, 1), 0u);
+  EXPECT_EQ(f.At(3, 1), 0xFF336699u);
+}
+
 TEST(CLumDrawContext, DrawTextInksWithAFontByName) {
   PortFixture f(60, 20);
   f.ctx->SetBrushColor(0xFFFFFFFF);
