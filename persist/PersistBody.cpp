@@ -202,13 +202,14 @@ bool LoadVSTParameterBlock(std::istream& in, void* region, unsigned long n, bool
   const int64_t remaining = Remaining(in);
   if (length < CVaelArchiver::kHeaderSize || length > n + CVaelArchiver::kHeaderSize || remaining < int64_t(length))
     return false;
-  std::vector<uint8_t> archive(length);
-  in.read(reinterpret_cast<char*>(archive.data()), std::streamsize(length));
+  // Both buffers are overwritten whole before they are read, so neither is zero-filled first.
+  auto archive = std::make_unique_for_overwrite<uint8_t[]>(length);
+  in.read(reinterpret_cast<char*>(archive.get()), std::streamsize(length));
   if (in.gcount() != std::streamsize(length)) return false;
   unsigned int expanded = 0;
-  if (!CVaelArchiver::getHeaderInfo(archive.data(), nullptr, &expanded, nullptr) || expanded != n) return false;
-  auto out = std::make_unique<uint8_t[]>(n);
-  if (CVaelArchiver::extractData(archive.data(), archive.size(), out.get(), unsigned(n)) != n) return false;
+  if (!CVaelArchiver::getHeaderInfo(archive.get(), nullptr, &expanded, nullptr) || expanded != n) return false;
+  auto out = std::make_unique_for_overwrite<uint8_t[]>(n);
+  if (CVaelArchiver::extractData(archive.get(), length, out.get(), unsigned(n)) != n) return false;
   changed = std::memcmp(region, out.get(), n) != 0;
   if (changed) std::memcpy(region, out.get(), n);
   return true;
