@@ -7,22 +7,6 @@ using cgcompat::Box;
 
 namespace cgcompat {
 
-uint32_t Premultiply(uint32_t p) {
-  const uint32_t a = p >> 24;
-  if (a == 255) return p;
-  if (a == 0) return 0;
-  auto ch = [a](uint32_t c) { return (c * a + 127) / 255; };
-  return a << 24 | ch(p >> 16 & 255) << 16 | ch(p >> 8 & 255) << 8 | ch(p & 255);
-}
-
-uint32_t Unpremultiply(uint32_t p) {
-  const uint32_t a = p >> 24;
-  if (a == 255) return p;
-  if (a == 0) return 0;
-  auto ch = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
-  return a << 24 | ch(p >> 16 & 255) << 16 | ch(p >> 8 & 255) << 8 | ch(p & 255);
-}
-
 namespace {
 
 Box DeviceBoxUnclipped(cairo_t* cr, double x1, double y1, double x2, double y2) {
@@ -42,11 +26,14 @@ Box DeviceBoxUnclipped(cairo_t* cr, double x1, double y1, double x2, double y2) 
              clampInt(std::ceil(maxY)) + 1};
 }
 
-// Whether every pixel of a run is opaque; written without early exit so that it vectorises.
-bool AllOpaque(const uint32_t* p, int n) {
-  uint32_t all = 0xFF000000u;
-  for (int i = 0; i < n; ++i) all &= p[i];
-  return all >> 24 == 255;
+// An opaque pixel and the transparent zero have the same bytes straight and premultiplied; only the others
+// need converting. Written without early exit so that it vectorises.
+inline bool Differs(uint32_t p) { return p != 0 && p < 0xFF000000u; }
+
+bool SameInBothForms(const uint32_t* p, int n) {
+  uint32_t differs = 0;
+  for (int i = 0; i < n; ++i) differs |= uint32_t(p[i] != 0) & uint32_t(p[i] < 0xFF000000u);
+  return differs == 0;
 }
 
 Box Intersect(Box a, const Box& b) {
@@ -79,10 +66,10 @@ void PaintInBox(CGContext* c, const Box& box, void (*paint)(CGContext*, void*), 
   held.clear();
   for (int y = box.y0; y < box.y1; ++y) {
     uint32_t* row = c->port->Row(y) + box.x0;
-    if (AllOpaque(row, n)) continue;
+    if (SameInBothForms(row, n)) continue;
     for (int x = 0; x < n; ++x) {
       const uint32_t p = row[x];
-      if (p >> 24 == 255) continue;
+      if (!Differs(p)) continue;
       held.emplace_back(row + x, p);
       row[x] = Premultiply(p);
     }
@@ -97,19 +84,20 @@ void PaintInBox(CGContext* c, const Box& box, void (*paint)(CGContext*, void*), 
     changed[0] = std::min(changed[0], box.x0), changed[1] = std::min(changed[1], box.y0);
     changed[2] = std::max(changed[2], box.x1), changed[3] = std::max(changed[3], box.y1);
   }
-  // Back to straight alpha: pixels the paint left alone get their exact bytes again, and a paint that
-  // cleared part of an opaque pixel made it translucent.
+  // Back to straight alpha: pixels the paint left alone get their exact bytes again, and the others that
+  // are now translucent are converted (a paint over the transparent zero, or one that cleared part of an
+  // opaque pixel).
   size_t k = 0;
   for (int y = box.y0; y < box.y1; ++y) {
     uint32_t* row = c->port->Row(y) + box.x0;
     const bool heldInRow = k < held.size() && held[k].first < row + n;
-    if (!heldInRow && AllOpaque(row, n)) continue;
+    if (!heldInRow && SameInBothForms(row, n)) continue;
     for (int x = 0; x < n; ++x) {
       uint32_t* px = row + x;
       if (k < held.size() && held[k].first == px) {
         const uint32_t straight = held[k++].second;
         *px = *px == Premultiply(straight) ? straight : Unpremultiply(*px);
-      } else if (*px >> 24 != 255) {
+      } else if (Differs(*px)) {
         *px = Unpremultiply(*px);
       }
     }

@@ -5,7 +5,10 @@
 // left alone.
 #include <cairo.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,7 +53,29 @@ Box ClipBox(CGContext* c);
 // Runs `paint` on the Cairo context with the pixels of `box` in Cairo's premultiplied form meanwhile.
 void PaintInBox(CGContext* c, const Box& box, void (*paint)(CGContext*, void*), void* arg);
 
-uint32_t Premultiply(uint32_t straight);
-uint32_t Unpremultiply(uint32_t premultiplied);
+// Inline: images convert every pixel they draw.
+inline uint32_t Premultiply(uint32_t p) {
+  const uint32_t a = p >> 24;
+  if (a == 255) return p;
+  if (a == 0) return 0;
+  auto ch = [a](uint32_t c) { return (c * a + 127) / 255; };
+  return a << 24 | ch(p >> 16 & 255) << 16 | ch(p >> 8 & 255) << 8 | ch(p & 255);
+}
+
+// kUnpremultiplied[a][c] = min(255, (c * 255 + a / 2) / a): a table instead of three divisions a pixel.
+inline constexpr std::array<std::array<uint8_t, 256>, 256> kUnpremultiplied = [] {
+  std::array<std::array<uint8_t, 256>, 256> t{};
+  for (uint32_t a = 1; a < 256; ++a)
+    for (uint32_t c = 0; c < 256; ++c) t[a][c] = uint8_t(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+  return t;
+}();
+
+inline uint32_t Unpremultiply(uint32_t p) {
+  const uint32_t a = p >> 24;
+  if (a == 255) return p;
+  if (a == 0) return 0;
+  const auto& t = kUnpremultiplied[a];
+  return a << 24 | uint32_t(t[p >> 16 & 255]) << 16 | uint32_t(t[p >> 8 & 255]) << 8 | t[p & 255];
+}
 
 }  // namespace cgcompat
