@@ -139,21 +139,14 @@ void CImportPcg::importBank(std::istream& in, uint32_t size, uint32_t tag, uint1
     if (uint64_t(count) * recordSize > recordBytes) throw ImportPcgError(kIllegalParamSize);
     // A bank is overwritten whole before it is read, so its buffer is never cleared; the thread keeps a
     // buffer of a bank's usual size from file to file, so it is not touched fresh each time.
-    constexpr uint64_t kKept = 1 << 20;
-    thread_local std::unique_ptr<uint8_t[]> kept;
-    thread_local uint64_t keptSize = 0;
-    std::unique_ptr<uint8_t[]> large;
-    uint8_t* buffer = kept.get();
-    if (recordBytes > kKept) {
-      large = std::make_unique_for_overwrite<uint8_t[]>(recordBytes);
-      buffer = large.get();
-    } else if (recordBytes > keptSize) {
-      kept = std::make_unique_for_overwrite<uint8_t[]>(kKept);
-      keptSize = kKept;
-      buffer = kept.get();
+    thread_local std::unique_ptr<uint8_t[]> buffer;
+    thread_local uint64_t bufferSize = 0;
+    if (recordBytes > bufferSize) {
+      buffer = std::make_unique_for_overwrite<uint8_t[]>(recordBytes);
+      bufferSize = recordBytes;
     }
-    const uint8_t* records = buffer;
-    Read(in, buffer, recordBytes);
+    Read(in, buffer.get(), recordBytes);
+    const uint8_t* records = buffer.get();
     const int n = int(recordSize == 0 ? 0 : count);
     if (tag == Tag("PRG1") && bank.tag == Tag("PBK1"))
       importPcmProgramBank(n, recordSize, bankId, records, version, bank.version);
@@ -164,6 +157,12 @@ void CImportPcg::importBank(std::istream& in, uint32_t size, uint32_t tag, uint1
     else if (tag == Tag("ARP1") && bank.tag == Tag("ABK1"))
       importArpeggioBank(n, recordSize, bankId, records, version, bank.version);
     remaining -= 12 + int64_t(bank.size);
+    // An unusually large bank's buffer is not kept.
+    constexpr uint64_t kKept = 1 << 20;
+    if (bufferSize > kKept) {
+      buffer.reset();
+      bufferSize = 0;
+    }
   }
   in.seekg(end);
 }

@@ -186,8 +186,11 @@ bool loadBlock(std::istream& in, void* region, unsigned long n) {
       in.setstate(std::ios::failbit);  // raises the stream's failure when the caller asked for it
       throw fileioerror("load native failed");
     }
-    if (!changed && std::memcmp(to + done, piece, len) != 0) changed = true;
-    std::memcpy(to + done, piece, len);
+    // While the piece is fresh in the cache: compare, and copy only what differs.
+    if (std::memcmp(to + done, piece, len) != 0) {
+      changed = true;
+      std::memcpy(to + done, piece, len);
+    }
     done += len;
   }
   return changed;

@@ -46,6 +46,16 @@ Box Intersect(Box a, const Box& b) {
 
 }  // namespace
 
+void NoteChanged(CGContext* c, const Box& box) {
+  int* changed = c->changed;
+  if (changed[0] >= changed[2] || changed[1] >= changed[3]) {
+    changed[0] = box.x0, changed[1] = box.y0, changed[2] = box.x1, changed[3] = box.y1;
+  } else {
+    changed[0] = std::min(changed[0], box.x0), changed[1] = std::min(changed[1], box.y0);
+    changed[2] = std::max(changed[2], box.x1), changed[3] = std::max(changed[3], box.y1);
+  }
+}
+
 Box ClipBox(CGContext* c) {
   double x1, y1, x2, y2;
   cairo_clip_extents(c->cr, &x1, &y1, &x2, &y2);
@@ -77,13 +87,7 @@ void PaintInBox(CGContext* c, const Box& box, void (*paint)(CGContext*, void*), 
   cairo_surface_mark_dirty_rectangle(c->surface, box.x0, box.y0, n, box.y1 - box.y0);
   paint(c, arg);
   cairo_surface_flush(c->surface);
-  int* changed = c->changed;
-  if (changed[0] >= changed[2] || changed[1] >= changed[3]) {
-    changed[0] = box.x0, changed[1] = box.y0, changed[2] = box.x1, changed[3] = box.y1;
-  } else {
-    changed[0] = std::min(changed[0], box.x0), changed[1] = std::min(changed[1], box.y0);
-    changed[2] = std::max(changed[2], box.x1), changed[3] = std::max(changed[3], box.y1);
-  }
+  NoteChanged(c, box);
   // Back to straight alpha: pixels the paint left alone get their exact bytes again, and the others that
   // are now translucent are converted (a paint over the transparent zero, or one that cleared part of an
   // opaque pixel).
@@ -131,6 +135,35 @@ void ClearNow(CGContext* c, void*) {
   cairo_restore(c->cr);
 }
 
+// Clearing scales every channel of a pixel alike, so it needs no premultiplied form: the port's straight
+// pixels are cleared as they are, and each pixel the clear reached keeps its colour with the alpha left.
+void ClearInBox(CGContext* c, const Box& box) {
+  if (box.Empty()) {
+    cairo_new_path(c->cr);
+    return;
+  }
+  const int n = box.x1 - box.x0;
+  auto& before = c->cleared;
+  before.resize(size_t(n) * size_t(box.y1 - box.y0));
+  for (int y = box.y0; y < box.y1; ++y)
+    std::copy_n(c->port->Row(y) + box.x0, n, before.data() + size_t(y - box.y0) * size_t(n));
+  cairo_surface_mark_dirty_rectangle(c->surface, box.x0, box.y0, n, box.y1 - box.y0);
+  ClearNow(c, nullptr);
+  cairo_surface_flush(c->surface);
+  NoteChanged(c, box);
+  for (int y = box.y0; y < box.y1; ++y) {
+    uint32_t* row = c->port->Row(y) + box.x0;
+    const uint32_t* was = before.data() + size_t(y - box.y0) * size_t(n);
+    // Selects without branches, so that the loop vectorises.
+    for (int x = 0; x < n; ++x) {
+      const uint32_t p = row[x], w = was[x], a = p >> 24;
+      const uint32_t gone = w >> 24 ? 0 : w;
+      const uint32_t left = a ? a << 24 | (w & 0xFFFFFF) : gone;
+      row[x] = p == w ? p : left;
+    }
+  }
+}
+
 void FillCurrentPath(CGContext* c, void (*paint)(CGContext*, void*)) {
   double x1, y1, x2, y2;
   cairo_fill_extents(c->cr, &x1, &y1, &x2, &y2);
@@ -148,7 +181,12 @@ void PaintRect(CGContext* c, CGRect r, bool stroke, void (*paint)(CGContext*, vo
   } else {
     cairo_fill_extents(c->cr, &x1, &y1, &x2, &y2);
   }
-  PaintInBox(c, DeviceBox(c, x1, y1, x2, y2), paint, nullptr);
+  const Box box = DeviceBox(c, x1, y1, x2, y2);
+  if (paint == ClearNow) {
+    ClearInBox(c, box);
+  } else {
+    PaintInBox(c, box, paint, nullptr);
+  }
   cairo_new_path(c->cr);
   if (path->status == CAIRO_STATUS_SUCCESS) cairo_append_path(c->cr, path);
   cairo_path_destroy(path);

@@ -36,6 +36,7 @@ struct CGContext {
   int changed[4] = {0, 0, 0, 0};  // device box x0, y0, x1, y1 painted since the last flush
   // The translucent pixels of the box being painted, with their straight bytes, in address order.
   std::vector<std::pair<uint32_t*, uint32_t>> translucent;
+  std::vector<uint32_t> cleared;  // the box of a clear as it was
 };
 
 namespace cgcompat {

@@ -194,18 +194,31 @@ TEST(CLumDrawContext, TranslucentPixelsInsideADrawKeepTheirBytesUnlessPainted) {
   }
 }
 
-// Clearing part of an opaque pixel leaves it translucent with its colour, as straight alpha holds it.
-TEST(CLumDrawContext, ClearingPartOfAnOpaquePixelKeepsItsStraightColour) {
-  PortFixture f(4, 2);
-  drawtest::Fill(f.target, 0xFF336699);
-  f.ctx->ClearRect(0.5f, 0.0f, 2.0f, 2.0f);
-  const uint32_t edge = f.At(0, 1);
-  EXPECT_NEAR(double(edge >> 24), 128.0, 1.5);
-  EXPECT_NEAR(double(edge >> 16 & 255), 0x33, 2.0);
-  EXPECT_NEAR(double(edge >> 8 & 255), 0x66, 2.0);
-  EXPECT_NEAR(double(edge & 255), 0x99, 2.0);
-  EXPECT_EQ(f.At(1, 1), 0u);
-  EXPECT_EQ(f.At(3, 1), 0xFF336699u);
+// Clearing part of a pixel leaves it with its colour and part of its alpha, as straight alpha holds it; a
+// transparent pixel keeps its bytes.
+TEST(CLumDrawContext, ClearingPartOfAPixelKeepsItsStraightColour) {
+  const struct {
+    uint32_t back;
+    uint32_t halfAlpha;  // expected alpha of the half-cleared pixel
+    uint32_t covered;    // expected wholly cleared pixel
+  } kCases[] = {
+      {0xFF336699, 128, 0},
+      {0x80336699, 64, 0},
+      {0x00FFFFFF, 0, 0x00FFFFFF},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.back);
+    PortFixture f(4, 2);
+    drawtest::Fill(f.target, k.back);
+    f.ctx->ClearRect(0.5f, 0.0f, 2.0f, 2.0f);
+    const uint32_t edge = f.At(0, 1);
+    EXPECT_NEAR(double(edge >> 24), double(k.halfAlpha), 1.5);
+    if (k.halfAlpha) {
+      EXPECT_EQ(edge & 0xFFFFFF, k.back & 0xFFFFFF);
+    }
+    EXPECT_EQ(f.At(1, 1), k.covered);
+    EXPECT_EQ(f.At(3, 1), k.back);
+  }
 }
 
 TEST(CLumDrawContext, DrawTextInksWithAFontByName) {
