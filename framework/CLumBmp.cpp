@@ -46,16 +46,8 @@ bool CLumBmp::Create(int width, int height) {
   Rect bounds;
   SetRect(&bounds, 0, 0, short(width), short(height));
   GWorldPtr world = nullptr;
+  // A new world's pixels are already all zero.
   if (NewGWorld(&world, 32, &bounds, nullptr, nullptr, kNativeEndianPixMap) != noErr) return false;
-  CGrafPtr savedPort;
-  GDHandle savedDevice;
-  ::GetGWorld(&savedPort, &savedDevice);
-  SetGWorld(world, nullptr);
-  PixMapHandle pm = GetGWorldPixMap(world);
-  ::LockPixels(pm);
-  std::memset(GetPixBaseAddr(pm), 0, size_t(height) * size_t((*pm)->rowBytes & 0x3FFF));
-  ::UnlockPixels(pm);
-  SetGWorld(savedPort, savedDevice);
   m_world = world;
   m_width = width;
   m_height = height;

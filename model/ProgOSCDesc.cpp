@@ -40,7 +40,7 @@ bool CProgEditOSCSectionImpl::PrepareParamDesc(unsigned index, PARAMDESC* d) con
   }
   const int pid = d->pid;
   if (pid == 0x0000 || pid < 0) return true;
-  const int m = Mode();
+  const int m = GetOSCMode();
   const bool drum = m == kDrums || m == kDoubleDrums;
   const bool dbl = m == kDouble || m == kDoubleDrums;
   const int group = pid & 0xFF00, item = pid & 0xFF;

@@ -63,7 +63,9 @@ void CExportPcg::saveBanks(uint32_t tag, uint16_t version, uint32_t bankTag, con
   for (const auto& [id, count] : banks) {
     writeBankChunkHeader(int(bankTag), BankChunk(count, recordSize) - 12, kVersion);
     writeBankSubChunkHeader(int(id), count, recordSize);
-    for (int i = 0; i < count; ++i, records += recordSize) WriteBytes(out, records, size_t(recordSize));
+    // A bank's records lie back to back in the image: one write each.
+    WriteBytes(out, records, size_t(count) * size_t(recordSize));
+    records += size_t(count) * size_t(recordSize);
   }
 }
 

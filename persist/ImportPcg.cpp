@@ -1,5 +1,6 @@
 // The .PCG reader: every size is checked against what remains before anything is read or allocated.
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "model/RemoteSynthChunk.h"
@@ -136,18 +137,32 @@ void CImportPcg::importBank(std::istream& in, uint32_t size, uint32_t tag, uint1
     const uint32_t count = GetBE32(sub), recordSize = GetBE32(sub + 4), bankId = GetBE32(sub + 8);
     const uint64_t recordBytes = bank.size - 12;
     if (uint64_t(count) * recordSize > recordBytes) throw ImportPcgError(kIllegalParamSize);
-    records.resize(recordBytes);
-    Read(in, records.data(), records.size());
+    // A bank is overwritten whole before it is read, so its buffer is never cleared; the thread keeps a
+    // buffer of a bank's usual size from file to file, so it is not touched fresh each time.
+    thread_local std::unique_ptr<uint8_t[]> buffer;
+    thread_local uint64_t bufferSize = 0;
+    if (recordBytes > bufferSize) {
+      buffer = std::make_unique_for_overwrite<uint8_t[]>(recordBytes);
+      bufferSize = recordBytes;
+    }
+    Read(in, buffer.get(), recordBytes);
+    const uint8_t* records = buffer.get();
     const int n = int(recordSize == 0 ? 0 : count);
     if (tag == Tag("PRG1") && bank.tag == Tag("PBK1"))
-      importPcmProgramBank(n, recordSize, bankId, records.data(), version, bank.version);
+      importPcmProgramBank(n, recordSize, bankId, records, version, bank.version);
     else if (tag == Tag("CMB1") && bank.tag == Tag("CBK1"))
-      importCombinationBank(n, recordSize, bankId, records.data(), version, bank.version);
+      importCombinationBank(n, recordSize, bankId, records, version, bank.version);
     else if (tag == Tag("DKT1") && bank.tag == Tag("DBK1"))
-      importDrumKitBank(n, recordSize, bankId, records.data(), version, bank.version);
+      importDrumKitBank(n, recordSize, bankId, records, version, bank.version);
     else if (tag == Tag("ARP1") && bank.tag == Tag("ABK1"))
-      importArpeggioBank(n, recordSize, bankId, records.data(), version, bank.version);
+      importArpeggioBank(n, recordSize, bankId, records, version, bank.version);
     remaining -= 12 + int64_t(bank.size);
+    // An unusually large bank's buffer is not kept.
+    constexpr uint64_t kKept = 1 << 20;
+    if (bufferSize > kKept) {
+      buffer.reset();
+      bufferSize = 0;
+    }
   }
   in.seekg(end);
 }

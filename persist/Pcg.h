@@ -91,7 +91,6 @@ class CImportPcg {
   unsigned char productId = 0;
   CDirtyFlagSet& dirty;
   std::string error;
-  std::vector<uint8_t> records;  // the bank being read, kept for the next one
 };
 
 }  // namespace Q52230

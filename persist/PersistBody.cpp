@@ -186,8 +186,11 @@ bool loadBlock(std::istream& in, void* region, unsigned long n) {
       in.setstate(std::ios::failbit);  // raises the stream's failure when the caller asked for it
       throw fileioerror("load native failed");
     }
-    if (!changed && std::memcmp(to + done, piece, len) != 0) changed = true;
-    std::memcpy(to + done, piece, len);
+    // While the piece is fresh in the cache: compare, and copy only what differs.
+    if (std::memcmp(to + done, piece, len) != 0) {
+      changed = true;
+      std::memcpy(to + done, piece, len);
+    }
     done += len;
   }
   return changed;
@@ -202,13 +205,14 @@ bool LoadVSTParameterBlock(std::istream& in, void* region, unsigned long n, bool
   const int64_t remaining = Remaining(in);
   if (length < CVaelArchiver::kHeaderSize || length > n + CVaelArchiver::kHeaderSize || remaining < int64_t(length))
     return false;
-  std::vector<uint8_t> archive(length);
-  in.read(reinterpret_cast<char*>(archive.data()), std::streamsize(length));
+  // Both buffers are overwritten whole before they are read, so neither is zero-filled first.
+  auto archive = std::make_unique_for_overwrite<uint8_t[]>(length);
+  in.read(reinterpret_cast<char*>(archive.get()), std::streamsize(length));
   if (in.gcount() != std::streamsize(length)) return false;
   unsigned int expanded = 0;
-  if (!CVaelArchiver::getHeaderInfo(archive.data(), nullptr, &expanded, nullptr) || expanded != n) return false;
-  auto out = std::make_unique<uint8_t[]>(n);
-  if (CVaelArchiver::extractData(archive.data(), archive.size(), out.get(), unsigned(n)) != n) return false;
+  if (!CVaelArchiver::getHeaderInfo(archive.get(), nullptr, &expanded, nullptr) || expanded != n) return false;
+  auto out = std::make_unique_for_overwrite<uint8_t[]>(n);
+  if (CVaelArchiver::extractData(archive.get(), length, out.get(), unsigned(n)) != n) return false;
   changed = std::memcmp(region, out.get(), n) != 0;
   if (changed) std::memcpy(region, out.get(), n);
   return true;

@@ -2,6 +2,7 @@
 // 16 KiB of buffered items, and the stored form for input that does not get smaller.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -13,16 +14,20 @@ namespace Q52230 {
 
 namespace {
 
-constexpr std::array<uint16_t, 256> MakeCrcTable() {
-  std::array<uint16_t, 256> t{};
+// Eight tables: table k holds the CRC of a byte followed by k zero bytes, so eight bytes fold in at once.
+using CrcTables = std::array<std::array<uint16_t, 256>, 8>;
+constexpr CrcTables MakeCrcTables() {
+  CrcTables t{};
   for (unsigned i = 0; i < 256; ++i) {
     unsigned r = i;
     for (int k = 0; k < 8; ++k) r = (r & 1) ? (r >> 1) ^ 0xA001 : r >> 1;
-    t[i] = uint16_t(r);
+    t[0][i] = uint16_t(r);
   }
+  for (int k = 1; k < 8; ++k)
+    for (unsigned i = 0; i < 256; ++i) t[k][i] = uint16_t(t[k - 1][i] >> 8 ^ t[0][t[k - 1][i] & 0xFF]);
   return t;
 }
-constexpr std::array<uint16_t, 256> s_crctable = MakeCrcTable();
+constexpr CrcTables s_crctables = MakeCrcTables();
 
 constexpr int NC = CVaelArchiverDecoder::NC;
 constexpr int NP = CVaelArchiverDecoder::NP;
@@ -35,7 +40,12 @@ constexpr int kMaxMatch = 256;
 constexpr uint32_t kWindow = 8192;
 constexpr uint32_t kMaxDistance = kWindow - 1;  // conservative: every decoder reaches this far
 constexpr int kHashBits = 15;
-constexpr int kMaxChain = 128;
+// The search is bounded by what it can still gain: chains are of positions that share four bytes (a
+// three-byte match gains little), a match of the longest length is taken without trying the next byte,
+// and after a match this long the next byte searches a quarter chain.
+constexpr int kHashBytes = 4;
+constexpr int kMaxChain = 16;
+constexpr int kGoodLength = 8;
 constexpr int kBlockBuffer = 16384;
 constexpr int kBlockLimit = kBlockBuffer - 24;
 
@@ -100,33 +110,50 @@ struct Encoder {
     bitbuf &= (1u << bitcount) - 1;
   }
 
-  static uint32_t hash(const uint8_t* p) { return ((p[0] << 10) ^ (p[1] << 5) ^ p[2]) & ((1 << kHashBits) - 1); }
+  static uint32_t hash(const uint8_t* p) {
+    const uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return (v * 2654435761u) >> (32 - kHashBits);
+  }
 
   void insert_node(uint32_t pos) {
-    if (srcSize - pos < uint32_t(kThreshold)) return;
+    if (srcSize - pos < uint32_t(kHashBytes)) return;
     const uint32_t h = hash(src + pos);
     prev[pos % kWindow] = head[h];
     head[h] = int32_t(pos);
   }
 
-  // Longest earlier match for pos (inserting pos), limited to the bytes left.
-  std::pair<int, uint32_t> get_next_match(uint32_t pos) {
+  // Length of the common prefix of a and b, at most maxLen; eight bytes a step where words compare cheaply.
+  static int MatchLength(const uint8_t* a, const uint8_t* b, int maxLen) {
+    int len = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; len + 8 <= maxLen; len += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + len, 8);
+        std::memcpy(&y, b + len, 8);
+        if (x != y) return len + (std::countr_zero(x ^ y) >> 3);
+      }
+    }
+    while (len < maxLen && a[len] == b[len]) ++len;
+    return len;
+  }
+
+  // Longest earlier match for pos (inserting pos) within `chain` candidates, limited to the bytes left.
+  std::pair<int, uint32_t> get_next_match(uint32_t pos, int chain = kMaxChain) {
     const int maxLen = int(std::min<uint32_t>(kMaxMatch, srcSize - pos));
-    if (maxLen < kThreshold) return {0, 0};
+    if (maxLen < kHashBytes) return {0, 0};
     const uint32_t h = hash(src + pos);
     int32_t cand = head[h];
     prev[pos % kWindow] = cand;
     head[h] = int32_t(pos);
     int bestLen = 0;
     uint32_t bestDist = 0;
-    for (int chain = 0; cand >= 0 && chain < kMaxChain; ++chain) {
+    const uint8_t* b = src + pos;
+    for (; cand >= 0 && chain > 0; --chain) {
       const uint32_t dist = pos - uint32_t(cand);
       if (dist > kMaxDistance) break;
       const uint8_t* a = src + cand;
-      const uint8_t* b = src + pos;
-      if (a[bestLen] == b[bestLen]) {
-        int len = 0;
-        while (len < maxLen && a[len] == b[len]) ++len;
+      if (a[bestLen] == b[bestLen] && a[0] == b[0]) {
+        const int len = MatchLength(a, b, maxLen);
         if (len > bestLen) {
           bestLen = len;
           bestDist = dist;
@@ -138,6 +165,14 @@ struct Encoder {
       cand = next;
     }
     return {bestLen, bestDist};
+  }
+
+  // Emits the match found at `at` and enters the positions it covers; returns the position after it.
+  uint32_t take_match(uint32_t at, std::pair<int, uint32_t> m, uint32_t next) {
+    output(unsigned(m.first + 256 - kThreshold), m.second - 1);
+    const uint32_t end = at + uint32_t(m.first);
+    for (; next < end; ++next) insert_node(next);
+    return end;
   }
 
   void output(unsigned c, unsigned p) {
@@ -274,19 +309,25 @@ struct Encoder {
 
   // Lazy matching: a match found at the previous byte goes out unless the current byte has a longer one.
   void encode() {
+    const auto matchAt = [this](uint32_t at, int chain) {
+      return at < srcSize ? get_next_match(at, chain) : std::pair<int, uint32_t>{0, 0};
+    };
     uint32_t pos = 0;
     auto cur = get_next_match(0);
     while (pos < srcSize && !unpackable) {
       const auto last = cur;
       ++pos;
-      cur = pos < srcSize ? get_next_match(pos) : std::pair<int, uint32_t>{0, 0};
+      if (last.first == kMaxMatch) {
+        pos = take_match(pos - 1, last, pos);
+        cur = matchAt(pos, kMaxChain);
+        continue;
+      }
+      cur = matchAt(pos, last.first >= kGoodLength ? kMaxChain / 4 : kMaxChain);
       if (cur.first > last.first || last.first < kThreshold) {
         output(src[pos - 1], 0);
       } else {
-        output(unsigned(last.first + 256 - kThreshold), last.second - 1);
-        const uint32_t end = pos - 1 + uint32_t(last.first);
-        for (++pos; pos < end; ++pos) insert_node(pos);
-        cur = pos < srcSize ? get_next_match(pos) : std::pair<int, uint32_t>{0, 0};
+        pos = take_match(pos - 1, last, pos + 1);
+        cur = matchAt(pos, kMaxChain);
       }
     }
     if (unpackable) return;
@@ -363,7 +404,15 @@ int BuildLengths(int n, const unsigned short* freq, unsigned char* len) {
 }  // namespace
 
 uint16_t VaelCrc16(const uint8_t* data, size_t size, uint16_t crc) {
-  for (size_t i = 0; i < size; ++i) crc = s_crctable[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  const auto& t = s_crctables;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    const uint8_t* b = data + i;
+    const unsigned x = crc ^ (b[0] | b[1] << 8);
+    crc = uint16_t(t[7][x & 0xFF] ^ t[6][x >> 8] ^ t[5][b[2]] ^ t[4][b[3]] ^ t[3][b[4]] ^ t[2][b[5]] ^ t[1][b[6]] ^
+                   t[0][b[7]]);
+  }
+  for (; i < size; ++i) crc = t[0][(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
   return crc;
 }
 
@@ -382,7 +431,8 @@ int CVaelArchiver::makeTree(int n, const unsigned short* frequencies, unsigned c
 }
 
 unsigned char* CVaelArchiver::compressData(const void* data, unsigned int size, unsigned int* archiveSize) {
-  auto archive = std::make_unique<unsigned char[]>(size_t(size) + kHeaderSize);
+  // Not zero-filled: the header and every coded or stored byte are written before anyone reads them.
+  auto archive = std::make_unique_for_overwrite<unsigned char[]>(size_t(size) + kHeaderSize);
   const uint8_t* in = static_cast<const uint8_t*>(data);
   if (!t_encoder) t_encoder = std::make_unique<Encoder>();
   Encoder& enc = *t_encoder;

@@ -3,12 +3,12 @@
 // measurement of a redraw against a memcpy of the same pixels in the same run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Source/Common/FontManager/FontManager.h"
+#include "bench/Ratio.h"
 #include "framework/LumBundle.h"
 #include "framework/ResourceManager.h"
 
@@ -24,29 +24,14 @@ inline void OpenBundle() {
   FontManager::Initialize();
 }
 
-// Runs `prepare(round)` untimed, then `redraw(round)` and a memcpy of `bytes` after it, per iteration; the
-// counters give the memcpy's time and the redraw's time as a multiple of it ("x_memcpy").
+// The redraw's time as a multiple of a memcpy of `bytes` ("x_memcpy"); `prepare(round)` runs untimed first.
 template <class Prepare, class Redraw>
 void MeasureAgainstMemcpy(benchmark::State& state, size_t bytes, Prepare prepare, Redraw redraw) {
   std::vector<uint8_t> from(bytes, 1), to(bytes);
-  using Clock = std::chrono::steady_clock;
-  double redrawSeconds = 0, copySeconds = 0;
-  int round = 0;
-  for (auto _ : state) {
-    prepare(++round);
-    const auto t0 = Clock::now();
-    redraw(round);
-    const auto t1 = Clock::now();
+  MeasureAgainst(state, "x_memcpy", prepare, redraw, [&] {
     std::memcpy(to.data(), from.data(), to.size());
     benchmark::ClobberMemory();
-    const auto t2 = Clock::now();
-    const double seconds = std::chrono::duration<double>(t1 - t0).count();
-    redrawSeconds += seconds;
-    copySeconds += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(seconds);
-  }
-  state.counters["memcpy_us"] = copySeconds * 1e6 / double(state.iterations());
-  state.counters["x_memcpy"] = redrawSeconds / copySeconds;
+  });
 }
 
 template <class Redraw>

@@ -1,8 +1,10 @@
 // Redrawing a page-sized layer (807 x 600) that holds 100 edit-page knobs and 100 value bars after every
 // value changed, against a memcpy of the layer's pixels measured in the same run. The counter "x_memcpy"
-// is the ratio of the two times.
+// is the ratio of the two times. Argument 0: the page's panel is opaque, as on every page; 1: a blank
+// transparent layer and background, where every antialiased edge leaves translucent pixels behind.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@
 
 namespace {
 
+void Fill(CLumBmp& bmp, uint32_t colour);
+
 constexpr int kWidth = 807, kHeight = 600, kEach = 100;
 
 // Knobs in a 10 x 10 grid on the left, bars in four columns of 25 on the right, as a page builds them.
@@ -24,9 +28,10 @@ struct Page {
   std::vector<std::unique_ptr<XEKnob>> knobs;
   std::vector<std::unique_ptr<CXBCtrlHorizontalValueBar>> bars;
 
-  Page() {
+  explicit Page(uint32_t panel) {
     background = std::make_unique<CLumBmp>();
     background->Create(kWidth, kHeight);
+    Fill(*background, panel);
     for (int i = 0; i < kEach; ++i) {
       const tagQ95lKnobParamEx p = XEEditKnobParam(10 + i % 10 * 40, 10 + i / 10 * 45, 0, 127, 0, 3, background.get());
       auto knob = std::make_unique<XEKnob>();
@@ -64,16 +69,27 @@ struct Page {
   }
 };
 
+void Fill(CLumBmp& bmp, uint32_t colour) {
+  auto* base = static_cast<uint8_t*>(bmp.LockPixels());
+  for (int y = 0; y < bmp.GetHeight(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(bmp.GetRowBytes()));
+    std::fill(row, row + bmp.GetWidth(), colour);
+  }
+  bmp.UnlockPixels();
+}
+
 void BM_RedrawPageAfterAllValuesChanged(benchmark::State& state) {
+  const uint32_t panel = state.range(0) == 0 ? 0xFF2A2D33u : 0u;
   OpenBundle();
   {
-    Page page;
+    Page page(panel);
     CLumOffscreenContext layer(kWidth, kHeight);
+    layer.CopyBmp(0, 0, kWidth, kHeight, page.background.get(), 0, 0);
     MeasureAgainstMemcpy(state, size_t(kWidth) * kHeight * 4, [&](int round) { page.ChangeAndRedraw(round, &layer); });
   }
   FontManager::Uninitialize();
   ResourceManager::Uninitialize();
 }
-BENCHMARK(BM_RedrawPageAfterAllValuesChanged)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawPageAfterAllValuesChanged)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,12 +2,12 @@
 // measured in the same run. The counter "x_memcpy" is the ratio of the two times.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "bench/Ratio.h"
 #include "framework/CLumBmp.h"
 #include "framework/CLumOffscreenContext.h"
 
@@ -36,22 +36,15 @@ void BM_ComposeTenLayers(benchmark::State& state) {
   CLumOffscreenContext window(kWidth, kHeight);
   const size_t bytes = size_t(kWidth) * kHeight * 4;
   std::vector<uint8_t> from(bytes * kLayers, 1), to(bytes * kLayers);
-  using Clock = std::chrono::steady_clock;
-  double composeSeconds = 0, copySeconds = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    for (auto& layer : layers) window.CopyBmp(0, 0, kWidth, kHeight, layer.get(), 0, 0);
-    const auto t1 = Clock::now();
-    std::memcpy(to.data(), from.data(), to.size());
-    benchmark::ClobberMemory();
-    const auto t2 = Clock::now();
-    const double compose = std::chrono::duration<double>(t1 - t0).count();
-    composeSeconds += compose;
-    copySeconds += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(compose);
-  }
-  state.counters["memcpy_ms"] = copySeconds * 1e3 / double(state.iterations());
-  state.counters["x_memcpy"] = composeSeconds / copySeconds;
+  MeasureAgainst(
+      state, "x_memcpy",
+      [&](int) {
+        for (auto& layer : layers) window.CopyBmp(0, 0, kWidth, kHeight, layer.get(), 0, 0);
+      },
+      [&] {
+        std::memcpy(to.data(), from.data(), to.size());
+        benchmark::ClobberMemory();
+      });
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes) * kLayers);
 }
 BENCHMARK(BM_ComposeTenLayers)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Ratio.h"
 #include "model/ProgEditSection.h"
 #include "model/ProgPlaySection.h"
 #include "model/RemoteSynthChunk.h"
@@ -214,8 +215,39 @@ void BM_ProgSectionsReinitializeAndRead(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * f.rows);
 }
 
+// One descriptor pass over the oscillator section (every row's run-time descriptor, as a page prepares its
+// controls), against a plain loop reading each row's byte of the same record.
+void BM_ProgOSCDescriptorPass(benchmark::State& state) {
+  constexpr int kPasses = 20;
+  ProgFixture& f = TheProgFixture();
+  ISection& osc = *f.edit.GetOSC();
+  PARAMDESC d;
+  std::vector<uint32_t> offsets;
+  for (unsigned i = 0; i < osc.GetParamCount(); ++i)
+    if (osc.GetParamDescByIndex(i, &d)) offsets.push_back(d.offset % SIZE_PROG_OSC);
+  const uint8_t* record = f.image->progEdit.b + OFS_PROG_OSC;
+  MeasureAgainst(
+      state, "x_byte_loop",
+      [&](int) {
+        for (int k = 0; k < kPasses; ++k)
+          for (unsigned i = 0; i < osc.GetParamCount(); ++i) {
+            osc.GetParamDescByIndex(i, &d);
+            benchmark::DoNotOptimize(d.flags);
+          }
+      },
+      [&] {
+        for (int k = 0; k < kPasses; ++k) {
+          unsigned sum = 0;
+          for (uint32_t o : offsets) sum += record[o];
+          benchmark::DoNotOptimize(sum);
+        }
+      });
+  state.SetItemsProcessed(state.iterations() * kPasses * int64_t(osc.GetParamCount()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_ProgOSCDescriptorPass)->UseManualTime();
 BENCHMARK(BM_ProgSectionsReinitialize);
 BENCHMARK(BM_ProgSectionsReinitializeAndRead);
 BENCHMARK(BM_BaselineMemcpyRecord);

@@ -1,18 +1,28 @@
 // The file code against baselines measured in the same run: archive encode and decode of a program
-// bank against liblhasa's decode of the same coded data (memcpy where it is missing), .PCG write and
-// read and a type 1 stream's save and load against memcpy of the same bytes.
+// bank against liblhasa's decode of the same coded data (memcpy where it is missing), the encoder
+// against its own decode on a whole memory image, .PCG write and read and a type 1 stream's save and
+// load against memcpy of the same bytes, and both through real files against plain write(2) and
+// read(2) of the same bytes.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <streambuf>
 #include <vector>
 
+#include "bench/Ratio.h"
 #include "model/RemoteSynthChunk.h"
 #include "persist/DirtyFlagSet.h"
 #include "persist/Pcg.h"
 #include "persist/Persist.h"
 #include "persist/VaelArchiver.h"
+#include "sim/SimMemory.h"
 
 #ifdef ZEMRA_HAVE_LHASA
 #include <lhasa.h>
@@ -200,8 +210,134 @@ void BM_LoadStream_Type1(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations() * bytes.size()));
 }
 
+// The whole memory image coded, against decoding the same coded form; "ratio" is coded over plain size.
+void ArchiveEncodeAgainstDecode(benchmark::State& state, const CHUNK_REMOTESYNTH& image) {
+  const auto* plain = reinterpret_cast<const uint8_t*>(&image);
+  const unsigned size = sizeof image;
+  unsigned codedSize = 0;
+  std::unique_ptr<unsigned char[]> coded(CVaelArchiver::compressData(plain, size, &codedSize));
+  auto out = std::make_unique_for_overwrite<uint8_t[]>(size);
+  MeasureAgainst(
+      state, "x_decode",
+      [&](int) {
+        unsigned n = 0;
+        std::unique_ptr<unsigned char[]> a(CVaelArchiver::compressData(plain, size, &n));
+        benchmark::DoNotOptimize(a.get());
+      },
+      [&] {
+        if (CVaelArchiver::extractData(coded.get(), codedSize, out.get(), size) != size)
+          state.SkipWithError("decode failed");
+        benchmark::ClobberMemory();
+      });
+  state.counters["ratio"] = double(codedSize) / size;
+}
+
+void BM_ArchiveEncode_InitialImage(benchmark::State& state) { ArchiveEncodeAgainstDecode(state, *Image()); }
+
+void BM_ArchiveEncode_SimulatedMemory(benchmark::State& state) {
+  static auto* memory = [] {
+    auto* m = new zemra::sim::SimMemory();
+    zemra::sim::SeedMemory(*m, 1, 0);
+    return m;
+  }();
+  ArchiveEncodeAgainstDecode(state, memory->image);
+}
+
+// Temporary files of this process; removed at exit.
+class TempFile {
+ public:
+  TempFile() {
+    const char* dir = std::getenv("TMPDIR");
+    path = std::string(dir && *dir ? dir : "/tmp") + "/zemra-bench-XXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd >= 0) close(fd);
+  }
+  ~TempFile() { unlink(path.c_str()); }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  std::string path;
+};
+
+void PlainWrite(const std::string& path, const std::vector<char>& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+  size_t done = 0;
+  while (fd >= 0 && done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  if (fd >= 0) close(fd);
+}
+
+void PlainRead(const std::string& path, std::vector<char>& bytes) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  size_t done = 0;
+  while (fd >= 0 && done < bytes.size()) {
+    const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  if (fd >= 0) close(fd);
+  benchmark::ClobberMemory();
+}
+
+std::vector<char> SavedBytes(const PERSISTPARAMS& p, size_t size) {
+  std::vector<char> bytes(size);
+  MemoryBuf buf(bytes);
+  std::ostream out(&buf);
+  PersistSaveStream(out, &p);
+  return bytes;
+}
+
+// Saving to a real file as the editor does, against a plain write of the same bytes to another file.
+void SaveFileAgainstPlainWrite(benchmark::State& state, FTYPE type, size_t size) {
+  PERSISTPARAMS p = Type1(Image());
+  p.type = type;
+  const std::vector<char> bytes = SavedBytes(p, size);
+  TempFile file, plain;
+  MeasureAgainst(
+      state, "x_plain_write",
+      [&](int) {
+        std::ofstream out(file.path, std::ios::binary | std::ios::trunc);
+        if (PersistSaveStream(out, &p) != 1) state.SkipWithError("save failed");
+      },
+      [&] { PlainWrite(plain.path, bytes); });
+  state.SetBytesProcessed(int64_t(state.iterations() * size));
+}
+
+// Loading from a real file as the editor does, against a plain read of the same file.
+void LoadFileAgainstPlainRead(benchmark::State& state, FTYPE type, size_t size) {
+  PERSISTPARAMS saved = Type1(Image());
+  saved.type = type;
+  std::vector<char> bytes = SavedBytes(saved, size);
+  TempFile file;
+  PlainWrite(file.path, bytes);
+  auto target = std::make_unique<CHUNK_REMOTESYNTH>(*Image());
+  MeasureAgainst(
+      state, "x_plain_read",
+      [&](int) {
+        std::ifstream in(file.path, std::ios::binary);
+        PERSISTPARAMS p = Type1(target.get());
+        CDirtyFlagSet dirty;
+        if (PersistLoadStream(in, &p, dirty) != 1) state.SkipWithError("load failed");
+      },
+      [&] { PlainRead(file.path, bytes); });
+  state.SetBytesProcessed(int64_t(state.iterations() * size));
+}
+
+void BM_PcgWriteFile(benchmark::State& state) { SaveFileAgainstPlainWrite(state, FTYPE_PCG_EXPORT, kPcgFileSize); }
+void BM_PcgReadFile(benchmark::State& state) { LoadFileAgainstPlainRead(state, FTYPE_PCG_EXPORT, kPcgFileSize); }
+void BM_SaveStreamFile_Type1(benchmark::State& state) { SaveFileAgainstPlainWrite(state, FTYPE_ALL, 4795270); }
+void BM_LoadStreamFile_Type1(benchmark::State& state) { LoadFileAgainstPlainRead(state, FTYPE_ALL, 4795270); }
+
 }  // namespace
 
+BENCHMARK(BM_ArchiveEncode_SimulatedMemory)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveEncode_InitialImage)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PcgWriteFile)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PcgReadFile)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveStreamFile_Type1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadStreamFile_Type1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy_ProgramBank);
 BENCHMARK(BM_ArchiveEncode_ProgramBank);
 BENCHMARK(BM_ArchiveDecode_ProgramBank);

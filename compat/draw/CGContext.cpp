@@ -7,22 +7,6 @@ using cgcompat::Box;
 
 namespace cgcompat {
 
-uint32_t Premultiply(uint32_t p) {
-  const uint32_t a = p >> 24;
-  if (a == 255) return p;
-  if (a == 0) return 0;
-  auto ch = [a](uint32_t c) { return (c * a + 127) / 255; };
-  return a << 24 | ch(p >> 16 & 255) << 16 | ch(p >> 8 & 255) << 8 | ch(p & 255);
-}
-
-uint32_t Unpremultiply(uint32_t p) {
-  const uint32_t a = p >> 24;
-  if (a == 255) return p;
-  if (a == 0) return 0;
-  auto ch = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
-  return a << 24 | ch(p >> 16 & 255) << 16 | ch(p >> 8 & 255) << 8 | ch(p & 255);
-}
-
 namespace {
 
 Box DeviceBoxUnclipped(cairo_t* cr, double x1, double y1, double x2, double y2) {
@@ -42,6 +26,16 @@ Box DeviceBoxUnclipped(cairo_t* cr, double x1, double y1, double x2, double y2) 
              clampInt(std::ceil(maxY)) + 1};
 }
 
+// An opaque pixel and the transparent zero have the same bytes straight and premultiplied; only the others
+// need converting. Written without early exit so that it vectorises.
+inline bool Differs(uint32_t p) { return p != 0 && p < 0xFF000000u; }
+
+bool SameInBothForms(const uint32_t* p, int n) {
+  uint32_t differs = 0;
+  for (int i = 0; i < n; ++i) differs |= uint32_t(p[i] != 0) & uint32_t(p[i] < 0xFF000000u);
+  return differs == 0;
+}
+
 Box Intersect(Box a, const Box& b) {
   a.x0 = std::max(a.x0, b.x0);
   a.y0 = std::max(a.y0, b.y0);
@@ -51,6 +45,16 @@ Box Intersect(Box a, const Box& b) {
 }
 
 }  // namespace
+
+void NoteChanged(CGContext* c, const Box& box) {
+  int* changed = c->changed;
+  if (changed[0] >= changed[2] || changed[1] >= changed[3]) {
+    changed[0] = box.x0, changed[1] = box.y0, changed[2] = box.x1, changed[3] = box.y1;
+  } else {
+    changed[0] = std::min(changed[0], box.x0), changed[1] = std::min(changed[1], box.y0);
+    changed[2] = std::max(changed[2], box.x1), changed[3] = std::max(changed[3], box.y1);
+  }
+}
 
 Box ClipBox(CGContext* c) {
   double x1, y1, x2, y2;
@@ -67,29 +71,39 @@ void PaintInBox(CGContext* c, const Box& box, void (*paint)(CGContext*, void*), 
     cairo_new_path(c->cr);
     return;
   }
-  cairo_surface_flush(c->scratch);
-  auto* scratch = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(c->scratch));
-  const int scratchStride = cairo_image_surface_get_stride(c->scratch) / 4;
+  const int n = box.x1 - box.x0;
+  auto& held = c->translucent;
+  held.clear();
   for (int y = box.y0; y < box.y1; ++y) {
-    const uint32_t* src = c->port->Row(y);
-    uint32_t* dst = scratch + size_t(y) * scratchStride;
-    for (int x = box.x0; x < box.x1; ++x) dst[x] = Premultiply(src[x]);
+    uint32_t* row = c->port->Row(y) + box.x0;
+    if (SameInBothForms(row, n)) continue;
+    for (int x = 0; x < n; ++x) {
+      const uint32_t p = row[x];
+      if (!Differs(p)) continue;
+      held.emplace_back(row + x, p);
+      row[x] = Premultiply(p);
+    }
   }
-  cairo_surface_mark_dirty_rectangle(c->scratch, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+  cairo_surface_mark_dirty_rectangle(c->surface, box.x0, box.y0, n, box.y1 - box.y0);
   paint(c, arg);
-  cairo_surface_flush(c->scratch);
-  int* changed = c->changed;
-  if (changed[0] >= changed[2] || changed[1] >= changed[3]) {
-    changed[0] = box.x0, changed[1] = box.y0, changed[2] = box.x1, changed[3] = box.y1;
-  } else {
-    changed[0] = std::min(changed[0], box.x0), changed[1] = std::min(changed[1], box.y0);
-    changed[2] = std::max(changed[2], box.x1), changed[3] = std::max(changed[3], box.y1);
-  }
+  cairo_surface_flush(c->surface);
+  NoteChanged(c, box);
+  // Back to straight alpha: pixels the paint left alone get their exact bytes again, and the others that
+  // are now translucent are converted (a paint over the transparent zero, or one that cleared part of an
+  // opaque pixel).
+  size_t k = 0;
   for (int y = box.y0; y < box.y1; ++y) {
-    uint32_t* row = c->port->Row(y);
-    const uint32_t* drawn = scratch + size_t(y) * scratchStride;
-    for (int x = box.x0; x < box.x1; ++x) {
-      if (drawn[x] != Premultiply(row[x])) row[x] = Unpremultiply(drawn[x]);
+    uint32_t* row = c->port->Row(y) + box.x0;
+    const bool heldInRow = k < held.size() && held[k].first < row + n;
+    if (!heldInRow && SameInBothForms(row, n)) continue;
+    for (int x = 0; x < n; ++x) {
+      uint32_t* px = row + x;
+      if (k < held.size() && held[k].first == px) {
+        const uint32_t straight = held[k++].second;
+        *px = *px == Premultiply(straight) ? straight : Unpremultiply(*px);
+      } else if (Differs(*px)) {
+        *px = Unpremultiply(*px);
+      }
     }
   }
 }
@@ -121,6 +135,35 @@ void ClearNow(CGContext* c, void*) {
   cairo_restore(c->cr);
 }
 
+// Clearing scales every channel of a pixel alike, so it needs no premultiplied form: the port's straight
+// pixels are cleared as they are, and each pixel the clear reached keeps its colour with the alpha left.
+void ClearInBox(CGContext* c, const Box& box) {
+  if (box.Empty()) {
+    cairo_new_path(c->cr);
+    return;
+  }
+  const int n = box.x1 - box.x0;
+  auto& before = c->cleared;
+  before.resize(size_t(n) * size_t(box.y1 - box.y0));
+  for (int y = box.y0; y < box.y1; ++y)
+    std::copy_n(c->port->Row(y) + box.x0, n, before.data() + size_t(y - box.y0) * size_t(n));
+  cairo_surface_mark_dirty_rectangle(c->surface, box.x0, box.y0, n, box.y1 - box.y0);
+  ClearNow(c, nullptr);
+  cairo_surface_flush(c->surface);
+  NoteChanged(c, box);
+  for (int y = box.y0; y < box.y1; ++y) {
+    uint32_t* row = c->port->Row(y) + box.x0;
+    const uint32_t* was = before.data() + size_t(y - box.y0) * size_t(n);
+    // Selects without branches, so that the loop vectorises.
+    for (int x = 0; x < n; ++x) {
+      const uint32_t p = row[x], w = was[x], a = p >> 24;
+      const uint32_t gone = w >> 24 ? 0 : w;
+      const uint32_t left = a ? a << 24 | (w & 0xFFFFFF) : gone;
+      row[x] = p == w ? p : left;
+    }
+  }
+}
+
 void FillCurrentPath(CGContext* c, void (*paint)(CGContext*, void*)) {
   double x1, y1, x2, y2;
   cairo_fill_extents(c->cr, &x1, &y1, &x2, &y2);
@@ -138,7 +181,12 @@ void PaintRect(CGContext* c, CGRect r, bool stroke, void (*paint)(CGContext*, vo
   } else {
     cairo_fill_extents(c->cr, &x1, &y1, &x2, &y2);
   }
-  PaintInBox(c, DeviceBox(c, x1, y1, x2, y2), paint, nullptr);
+  const Box box = DeviceBox(c, x1, y1, x2, y2);
+  if (paint == ClearNow) {
+    ClearInBox(c, box);
+  } else {
+    PaintInBox(c, box, paint, nullptr);
+  }
   cairo_new_path(c->cr);
   if (path->status == CAIRO_STATUS_SUCCESS) cairo_append_path(c->cr, path);
   cairo_path_destroy(path);
@@ -150,15 +198,17 @@ OSStatus CreateCGContextForPort(CGrafPtr port, CGContextRef* context) {
   if (!context) return paramErr;
   *context = nullptr;
   if (!port || !port->pixels) return paramErr;
-  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, port->width, port->height);
-  if (cairo_surface_status(scratch) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(scratch);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(port->pixels),
+                                                                 CAIRO_FORMAT_ARGB32, port->width, port->height,
+                                                                 port->Stride() * 4);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
     return memFullErr;
   }
   auto* c = new CGContext;
   c->port = port;
-  c->scratch = scratch;
-  c->cr = cairo_create(scratch);
+  c->surface = surface;
+  c->cr = cairo_create(surface);
   // Quartz space: origin bottom-left, y up.
   cairo_translate(c->cr, 0, port->height);
   cairo_scale(c->cr, 1, -1);
@@ -177,7 +227,7 @@ CGContextRef CGContextRetain(CGContextRef c) {
 void CGContextRelease(CGContextRef c) {
   if (!c || --c->refs > 0) return;
   cairo_destroy(c->cr);
-  cairo_surface_destroy(c->scratch);
+  cairo_surface_destroy(c->surface);
   delete c;
 }
 

@@ -90,34 +90,40 @@ void ReleaseFontCaches() {
   FcFini();
 }
 
-struct TextDraw {
-  double x, y;
-  std::string utf8;
-};
+void PaintTextPath(CGContext* c, void*) {
+  const CGContext::State& st = c->state;
+  const double* colour = st.textMode == kCGTextStroke ? st.stroke : st.fill;
+  cairo_set_source_rgba(c->cr, colour[0], colour[1], colour[2], colour[3] * st.alpha);
+  if (st.textMode == kCGTextStroke) {
+    cairo_stroke(c->cr);
+  } else {
+    cairo_fill(c->cr);
+  }
+}
 
-void PaintText(CGContext* c, void* arg) {
-  auto* t = static_cast<TextDraw*>(arg);
+// Builds the glyph outlines as the current path and paints them within their own extents only.
+void PaintText(CGContext* c, double x, double y, const std::string& utf8) {
   const CGContext::State& st = c->state;
   const Face face = FaceFor(st.fontName);
   cairo_save(c->cr);
-  cairo_translate(c->cr, t->x, t->y);
+  cairo_translate(c->cr, x, y);
   // Glyphs are drawn upright in the y-up space.
   cairo_scale(c->cr, 1, -1);
   cairo_select_font_face(c->cr, face.family, face.slant, face.weight);
   cairo_set_font_size(c->cr, st.fontSize);
   cairo_glyph_t* glyphs = nullptr;
   int count = 0;
-  if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(c->cr), 0, 0, t->utf8.data(), int(t->utf8.size()),
-                                       &glyphs, &count, nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS) {
+  if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(c->cr), 0, 0, utf8.data(), int(utf8.size()), &glyphs,
+                                       &count, nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS) {
     for (int i = 0; i < count; ++i) glyphs[i].x += st.spacing * i;
     cairo_glyph_path(c->cr, glyphs, count);
-    const double* colour = st.textMode == kCGTextStroke ? st.stroke : st.fill;
-    cairo_set_source_rgba(c->cr, colour[0], colour[1], colour[2], colour[3] * st.alpha);
+    double x1, y1, x2, y2;
     if (st.textMode == kCGTextStroke) {
-      cairo_stroke(c->cr);
+      cairo_stroke_extents(c->cr, &x1, &y1, &x2, &y2);
     } else {
-      cairo_fill(c->cr);
+      cairo_fill_extents(c->cr, &x1, &y1, &x2, &y2);
     }
+    cgcompat::PaintInBox(c, cgcompat::DeviceBox(c, x1, y1, x2, y2), PaintTextPath, nullptr);
     cairo_glyph_free(glyphs);
   }
   cairo_restore(c->cr);
@@ -149,10 +155,10 @@ void ZemraShowUtf8TextAtPoint(CGContextRef c, CGFloat x, CGFloat y, const char* 
   if (!c || !utf8 || length == 0 || c->state.textMode == kCGTextInvisible) return;
   static const bool registered = std::atexit(ReleaseFontCaches) == 0;
   (void)registered;
-  TextDraw draw{x, y, ValidUtf8(utf8, length)};
+  const std::string text = ValidUtf8(utf8, length);
   cairo_path_t* path = cairo_copy_path(c->cr);
   cairo_new_path(c->cr);
-  cgcompat::PaintInBox(c, cgcompat::ClipBox(c), PaintText, &draw);
+  PaintText(c, x, y, text);
   cairo_new_path(c->cr);
   if (path->status == CAIRO_STATUS_SUCCESS) cairo_append_path(c->cr, path);
   cairo_path_destroy(path);

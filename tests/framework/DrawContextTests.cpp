@@ -153,6 +153,74 @@ TEST(CLumDrawContext, TranslucentPixelsOutsideADrawKeepTheirBytes) {
   EXPECT_EQ(f.At(0, 0), kRed);
 }
 
+// Quartz draws straight into the port: translucent pixels inside a draw's box keep their exact bytes
+// unless the draw paints them, whatever the draw.
+TEST(CLumDrawContext, TranslucentPixelsInsideADrawKeepTheirBytesUnlessPainted) {
+  constexpr uint32_t kBack = 0x03C81E64;
+  const struct {
+    const char* what;
+    void (*draw)(CLumDrawContext&);
+  } kDraws[] = {
+      {"frame", [](CLumDrawContext& c) { c.FrameRect(2, 2, 12, 12); }},
+      {"text", [](CLumDrawContext& c) { c.DrawText(2, 14, "H H", 3); }},
+      {"line", [](CLumDrawContext& c) {
+         c.MoveTo(2, 2);
+         c.LineTo(13, 13);
+       }},
+  };
+  for (const auto& d : kDraws) {
+    SCOPED_TRACE(d.what);
+    PortFixture f(16, 16);
+    drawtest::Fill(f.target, kBack);
+    f.ctx->SetPenColor(kRed);
+    f.ctx->SetBrushColor(kRed);
+    f.ctx->SetFont("Helvetica", 12);
+    d.draw(*f.ctx);
+    int painted = 0, kept = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const uint32_t p = f.At(x, y);
+        if (p == kBack) {
+          ++kept;
+          continue;
+        }
+        ++painted;
+        // Red over almost transparent blue-green: the alpha grows and red leads.
+        EXPECT_GE(p >> 24, 3u);
+        EXPECT_GT(p >> 16 & 255, p & 255);
+      }
+    EXPECT_GT(painted, 5);
+    EXPECT_GT(kept, 100);
+  }
+}
+
+// Clearing part of a pixel leaves it with its colour and part of its alpha, as straight alpha holds it; a
+// transparent pixel keeps its bytes.
+TEST(CLumDrawContext, ClearingPartOfAPixelKeepsItsStraightColour) {
+  const struct {
+    uint32_t back;
+    uint32_t halfAlpha;  // expected alpha of the half-cleared pixel
+    uint32_t covered;    // expected wholly cleared pixel
+  } kCases[] = {
+      {0xFF336699, 128, 0},
+      {0x80336699, 64, 0},
+      {0x00FFFFFF, 0, 0x00FFFFFF},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.back);
+    PortFixture f(4, 2);
+    drawtest::Fill(f.target, k.back);
+    f.ctx->ClearRect(0.5f, 0.0f, 2.0f, 2.0f);
+    const uint32_t edge = f.At(0, 1);
+    EXPECT_NEAR(double(edge >> 24), double(k.halfAlpha), 1.5);
+    if (k.halfAlpha) {
+      EXPECT_EQ(edge & 0xFFFFFF, k.back & 0xFFFFFF);
+    }
+    EXPECT_EQ(f.At(1, 1), k.covered);
+    EXPECT_EQ(f.At(3, 1), k.back);
+  }
+}
+
 TEST(CLumDrawContext, DrawTextInksWithAFontByName) {
   PortFixture f(60, 20);
   f.ctx->SetBrushColor(0xFFFFFFFF);
