@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "compat/Clock.h"
+#include "compat/toolbox/EventLoop.h"
 #include "tests/framework/WindowFixture.h"
 
 // Found by argument-dependent lookup: tagLumRect lives in the global namespace.
@@ -209,9 +211,11 @@ TEST_F(WindowTest, TimerRunsOnceHowEverOftenItIsSet) {
   ASSERT_TRUE(w->Create(title, 0, 0, 10, 10, 0, nullptr, nullptr, nullptr));
   EXPECT_TRUE(w->SetTimer(100));
   EXPECT_TRUE(w->SetTimer(10));  // already running: unchanged
-  PumpIdle(450);
-  EXPECT_GE(w->ticks, 4);
-  EXPECT_LE(w->ticks, 6);
+  // The first tick comes at once and the fourth 300 ms on; a 10 ms period (or a second timer) would bring it
+  // within 30 ms. A loaded machine only makes ticks later, so waiting for the fourth cannot fail by load.
+  const uint64_t start = compat::NowMicros();
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return w->ticks >= 4; }, 600000));
+  EXPECT_GE(compat::NowMicros() - start, 290000u);
   w->KillTimer();
   const int ticks = w->ticks;
   PumpIdle(200);
