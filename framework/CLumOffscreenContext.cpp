@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/CLumBmp.h"
+#include "framework/LumPixelBlend.h"
 #include "framework/LumUtils.h"
 
 #if defined(__x86_64__)
@@ -315,4 +316,44 @@ void CLumOffscreenContext::CharTextOut(tagLumCharTextParam* param, int x, int y,
     const int b = static_cast<signed char>(text[i]);
     CopyBmp(x + i * param->cellWidth, y, param->cellWidth, param->cellHeight, param->image, 0, b * param->cellHeight);
   }
+}
+
+void LumBlendBmpOntoPixels(void* pixels, int width, int height, size_t rowBytes, CLumBmp* src, int x, int y, int w,
+                           int h, int sx, int sy) {
+  if (!pixels || !src) return;
+  if (x < 0) sx -= x, w += x, x = 0;
+  if (y < 0) sy -= y, h += y, y = 0;
+  if (sx < 0) x -= sx, w += sx, sx = 0;
+  if (sy < 0) y -= sy, h += sy, sy = 0;
+  w = std::min({w, width - x, src->GetWidth() - sx});
+  h = std::min({h, height - y, src->GetHeight() - sy});
+  if (w <= 0 || h <= 0) return;
+  auto* s = static_cast<const uint8_t*>(src->LockPixels());
+  if (!s) return;
+  const size_t srcRowBytes = size_t(src->GetRowBytes());
+  auto target = [&](int row) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y + row) * rowBytes) + x;
+  };
+  auto source = [&](int row) { return reinterpret_cast<const uint32_t*>(s + size_t(sy + row) * srcRowBytes) + sx; };
+  // An opaque source blends to exactly itself (a page usually is): a plain copy. The tests run without an
+  // early exit, which the compiler turns into wide instructions.
+  auto opaque = [&](int row) {
+    uint32_t all = 0xFFFFFFFFu;
+    for (const uint32_t *p = source(row), *end = p + w; p != end; ++p) all &= *p;
+    return all >= 0xFF000000u;
+  };
+  const bool whole = x == 0 && sx == 0 && w == width && rowBytes == srcRowBytes && size_t(w) * 4 == rowBytes;
+  bool allOpaque = whole;
+  for (int row = 0; row < h && allOpaque; ++row) allOpaque = opaque(row);
+  if (allOpaque) {
+    std::memcpy(target(0), source(0), size_t(h) * rowBytes);  // one block: the fastest copy there is
+  } else {
+    for (int row = 0; row < h; ++row) {
+      if (opaque(row))
+        std::memcpy(target(row), source(row), size_t(w) * 4);
+      else
+        BlendRow(target(row), source(row), w);
+    }
+  }
+  src->UnlockPixels();
 }

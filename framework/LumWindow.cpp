@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "compat/window/WindowBackend.h"
 #include "framework/CLumDrawContext.h"
-#include "framework/LumMenu.h"
 #include "framework/CLumOffscreenContext.h"
+#include "framework/LumMenu.h"
+#include "framework/LumPixelBlend.h"
 #include "framework/LumWindowLayer.h"
 
 namespace {
@@ -106,6 +108,8 @@ int CLumWindow::Resize(int width, int height, bool) {
 }
 
 void CLumWindow::OnDestroy() {
+  m_pPortContext.reset();
+  m_pContextPort = nullptr;
   RemoveAllLayers(false);
   MacUninstallDragEventHandler();
 }
@@ -357,7 +361,8 @@ void CLumWindow::FlushUpdateRect() {
       return;
     }
     if (!m_pWindow || list.empty()) return;
-    CLumDrawContext ctx(GetWindowPort(m_pWindow));
+    CLumDrawContext* ctx = PortContext();
+    if (!ctx) return;
     tagLumRect client{};
     GetClientRect(&client);
     for (tagLumRect r : list) {
@@ -365,10 +370,10 @@ void CLumWindow::FlushUpdateRect() {
       r.top = std::max(r.top, client.top);
       r.right = std::min(r.right, client.right);
       r.bottom = std::min(r.bottom, client.bottom);
-      ctx.ClearRect(&r);
-      OnUpdate(&ctx, &r);
+      ctx->ClearRect(&r);
+      OnUpdate(ctx, &r);
     }
-    ctx.Flush();
+    ctx->Flush();
     return;
   }
   tagLumRect u = m_rcPending;
@@ -408,21 +413,48 @@ void CLumWindow::Update(tagLumRect* rc) {
     GetClientRect(&client);
     rc = &client;
   }
-  CLumDrawContext ctx(GetWindowPort(m_pWindow));
-  OnUpdate(&ctx, rc);
-  OnPostUpdate(&ctx, rc);
+  if (CLumDrawContext* ctx = PortContext()) {
+    OnUpdate(ctx, rc);
+    OnPostUpdate(ctx, rc);
+  }
+}
+
+CLumDrawContext* CLumWindow::PortContext() {
+  CGrafPtr port = m_pWindow ? GetWindowPort(m_pWindow) : nullptr;
+  Rect bounds{};
+  if (port) GetPortBounds(port, &bounds);
+  if (!port || port != m_pContextPort || std::memcmp(&bounds, &m_rcContextPort, sizeof bounds) != 0) {
+    m_pPortContext.reset(port ? new CLumDrawContext(port) : nullptr);
+    m_pContextPort = port;
+    m_rcContextPort = bounds;
+  }
+  return m_pPortContext.get();
 }
 
 void CLumWindow::OnUpdate(CLumDrawContext* ctx, tagLumRect* rc) {
   if (!ctx || !rc) return;
+  // On a port of 32-bit pixels the layers blend straight into it, as they blend among themselves: a
+  // whole-window update then costs a pass over the pixels and no temporary image.
+  PixMapHandle pm = ctx->GetPort() ? GetGWorldPixMap(ctx->GetPort()) : nullptr;
+  const bool direct = pm && *pm && (*pm)->pixelSize == 32 && GetPixBaseAddr(pm);
   // The count is read again after every layer: drawing may change the list.
   for (int i = 0; i < m_iLayerCount; ++i) {
     CLumWindowLayer* layer = m_ppLayers[i];
     if (!layer->IsVisible() || !layer->GetOffscreen()) continue;
     const tagLumRect& lr = layer->GetRect();
-    layer->GetOffscreen()->CopyToContext(ctx, rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top,
-                                         rc->left - lr.left, rc->top - lr.top);
+    const int w = rc->right - rc->left, h = rc->bottom - rc->top, sx = rc->left - lr.left, sy = rc->top - lr.top;
+    if (direct) {
+      const Rect& b = (*pm)->bounds;
+      LumBlendBmpOntoPixels(GetPixBaseAddr(pm), b.right - b.left, b.bottom - b.top, size_t((*pm)->rowBytes & 0x3FFF),
+                            layer->GetOffscreen()->GetBitmap(), rc->left, rc->top, w, h, sx, sy);
+    } else {
+      layer->GetOffscreen()->CopyToContext(ctx, rc->left, rc->top, w, h, sx, sy);
+    }
   }
+  // Pixels written past the draw context are shown at once: its flush knows only what it painted.
+  if (WindowRef shown = direct ? GetWindowFromPort(ctx->GetPort()) : nullptr)
+    compat::CurrentWindowBackend().PortFlushed(
+        shown, Rect{short(rc->top), short(rc->left), short(rc->bottom), short(rc->right)});
 }
 
 void CLumWindow::OnPostUpdate(CLumDrawContext* ctx, tagLumRect*) {

@@ -2,6 +2,7 @@
 // The framework's top-level surface: a platform window holding a bottom-to-top list of layers. It composes
 // the layers' buffers into its port, collects rectangles to redraw, converts points, runs one timer, routes
 // every platform window, mouse and key event to a virtual hook, and owns the window's key focus.
+#include <memory>
 #include <vector>
 
 #include "compat/window/WindowToolbox.h"
@@ -218,6 +219,13 @@ class CLumWindow : public CLumMouseListener, public CLumDragListener {
   CGContextRef m_pDrawContext = nullptr;
 
  private:
+  // The draw context on the window's port, kept from one update to the next (making one sets up a buffer
+  // the size of the window) and made again when the port or its size changed.
+  CLumDrawContext* PortContext();
+  std::unique_ptr<CLumDrawContext> m_pPortContext;
+  CGrafPtr m_pContextPort = nullptr;
+  Rect m_rcContextPort{};
+
   using WindowHandler = int (CLumWindow::*)(CLumMouse*, int, int, int);
   using LayerHandler = int (CLumWindowLayer::*)(CLumMouse*, int, int, int);
   int ToLayers(CLumMouse* m, int x, int y, int mods, LayerHandler pre);

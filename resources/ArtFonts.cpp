@@ -1,7 +1,7 @@
 // The glyph strips: white glyphs on transparency, drawn from DejaVu. A glyph with a fixed advance is
-// squeezed where needed and set to end one column before it; every other glyph is drawn at its own width
-// from the cell's left edge (squeezed only past the font's widest advance), and the font manager measures
-// its advance from the strip.
+// drawn condensed (and then squeezed) where needed and set to end one column before it; every other glyph
+// is drawn at its own width from the cell's left edge (squeezed only past the font's widest advance), and
+// the font manager measures its advance from the strip.
 #include <cairo.h>
 
 #include <algorithm>
@@ -71,6 +71,11 @@ void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
   cairo_text_extents(cr, text, &ext);
   const double shadow = style.shadow ? 1 : 0;
   const double target = ink - shadow;
+  // A glyph too wide for its advance (the bold digits) takes the condensed face before it is squeezed.
+  if (ext.width > target && std::strstr(style.family, "Condensed") == nullptr) {
+    cairo_select_font_face(cr, "DejaVu Sans Condensed", CAIRO_FONT_SLANT_NORMAL, style.weight);
+    cairo_text_extents(cr, text, &ext);
+  }
   const double sx = ext.width > target && ext.width > 0 ? target / ext.width : 1.0;
   // Fixed glyphs end at the free column; measured ones start at the cell's edge.
   const double x = sx < 1 || m.measured[code] ? -ext.x_bearing * sx : std::round(target - ext.width - ext.x_bearing);

@@ -103,7 +103,7 @@ void DrawLfoWell(cairo_t* cr, const ArtImage& im, int) { GraphField(cr, 0, 0, im
 // Routing arrows, four frames of four pixels: 0 the head along a line (its lower edge on the line), 1 the
 // chain arrow back into a slot, 2 unused, 3 the junction mark.
 void DrawFxArrow(cairo_t* cr, const ArtImage& im, int frame) {
-  static const Rgb kColours[] = {kCurveBlue, FromHex(0x58626F), FromHex(0xE8E8E8)};
+  static const Rgb kColours[] = {kRouteLine, FromHex(0x58626F), FromHex(0xE8E8E8)};
   SetColour(cr, kColours[im.arg]);
   const double w = im.width, h = im.height;
   if (frame == 0) {
@@ -156,14 +156,14 @@ void DrawArpTone(cairo_t* cr, const ArtImage&, int) {
 void DrawArpCell(cairo_t* cr, const ArtImage& im, int frame) {
   const bool framed = im.arg & 1, square = im.arg & 2, dimmed = im.arg & 4;
   const double s = im.width, c = s / 2;
-  // Unlit cells stay readable on the panel; steps past the pattern's length sink into it.
+  // Unlit cells stay readable on the panel; steps past the pattern's length are dimmer but keep the grid.
   const Rgb lit = dimmed ? kAccentDim : kAccent;
-  const Rgb dark = dimmed ? kPanelRaised : FromHex(0x767D89);
+  const Rgb dark = dimmed ? kHighlight : FromHex(0x767D89);
   if (square)
     cairo_rectangle(cr, 0.5, 0.5, s - 1, s - 1);
   else
     cairo_arc(cr, c, c, c - 0.5, 0, 2 * M_PI);
-  SetColour(cr, frame ? lit : dark, dimmed ? 0.7 : 1.0);
+  SetColour(cr, frame ? lit : dark);
   if (framed) {
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);

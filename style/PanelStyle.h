@@ -48,6 +48,12 @@ constexpr Rgb kTextOnField = FromHex(0x4B4B4B);  // the colour the controls draw
 constexpr Rgb kSchemeBlue = FromHex(0x6178C2);
 constexpr Rgb kSchemeRed = FromHex(0xC0543E);
 constexpr Rgb kSchemeGreen = FromHex(0x89AD51);
+// The effect-routing graph's lines: a blue that reads on the panel (contrast above 4.5:1).
+constexpr Rgb kRouteLine = FromHex(0x8CA0F0);
+constexpr uint32_t ArgbOf(Rgb c) {
+  return 0xFF000000u | uint32_t(c.r * 255.0 + 0.5) << 16 | uint32_t(c.g * 255.0 + 0.5) << 8 |
+         uint32_t(c.b * 255.0 + 0.5);
+}
 
 constexpr double kFieldRadius = 2.0;
 constexpr double kBoxRadius = 3.0;

@@ -132,6 +132,8 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
   // its own answers to these changes must not reach the image.
   SetDumpProgramChangeProtect(true);
   const uint8_t* state = CurState();
+  // The search left its own scale on the window; the global dump's bytes move the bar on a fresh one.
+  link->UIConfigure("Receiving...", 1000, 1000, 0);
   link->SendGlobalDumpReq();
   Sleep(100);
   link->SendModeChange(eModeMulti);

@@ -32,11 +32,6 @@
 
 namespace {
 
-uint32_t Argb(panelstyle::Rgb c) {
-  auto byte = [](double v) { return uint32_t(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); };
-  return 0xFF000000u | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
-}
-
 // The page's side: every proposal is taken as it is, as the pages will after the model agreed.
 class GalleryOwner : public CLumControlListener {
  public:
@@ -80,6 +75,7 @@ tagLumBmpFontInfo* Font(const char* name) { return FontManager::mInstance->GetBm
 struct ControlGallery::Parts {
   std::vector<std::unique_ptr<CLumControl>> controls;
   std::vector<std::unique_ptr<GalleryTabPage>> pages;
+  std::unique_ptr<CLumWindowLayer> panel;  // under the controls' layer
   std::unique_ptr<CLumWindowLayer> layer;
   std::unique_ptr<CLumBmp> background;
   GalleryOwner owner;
@@ -98,6 +94,9 @@ ControlGallery::~ControlGallery() {
   if (m_parts->layer && m_parts->layer->GetParentWindow())
     m_parts->layer->GetParentWindow()->RemoveLayer(m_parts->layer.get(), false);
   m_parts->layer.reset();
+  if (m_parts->panel && m_parts->panel->GetParentWindow())
+    m_parts->panel->GetParentWindow()->RemoveLayer(m_parts->panel.get(), false);
+  m_parts->panel.reset();
   if (m_parts->resources) {
     FontManager::Uninitialize();
     ResourceManager::Uninitialize();
@@ -117,15 +116,15 @@ namespace {
 // The panel behind the controls: the base colour with a raised box for each group.
 void PaintPanel(CLumBmp* bmp, const std::vector<tagLumRect>& groups) {
   CLumOffscreenContext ctx(bmp);
-  ctx.SetBrushColor(Argb(panelstyle::kPanel));
+  ctx.SetBrushColor(panelstyle::ArgbOf(panelstyle::kPanel));
   ctx.FillRect(0, 0, bmp->GetWidth(), bmp->GetHeight());
   for (const tagLumRect& g : groups) {
     const int w = g.right - g.left, h = g.bottom - g.top;
-    ctx.SetBrushColor(Argb(panelstyle::kShadow));
+    ctx.SetBrushColor(panelstyle::ArgbOf(panelstyle::kShadow));
     ctx.FillRect(g.left, g.top, w, h);
-    ctx.SetBrushColor(Argb(panelstyle::kPanelRaised));
+    ctx.SetBrushColor(panelstyle::ArgbOf(panelstyle::kPanelRaised));
     ctx.FillRect(g.left + 1, g.top + 1, w - 2, h - 2);
-    ctx.SetBrushColor(Argb(panelstyle::kHighlight));
+    ctx.SetBrushColor(panelstyle::ArgbOf(panelstyle::kHighlight));
     ctx.FillRect(g.left + 1, g.top + 1, w - 2, 1);
   }
 }
@@ -159,6 +158,12 @@ bool ControlGallery::Build(CLumWindow* window, const std::string& bundleDir, Pag
   m_parts->background = std::make_unique<CLumBmp>();
   m_parts->background->Create(Width(), Height());
   CLumBmp* back = m_parts->background.get();
+  // The panel lies on a layer of its own under the controls, as the editor's main layer lies under its
+  // pages: where a control leaves its rectangle transparent, the panel shows through.
+  m_parts->panel = std::make_unique<CLumWindowLayer>();
+  m_parts->panel->Create(0, 0, Width(), Height(), window);
+  m_parts->panel->Show(false);
+  window->AddLayer(m_parts->panel.get(), false);
   m_parts->layer = std::make_unique<CLumWindowLayer>();
   m_parts->layer->Create(0, 0, Width(), Height(), window);
   m_parts->layer->Show(false);
@@ -185,15 +190,20 @@ bool ControlGallery::Build(CLumWindow* window, const std::string& bundleDir, Pag
   };
   auto caption = [&](int x, int y, int w, const char* text, int align = 1) {
     tagLumBmpFontInfo* font = Font(FontManager::FontName_Geneva9);
-    SXEStaticText p{x, y, w, 0, back, x, y, font, text, Argb(panelstyle::kTextOnPanel), align, 0, 1, 0};
+    SXEStaticText p{x, y, w, 0, back, x, y, font, text, panelstyle::ArgbOf(panelstyle::kTextOnPanel), align, 0, 1, 0};
     auto c = std::make_unique<XEStaticText>();
     c->Create(&p, 0, 0);
     c->Enable(false);
     add(std::move(c));
   };
   auto title = [&](int x, int y, const char* text) {
-    SXEStaticText p{x, y, 200, 0, back, x, y, Font(FontManager::FontName_HelvB11), text, Argb(panelstyle::kTextOnPanel),
-                    0, 0, 1, 0};
+    SXEStaticText p{x,    y,
+                    200,  0,
+                    back, x,
+                    y,    Font(FontManager::FontName_HelvB11),
+                    text, panelstyle::ArgbOf(panelstyle::kTextOnPanel),
+                    0,    0,
+                    1,    0};
     auto c = std::make_unique<XEStaticText>();
     c->Create(&p, 0, 0);
     c->Enable(false);
@@ -232,10 +242,10 @@ bool ControlGallery::Build(CLumWindow* window, const std::string& bundleDir, Pag
     c->SetCenterValue(120);
     c->SetIntValue(value, false);
     add(std::move(c));
-    caption(x - 6, 78, 52, label);
+    caption(x - 10, 78, 58, label);
   };
-  tempo(278, 40, "tempo 40");
-  tempo(326, 120, "120");
+  tempo(280, 40, "tempo 40");
+  tempo(336, 120, "120");
 
   // ---- value bars: from the left end, bipolar around 0, random at the minimum, disabled ----
   title(392, 12, "Value bars");
@@ -285,7 +295,7 @@ bool ControlGallery::Build(CLumWindow* window, const std::string& bundleDir, Pag
     a->Create(244, 172, nextId);
     a->SetIntValue(80, false);
     add(std::move(a));
-    caption(244, 184, 120, "slider, arpeggio length");
+    caption(244, 184, 130, "slider, arpeggio length");
   }
 
   // ---- dropdowns ----
@@ -485,8 +495,20 @@ GalleryTabPage* ControlGallery::AdoptPage(std::unique_ptr<GalleryTabPage> page) 
 
 void ControlGallery::Caption(int x, int y, int width, const char* text, bool title) {
   tagLumBmpFontInfo* font = Font(title ? FontManager::FontName_HelvB11 : FontManager::FontName_Geneva9);
-  SXEStaticText p{x, y, width, 0, m_parts->background.get(), x, y, font, text, Argb(panelstyle::kTextOnPanel),
-                  title ? 0 : 1, 0, 1, 0};
+  SXEStaticText p{x,
+                  y,
+                  width,
+                  0,
+                  m_parts->background.get(),
+                  x,
+                  y,
+                  font,
+                  text,
+                  panelstyle::ArgbOf(panelstyle::kTextOnPanel),
+                  title ? 0 : 1,
+                  0,
+                  1,
+                  0};
   auto c = std::make_unique<XEStaticText>();
   c->Create(&p, 0, 0);
   c->Enable(false);
@@ -496,20 +518,32 @@ void ControlGallery::Caption(int x, int y, int width, const char* text, bool tit
 void ControlGallery::DrawAll() {
   CLumWindowLayer* layer = m_parts->layer.get();
   if (!layer) return;
+  m_parts->panel->GetDrawContext()->CopyBmp(0, 0, Width(), Height(), m_parts->background.get(), 0, 0);
   CLumDrawContext* ctx = layer->GetDrawContext();
   ctx->CopyBmp(0, 0, Width(), Height(), m_parts->background.get(), 0, 0);
   for (CLumControl* c : m_controls) c->Draw(ctx);
   layer->CopyToWindow(true);
 }
 
+bool ControlGallery::Compose(CLumBmp* out) const {
+  if (!out || !m_parts->layer || !out->Create(Width(), Height())) return false;
+  CLumOffscreenContext ctx(out);
+  for (CLumWindowLayer* layer : {m_parts->panel.get(), m_parts->layer.get()})
+    ctx.CopyBmp(0, 0, Width(), Height(), layer->GetOffscreen()->GetBitmap(), 0, 0);
+  return true;
+}
+
+// The controls queue what they redrew; the tick ends by putting it on the screen, as the editor's does.
 void ControlGallery::Idle(int elapsedMs) {
   for (CLumControl* c : m_controls) c->Idle(elapsedMs);
+  if (CLumWindowLayer* layer = m_parts->layer.get())
+    if (CLumWindow* window = layer->GetParentWindow()) window->FlushUpdateRect();
 }
 
 bool ControlGallery::SavePNG(const std::string& path, int zoom) const {
-  CLumWindowLayer* layer = m_parts->layer.get();
-  if (!layer) return false;
-  return GallerySavePNG(layer->GetOffscreen()->GetBitmap(), path, zoom);
+  CLumBmp composed;
+  if (!Compose(&composed)) return false;
+  return GallerySavePNG(&composed, path, zoom);
 }
 
 bool GallerySavePNG(CLumBmp* pixels, const std::string& path, int zoom) {

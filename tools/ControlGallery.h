@@ -64,9 +64,12 @@ class ControlGallery {
   // Draws every control into the layer and the layer into the window.
   void DrawAll();
   void Idle(int elapsedMs);
-  // The layer's pixels as a PNG; `zoom` > 1 writes each pixel as a zoom x zoom block.
+  // The gallery as the window shows it: the controls' layer over the panel's.
+  bool Compose(CLumBmp* out) const;
+  // That picture as a PNG; `zoom` > 1 writes each pixel as a zoom x zoom block.
   bool SavePNG(const std::string& path, int zoom = 1) const;
 
+  // The controls' layer.
   CLumWindowLayer* Layer() const;
   const std::vector<CLumControl*>& Controls() const { return m_controls; }
   // The first control with this id, or null.

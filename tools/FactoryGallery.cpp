@@ -137,7 +137,12 @@ std::vector<tagLumRect> ControlGallery::AddFactoryPage(CLumBmp* back) {
       return bar;
     });
   place([&](int x, int y) { return make.CreateKnob(x, y, 0, 127, 0, false, 3, 1); });
-  place([&](int x, int y) { return make.CreateHorizontalSlider(x, y, -100, 100, "Background_SubTab", 127, 1); });
+  // Its page would name its own background; here the gallery's panel lies under it.
+  place([&](int x, int y) {
+    CLumCtrlHorizontalSlider* s = make.CreateHorizontalSlider(x, y, -100, 100, "Background_SubTab", 127, 1);
+    s->SetBackBmp(back, false);
+    return s;
+  });
   const std::pair<int, int> edits[] = {{13, 13}, {23, 13}, {37, 13}, {40, 13}, {48, 13}, {53, 13}, {64, 13},
                                        {70, 13}, {96, 13}, {114, 13}, {154, 13}, {164, 16}, {180, 16}};
   for (auto [w, h] : edits)

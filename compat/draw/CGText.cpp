@@ -1,10 +1,12 @@
 #include <fontconfig/fontconfig.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "compat/draw/CGContext.h"
 
@@ -84,6 +86,31 @@ std::string ValidUtf8(const char* text, size_t length) {
   return out;
 }
 
+constexpr int kTabColumns = 4;
+constexpr double kLineSpacing = 1.25;  // of the font size
+
+// The lines a text shows: a line feed, a return or both together break the line, a tab advances to the
+// next column of four, and other control characters show nothing (a font would draw them as boxes).
+std::vector<std::string> ShownLines(const std::string& utf8) {
+  std::vector<std::string> lines(1);
+  size_t column = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
+      lines.emplace_back();
+      column = 0;
+    } else if (c == '\t') {
+      do lines.back() += ' ';
+      while (++column % kTabColumns != 0);
+    } else if (c >= 0x20 && c != 0x7F) {
+      lines.back() += char(c);
+      column += (c & 0xC0) != 0x80;
+    }
+  }
+  return lines;
+}
+
 // Font caches are released at exit so leak checkers see a clean process.
 void ReleaseFontCaches() {
   cairo_debug_reset_static_data();
@@ -101,8 +128,8 @@ void PaintTextPath(CGContext* c, void*) {
   }
 }
 
-// Builds the glyph outlines as the current path and paints them within their own extents only.
-void PaintText(CGContext* c, double x, double y, const std::string& utf8) {
+// Builds the glyph outlines of every line as the current path and paints them within their own extents only.
+void PaintText(CGContext* c, double x, double y, const std::vector<std::string>& lines) {
   const CGContext::State& st = c->state;
   const Face face = FaceFor(st.fontName);
   cairo_save(c->cr);
@@ -111,12 +138,21 @@ void PaintText(CGContext* c, double x, double y, const std::string& utf8) {
   cairo_scale(c->cr, 1, -1);
   cairo_select_font_face(c->cr, face.family, face.slant, face.weight);
   cairo_set_font_size(c->cr, st.fontSize);
-  cairo_glyph_t* glyphs = nullptr;
-  int count = 0;
-  if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(c->cr), 0, 0, utf8.data(), int(utf8.size()), &glyphs,
-                                       &count, nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS) {
+  bool any = false;
+  for (size_t line = 0; line < lines.size(); ++line) {
+    const std::string& text = lines[line];
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (text.empty() || cairo_scaled_font_text_to_glyphs(
+                            cairo_get_scaled_font(c->cr), 0, double(line) * st.fontSize * kLineSpacing, text.data(),
+                            int(text.size()), &glyphs, &count, nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
+      continue;
     for (int i = 0; i < count; ++i) glyphs[i].x += st.spacing * i;
     cairo_glyph_path(c->cr, glyphs, count);
+    cairo_glyph_free(glyphs);
+    any = true;
+  }
+  if (any) {
     double x1, y1, x2, y2;
     if (st.textMode == kCGTextStroke) {
       cairo_stroke_extents(c->cr, &x1, &y1, &x2, &y2);
@@ -124,7 +160,6 @@ void PaintText(CGContext* c, double x, double y, const std::string& utf8) {
       cairo_fill_extents(c->cr, &x1, &y1, &x2, &y2);
     }
     cgcompat::PaintInBox(c, cgcompat::DeviceBox(c, x1, y1, x2, y2), PaintTextPath, nullptr);
-    cairo_glyph_free(glyphs);
   }
   cairo_restore(c->cr);
 }
@@ -155,10 +190,10 @@ void ZemraShowUtf8TextAtPoint(CGContextRef c, CGFloat x, CGFloat y, const char* 
   if (!c || !utf8 || length == 0 || c->state.textMode == kCGTextInvisible) return;
   static const bool registered = std::atexit(ReleaseFontCaches) == 0;
   (void)registered;
-  const std::string text = ValidUtf8(utf8, length);
+  const std::vector<std::string> lines = ShownLines(ValidUtf8(utf8, length));
   cairo_path_t* path = cairo_copy_path(c->cr);
   cairo_new_path(c->cr);
-  PaintText(c, x, y, text);
+  PaintText(c, x, y, lines);
   cairo_new_path(c->cr);
   if (path->status == CAIRO_STATUS_SUCCESS) cairo_append_path(c->cr, path);
   cairo_path_destroy(path);
@@ -172,11 +207,15 @@ CGFloat ZemraUtf8TextWidth(CGContextRef c, const char* utf8, size_t length) {
   cairo_save(c->cr);
   cairo_select_font_face(c->cr, face.family, face.slant, face.weight);
   cairo_set_font_size(c->cr, c->state.fontSize);
-  const std::string text = ValidUtf8(utf8, length);
-  cairo_text_extents_t extents{};
-  cairo_text_extents(c->cr, text.c_str(), &extents);
+  // The widest line.
+  CGFloat widest = 0;
+  for (const std::string& text : ShownLines(ValidUtf8(utf8, length))) {
+    cairo_text_extents_t extents{};
+    cairo_text_extents(c->cr, text.c_str(), &extents);
+    size_t characters = 0;
+    for (unsigned char ch : text) characters += (ch & 0xC0) != 0x80;
+    widest = std::max(widest, extents.x_advance + c->state.spacing * CGFloat(characters > 0 ? characters - 1 : 0));
+  }
   cairo_restore(c->cr);
-  size_t characters = 0;
-  for (unsigned char ch : text) characters += (ch & 0xC0) != 0x80;
-  return extents.x_advance + c->state.spacing * CGFloat(characters > 0 ? characters - 1 : 0);
+  return widest;
 }

@@ -25,15 +25,16 @@ NibRegistry& Registry() {
   return *r;
 }
 
-// The transfer progress window: bar 1000 (0-100), text 100, cancel button 1005 issuing 'not!'.
+// The transfer progress window: bar 1000 (0-100), text 100 (two lines: the stage and its progress), cancel
+// button 1005 issuing 'not!'.
 OSStatus BuildProgressWindow(WindowRef* outWindow) {
-  const Rect frame{0, 0, 120, 420};
+  const Rect frame{0, 0, 136, 420};
   WindowRef window = nullptr;
   OSStatus status = CreateNewWindow(kMovableModalWindowClass, kWindowCompositingAttribute, &frame, &window);
   if (status != noErr) return status;
   const OSType sig = MakeOSType("????");
   ControlRef bar = nullptr, text = nullptr, cancel = nullptr;
-  const Rect barBounds{20, 20, 40, 400}, textBounds{50, 20, 70, 400}, cancelBounds{80, 310, 100, 400};
+  const Rect barBounds{20, 20, 40, 400}, textBounds{48, 20, 86, 400}, cancelBounds{96, 310, 116, 400};
   CreateProgressBarControl(window, &barBounds, 0, 0, 100, false, &bar);
   CreateStaticTextControl(window, &textBounds, nullptr, nullptr, &text);
   CreatePushButtonControl(window, &cancelBounds, CFSTR("Cancel"), &cancel);

@@ -244,8 +244,12 @@ bool MoveIncomingDrag(DragRef drag, Point where, SInt16 modifiers) {
     if (w) Track(w, kDragTrackingEnterWindow, drag);
   }
   if (!IsLiveWindow(w)) return false;
+  // The window's tracking handler shows whether the spot takes the drag through the cursor it sets.
+  SetThemeCursor(kThemeArrowCursor);
   Track(w, kDragTrackingInWindow, drag);
-  return IsLiveWindow(w) && !Ext(w)->receive.empty();
+  const ThemeCursor shown = GetCurrentThemeCursor();
+  return IsLiveWindow(w) && !Ext(w)->receive.empty() &&
+         (shown == kThemeCopyArrowCursor || shown == kThemeAliasArrowCursor);
 }
 
 DragActions DropIncomingDrag(DragRef drag) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "compat/toolbox/Headless.h"
+#include "compat/window/HeadlessPopups.h"
 #include "compat/window/HeadlessWindows.h"
 #include "compat/window/WindowState.h"
 
@@ -22,6 +23,7 @@ struct Script {
   std::deque<std::vector<compat::DragStep>> drags;
   std::deque<compat::TrackingStep> tracking;
   std::vector<std::string> popupLog;
+  std::vector<Point> popupPoints;
 };
 
 Script& TheScript() {
@@ -33,10 +35,11 @@ class HeadlessWindowBackend : public compat::WindowBackend {
  public:
   const char* Name() const override { return "headless"; }
 
-  long PopUpMenuSelect(MenuRef menu, Point, short) override {
+  long PopUpMenuSelect(MenuRef menu, Point at, short) override {
     Script& s = TheScript();
     const std::string shown = DescribeMenu(menu);
     s.popupLog.push_back(shown);
+    s.popupPoints.push_back(at);
     if (s.popups.empty()) {
       compat::headless::ReportUnscriptedModal("popup menu: " + shown);
       return 0;
@@ -110,6 +113,9 @@ void ExpectPopupChoice(MenuID menuId, MenuItemIndex item) {
 void ExpectPopupDismiss() { TheScript().popups.push_back({PopupAnswer::kDismiss, {}, 0}); }
 
 const std::vector<std::string>& PopupLog() { return TheScript().popupLog; }
+const std::vector<Point>& PopupPoints() {
+  return TheScript().popupPoints;
+}
 
 void ExpectDrag(const std::vector<DragStep>& steps) { TheScript().drags.push_back(steps); }
 
@@ -128,6 +134,7 @@ void ClearWindowScript() {
   s.drags.clear();
   s.tracking.clear();
   s.popupLog.clear();
+  s.popupPoints.clear();
 }
 
 }  // namespace compat::headless

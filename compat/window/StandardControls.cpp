@@ -2,6 +2,8 @@
 // with the editor's look, and push buttons pressed by the mouse and by Return, Enter and Escape.
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "compat/window/StandardLook.h"
 #include "compat/window/WindowBackend.h"
@@ -61,8 +63,19 @@ void Draw(look::Painter& p, ControlRef c) {
   if (c->kind == kProgressBar) return DrawProgressBar(p, c, x, y, w, h);
   if (c->kind == kPushButton) return DrawPushButton(p, c, x, y, w, h);
   p.Fill(x, y, w, h, look::kPanel);
-  p.ClippedText(x, y + (h + 9) / 2, c->text, look::kTextSize, false, c->enabled ? look::kText : look::kDimText, x, y,
-                w, h);
+  // Lines (the progress window's stage and its progress) sit as a block in the middle of the box.
+  std::vector<std::string> lines(1);
+  for (char ch : c->text) {
+    if (ch == '\n')
+      lines.emplace_back();
+    else
+      lines.back().push_back(ch);
+  }
+  int baseline = y + (h + 9) / 2 - int(lines.size() - 1) * look::kLineHeight / 2;
+  for (const std::string& line : lines) {
+    p.ClippedText(x, baseline, line, look::kTextSize, false, c->enabled ? look::kText : look::kDimText, x, y, w, h);
+    baseline += look::kLineHeight;
+  }
 }
 
 // The push button of the window whose command is `command`, when it can be pressed.

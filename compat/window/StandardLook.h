@@ -23,6 +23,7 @@ constexpr uint32_t kPanel = Hex(panelstyle::kPanel), kPanelEdge = Hex(panelstyle
 constexpr const char* kFont = "DejaVu Sans";
 constexpr const char* kBoldFont = "DejaVu Sans Bold";
 constexpr double kTextSize = 12;
+constexpr int kLineHeight = 15;  // from one line of text to the next
 
 // Draws into a port (a window's or an offscreen one) with y growing downward; nothing happens when the
 // port has no context.

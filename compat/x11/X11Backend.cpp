@@ -31,6 +31,41 @@ constexpr int kClipboardWaitMs = 2000;
 // The flavours with names of their own on the X clipboard.
 constexpr ScrapFlavorType kScrapTypes[] = {MakeOSType("utf8"), MakeOSType("TEXT")};
 
+// Text as X's oldest form, ISO Latin-1.
+constexpr const char* kLatin1Target = "STRING";
+
+// Characters past Latin-1 (and broken sequences) become '?'.
+std::string Utf8ToLatin1(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    uint32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+    bool ok = (n > 1 || c < 0x80) && i + n <= utf8.size();
+    for (size_t k = 1; ok && k < n; ++k) {
+      ok = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
+      cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
+    out += ok && cp <= 0xFF ? char(cp) : '?';
+    i += ok ? n : 1;
+  }
+  return out;
+}
+
+std::string Latin1ToUtf8(const std::string& latin1) {
+  std::string out;
+  for (const char ch : latin1) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out += ch;
+    } else {
+      out += char(0xC0 | c >> 6);
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
 // A loop with nothing scheduled still wakes now and then.
 constexpr uint64_t kLongestWait = 60ull * 1000000;
 
@@ -111,15 +146,20 @@ class X11WindowBackend : public WindowBackend {
   void ScrapOffer(const std::map<ScrapFlavorType, std::vector<UInt8>>& flavours) override {
     std::map<std::string, std::string> targets;
     for (const auto& [type, bytes] : flavours)
-      for (const std::string& name : ClipboardTargetsOf(type)) targets[name].assign(bytes.begin(), bytes.end());
+      for (const std::string& name : ClipboardTargetsOf(type)) {
+        const std::string text(bytes.begin(), bytes.end());
+        targets[name] = name == kLatin1Target ? Utf8ToLatin1(text) : text;
+      }
     session.display().OfferClipboard(targets);
   }
   std::vector<ScrapFlavorType> ScrapTypes() override {
     std::vector<ScrapFlavorType> types;
     const std::vector<std::string> offered = session.display().ClipboardTargets(kClipboardWaitMs);
+    // Text is there when any of its forms is.
     for (ScrapFlavorType type : kScrapTypes) {
-      const std::string name = ClipboardTargetsOf(type).front();
-      if (std::find(offered.begin(), offered.end(), name) != offered.end()) types.push_back(type);
+      const std::vector<std::string> names = ClipboardTargetsOf(type);
+      if (std::find_first_of(offered.begin(), offered.end(), names.begin(), names.end()) != offered.end())
+        types.push_back(type);
     }
     // Our own flavours travel under names that carry their code.
     const std::string prefix = "application/x-zemra-";
@@ -128,11 +168,16 @@ class X11WindowBackend : public WindowBackend {
         types.push_back(ScrapFlavorType(std::strtoul(name.c_str() + prefix.size(), nullptr, 16)));
     return types;
   }
+  // The first form the owner gives, in our order of preference; Latin-1 text arrives as UTF-8.
   bool ScrapRead(ScrapFlavorType type, std::vector<UInt8>* bytes) override {
     std::string data;
-    if (!session.display().ReadClipboard(ClipboardTargetsOf(type).front(), &data, kClipboardWaitMs)) return false;
-    if (bytes) bytes->assign(data.begin(), data.end());
-    return true;
+    for (const std::string& name : ClipboardTargetsOf(type)) {
+      if (!session.display().ReadClipboard(name, &data, kClipboardWaitMs)) continue;
+      if (name == kLatin1Target) data = Latin1ToUtf8(data);
+      if (bytes) bytes->assign(data.begin(), data.end());
+      return true;
+    }
+    return false;
   }
   Rect ScreenBounds() const override {
     Display& d = session.display();
@@ -356,7 +401,8 @@ void Session::IncomingDrag(WindowRef w, const InputEvent& e) {
 // ---- clipboard -----------------------------------------------------------------------------------------------
 
 std::vector<std::string> ClipboardTargetsOf(ScrapFlavorType type) {
-  if (type == MakeOSType("utf8") || type == MakeOSType("TEXT")) return {"UTF8_STRING", "text/plain;charset=utf-8"};
+  if (type == MakeOSType("utf8") || type == MakeOSType("TEXT"))
+    return {"UTF8_STRING", "text/plain;charset=utf-8", kLatin1Target};
   char code[16];
   std::snprintf(code, sizeof code, "%08X", unsigned(type));
   return {std::string("application/x-zemra-") + code};

@@ -136,8 +136,10 @@ class Display {
 
   // Test drivers: another application dragging a text/uri-list from this connection onto `target` and
   // dropping it at a screen point; true when the target took the drop. Runs its own loop until the
-  // target has finished, at most `timeoutMs` of real time.
-  bool DragUrisTo(NativeWindow target, int rootX, int rootY, const std::string& uriList, int timeoutMs);
+  // target has finished, at most `timeoutMs` of real time. `accepting` (optional) is what the target's
+  // status said before the drop.
+  bool DragUrisTo(NativeWindow target, int rootX, int rootY, const std::string& uriList, int timeoutMs,
+                  bool* accepting = nullptr);
   // Test drivers: the window's pixels as 0x00RRGGBB words (row-major), and pointer input as a user would
   // make it (XTest), in screen points.
   bool ReadPixels(NativeWindow window, int x, int y, int width, int height, std::vector<uint32_t>* out);

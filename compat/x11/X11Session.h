@@ -133,7 +133,7 @@ class Session {
   DragRef incoming_ = nullptr;  // another application's drag over one of our windows
 };
 
-// The clipboard target names a scrap flavour travels under (the first is the one offered and asked for).
+// The clipboard target names a scrap flavour travels under: all are offered, and read in this order.
 std::vector<std::string> ClipboardTargetsOf(ScrapFlavorType type);
 
 // Null until InstallX11Backend.

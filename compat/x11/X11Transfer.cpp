@@ -303,7 +303,8 @@ Bool IsReply(::Display*, XEvent* e, XPointer arg) {
 
 }  // namespace
 
-bool Display::DragUrisTo(NativeWindow target, int rootX, int rootY, const std::string& uriList, int timeoutMs) {
+bool Display::DragUrisTo(NativeWindow target, int rootX, int rootY, const std::string& uriList, int timeoutMs,
+                         bool* accepting) {
   const Window source = ClipboardWindow(m.get());
   const Atom uriType = m->Intern("text/uri-list");
   XSetSelectionOwner(m->dpy, m->Intern("XdndSelection"), source, CurrentTime);
@@ -338,7 +339,9 @@ bool Display::DragUrisTo(NativeWindow target, int rootX, int rootY, const std::s
                             long(m->Intern("XdndActionCopy"))};
   SendClientMessage(m->dpy, target, m->Intern("XdndPosition"), position);
   XEvent reply;
-  if (!await(m->Intern("XdndStatus"), &reply) || !(reply.xclient.data.l[1] & 1)) {
+  const bool status = await(m->Intern("XdndStatus"), &reply);
+  if (accepting) *accepting = status && (reply.xclient.data.l[1] & 1);
+  if (!status || !(reply.xclient.data.l[1] & 1)) {
     const long leave[5] = {long(source), 0, 0, 0, 0};
     SendClientMessage(m->dpy, target, m->Intern("XdndLeave"), leave);
     return false;

@@ -11,6 +11,7 @@
 #include "Source/Common/Controls/XESelector.h"
 #include "Source/Common/Controls/XEStaticText.h"
 #include "Source/Common/Controls/XEUpdownSelector.h"
+#include "compat/window/HeadlessPopups.h"
 #include "compat/window/HeadlessWindows.h"
 #include "framework/LumMenu.h"
 #include "tests/controls/ControlsFixture.h"
@@ -127,6 +128,36 @@ class DropdownSwitchTest : public ctltest::ControlsTest {
   }
   std::unique_ptr<XEDropdownListSwitch> sw;
 };
+
+// Both menus open at their box on the screen, wherever the window stands.
+TEST_F(DropdownSwitchTest, MenusOpenAtTheirControlWhereverTheWindowIs) {
+  MoveWindow(window->GetWindowRef(), 300, 200, false);
+  tagLumRect content{};
+  window->GetWindowRect(&content);
+  ASSERT_EQ(content.left, 300);
+  XEDropdownListSwitch& s = Make();
+  XEDropdownList list;
+  SXEDropdownListParam p{};
+  static_cast<tagLumCtrlStripParam&>(p) = {40, 60, 0, 0, Image("DropdownList_96X13"), nullptr, 0, 0};
+  p.states = 1;
+  p.singleFrame = 1;
+  p.font = Font(FontManager::FontName_Geneva9);
+  ASSERT_TRUE(list.Create(&p, 8, 0));
+  list.AddItem("one", "1", false);
+  Add(list);
+  ExpectPopupDismiss();
+  list.OnLumMouseLButtonDown(nullptr, 5, 5, 0);
+  ExpectPopupDismiss();
+  s.OnLumMouseLButtonDown(nullptr, s.GetWidth() - 5, 5, 0);
+  const std::vector<Point>& at = compat::headless::PopupPoints();
+  ASSERT_GE(at.size(), 2u);
+  // The list at its bottom-left corner, the switch at its drop part's top-left.
+  EXPECT_EQ(at[at.size() - 2].h, content.left + 40);
+  EXPECT_EQ(at[at.size() - 2].v, content.top + 60 + list.GetHeight());
+  EXPECT_EQ(at.back().h, content.left + 10 + s.GetWidth() - s.GetDropWidth());
+  EXPECT_EQ(at.back().v, content.top + 10);
+  layer->RemoveControl(&list, false);
+}
 
 TEST_F(DropdownSwitchTest, TheLeftPartPressesAndTheRightEndChoosesFromTheList) {
   XEDropdownListSwitch& s = Make();

@@ -1,11 +1,13 @@
 // The gallery of every control, saved as a PNG for a person to look at, and the generated images the
 // controls load, each at a size that fits its use.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <cstdio>
 #include <string>
 
 #include "Source/Common/Controls/CTRZCtrlFlash.h"
+#include "Source/Common/Controls/CXBCtrlFxRoutingGraph.h"
+#include "Source/Common/Controls/XEStaticText.h"
 #include "tests/controls/ControlsFixture.h"
 #include "tools/ControlGallery.h"
 
@@ -38,7 +40,20 @@ TEST_F(GalleryTest, EveryControlDrawsItselfAndTheGalleryIsSaved) {
       for (int y = r.top; y < r.bottom && !varies; ++y)
         for (int x = r.left; x < r.right && !varies; ++x) varies = px->GetPixel(x, y) != first;
       EXPECT_TRUE(varies) << page.file << ": the control at " << r.left << "," << r.top << " drew nothing";
+      if (auto* text = dynamic_cast<XEStaticText*>(c)) {
+        EXPECT_LE(LumGetBmpTextWidth(text->GetFont(), text->GetText().c_str()), text->GetWidth())
+            << page.file << ": \"" << text->GetText() << "\" is clipped";
+      }
     }
+    // As the window shows it, opaque everywhere: no control leaves a hole where the panel should show.
+    CLumBmp shown;
+    ASSERT_TRUE(gallery.Compose(&shown));
+    int holes = 0;
+    std::string first;
+    for (int y = 0; y < gallery.Height(); ++y)
+      for (int x = 0; x < gallery.Width(); ++x)
+        if (shown.GetPixel(x, y) >> 24 != 255 && holes++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+    EXPECT_EQ(holes, 0) << page.file << ": the first at " << first;
     const char* folder = std::getenv("ZEMRA_TEST_OUTPUT");
     const std::string path =
         ((folder && *folder) ? std::filesystem::path(folder) : std::filesystem::temp_directory_path()) / page.file;
@@ -72,7 +87,8 @@ TEST_F(GalleryTest, TheGraphPageShowsEachGraphsMarks) {
       // The user pattern: step 0 has tone 0 lit (a square), at the bottom row.
       {"pattern step 1, tone 1", 20 + 14 + 3 + 3, 612 + 7 * 11 + 3, +[](uint32_t p) { return ctltest::Red(p) > 0xC0; }},
       // Routing: source 1 feeds slot 1 with a blue line down from the labels.
-      {"routing source 1", 258 + 7, 420, +[](uint32_t p) { return ctltest::Blue(p) > 0xC0 && ctltest::Red(p) < 0x80; }},
+      {"routing source 1", 258 + 7, 420,
+       +[](uint32_t p) { return (p & 0xFFFFFF) == (CXBCtrlFxRoutingGraph::kBlue & 0xFFFFFF); }},
   };
   for (const Probe& p : probes)
     EXPECT_TRUE(p.test(px->GetPixel(p.x, p.y))) << p.name << std::hex << " " << px->GetPixel(p.x, p.y);

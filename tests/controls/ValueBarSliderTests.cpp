@@ -1,4 +1,5 @@
 // The horizontal value bar, the strip slider and the small knobs and bars built on the framework's.
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "Source/Common/Controls/XEControlRecords.h"
 #include "Source/Common/Controls/XERTCSlider.h"
 #include "Source/Common/Controls/XESlider.h"
+#include "Source/Common/Controls/XEStaticBmp.h"
 #include "tests/controls/ControlsFixture.h"
 
 namespace {
@@ -300,6 +302,66 @@ TEST_F(SmallBarTest, SlidersAndBarsPutTheValueUnderThePointer) {
     rtc.OnLumMouseLButtonUp(nullptr, 0, 0, 0);
     rtc.Destroy();
   }
+}
+
+}  // namespace
+
+namespace {
+
+class OverPanelTest : public ctltest::ControlsTest {
+ protected:
+  static constexpr uint32_t kPanel = 0xFF2A2D33u;
+  // Draws `c` on a layer painted in the panel's colour.
+  void DrawOverPanel(CLumControl& c) {
+    CLumDrawContext* ctx = layer->GetDrawContext();
+    ctx->SetBrushColor(kPanel);
+    ctx->FillRect(0, 0, 400, 300);
+    c.Draw(ctx);
+  }
+  uint32_t At(int x, int y) { return layer->GetOffscreen()->GetBitmap()->GetPixel(x, y); }
+};
+
+// The length bar's image has transparent corners: the panel shows through them, never a hole.
+TEST_F(OverPanelTest, ImagesBlendOverThePanelByTheirAlpha) {
+  XEArpLengthBar length;
+  ASSERT_EQ(length.Create(10, 10, 1), 1);
+  Add(length);
+  CLumBmp* image = Image("HorizontalValueBar_ArpLength_Back");
+  ASSERT_LT(image->GetPixel(0, 0) >> 24, 255u) << "the fixture needs a transparent corner";
+  for (bool enabled : {true, false}) {
+    SCOPED_TRACE(enabled);
+    enabled ? length.Enable(false) : length.Disable(false);
+    DrawOverPanel(length);
+    EXPECT_EQ(At(10, 10) >> 24, 255u) << "the corner is covered";
+    if ((image->GetPixel(0, 0) >> 24) == 0) {
+      EXPECT_EQ(At(10, 10), kPanel);
+    }
+    EXPECT_EQ(At(10 + length.GetWidth() / 2, 10 + length.GetHeight() / 2) >> 24, 255u);
+  }
+}
+
+// A disabled picture looks as the other disabled controls do: as though drawn at the disabled alpha over
+// the panel (a veil of white, which made a light-grey tile, is far from it).
+TEST_F(OverPanelTest, ADisabledPictureFadesIntoThePanelLikeTheOtherControls) {
+  CLumBmp* picture = Image("OscImage007");
+  const int w = picture->GetWidth(), h = picture->GetHeight();
+  XEStaticBmp bmp;
+  SXEStaticBmp p{20, 20, w, h, picture, 0, 0};
+  ASSERT_TRUE(bmp.Create(&p, 1, 0));
+  Add(bmp);
+  bmp.SetDisabledAlpha(0.25f);
+  bmp.Disable(false);
+  DrawOverPanel(bmp);
+  // The reference, beside it: the picture at a quarter opacity over the panel.
+  CLumDrawContext* ctx = layer->GetDrawContext();
+  ctx->CopyBmpAlpha(20 + w + 10, 20, w, h, picture, 0.25f, 0, 0);
+  int far = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t got = At(20 + x, 20 + y), want = At(20 + w + 10 + x, 20 + y);
+      for (int shift : {0, 8, 16}) far += std::abs(int(got >> shift & 255) - int(want >> shift & 255)) > 3;
+    }
+  EXPECT_EQ(far, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The velocity-zone graph's lanes and cross-fades, and the effect routing graph's routes, chains and
 // colours, both checked on recordings of their drawing.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -300,6 +301,27 @@ TEST_F(RoutingTest, EntriesOutsideTheSixteenAreIgnored) {
   ASSERT_TRUE(g.GetFxRoutingValue(&v, 3));
   EXPECT_EQ(v.slotChainTo, 5);
   EXPECT_EQ(v.kitBus[2], -1);
+}
+
+}  // namespace
+
+namespace {
+
+double Luminance(uint32_t argb) {
+  auto linear = [](uint32_t byte) {
+    const double c = byte / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(argb >> 16 & 255) + 0.7152 * linear(argb >> 8 & 255) + 0.0722 * linear(argb & 255);
+}
+
+// The routes read on the dark panel: lines and their arrow heads in one colour, well apart from the panel.
+TEST(RoutingLook, RoutesStandOutFromThePanel) {
+  const double panel = Luminance(panelstyle::ArgbOf(panelstyle::kPanel));
+  for (uint32_t line : {CXBCtrlFxRoutingGraph::kBlue, CXBCtrlFxRoutingGraph::kDrum}) {
+    const double l = Luminance(line);
+    EXPECT_GE((std::max(l, panel) + 0.05) / (std::min(l, panel) + 0.05), 4.5) << std::hex << line;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "framework/CLumDrawContext.h"
 #include "tests/framework/DrawTestUtil.h"
@@ -232,6 +234,59 @@ TEST(CLumDrawContext, DrawTextInksWithAFontByName) {
       if (f.At(x, y) >> 24) (y < 2 ? above : inked)++;
   EXPECT_GT(inked, 20);
   EXPECT_EQ(above, 0) << "glyphs stand upright on their baseline";
+}
+
+// Control characters draw no boxes: a line break starts the next line lower down, a tab reaches the next
+// column of four, anything else shows nothing. Each text inks exactly what its plain lines drawn one by one
+// ink, the lines a fixed step apart.
+TEST(CLumDrawContext, LineBreaksAndTabsLayOutInsteadOfDrawingBoxes) {
+  auto draw = [](PortFixture& f, const char* text, double lower) {
+    CGContextRef cg = f.ctx->GetCGContext();
+    CGContextSetRGBFillColor(cg, 1, 1, 1, 1);
+    CGContextSelectFont(cg, "Helvetica", 12, kCGEncodingMacRoman);
+    ZemraShowUtf8TextAtPoint(cg, 2, 60 - 14 - lower, text, std::strlen(text));
+  };
+  auto differ = [](PortFixture& a, PortFixture& b) {
+    int n = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 160; ++x) n += a.At(x, y) != b.At(x, y);
+    return n;
+  };
+  // The step between lines, found from two plain lines.
+  PortFixture two(160, 60);
+  draw(two, "AB\nCD", 0);
+  int step = 0;
+  for (int s = 8; s <= 24 && !step; ++s) {
+    PortFixture apart(160, 60);
+    draw(apart, "AB", 0);
+    draw(apart, "CD", s);
+    if (differ(two, apart) == 0) step = s;
+  }
+  ASSERT_GT(step, 0) << "the second line is the plain line drawn lower down";
+
+  struct Case {
+    const char* text;
+    std::vector<const char*> lines;
+  };
+  const Case cases[] = {{"Receiving...\n20 %", {"Receiving...", "20 %"}},
+                        {"AB\r\nCD", {"AB", "CD"}},
+                        {"AB\rCD", {"AB", "CD"}},
+                        {"Copy\tC", {"Copy    C"}},
+                        {"A\tB", {"A   B"}},
+                        {"X\x01Y\x7F", {"XY"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    PortFixture got(160, 60), want(160, 60);
+    draw(got, c.text, 0);
+    for (size_t i = 0; i < c.lines.size(); ++i) draw(want, c.lines[i], double(i) * step);
+    int inked = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 160; ++x) inked += want.At(x, y) >> 24 != 0;
+    EXPECT_GT(inked, 20);
+    EXPECT_EQ(differ(got, want), 0);
+  }
+  CGContextRef cg = two.ctx->GetCGContext();
+  EXPECT_NEAR(ZemraUtf8TextWidth(cg, "ABCD\nx", 6), ZemraUtf8TextWidth(cg, "ABCD", 4), 0.01) << "the widest line's";
 }
 
 TEST(CLumDrawContext, WithoutAPortOnlyTheCopiesDraw) {

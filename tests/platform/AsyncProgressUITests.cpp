@@ -201,7 +201,7 @@ TEST_F(AsyncProgressUI, DrawsItsBarAndTakesCancelByPressAndByEscape) {
 
   Rect bounds{};
   GetWindowBounds(window, kWindowContentRgn, &bounds);
-  const Point cancel{short(bounds.top + 90), short(bounds.left + 355)};
+  const Point cancel{short(bounds.top + 106), short(bounds.left + 355)};
   struct Case {
     const char* what;
     void (*input)(Point);

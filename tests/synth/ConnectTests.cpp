@@ -12,6 +12,7 @@
 #include "compat/toolbox/Headless.h"
 #include "framework/CLumPreferences.h"
 #include "platform/MIDIPorts.h"
+#include "remote/ProgressWithUI.h"
 #include "sim/SimInstrument.h"
 #include "tests/synth/SynthTestSupport.h"
 
@@ -282,4 +283,29 @@ TEST_F(ConnectTest, KitAndPatternEditsOutsideGlobalModeReachTheInstrument) {
   EXPECT_EQ(image.curState.b[1], programBefore) << "the instrument's program change reached the image";
   EXPECT_TRUE(std::equal(editBefore.begin(), editBefore.end(), image.progEdit.b))
       << "the instrument's current dump reached the image";
+}
+
+// The global dump of the connect phase moves the progress window with its bytes: it runs on a scale of its
+// own, not on the search's, where every byte before the last showed 0 %.
+TEST_F(ConnectTest, TheConnectPhasesGlobalDumpShowsItsBytesOnTheProgressScale) {
+  struct Report {
+    std::string title;
+    unsigned bytes, total;
+  };
+  std::mutex reportsLock;
+  std::vector<Report> reports;
+  ProgressWithUI::SetByteObserver([&](const std::string& title, unsigned bytes, unsigned total) {
+    std::lock_guard<std::mutex> hold(reportsLock);
+    reports.push_back({title, bytes, total});
+  });
+  ASSERT_TRUE(model->Connect(false, false));
+  ProgressWithUI::SetByteObserver(nullptr);
+  std::lock_guard<std::mutex> hold(reportsLock);
+  size_t during = 0;
+  for (const Report& r : reports) {
+    if (r.total < SIZE_GLOBAL || r.bytes == 0 || r.bytes >= r.total) continue;
+    ++during;
+    EXPECT_EQ(r.title, "Receiving...") << r.bytes << " of " << r.total;
+  }
+  EXPECT_GT(during, 0u) << "the dump reported its bytes on the way";
 }

@@ -15,7 +15,7 @@ using compat::x11::NativeWindow;
 // The progress window's layout: the bar's track (its right 44 pixels hold the percentage), the text and
 // the cancel button, in content points.
 constexpr int kTrackLeft = 21, kTrackInner = 380 - 44 - 2, kBarRow = 30;
-constexpr int kCancelX = 355, kCancelY = 90;
+constexpr int kCancelX = 355, kCancelY = 106;
 
 struct CancelRecorder : IAsyncProgressHandler {
   IAsyncProgressUI* ui = nullptr;
@@ -92,7 +92,7 @@ TEST_F(X11ProgressWindowTest, ShowsItsBarAtTheRightLengthItsTextAndPercentCentre
   EXPECT_EQ((b.top + b.bottom) / 2, (p.top + p.bottom) / 2);
   int x = 0, y = 0, w = 0, h = 0;
   ASSERT_TRUE(display->Geometry(progressNative, &x, &y, &w, &h));
-  EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({b.left, b.top, 420, 120}));
+  EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({b.left, b.top, 420, 136}));
 
   struct Case {
     int current;
@@ -119,7 +119,12 @@ TEST_F(X11ProgressWindowTest, ShowsItsBarAtTheRightLengthItsTextAndPercentCentre
       return (px >> 16 & 255) > 160 && (px >> 8 & 255) > 160 && (px & 255) > 160;
     });
   };
-  EXPECT_GT(lightIn(20, 50, 380, 20), 20) << "the text line";
+  EXPECT_GT(lightIn(20, 48, 380, 38), 20) << "the text";
+  // The stage and its progress: two lines, the second below the first, no box between them.
+  ui->NotifyProgress("Receiving...\n20 %", 1024, 205);
+  ASSERT_TRUE(PumpUntil([&] { return FirstDifference(*display, progress).empty(); }));
+  EXPECT_GT(lightIn(20, 48, 120, 18), 20) << "the first line";
+  EXPECT_GT(lightIn(20, 66, 120, 20), 10) << "the second line";
   EXPECT_GT(lightIn(400 - 44, 20, 44, 20), 10) << "the percentage";
   ui->EndModal();
   EXPECT_EQ(compat::x11::NativeWindowOf(progress), 0u);

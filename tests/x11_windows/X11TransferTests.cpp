@@ -63,6 +63,7 @@ TEST_F(X11TransferTest, FilesDraggedFromAnotherApplicationReachTheDropHandler) {
   controls.push_back(std::make_unique<FileDropControl>("files", &log));
   auto* target = static_cast<FileDropControl*>(controls.back().get());
   target->Create(50, 60, 100, 40, 1);
+  target->dragEffect = 2;  // copy: it says so while a drag moves over it
   target->Enable(false);
   target->Show(false);
   layer->AddControl(target, false);
@@ -72,21 +73,26 @@ TEST_F(X11TransferTest, FilesDraggedFromAnotherApplicationReachTheDropHandler) {
 
   struct Case {
     const char* what;
+    int x, y;
     std::string uris;
     bool taken;
     std::vector<std::string> paths;
   };
+  const std::string both = compat::x11::FileUriLine(a) + compat::x11::FileUriLine(b);
   const Case cases[] = {
-      {"two files, one with escapes", compat::x11::FileUriLine(a) + compat::x11::FileUriLine(b), true, {a, b}},
-      {"a web address is no file", "https://example.org/x.pcg\r\n", false, {}},
+      {"two files, one with escapes", 70, 80, both, true, {a, b}},
+      {"a web address is no file", 70, 80, "https://example.org/x.pcg\r\n", false, {}},
+      {"beside the control nothing takes files", 300, 250, both, false, {}},
   };
-  int rx = 0, ry = 0;
-  RootOf(70, 80, &rx, &ry);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    int rx = 0, ry = 0;
+    RootOf(c.x, c.y, &rx, &ry);
     target->paths.clear();
-    const bool taken = WhileOurLoopRuns([&] { return other->DragUrisTo(native, rx, ry, c.uris, 6000); });
+    bool accepting = !c.taken;
+    const bool taken = WhileOurLoopRuns([&] { return other->DragUrisTo(native, rx, ry, c.uris, 6000, &accepting); });
     EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(accepting, c.taken) << "the window's answer while the drag moves";
     EXPECT_EQ(target->paths, c.paths);
   }
 }
@@ -107,6 +113,8 @@ TEST_F(X11TransferTest, TheClipboardTravelsBothWaysBetweenApplications) {
     });
   };
   EXPECT_EQ(read("UTF8_STRING"), text);
+  EXPECT_EQ(read("text/plain;charset=utf-8"), text);
+  EXPECT_EQ(read("STRING"), "Programm \xC4") << "Latin-1";
   EXPECT_EQ(read("application/x-zemra-5A505247"), own) << "our own flavours travel under their code";
   EXPECT_EQ(read("image/png"), "(nothing)");
 
@@ -130,6 +138,40 @@ TEST_F(X11TransferTest, TheClipboardTravelsBothWaysBetweenApplications) {
   EXPECT_EQ(GetScrapFlavorSize(scrap, MakeOSType("ZPRG"), &size), noTypeErr);
   stop = true;
   peer.join();
+}
+
+// Another application that offers text in one form only: each form counts as text and arrives as UTF-8.
+TEST_F(X11TransferTest, TextInAnyCommonFormIsTakenFromTheClipboard) {
+  struct Case {
+    const char* target;
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {{"STRING", "Bank \xC4\xE9", "Bank \xC3\x84\xC3\xA9"},
+                        {"text/plain;charset=utf-8", "Programm \xC3\x84", "Programm \xC3\x84"},
+                        {"UTF8_STRING", "Kombination 7", "Kombination 7"}};
+  ScrapRef scrap = nullptr;
+  ASSERT_EQ(GetCurrentScrap(&scrap), noErr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    other->OfferClipboard({{c.target, c.bytes}});
+    std::atomic<bool> stop{false};
+    std::thread peer([&] {
+      while (!stop) {
+        other->WaitForEvent(20000);
+        compat::x11::InputEvent e;
+        while (other->NextEvent(&e)) {
+        }
+      }
+    });
+    EXPECT_TRUE(CLumDrag::IsFormatAvailable(MakeOSType("utf8")));
+    char buffer[64] = {};
+    Size size = sizeof buffer;
+    EXPECT_EQ(GetScrapFlavorData(scrap, MakeOSType("utf8"), &size, buffer), noErr);
+    EXPECT_EQ(std::string(buffer, size_t(size)), c.text);
+    stop = true;
+    peer.join();
+  }
 }
 
 }  // namespace

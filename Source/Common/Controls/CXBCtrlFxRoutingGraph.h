@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "framework/LumControl.h"
+#include "style/PanelStyle.h"
 
 // 17 words. Words 1-5 describe slot i (i < 5), words 8-14 source i, words 15-16 are shared.
 struct tagFxRoutingValue {
@@ -35,7 +36,8 @@ class CXBCtrlFxRoutingGraph : public CLumControl {
  public:
   static const tagXBCtrlFxRoutingGraphParam sm_mInitParam;
   static constexpr int kEntries = 16, kSlots = 5, kDoubleEffect = 171;
-  static constexpr uint32_t kBlue = 0xFF0000FFu, kGrey = 0xFF58626Fu, kDrum = 0xFFE8E8E8u;
+  static constexpr uint32_t kBlue = panelstyle::ArgbOf(panelstyle::kRouteLine), kGrey = 0xFF58626Fu,
+                            kDrum = 0xFFE8E8E8u;
 
   bool Create(const tagXBCtrlFxRoutingGraphParam* param, int id, int userValue);
   void Destroy() override;

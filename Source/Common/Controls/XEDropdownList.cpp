@@ -32,9 +32,14 @@ unsigned int XEDimmed(unsigned int colour, bool enabled, float disabledAlpha) {
   return (colour & 0x00FFFFFFu) | unsigned(float(colour >> 24) * disabledAlpha) << 24;
 }
 
+// Window coordinates, not the screen's: the menu converts to the screen itself.
 tagLumPoint XEControlToWindow(CLumControl* control, int x, int y) {
-  tagLumPoint pt{x, y};
-  control->LocalToGlobal(&pt);
+  const tagLumRect& rc = control->GetRect();
+  tagLumPoint pt{rc.left + x, rc.top + y};
+  if (CLumWindowLayer* layer = control->GetLayer()) {
+    pt.x += layer->GetRect().left;
+    pt.y += layer->GetRect().top;
+  }
   return pt;
 }
 

@@ -94,7 +94,7 @@ int XEArpLengthBar::ValueAt(int x) const {
 void XEArpLengthBar::Draw(CLumDrawContext* ctx) {
   if (!ctx || !m_bVisible || !m_pBack) return;
   const int L = m_rc.left, T = m_rc.top, W = GetWidth(), H = GetHeight();
-  ctx->ClearRect(L, T, W, H);
+  // No clearing: the image's transparent corners show the panel under the bar.
   if (m_bEnabled)
     ctx->CopyBmp(L, T, W, H, m_pBack, 0, 0);
   else

@@ -1,5 +1,7 @@
 #include "Source/Common/Controls/XEStaticBmp.h"
 
+#include <algorithm>
+
 #include "framework/CLumDrawContext.h"
 
 int XEStaticBmp::Create(const SXEStaticBmp* p, int id, int userValue) {
@@ -20,6 +22,8 @@ void XEStaticBmp::Draw(CLumDrawContext* ctx) {
   if (!ctx || !m_bVisible) return;
   Erase(ctx);
   if (m_bEnabled) return;
-  ctx->SetBrushColor(m_uDisabledColour);
+  // As though drawn at the disabled alpha over the panel: darkened like every other disabled control.
+  const uint32_t veil = uint32_t(std::clamp(1.0f - m_fDisabledAlpha, 0.0f, 1.0f) * 255.0f + 0.5f) << 24;
+  ctx->SetBrushColor(veil | (m_uDisabledColour & 0xFFFFFFu));
   ctx->FillRect(m_rc.left, m_rc.top, GetWidth(), GetHeight());
 }

@@ -1,9 +1,10 @@
 #pragma once
-// A part of an image drawn unchanged, veiled in half-transparent white while disabled. Erasing it leaves
-// the image in place.
+// A part of an image drawn unchanged, veiled in the panel's colour while disabled. Erasing it leaves the
+// image in place.
 #include <cstdint>
 
 #include "framework/LumControl.h"
+#include "style/PanelStyle.h"
 
 struct SXEStaticBmp {
   int x, y, width, height;
@@ -20,5 +21,5 @@ class XEStaticBmp : public CLumControl {
  protected:
   CLumBmp* m_pImage = nullptr;
   int m_iSourceX = 0, m_iSourceY = 0;
-  uint32_t m_uDisabledColour = 0x80FFFFFFu;
+  uint32_t m_uDisabledColour = panelstyle::ArgbOf(panelstyle::kPanel);
 };

@@ -29,6 +29,7 @@ class XEStaticText : public CLumControl {
   void Draw(CLumDrawContext* ctx) override;
 
   const std::string& GetText() const { return m_text; }
+  tagLumBmpFontInfo* GetFont() const { return m_pFont; }
   // The text's top-left inside the box.
   tagLumPoint TextOrigin() const;
 
