@@ -53,7 +53,7 @@ bool CHighLevelParamSectionImpl::Init(IHostProxy* h, ISection*, ISection* editSe
   lastValue = 0;
   std::memset(selector, 0, sizeof selector);
   std::memset(knobTargets, 0, sizeof knobTargets);
-  Base::Init(h, TABLE_HIGHLEVEL, eModeProgEdit, 0, g_image, kHighLevelImageSize, INIT_HIGHLEVELPARAM.data());
+  Base::Init(h, TABLEDESC_HIGHLEVEL, eModeProgEdit, 0, g_image, kHighLevelImageSize, INIT_HIGHLEVELPARAM.data());
   for (auto& knob : knobs) knob = std::make_unique<HighLevelParameter>();
   return true;
 }

@@ -88,7 +88,7 @@ std::array<unsigned char, kHighLevelImageSize> BuildInitImage() {
 
 }  // namespace
 
-const TABLEDESC TABLE_HIGHLEVEL = TableData::Make(BuildHighLevelRows());
+const TABLEDESC TABLEDESC_HIGHLEVEL = TableData::Make(BuildHighLevelRows());
 const std::array<unsigned char, kHighLevelImageSize> INIT_HIGHLEVELPARAM = BuildInitImage();
 
 }  // namespace Q52230

@@ -38,7 +38,7 @@ inline bool IsHighLevelPID(int pid) {
 
 class HighLevelParameter;
 class ValueTranslator;
-extern const TABLEDESC TABLE_HIGHLEVEL;
+extern const TABLEDESC TABLEDESC_HIGHLEVEL;
 constexpr unsigned kHighLevelImageSize = 14608;
 extern const std::array<unsigned char, kHighLevelImageSize> INIT_HIGHLEVELPARAM;
 

@@ -46,6 +46,11 @@ struct PARAMDESC {
   void* data = nullptr;
 };
 
+// The two shared layout rows the effect tables interleave with their parameters: an empty cell, and a line
+// break that starts the next column.
+inline constexpr PARAMDESC PARAM_ENTRY_SPACING{.caption = "", .pid = -1, .ptype = PTYPE_NONE, .lastBit = 0};
+inline constexpr PARAMDESC PARAM_ENTRY_NEXTLINE{.caption = "\n", .pid = -1, .ptype = PTYPE_NONE, .lastBit = 0};
+
 struct TABLEDESC {
   const PARAMDESC* entries;
   uint32_t count;

@@ -79,50 +79,93 @@ void CImportPcg::storeGlobal(const uint8_t* data, size_t size) {
   if (Store(image->global.b, data, size)) dirty.globalDirty = 1;
 }
 
-// Stores records first to first + count - 1 below `limit`: this model's as they are, the R17's
-// through its storage's conversion.
+// Stores records first to first + count - 1 below `limit` as they are.
+template <class StoreFn>
+void CImportPcg::storeRecords(int count, unsigned recordSize, const uint8_t* records, int first, int limit,
+                              StoreFn store) {
+  for (int i = 0; i < count && first + i < limit; ++i) store(first + i, records + size_t(i) * recordSize, recordSize);
+}
+
+// The same for R17 records, each through its storage's conversion.
 template <class R17Storage, class StoreFn>
-void CImportPcg::importRecords(int count, unsigned recordSize, const uint8_t* records, int first, int limit,
-                               StoreFn store) {
+void CImportPcg::convertRecords(int count, unsigned recordSize, const uint8_t* records, int first, int limit,
+                                StoreFn store) {
   for (int i = 0; i < count && first + i < limit; ++i) {
-    const uint8_t* rec = records + size_t(i) * recordSize;
-    if (productId == kProductZemra) {
-      store(first + i, rec, recordSize);
-    } else {
-      std::vector<unsigned char> converted;
-      R17Storage(rec, recordSize).convertToQ52230Storage(converted);
-      store(first + i, converted.data(), converted.size());
-    }
+    std::vector<unsigned char> converted;
+    R17Storage(records + size_t(i) * recordSize, recordSize).convertToQ52230Storage(converted);
+    store(first + i, converted.data(), converted.size());
   }
 }
 
 void CImportPcg::importPcmProgramBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records,
                                       uint16_t outer, uint16_t bank) {
   if (!versionsMatch(outer, bank, 0) || bankId >= NUM_PROGBANKS) return;
-  importRecords<Q80440PcmProgramStorage>(count, recordSize, records, 0, NUM_PER_BANK,
-                                         [&](int i, const uint8_t* d, size_t n) { storePcmProgram(bankId, i, d, n); });
+  if (productId == kProductZemra) importQ52230PcmProgramBank(count, recordSize, bankId, records);
+  else importQ80440PcmProgramBank(count, recordSize, bankId, records);
+}
+
+void CImportPcg::importQ52230PcmProgramBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records) {
+  storeRecords(count, recordSize, records, 0, NUM_PER_BANK,
+               [&](int i, const uint8_t* d, size_t n) { storePcmProgram(bankId, i, d, n); });
+}
+
+void CImportPcg::importQ80440PcmProgramBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records) {
+  convertRecords<Q80440PcmProgramStorage>(count, recordSize, records, 0, NUM_PER_BANK,
+                                          [&](int i, const uint8_t* d, size_t n) { storePcmProgram(bankId, i, d, n); });
 }
 
 void CImportPcg::importCombinationBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records,
                                        uint16_t outer, uint16_t bank) {
   if (!versionsMatch(outer, bank, 0x30) || bankId >= NUM_COMBIBANKS) return;
-  importRecords<Q80440CombinationStorage>(count, recordSize, records, 0, NUM_PER_BANK,
-                                          [&](int i, const uint8_t* d, size_t n) { storeCombination(bankId, i, d, n); });
+  if (productId == kProductZemra) importQ52230CombinationBank(count, recordSize, bankId, records);
+  else importQ80440CombinationBank(count, recordSize, bankId, records);
+}
+
+void CImportPcg::importQ52230CombinationBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records) {
+  storeRecords(count, recordSize, records, 0, NUM_PER_BANK,
+               [&](int i, const uint8_t* d, size_t n) { storeCombination(bankId, i, d, n); });
+}
+
+void CImportPcg::importQ80440CombinationBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records) {
+  convertRecords<Q80440CombinationStorage>(count, recordSize, records, 0, NUM_PER_BANK,
+                                           [&](int i, const uint8_t* d, size_t n) { storeCombination(bankId, i, d, n); });
 }
 
 void CImportPcg::importDrumKitBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records,
                                    uint16_t outer, uint16_t bank) {
   if (!versionsMatch(outer, bank, 0x30) || (bankId != 0 && bankId != kSecondBankId)) return;
-  importRecords<Q80440DrumKitStorage>(count, recordSize, records, bankId == 0 ? 0 : 32, NUM_DRUMKITS,
-                                      [&](int i, const uint8_t* d, size_t n) { storeDrumKit(i, d, n); });
+  const int first = bankId == 0 ? 0 : 32;
+  if (productId == kProductZemra) importQ52230DrumKitBank(count, recordSize, first, records);
+  else importQ80440DrumKitBank(count, recordSize, first, records);
+}
+
+void CImportPcg::importQ52230DrumKitBank(int count, unsigned recordSize, int first, const uint8_t* records) {
+  storeRecords(count, recordSize, records, first, NUM_DRUMKITS,
+               [&](int i, const uint8_t* d, size_t n) { storeDrumKit(i, d, n); });
+}
+
+void CImportPcg::importQ80440DrumKitBank(int count, unsigned recordSize, int first, const uint8_t* records) {
+  convertRecords<Q80440DrumKitStorage>(count, recordSize, records, first, NUM_DRUMKITS,
+                                       [&](int i, const uint8_t* d, size_t n) { storeDrumKit(i, d, n); });
 }
 
 void CImportPcg::importArpeggioBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records,
                                     uint16_t outer, uint16_t bank) {
   if (!versionsMatch(outer, bank, 0x30) || recordSize != SIZE_ARPPATTERN) return;
   if (bankId != 0 && bankId != kSecondBankId) return;
-  importRecords<Q80440ArpPatternStorage>(count, recordSize, records, bankId == 0 ? 0 : 900, NUM_ARPPATTERNS,
-                                         [&](int i, const uint8_t* d, size_t n) { storeArpeggio(i, d, n); });
+  const int first = bankId == 0 ? 0 : 900;
+  if (productId == kProductZemra) importQ52230ArpeggioBank(count, recordSize, first, records);
+  else importQ80440ArpeggioBank(count, recordSize, first, records);
+}
+
+void CImportPcg::importQ52230ArpeggioBank(int count, unsigned recordSize, int first, const uint8_t* records) {
+  storeRecords(count, recordSize, records, first, NUM_ARPPATTERNS,
+               [&](int i, const uint8_t* d, size_t n) { storeArpeggio(i, d, n); });
+}
+
+void CImportPcg::importQ80440ArpeggioBank(int count, unsigned recordSize, int first, const uint8_t* records) {
+  convertRecords<Q80440ArpPatternStorage>(count, recordSize, records, first, NUM_ARPPATTERNS,
+                                          [&](int i, const uint8_t* d, size_t n) { storeArpeggio(i, d, n); });
 }
 
 void CImportPcg::importBank(std::istream& in, uint32_t size, uint32_t tag, uint16_t version) {
@@ -172,15 +215,19 @@ void CImportPcg::importGlobal(std::istream& in, uint32_t size, uint16_t version)
   if (version == (productId == kProductZemra ? 0x30 : 0x20)) {
     std::vector<uint8_t> data(size);
     Read(in, data.data(), data.size());
-    if (productId == kProductZemra) {
-      storeGlobal(data.data(), data.size());
-    } else {
-      std::vector<unsigned char> global(image->global.b, image->global.b + SIZE_GLOBAL);
-      Q80440GlobalStorage(data).convertToQ52230Storage(global);
-      storeGlobal(global.data(), global.size());
-    }
+    if (productId == kProductZemra) importQ52230Global(data);
+    else importQ80440Global(data);
   }
   in.seekg(end);
+}
+
+void CImportPcg::importQ52230Global(const std::vector<uint8_t>& data) { storeGlobal(data.data(), data.size()); }
+
+// The R17's global data is merged into the current global record: what it lacks keeps its value.
+void CImportPcg::importQ80440Global(const std::vector<uint8_t>& data) {
+  std::vector<unsigned char> global(image->global.b, image->global.b + SIZE_GLOBAL);
+  Q80440GlobalStorage(data).convertToQ52230Storage(global);
+  storeGlobal(global.data(), global.size());
 }
 
 bool CImportPcg::import(std::istream& in) {

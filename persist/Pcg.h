@@ -77,8 +77,21 @@ class CImportPcg {
                          uint16_t bank);
   void importArpeggioBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records,
                           uint16_t outer, uint16_t bank);
+  // Each kind for this model's records and for the R17's; kits and patterns start at index `first`.
+  void importQ52230PcmProgramBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records);
+  void importQ52230CombinationBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records);
+  void importQ52230DrumKitBank(int count, unsigned recordSize, int first, const uint8_t* records);
+  void importQ52230ArpeggioBank(int count, unsigned recordSize, int first, const uint8_t* records);
+  void importQ52230Global(const std::vector<uint8_t>& data);
+  void importQ80440PcmProgramBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records);
+  void importQ80440CombinationBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records);
+  void importQ80440DrumKitBank(int count, unsigned recordSize, int first, const uint8_t* records);
+  void importQ80440ArpeggioBank(int count, unsigned recordSize, int first, const uint8_t* records);
+  void importQ80440Global(const std::vector<uint8_t>& data);
+  template <class StoreFn>
+  void storeRecords(int count, unsigned recordSize, const uint8_t* records, int first, int limit, StoreFn store);
   template <class R17Storage, class StoreFn>
-  void importRecords(int count, unsigned recordSize, const uint8_t* records, int first, int limit, StoreFn store);
+  void convertRecords(int count, unsigned recordSize, const uint8_t* records, int first, int limit, StoreFn store);
   void storePcmProgram(uint32_t bank, int index, const uint8_t* data, size_t size);
   void storeCombination(uint32_t bank, int index, const uint8_t* data, size_t size);
   void storeDrumKit(int index, const uint8_t* data, size_t size);

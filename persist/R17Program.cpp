@@ -59,7 +59,7 @@ void Q80440PcmProgramStorage::convertToQ52230Storage(std::vector<unsigned char>&
   ConvertEffects(out);
   out.swap(620);
   out.swap(628);
-  out.at(632) = uint8_t(convertProgramControlAssign(out.at(632) & 7));
+  out.at(632) = uint8_t(Q80440PcmProgramStorage::convertControlAssign(out.at(632) & 7));
   out.keepHigh(843, 0x1F, convertBusSelect);
   ConvertSwitchAssign(out, 850);
   ConvertSwitchAssign(out, 851);
@@ -116,7 +116,7 @@ void Q80440CombinationStorage::convertToQ52230Storage(std::vector<unsigned char>
   ConvertEffects(out);
   out.swap(620);
   out.swap(628);
-  out.at(632) = uint8_t(convertCombinationControlAssign(out.at(632) & 7));
+  out.at(632) = uint8_t(Q80440CombinationStorage::convertControlAssign(out.at(632) & 7));
   ConvertSwitchAssign(out, 830);
   ConvertSwitchAssign(out, 831);
   ConvertDrumTrack(out);

@@ -1,6 +1,7 @@
 #pragma once
 // Records of the sibling model R17, converted into this model's records on .PCG import. Each storage
 // keeps a private copy of one R17 record; convertToQ52230Storage fills the caller's vector.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -19,14 +20,23 @@ int convertInsertFxBusSelect(int r17);
 int convertBusSelect(int r17);
 int convertTimbreBusSelect(int r17);
 int convertDrumTrackBusSelect(int r17);
-int convertProgramControlAssign(int r17);
-int convertCombinationControlAssign(int r17);
 int convertFootSwitchAssign(int r17);
 int convertFootPedalAssign(int r17);
 // R17 preset drum-track pattern to this model's (0 to 605), or -1 without a counterpart.
 int convertDrumTrackPattern(int r17);
 // Oscillator picture (0 to 53) of an R17 multisample; 0 for anything unknown.
 int oscImageForR17Multisample(int bank, int number);
+
+// The conversion tables, indexed by the R17 value; -1 marks a value without counterpart.
+extern const std::array<short, 171> Q80440_To_Q52230_Conv_FxType;
+extern const std::array<short, 672> convTable_Q80440ToQ52230;  // drum-track preset patterns
+extern const std::array<short, 1077> Q80440_To_Q52230_Conv_MonoMS;
+extern const std::array<short, 7> Q80440_To_Q52230_Conv_StereoMS;  // -m: XL stereo multisample m
+extern const std::array<short, 1609> Q80440_To_Q52230_Conv_MonoDS;
+extern const std::array<short, 116> Q80440_To_Q52230_Conv_StereoDS;  // -m: mono drum sample m
+// The oscillator picture of an R17 mono or stereo multisample.
+extern const std::array<unsigned char, 1077> OSCImageForR17MonoMS;
+extern const std::array<unsigned char, 7> OSCImageForR17StereoMS;
 
 // Multisample and drum-sample numbers: bank 0 mono, 1 stereo, 2 XL mono, 3 XL stereo. Both change in
 // place; false when the sample has no counterpart (the bank may already have changed).
@@ -38,6 +48,8 @@ class Q80440PcmProgramStorage {
   Q80440PcmProgramStorage(const unsigned char* data, unsigned int size) : record(data, data + size) {}
   // Empty unless the record is 1788 bytes.
   void convertToQ52230Storage(std::vector<unsigned char>& out) const;
+  // The program's control assignment (3 bits).
+  static int convertControlAssign(int r17);
 
  private:
   std::vector<unsigned char> record;
@@ -47,6 +59,8 @@ class Q80440CombinationStorage {
  public:
   Q80440CombinationStorage(const unsigned char* data, unsigned int size) : record(data, data + size) {}
   void convertToQ52230Storage(std::vector<unsigned char>& out) const;
+  // The combination's control assignment (3 bits).
+  static int convertControlAssign(int r17);
 
  private:
   std::vector<unsigned char> record;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/ToolArgs.h"
 #include "resources/ArtTable.h"
 
 namespace {
@@ -25,10 +26,16 @@ bool WriteImage(const ArtImage& image, const std::filesystem::path& folder, std:
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
-    return 2;
+  static const char kUsage[] =
+      "usage: zemra_artgen FOLDER [--help]\n"
+      "  draws every image of the editor into FOLDER (the bundle's Resources folder), creating it\n";
+  using zemra::tools::RefuseArgument;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") zemra::tools::PrintUsage(kUsage);
+    if (a.size() > 1 && a[0] == '-') RefuseArgument("zemra_artgen", "unknown option '" + a + "'", kUsage);
   }
+  if (argc != 2) RefuseArgument("zemra_artgen", argc < 2 ? "no folder given" : "give one folder only", kUsage);
   const std::filesystem::path folder = argv[1];
   std::error_code error;
   std::filesystem::create_directories(folder, error);

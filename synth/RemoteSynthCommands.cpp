@@ -182,8 +182,10 @@ int32_t CRemoteSynthCommands::SendStoredSounds(bool programs, int bank, int numb
 bool CRemoteSynthCommands::TransmitPrograms(int bank, int number, int flags, uint32_t* status) {
   if ((flags & RSXFER_STORED) && (bank > kLastUserProgBank || !IsNumber(number))) return false;
   const bool storeOne = (flags & RSXFER_STORE) && bank >= 0 && number >= 0;
+  // A number past the bank is refused like every argument out of range, without a status: it is no preset.
+  if (storeOne && !IsNumber(number)) return false;
   // The preset banks are read-only: nothing is stored there, in the image or on the instrument.
-  if (storeOne && (bank > kLastUserProgBank || !IsNumber(number))) {
+  if (storeOne && bank > kLastUserProgBank) {
     Write(status, int32_t(RSCMD_STATUS_PRESETDATA));
     return false;
   }

@@ -1,8 +1,5 @@
 // The controls' gallery: one of each editor control in a few states. With DISPLAY set it opens a window
 // to play with them (values are taken back as they are proposed); --save writes the gallery as a PNG.
-// zemra-gallery [--graphs | --factory | --form ID] [--save FILE.png] [--zoom N] [--bundle DIR]; --graphs shows the
-// graphs' page, --factory one control of every style the control factory builds and the tab strips of the modes,
-// --form a compiled-in page form built and bound to a synth model that is not connected.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,12 +12,23 @@
 #include "framework/LumKey.h"
 #include "framework/LumMouse.h"
 #include "framework/LumWindow.h"
+#include "framework/ToolArgs.h"
 #include "tools/ControlGallery.h"
 #include "tools/FormGallery.h"
 
 namespace {
 
 constexpr int kTickMs = 20;
+
+const char kUsage[] =
+    "usage: zemra-gallery [--graphs | --factory | --form ID] [--save FILE.png] [--zoom N] [--bundle DIR] [--help]\n"
+    "  shows one of each editor control in a window on the X display, or writes them to a PNG file\n"
+    "  --graphs      the page of graph controls\n"
+    "  --factory     one control of every style the control factory builds, and each mode's tab strip\n"
+    "  --form ID     a compiled-in page form (e.g. 0x41A) built and bound to a synth model that is not connected\n"
+    "  --save FILE   writes the page to FILE as a PNG instead of showing it\n"
+    "  --zoom N      enlarges the PNG N times (1 to 8)\n"
+    "  --bundle DIR  takes the images from the plug-in bundle DIR (default: the build's)\n";
 
 class GalleryWindow : public CLumWindow {
  public:
@@ -44,19 +52,25 @@ int main(int argc, char** argv) {
   std::string save, bundle = ZEMRA_BUNDLE_DIR;
   int zoom = 1, formId = -1;
   ControlGallery::Page page = ControlGallery::kControls;
+  using zemra::tools::RefuseArgument;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--save") && i + 1 < argc) save = argv[++i];
-    else if (!std::strcmp(argv[i], "--zoom") && i + 1 < argc) zoom = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--bundle") && i + 1 < argc) bundle = argv[++i];
-    else if (!std::strcmp(argv[i], "--graphs")) page = ControlGallery::kGraphs;
-    else if (!std::strcmp(argv[i], "--factory")) page = ControlGallery::kFactory;
-    else if (!std::strcmp(argv[i], "--form") && i + 1 < argc) formId = int(std::strtol(argv[++i], nullptr, 0));
-    else {
-      std::fprintf(stderr, "usage: %s [--graphs | --factory | --form ID] [--save FILE.png] [--zoom N] [--bundle DIR]\n", argv[0]);
-      return 2;
-    }
+    const std::string a = argv[i];
+    const bool takesValue = a == "--save" || a == "--zoom" || a == "--bundle" || a == "--form";
+    if (takesValue && (i + 1 >= argc || !*argv[i + 1])) RefuseArgument("zemra-gallery", "missing value for " + a, kUsage);
+    if (a == "--save") save = argv[++i];
+    else if (a == "--zoom") zoom = int(zemra::tools::ParseNumber("zemra-gallery", "--zoom", argv[++i], 1, 8, kUsage));
+    else if (a == "--bundle") bundle = argv[++i];
+    else if (a == "--graphs") page = ControlGallery::kGraphs;
+    else if (a == "--factory") page = ControlGallery::kFactory;
+    else if (a == "--form") formId = int(zemra::tools::ParseNumber("zemra-gallery", "--form", argv[++i], 0, 0xFFFF, kUsage));
+    else if (a == "--help" || a == "-h") zemra::tools::PrintUsage(kUsage);
+    else RefuseArgument("zemra-gallery", "unknown option '" + a + "'", kUsage);
   }
   const bool onScreen = save.empty() && compat::x11::InstallBackendForEnvironment();
+  // Without a display and without a file there is nothing to show the gallery on.
+  if (save.empty() && !onScreen)
+    RefuseArgument("zemra-gallery", "no X display to show the gallery on (DISPLAY is not set or cannot be opened); "
+                   "give --save FILE.png to write it to a file", kUsage);
   CLumMouse::Initialize(false);
   CLumKey::Initialize();
   CLumDrag::Initialize();
@@ -102,8 +116,6 @@ int main(int argc, char** argv) {
       window->SetTimer(kTickMs);
       while (!window->closed) compat::PumpEventsUntil([&] { return window->closed; }, 200);
       window->KillTimer();
-    } else {
-      std::fprintf(stderr, "no display: give --save FILE.png to write the gallery\n");
     }
     window->gallery = nullptr;
     window->form = nullptr;

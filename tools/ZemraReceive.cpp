@@ -1,5 +1,8 @@
 // Starts the editor's synth model, connects it to the instrument (the simulated one unless --hardware),
 // receives the instrument's whole memory with a progress line, and prints what the image now holds.
+// The progress line is rewritten in place on a terminal only; into a file or pipe each stage is one line.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -114,10 +117,11 @@ int main(int argc, char** argv) {
   uint64_t dumpStart = start;
   unsigned lastBytes = 0;
   uint64_t lastLine = 0;
-  // Clears the line and starts it with the stage and the time since the start.
+  const bool terminal = isatty(STDOUT_FILENO) == 1;
+  // On a terminal: clears the line and starts it with the stage and the time since the start.
   auto stageHead = [&] {
-    std::printf("\r%-100s\r[stage %2u of %u] %6.2f s  ", "", std::min(stageIndex + 1, stageCount), stageCount,
-                Seconds(start));
+    if (terminal) std::printf("\r%-100s\r", "");
+    std::printf("[stage %2u of %u] %6.2f s  ", std::min(stageIndex + 1, stageCount), stageCount, Seconds(start));
   };
   model->SetProgressListener([&](const char* stage, unsigned index, unsigned count) {
     std::lock_guard<std::mutex> hold(printing);
@@ -125,31 +129,33 @@ int main(int argc, char** argv) {
     dumpStart = compat::NowMicros();
     lastBytes = 0;
     stageHead();
-    std::printf("%s", stage);
+    std::printf("%s%s", stage, terminal ? "" : "\n");
     std::fflush(stdout);
   });
   // Within a stage the line moves with the bytes: how many, how fast, and how long the rest will take.
-  ProgressWithUI::SetByteObserver([&](const std::string& title, unsigned bytes, unsigned total) {
-    std::lock_guard<std::mutex> hold(printing);
-    const uint64_t now = compat::NowMicros();
-    // A stage may move several dumps (the songs): each counts from its own start.
-    const bool newDump = bytes < lastBytes;
-    if (newDump) dumpStart = now;
-    lastBytes = bytes;
-    // Ten lines a second are enough to read; every piece of a dump would cost a terminal write each.
-    if (!newDump && bytes < total && now - lastLine < 100000) return;
-    lastLine = now;
-    const double seconds = double(now - dumpStart) / 1e6;
-    const double rate = seconds > 0 ? bytes / seconds : 0;
-    char left[32] = "";
-    if (rate > 0) std::snprintf(left, sizeof left, "%.0f s left", double(total - bytes) / rate);
-    stageHead();
-    std::printf("%-28.28s %9u of %9u bytes  %7.1f KB/s  %s", title.c_str(), bytes, total, rate / 1000, left);
-    std::fflush(stdout);
-  });
+  if (terminal) {
+    ProgressWithUI::SetByteObserver([&](const std::string& title, unsigned bytes, unsigned total) {
+      std::lock_guard<std::mutex> hold(printing);
+      const uint64_t now = compat::NowMicros();
+      // A stage may move several dumps (the songs): each counts from its own start.
+      const bool newDump = bytes < lastBytes;
+      if (newDump) dumpStart = now;
+      lastBytes = bytes;
+      // Ten lines a second are enough to read; every piece of a dump would cost a terminal write each.
+      if (!newDump && bytes < total && now - lastLine < 100000) return;
+      lastLine = now;
+      const double seconds = double(now - dumpStart) / 1e6;
+      const double rate = seconds > 0 ? bytes / seconds : 0;
+      char left[32] = "";
+      if (rate > 0) std::snprintf(left, sizeof left, "%.0f s left", double(total - bytes) / rate);
+      stageHead();
+      std::printf("%-28.28s %9u of %9u bytes  %7.1f KB/s  %s", title.c_str(), bytes, total, rate / 1000, left);
+      std::fflush(stdout);
+    });
+  }
   std::printf("Connecting and receiving the instrument's memory...\n");
   const bool connected = model->Connect(true, true);
-  std::printf("\n");
+  if (terminal) std::printf("\n");
   if (!connected) {
     std::printf("Not connected: %s\n", model->GetStatusText().c_str());
     return 1;

@@ -13,40 +13,39 @@
 #include "compat/toolbox/MacWindows.h"
 #include "compat/x11/X11Backend.h"
 #include "compat/x11/X11Display.h"
+#include "framework/ToolArgs.h"
 #include "tools/VstHost.h"
 
 namespace {
 
-void Usage(FILE* to, const char* program) {
-  std::fprintf(to,
-               "usage: %s PLUGIN.so [FRAMES]\n"
-               "Opens the plug-in's editor in a window (X11 when DISPLAY is set, else headless), drives its\n"
-               "idle at 60 Hz and redraws it on every expose. FRAMES (default 120) frames, then it closes;\n"
-               "0 runs until the window is closed.\n",
-               program);
-}
+const char kUsage[] =
+    "usage: zemra-vsthost PLUGIN.so [FRAMES] [--help]\n"
+    "  opens the plug-in's editor in a window (X11 when DISPLAY is set, else headless), drives its idle at\n"
+    "  60 Hz and redraws it on every expose; closes after FRAMES frames (default 120), or with FRAMES 0\n"
+    "  when the window is closed\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
-    Usage(stdout, argv[0]);
-    return 0;
+  using zemra::tools::RefuseArgument;
+  const char* plugin = nullptr;
+  long frames = 120;
+  int positional = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") zemra::tools::PrintUsage(kUsage);
+    // A plug-in path that starts with a dash can be given as ./-name.
+    if (a.size() > 1 && a[0] == '-') RefuseArgument("zemra-vsthost", "unknown option '" + a + "'", kUsage);
+    if (positional == 0) plugin = argv[i];
+    else if (positional == 1) frames = zemra::tools::ParseNumber("zemra-vsthost", "FRAMES", argv[i], 0, 100000000, kUsage);
+    else RefuseArgument("zemra-vsthost", "unexpected argument '" + a + "'", kUsage);
+    ++positional;
   }
-  if (argc < 2 || argc > 3) {
-    Usage(stderr, argv[0]);
-    return 2;
-  }
-  char* end = nullptr;
-  const long frames = argc > 2 ? std::strtol(argv[2], &end, 10) : 120;
-  if (argc > 2 && (*end || frames < 0)) {
-    Usage(stderr, argv[0]);
-    return 2;
-  }
+  if (!plugin) RefuseArgument("zemra-vsthost", "no plug-in given", kUsage);
   // The host's own toolbox calls show on the display too.
   compat::x11::InstallBackendForEnvironment();
   VstHost host;
-  if (!host.Load(argv[1])) {
+  if (!host.Load(plugin)) {
     std::fprintf(stderr, "%s\n", host.Error().c_str());
     return 1;
   }

@@ -302,8 +302,8 @@ public:
     Row& r = t_.Add(-1, kCaption, 0, 0, 0, 0, 0, 0, 0, "");
     r.caption = Intern(text);
   }
-  void Spacing() { t_.Empty(""); }
-  void NextLine() { t_.Empty("\n"); }
+  void Spacing() { t_.Copy(PARAM_ENTRY_SPACING); }
+  void NextLine() { t_.Copy(PARAM_ENTRY_NEXTLINE); }
 
   // Emits the rows of sub-ids [from, to) from `slots`, with a spacing row after every
   // third parameter and a line break after every ninth.

@@ -50,6 +50,8 @@ public:
   Row& Text(int32_t pid, uint32_t offset, int32_t atype);
   // A row without value (layout); the table set-up gives it id -1.
   Row& Empty(std::string_view caption = " ");
+  // A copy of a shared row.
+  Row& Copy(const Row& row) { return rows_.emplace_back(row); }
 
   size_t size() const { return rows_.size(); }
 

@@ -10,12 +10,12 @@ namespace id = Q52230::hlid;
 namespace {
 
 TEST(MacroTable, EveryIdOnceWithItsOffsetAndInitialValue) {
-  EXPECT_EQ(TABLE_HIGHLEVEL.count, 4185u);
+  EXPECT_EQ(TABLEDESC_HIGHLEVEL.count, 4185u);
   std::set<int> ids;
-  for (unsigned i = 0; i < TABLE_HIGHLEVEL.count; ++i) ids.insert(TABLE_HIGHLEVEL.entries[i].pid);
-  EXPECT_EQ(ids.size(), TABLE_HIGHLEVEL.count);
-  EXPECT_EQ(TABLE_HIGHLEVEL.entries[4].pid, id::TargetPID(0, 0));
-  EXPECT_EQ(TABLE_HIGHLEVEL.entries[4164].pid, int(0x98000000u));
+  for (unsigned i = 0; i < TABLEDESC_HIGHLEVEL.count; ++i) ids.insert(TABLEDESC_HIGHLEVEL.entries[i].pid);
+  EXPECT_EQ(ids.size(), TABLEDESC_HIGHLEVEL.count);
+  EXPECT_EQ(TABLEDESC_HIGHLEVEL.entries[4].pid, id::TargetPID(0, 0));
+  EXPECT_EQ(TABLEDESC_HIGHLEVEL.entries[4164].pid, int(0x98000000u));
 
   Macro m;
   const struct {

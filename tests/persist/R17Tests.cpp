@@ -76,6 +76,9 @@ TEST(R17Program, MapsValuesAndSwapsByteOrder) {
          EXPECT_EQ(1, o[1013]); EXPECT_EQ(1, LE16(o, 1014));
          EXPECT_EQ(1, o[934]);  // picture of R17 stereo 0
        }},
+      {"pictures of stereo multisamples 5 and 6",
+       [](Bytes& r) { r[1005] = 1; PutBE16(&r[1006], 5); r[1397] = 1; PutBE16(&r[1398], 6); },
+       [](const Bytes& o) { EXPECT_EQ(24, o[934]); EXPECT_EQ(30, o[935]); }},
       {"mono multisample without counterpart", [](Bytes& r) { PutBE16(&r[1396 + 2], 3); },
        [](const Bytes& o) { EXPECT_EQ(0, o[1445]); EXPECT_EQ(0, LE16(o, 1446)); }},
       {"drum program keeps its kit slot", [](Bytes& r) { r[836] = 0x0A; r[1004] = 7; r[1005] = 9; r[1006] = 1; r[1007] = 2; },

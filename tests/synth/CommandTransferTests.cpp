@@ -74,6 +74,9 @@ TEST_F(TransferCommandTest, RefusedArgumentsSendNothing) {
       {RSCMD_TRANSMITSOUNDS, eModeMulti, 0, 128, 2, kUntouched},
       // The preset banks are read-only: no store into them, here or on the instrument.
       {RSCMD_TRANSMITSOUNDS, eModeProgPlay, 6, 3, 5, RSCMD_STATUS_PRESETDATA},
+      // A store past the bank's last number is out of range, not preset data.
+      {RSCMD_TRANSMITSOUNDS, eModeProgPlay, 0, 128, 4, kUntouched},
+      {RSCMD_TRANSMITSOUNDS, eModeCombiPlay, 0, 128, 4, kUntouched},
       {RSCMD_RECEIVESOUNDS, eModeProgPlay, 6, -1, 2, kUntouched},
       {RSCMD_WRITECURRENT, eModeProgPlay, 6, 0, 0, kUntouched},
       {RSCMD_WRITECURRENT, eModeCombiPlay, 4, 0, 0, kUntouched},

@@ -9,9 +9,6 @@ int H(const CLumBmp* image) { return image ? image->GetHeight() : 0; }
 
 constexpr uint32_t kBlue = 0xFF0000FFu;
 constexpr int kEnvelopePoints = 6;
-// Point 4 (the sustain's end) is never dragged; the pitch miniature fixes point 3 too.
-constexpr int32_t kEnvelopeEditable[kEnvelopePoints] = {1, 1, 1, 1, 0, 1};
-constexpr int32_t kMiniPitchEditable[kEnvelopePoints] = {1, 1, 1, 0, 0, 1};
 
 void StartFilter(CXBCtrlFilterGraph* c, bool readOnly) {
   if (readOnly) c->SetReadOnly(true);
@@ -115,9 +112,14 @@ tagXBCtrlEnvelopeGraphParam XEControlCreater::EnvelopeGraphParam(int x, int y, i
   const bool known = kind >= 0 && kind <= 2;
   const int zoneBase = kind == 0 || kind == 1 ? 1 : 0;
   const char* container = !known ? "" : kind == 2 ? "Container_Graph_Unsigned_Large" : "Container_Graph_Large";
+  // Point 4 (the sustain's end) cannot be edited on any of the three.
+  static constexpr int32_t kPitchEnablePoints[kEnvelopePoints] = {1, 1, 1, 1, 0, 1};
+  static constexpr int32_t kFilterEnablePoints[kEnvelopePoints] = {1, 1, 1, 1, 0, 1};
+  static constexpr int32_t kAmpEnablePoints[kEnvelopePoints] = {1, 1, 1, 1, 0, 1};
+  const int32_t* const enablePoints = kind == 0 ? kPitchEnablePoints : kind == 1 ? kFilterEnablePoints : kAmpEnablePoints;
   return {X(x), Y(y), 140, kind == 2 ? 69 : 65, Image(container), 2, 2, known ? kEnvelopePoints : 0, 11,
           Image("PointNameFilterAmpEg"), 0, known ? 198 : 0, kBlue, 0x7E0000FFu, kBlue, 0xFF000000u, 0xFF000099u,
-          0xFF000000u, 1.0f, 10.0f, 0, zoneBase, 0, kEnvelopeEditable};
+          0xFF000000u, 1.0f, 10.0f, 0, zoneBase, 0, enablePoints};
 }
 
 CXBCtrlEnvelopeGraph* XEControlCreater::CreateEnvelopeGraph(int x, int y, int kind, int id) const {
@@ -137,9 +139,12 @@ CXBCtrlEnvelopeGraph* XEControlCreater::CreateEnvelopeGraph(int x, int y, int ki
 
 tagXBCtrlEnvelopeGraphParam XEControlCreater::MiniEnvelopeGraphParam(int x, int y, int kind) const {
   const bool known = kind >= 0 && kind <= 2;
+  // The small pitch graph fixes point 3 as well.
+  static constexpr int32_t kPitchEnablePoints[kEnvelopePoints] = {1, 1, 1, 0, 0, 1};
+  static constexpr int32_t kEnablePoints[kEnvelopePoints] = {1, 1, 1, 1, 0, 1};
   return {X(x), Y(y), 64, kind == 0 ? 38 : kind == 1 ? 37 : 40, m_pBackImage, x, y, known ? kEnvelopePoints : 0, 11,
           nullptr, 0, known ? 198 : 0, kBlue, 0, 0, 0, 0, 0, 1.0f, 10.0f, 0, kind == 0 || kind == 1 ? 1 : 0, 0,
-          kind == 0 ? kMiniPitchEditable : kEnvelopeEditable};
+          kind == 0 ? kPitchEnablePoints : kEnablePoints};
 }
 
 CXBCtrlEnvelopeGraph* XEControlCreater::CreateMiniEnvelopeGraph(int x, int y, int kind, int id) const {
