@@ -20,6 +20,7 @@
 #include "remote/IRemoteMIDI.h"
 #include "remote/SysExProtocol.h"
 #include "sim/SimInstrument.h"
+#include "tests/model_synth/SimModelTest.h"
 #include "tests/model_synth/SynthTestSupport.h"
 #include "tests/persist/PcgBuilder.h"
 #include "tests/support/ProgressClicks.h"
@@ -129,23 +130,10 @@ Touch Current(char editKind, char storedKind, int storedIndex) {
   };
 }
 
-class FileSimTest : public testing::Test {
+class FileSimTest : public synthtest::SimModelTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(sim.Register());
-    ASSERT_TRUE(model->Connect(false, false));
-  }
-  void TearDown() override {
-    model.reset();
-    sim.SetMessageObserver(nullptr);
-    compat::headless::ClearScript();
-  }
   CHUNK_REMOTESYNTH& Image() { return *model->GetRawChunkPtr(); }
   uint8_t* ImageBytes() { return reinterpret_cast<uint8_t*>(model->GetRawChunkPtr()); }
-  void InMode(int mode) {
-    sim.SendModeChange(uint8_t(mode));
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetSoundMode() == mode; }, 60000));
-  }
   // Songs in use in both, except every eighth song of the file, which is empty.
   void SetCurrentSoundsAndSongs(CHUNK_REMOTESYNTH& image, bool file) {
     image.curState.b[0] = kCurProgBank;
@@ -196,9 +184,6 @@ class FileSimTest : public testing::Test {
   // Whole banks and 128 songs go out here: the link's reply windows get more real time than the binary's
   // usual scale leaves them on a loaded machine.
   testsupport::ScopedTimeScale slower{2};
-  synthtest::TempPreferences preferences;
-  SimInstrument sim;
-  std::unique_ptr<CRemoteSynthImpl> model = std::make_unique<CRemoteSynthImpl>(nullptr);
 };
 
 }  // namespace
