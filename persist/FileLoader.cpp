@@ -1,5 +1,6 @@
 // Loading streams into the model: read into a working copy, send what the instrument must get, then
 // put the copy (or the part the type covers) into the image under the image lock.
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -9,8 +10,10 @@
 #include "model/RemoteSynthChunk.h"
 #include "persist/DirtyFlagSet.h"
 #include "persist/FileLoader.h"
+#include "persist/LoadErrors.h"
 #include "persist/Persist.h"
 #include "remote/IRemoteMIDI.h"
+#include "remote/RemoteResult.h"
 
 namespace Q52230 {
 
@@ -22,8 +25,18 @@ constexpr int kCurCombiBank = 8, kCurCombiNumber = 9;
 constexpr int kCurSong = 17, kSongGroupTrack = 18;
 constexpr int kFirstUserPattern = 5;
 constexpr uint32_t kSendPauseMicros = 100000;
-// The shortest song event block the instrument takes: an empty event list.
-constexpr uint8_t MINIMUM_SEQEVENT[24] = {};
+
+// What the status line says when a load reached the instrument only in part.
+constexpr char kNothingLoaded[] = "The instrument did not take the file: nothing was loaded.";
+constexpr char kPartlySent[] =
+    "The instrument did not take the whole file: the editor keeps what it had, the instrument may hold part of "
+    "the file. Receive from the instrument to see what it holds.";
+constexpr char kCurrentNotStored[] =
+    "The sound reached the instrument's edit buffer but was not written to its memory: the editor and the "
+    "instrument both play it as the current sound, their memories keep the sound they had.";
+constexpr char kSongNotCurrent[] =
+    "The song reached the instrument's memory but not its song edit buffer (is the instrument in Multi "
+    "mode?): both the editor and the instrument hold it in memory, their edit buffers keep the song they had.";
 
 class ImageLock {
  public:
@@ -53,6 +66,70 @@ int SongToSelect(const CHUNK_REMOTESYNTH& copy, int current) {
 }
 
 }  // namespace
+
+int32_t CFileLoader::SendSong(int song, const CHUNK_SONG& record) {
+  IRemoteMIDI* link = host.Link();
+  const void* control = host.SongControl();
+  int32_t r;
+  if (record.trailer[0] != 0) {
+    // An empty song: the one-byte control dump deletes it; one the instrument lacks is already gone.
+    r = link->SendSongControlDump(song, control, 1);
+    if (r == kRemoteNotExist) r = kRemoteOK;
+  } else {
+    r = link->SendSongSetDump(song, &record, SIZE_SONG, control, SIZE_SEQCTRL, MINIMUM_SEQEVENT,
+                              sizeof MINIMUM_SEQEVENT, false);
+  }
+  compat::SleepMicros(kSendPauseMicros);
+  return r;
+}
+
+int CFileLoader::SendAllSongs(const CHUNK_REMOTESYNTH& copy, int currentSong, bool& selected) {
+  IRemoteMIDI* link = host.Link();
+  const bool opened = link->UIActivate();
+  int sent = 0;
+  for (; sent < int(NUM_SONGS); ++sent) {
+    // Each song fills its own slice of the bar.
+    link->UIConfigure("All SEQ Transmitting...", NUM_SONGS, 1, unsigned(sent));
+    char text[16];
+    std::snprintf(text, sizeof text, "SEQ %03d", sent);
+    link->UIProgress(1, 0, text);
+    if (Failed(SendSong(sent, copy.song[sent]))) break;
+  }
+  if (opened) link->UIDeactivate();  // also forgets a cancel, so that the repair below can go out
+  char sentence[240];
+  if (sent < int(NUM_SONGS)) {
+    // The song in flight may have arrived in part: it gets back what the editor holds for it.
+    const bool repaired = !Failed(SendSong(sent, host.Image()->song[sent]));
+    if (sent == 0)
+      std::snprintf(sentence, sizeof sentence, "Loading the songs stopped before the first song: nothing was loaded.");
+    else
+      std::snprintf(sentence, sizeof sentence,
+                    "Loading the songs stopped at song %03d: songs 000 to %03d were loaded, the others are as before.",
+                    sent, sent - 1);
+    std::string text = sentence;
+    if (!repaired) {
+      std::snprintf(sentence, sizeof sentence, " Song %03d may differ on the instrument.", sent);
+      text += sentence;
+    }
+    host.Report(text);
+    return sent;
+  }
+  // Song select, not a program change: in Program mode a program change would change the program.
+  const int song = SongToSelect(copy, currentSong);
+  compat::SleepMicros(kSendPauseMicros);
+  int32_t r = link->SendSongSelect(uint8_t(song));
+  compat::SleepMicros(kSendPauseMicros);
+  if (!Failed(r)) r = link->SendCurSongTimbreStoreReq();
+  if (Failed(r)) {
+    selected = false;
+    std::snprintf(sentence, sizeof sentence,
+                  "The songs were loaded, but the instrument did not take song %03d into its song edit buffer "
+                  "(is it in Multi mode?).",
+                  song);
+    host.Report(sentence);
+  }
+  return int(NUM_SONGS);
+}
 
 void CFileLoader::Commit(CHUNK_REMOTESYNTH& copy, const PERSISTPARAMS& params, bool loadOnly) {
   int mode;
@@ -91,7 +168,7 @@ int CFileLoader::Apply(CHUNK_REMOTESYNTH& copy, PERSISTPARAMS& p, const CDirtyFl
         host.LoadProgram(&copy.progEdit, copy, c[kCurProgBank], c[kCurProgNumber] & 0x7F);
         copy.combiEdit = copy.combi[c[kCurCombiBank] & 3][c[kCurCombiNumber] & 0x7F];
       }
-      if (send && Failed(host.SendAllByDirtyFlags(&copy, changes))) return 0;
+      if (send && Failed(host.SendAllByDirtyFlags(&copy, changes))) return Reported(kPartlySent);
       Commit(copy, p, loadOnly);
       return 1;
     }
@@ -101,7 +178,7 @@ int CFileLoader::Apply(CHUNK_REMOTESYNTH& copy, PERSISTPARAMS& p, const CDirtyFl
       uint8_t* c = copy.curState.b;
       if (host.Connected() && !host.Initializing()) {
         if (!host.IsEnableProgramBank(c[kCurProgBank])) c[kCurProgBank] = 0;
-        if (!loadOnly && Failed(host.SendAllBySetup(&copy))) return 0;
+        if (!loadOnly && Failed(host.SendAllBySetup(&copy))) return Reported(kPartlySent);
       } else if (c[kCurProgBank] > eBankGD) {
         c[kCurProgBank] = 0;
       }
@@ -109,7 +186,7 @@ int CFileLoader::Apply(CHUNK_REMOTESYNTH& copy, PERSISTPARAMS& p, const CDirtyFl
       return 1;
     }
     case FTYPE_ALLPROGRAMS:
-      if (send && Failed(link->SendProgDump(kAllBanks, -1, copy.prog, sizeof copy.prog, true))) return 0;
+      if (send && Failed(link->SendProgDump(kAllBanks, -1, copy.prog, sizeof copy.prog, true))) return Reported(kPartlySent);
       {
         ImageLock lock(host);
         std::memcpy(image.prog, copy.prog, sizeof image.prog);
@@ -119,7 +196,7 @@ int CFileLoader::Apply(CHUNK_REMOTESYNTH& copy, PERSISTPARAMS& p, const CDirtyFl
       host.PostCurSound();
       return 1;
     case FTYPE_ALLCOMBIS:
-      if (send && Failed(link->SendCombiDump(kAllBanks, -1, copy.combi, sizeof copy.combi, true))) return 0;
+      if (send && Failed(link->SendCombiDump(kAllBanks, -1, copy.combi, sizeof copy.combi, true))) return Reported(kPartlySent);
       {
         ImageLock lock(host);
         std::memcpy(image.combi, copy.combi, sizeof image.combi);
@@ -129,34 +206,32 @@ int CFileLoader::Apply(CHUNK_REMOTESYNTH& copy, PERSISTPARAMS& p, const CDirtyFl
       host.PostCurSound();
       return 1;
     case FTYPE_ALLMULTIS: {
+      int loaded = int(NUM_SONGS);
+      bool selected = true;
       if (send) {
-        const int song = SongToSelect(copy, cur[kCurSong]);
-        int32_t r = link->SendSongSetDump(-1, copy.song, sizeof copy.song, host.SongControl(), SIZE_SEQCTRL,
-                                          MINIMUM_SEQEVENT, sizeof MINIMUM_SEQEVENT, false);
-        if (!Failed(r)) {
-          compat::SleepMicros(kSendPauseMicros);
-          r = link->SendProgramChange(eBankA, unsigned(song));
-          compat::SleepMicros(kSendPauseMicros);
-          if (!Failed(r)) r = link->SendCurSongTimbreStoreReq();
-        }
-        if (Failed(r)) return 0;
+        loaded = SendAllSongs(copy, cur[kCurSong], selected);
+        if (loaded == 0) return 0;
       }
-      int track;
+      const bool whole = loaded == int(NUM_SONGS);
+      int track = -1;
       {
         ImageLock lock(host);
-        std::memcpy(image.song, copy.song, sizeof image.song);
-        const CHUNK_SONG& current = image.song[cur[kCurSong] & 0x7F];
-        image.seqEdit = current.timbre;
-        track = current.trailer[1] & 0x0F;
+        std::memcpy(image.song, copy.song, size_t(loaded) * SIZE_SONG);
+        // A load that stopped part way selected no song on the instrument: both edit buffers stay.
+        if (whole) {
+          const CHUNK_SONG& current = image.song[cur[kCurSong] & 0x7F];
+          image.seqEdit = current.timbre;
+          track = current.trailer[1] & 0x0F;
+        }
       }
-      host.SetMultiTrack(track);
+      if (whole) host.SetMultiTrack(track);
       host.MultiReloaded();
       host.PostBankList(0x4FFFF);
       host.PostCurSound();
-      return 1;
+      return whole && selected ? 1 : 0;
     }
     case FTYPE_PROGBANK:
-      if (send && Failed(link->SendProgDump(eBankID(p.index), -1, copy.prog[p.index], SIZE_PROGBANK, true))) return 0;
+      if (send && Failed(link->SendProgDump(eBankID(p.index), -1, copy.prog[p.index], SIZE_PROGBANK, true))) return Reported(kNothingLoaded);
       {
         ImageLock lock(host);
         std::memcpy(image.prog[p.index], copy.prog[p.index], SIZE_PROGBANK);
@@ -166,7 +241,7 @@ int CFileLoader::Apply(CHUNK_REMOTESYNTH& copy, PERSISTPARAMS& p, const CDirtyFl
       host.PostCurSound();
       return 1;
     case FTYPE_COMBIBANK:
-      if (send && Failed(link->SendCombiDump(eBankID(p.index), -1, copy.combi[p.index], SIZE_COMBIBANK, true))) return 0;
+      if (send && Failed(link->SendCombiDump(eBankID(p.index), -1, copy.combi[p.index], SIZE_COMBIBANK, true))) return Reported(kNothingLoaded);
       {
         ImageLock lock(host);
         std::memcpy(image.combi[p.index], copy.combi[p.index], SIZE_COMBIBANK);
@@ -181,8 +256,17 @@ int CFileLoader::Apply(CHUNK_REMOTESYNTH& copy, PERSISTPARAMS& p, const CDirtyFl
       // A preset bank cannot be written: the program goes to the edit buffer only.
       const bool stored = bank < int(NUM_PROGBANKS);
       if (send) {
-        if (stored && Failed(link->SendProgDump(eBankID(bank), number, copy.progEdit.b, SIZE_PROG, !fromHost))) return 0;
-        if (Failed(link->SendCurProgDump(copy.progEdit.b, SIZE_PROG))) return 0;
+        // The edit buffer first: the write request that follows the slot's dump writes the edit buffer.
+        if (Failed(link->SendCurProgDump(copy.progEdit.b, SIZE_PROG))) return Reported(kNothingLoaded);
+        if (stored && Failed(link->SendProgDump(eBankID(bank), number, copy.progEdit.b, SIZE_PROG, !fromHost))) {
+          {
+            ImageLock lock(host);
+            image.progEdit = copy.progEdit;
+          }
+          host.ProgramReloaded();
+          host.PostCurSound();
+          return Reported(kCurrentNotStored);
+        }
       }
       {
         ImageLock lock(host);
@@ -198,8 +282,16 @@ int CFileLoader::Apply(CHUNK_REMOTESYNTH& copy, PERSISTPARAMS& p, const CDirtyFl
     case FTYPE_VSTCOMBI: {
       const int bank = cur[kCurCombiBank] & 3, number = cur[kCurCombiNumber] & 0x7F;
       if (send) {
-        if (Failed(link->SendCombiDump(eBankID(bank), number, copy.combiEdit.b, SIZE_COMBI, !fromHost))) return 0;
-        if (Failed(link->SendCurCombiDump(copy.combiEdit.b, SIZE_COMBI))) return 0;
+        if (Failed(link->SendCurCombiDump(copy.combiEdit.b, SIZE_COMBI))) return Reported(kNothingLoaded);
+        if (Failed(link->SendCombiDump(eBankID(bank), number, copy.combiEdit.b, SIZE_COMBI, !fromHost))) {
+          {
+            ImageLock lock(host);
+            image.combiEdit = copy.combiEdit;
+          }
+          host.CombinationReloaded();
+          host.PostCurSound();
+          return Reported(kCurrentNotStored);
+        }
       }
       {
         ImageLock lock(host);
@@ -215,19 +307,32 @@ int CFileLoader::Apply(CHUNK_REMOTESYNTH& copy, PERSISTPARAMS& p, const CDirtyFl
     case FTYPE_VSTMULTI: {
       const int song = cur[kCurSong] & 0x7F;
       const int track = copy.curState.b[kSongGroupTrack] & 0x0F;
-      CHUNK_SONG record = image.song[song];
+      const CHUNK_SONG before = image.song[song];
+      CHUNK_SONG record = before;
       record.timbre = copy.seqEdit;
       record.trailer[1] = uint8_t(track);
-      if (send) {
-        int32_t r = link->SendSongSetDump(song, &record, SIZE_SONG, host.SongControl(), SIZE_SEQCTRL,
-                                          MINIMUM_SEQEVENT, sizeof MINIMUM_SEQEVENT, false);
-        compat::SleepMicros(kSendPauseMicros);
-        if (!Failed(r)) r = link->SendCurSongTimbreStoreReq();
-        if (Failed(r)) return 0;  // the song record stays as it was
-      }
       {
         ImageLock lock(host);
         image.song[song] = record;
+      }
+      if (send) {
+        if (Failed(link->SendSongSetDump(song, &record, SIZE_SONG, host.SongControl(), SIZE_SEQCTRL,
+                                         MINIMUM_SEQEVENT, sizeof MINIMUM_SEQEVENT, false))) {
+          ImageLock lock(host);
+          image.song[song] = before;
+          return Reported(kNothingLoaded);
+        }
+        compat::SleepMicros(kSendPauseMicros);
+        // The store request stores the instrument's song edit buffer: it must hold the loaded song first.
+        int32_t r = link->SendCurSongTimbreDump(copy.seqEdit.b, SIZE_SEQTIMBRE);
+        if (!Failed(r)) r = link->SendCurSongTimbreStoreReq();
+        if (Failed(r)) {
+          host.Report(kSongNotCurrent);
+          return 0;  // the song record is in both memories; the edit buffers keep what they had
+        }
+      }
+      {
+        ImageLock lock(host);
         image.seqEdit = copy.seqEdit;
       }
       host.SetMultiTrack(track);
@@ -236,7 +341,7 @@ int CFileLoader::Apply(CHUNK_REMOTESYNTH& copy, PERSISTPARAMS& p, const CDirtyFl
       return 1;
     }
     case FTYPE_ALLDRUMKITS:
-      if (send && Failed(link->SendDrumkitDump(kAllBanks, -1, copy.drumkit, sizeof copy.drumkit, true))) return 0;
+      if (send && Failed(link->SendDrumkitDump(kAllBanks, -1, copy.drumkit, sizeof copy.drumkit, true))) return Reported(kPartlySent);
       {
         ImageLock lock(host);
         std::memcpy(image.drumkit, copy.drumkit, sizeof image.drumkit);
@@ -244,7 +349,7 @@ int CFileLoader::Apply(CHUNK_REMOTESYNTH& copy, PERSISTPARAMS& p, const CDirtyFl
       host.DrumKitsReloaded();
       return 1;
     case FTYPE_ALLARPPATTERNS:
-      if (send && Failed(link->SendArpPatternDump(-1, copy.arppattern, sizeof copy.arppattern, true))) return 0;
+      if (send && Failed(link->SendArpPatternDump(-1, copy.arppattern, sizeof copy.arppattern, true))) return Reported(kPartlySent);
       {
         ImageLock lock(host);
         std::memcpy(image.arppattern, copy.arppattern, sizeof image.arppattern);
@@ -252,7 +357,7 @@ int CFileLoader::Apply(CHUNK_REMOTESYNTH& copy, PERSISTPARAMS& p, const CDirtyFl
       host.ArpPatternsReloaded();
       return 1;
     case FTYPE_DRUMKIT:
-      if (send && Failed(link->SendDrumkitDump(kAllBanks, int(p.index), copy.drumkit[p.index].b, SIZE_DRUMKIT, true))) return 0;
+      if (send && Failed(link->SendDrumkitDump(kAllBanks, int(p.index), copy.drumkit[p.index].b, SIZE_DRUMKIT, true))) return Reported(kNothingLoaded);
       {
         ImageLock lock(host);
         image.drumkit[p.index] = copy.drumkit[p.index];
@@ -261,7 +366,7 @@ int CFileLoader::Apply(CHUNK_REMOTESYNTH& copy, PERSISTPARAMS& p, const CDirtyFl
       return 1;
     case FTYPE_ARPPATTERN: {
       const uint32_t pattern = p.index - kFirstUserPattern;
-      if (send && Failed(link->SendArpPatternDump(int(pattern), copy.arppattern[pattern].b, SIZE_ARPPATTERN, true))) return 0;
+      if (send && Failed(link->SendArpPatternDump(int(pattern), copy.arppattern[pattern].b, SIZE_ARPPATTERN, true))) return Reported(kNothingLoaded);
       {
         ImageLock lock(host);
         image.arppattern[pattern] = copy.arppattern[pattern];
@@ -339,10 +444,16 @@ int CFileLoader::SaveStream(std::ostream& out, FTYPE type, unsigned int index) {
 }
 
 int CFileLoader::LoadFile(const char* path, unsigned int index) {
+  const std::string problem = OpenFailureText(path);
+  if (!problem.empty()) throw fileioerror(problem);
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw fileioerror("unknown format");
+  if (!in) throw fileioerror("The file \u201C" + std::string(path) + "\u201D could not be opened.");
   CDirtyFlagSet dirty;
-  return LoadStream(in, index, false, false, dirty);
+  try {
+    return LoadStream(in, index, false, false, dirty);
+  } catch (const std::exception& e) {
+    throw fileioerror(ReadFailureText(path, in, e), e.what());
+  }
 }
 
 int CFileLoader::SaveFile(const char* path, FTYPE type, unsigned int index) {

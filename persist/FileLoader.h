@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <istream>
 #include <ostream>
+#include <string>
 
 #include "persist/PersistTypes.h"
 
@@ -14,6 +15,7 @@ class CDirtyFlagSet;
 class IRemoteMIDI;
 struct CHUNK_PROG;
 struct CHUNK_SEQCTRL;
+struct CHUNK_SONG;
 
 // What the file operations need of the synth model. Called on the loading thread (main thread for
 // files and the auto-load, the host's thread for chunks).
@@ -53,6 +55,8 @@ class IFileLoadHost {
   virtual void PostCurSound() = 0;
   virtual void PostBankList(long param) = 0;
   virtual void SetRecallPending() = 0;
+  // A sentence for the user when a load reached the instrument only in part or not at all.
+  virtual void Report(const std::string& sentence) = 0;
 };
 
 class CFileLoader {
@@ -66,7 +70,7 @@ class CFileLoader {
   // the stream could not be read or applied (nothing changed then).
   bool LoadStreamFromHost(std::istream& in, bool isProgramChunk, bool onlyWhenChanged);
   int SaveStream(std::ostream& out, FTYPE type, unsigned int index);
-  // A file that cannot be opened raises fileioerror "unknown format".
+  // A file that cannot be opened or read raises fileioerror with a sentence for the user.
   int LoadFile(const char* path, unsigned int index);
   int SaveFile(const char* path, FTYPE type, unsigned int index);
   // Loads without talking to the instrument and starts from program A000 in Program Play.
@@ -76,6 +80,15 @@ class CFileLoader {
   int Apply(CHUNK_REMOTESYNTH& copy, PERSISTPARAMS& params, const CDirtyFlagSet& changes, bool loadOnly,
             bool fromHost);
   void Commit(CHUNK_REMOTESYNTH& copy, const PERSISTPARAMS& params, bool loadOnly);
+  // Reports `sentence` and returns 0, the result of a failed load.
+  int Reported(const char* sentence) {
+    host.Report(sentence);
+    return 0;
+  }
+  // Songs go one by one so that a cancel leaves both sides agreeing; returns how many were loaded.
+  int SendAllSongs(const CHUNK_REMOTESYNTH& copy, int currentSong, bool& selected);
+  int32_t SendSong(int song, const CHUNK_SONG& record);
+
 
   IFileLoadHost& host;
 };

@@ -210,7 +210,8 @@ int PersistLoadStream(std::istream& in, PERSISTPARAMS* p, CDirtyFlagSet& dirty) 
   } else if (Rewind(in, start); (p->type = PcgType(in)) != FTYPE_NONE) {
     Rewind(in, start);
     in.exceptions(kThrowAll);
-    if (!CImportPcg(p->image, changes).import(in)) throw fileioerror("load PCG failed");
+    CImportPcg reader(p->image, changes);
+    if (!reader.import(in)) throw fileioerror("load PCG failed", reader.lastError());
   } else {
     Rewind(in, start);
     throw fileioerror("unknown format");

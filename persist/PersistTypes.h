@@ -2,6 +2,8 @@
 // The request record and errors of the state-stream and .PCG code.
 #include <cstdint>
 #include <exception>
+#include <string>
+#include <utility>
 
 #include "remote/IRemoteSynth.h"
 
@@ -25,13 +27,18 @@ struct PERSISTPARAMS {
 // File name extension of a stream type (".ZMRall" ...), or null for types without a file.
 const char* FileExtension(FTYPE type);
 
+// what() is the reader's short code ("unknown format", "load PCG failed", ...) or, from LoadFile, a
+// sentence for the user; detail() the reader's own reason where it gave one.
 class fileioerror : public std::exception {
  public:
-  explicit fileioerror(const char* message) : message(message) {}
-  const char* what() const noexcept override { return message; }
+  explicit fileioerror(std::string message, std::string detail = {})
+      : message(std::move(message)), reason(std::move(detail)) {}
+  const char* what() const noexcept override { return message.c_str(); }
+  const std::string& detail() const noexcept { return reason; }
 
  private:
-  const char* message;
+  std::string message;
+  std::string reason;
 };
 
 }  // namespace Q52230

@@ -82,10 +82,6 @@ const char* CommandStatusText(uint32_t status);
 extern const char SZMSG_SENDALL_USUAL[];
 extern const char SZMSG_RCVALL_USUAL[];
 
-// The event block sent with every song set dump.
-inline constexpr uint8_t MINIMUM_SEQEVENT[24] = {0x01, 0x00, 0x00, 0x13, 0x02, 0x00, 0x00, 0x00, 0x0B, 0x6B, 0x00, 0x80,
-                                                0xE0, 0x2E, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-
 // The 64-byte tone-adjust block: sixteen entries of {assign, switch, 16-bit value}.
 struct CHUNK_TONEADJUST {
   uint8_t b[64];

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "compat/Clock.h"
+#include "compat/midi/CoreMIDI.h"
+#include "compat/midi/MIDIServer.h"
 #include "framework/LumMessageBox.h"
 #include "framework/Trace.h"
 #include "platform/MIDIPorts.h"
@@ -35,6 +37,14 @@ constexpr int kOKCancel = 1, kOKOnly = 0, kIconDefault = 0, kIconCaution = 3;
 constexpr int kAnswerOK = 1;
 
 }  // namespace
+
+// Why no instrument was found, so that a machine without MIDI reads differently from a silent instrument.
+const char* CRemoteSynthImpl::NoAnswerText() {
+  if (MIDIGetNumberOfSources() > 0 && MIDIGetNumberOfDestinations() > 0) return "No Zemra answered on the MIDI ports.";
+  if (!compat::midi::alsa::Available())
+    return "No MIDI ports: this machine has no ALSA sequencer (/dev/snd/seq), so no instrument can be reached.";
+  return "No MIDI ports were found: is the instrument connected and switched on?";
+}
 
 void CRemoteSynthImpl::SetStatus(const char* text) {
   statusText = text;
@@ -107,7 +117,7 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
     connected = false;
     link->SendModeChange(uint8_t(GetMode()));
     if (activated) link->UIDeactivate();
-    SetStatus("No Zemra answered on the MIDI ports.");
+    SetStatus(NoAnswerText());
     return false;
   }
 

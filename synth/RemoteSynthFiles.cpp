@@ -68,6 +68,7 @@ class CRemoteSynthImpl::FileHost : public IFileLoadHost {
   }
   void PostBankList(long param) override { m.Post(RSEVENT_BANKLIST, param); }
   void SetRecallPending() override { m.SetRecallPending(true); }
+  void Report(const std::string& sentence) override { m.SetStatus(sentence.c_str()); }
 
  private:
   CRemoteSynthImpl& m;

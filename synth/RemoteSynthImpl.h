@@ -286,6 +286,7 @@ class CRemoteSynthImpl : public IRemoteSynth,
   void DropLostConnection();
   void ApplyNotStandaloneLocalControl();
   void SetStatus(const char* text);
+  static const char* NoAnswerText();
 
   // Dump helpers (RemoteSynthReceive.cpp).
   int RefuseSize(const char* what, unsigned expected, unsigned size);

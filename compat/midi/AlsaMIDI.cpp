@@ -250,6 +250,8 @@ std::vector<FoundPort> Scan(Sequencer* s) {
 
 }  // namespace
 
+bool Available() { return Instance() != nullptr; }
+
 void Refresh() {
   Sequencer* s = Instance();
   if (!s) return;

@@ -82,6 +82,8 @@ class MIDIServer {
 
 // The ALSA sequencer backend; all of it does nothing where /dev/snd/seq is missing.
 namespace alsa {
+// True when this machine has an ALSA sequencer that the backend could open.
+bool Available();
 // Brings the registry's ALSA endpoints in line with the sequencer's ports. Called without the server lock.
 void Refresh();
 // Starts or stops receiving from an ALSA source. Called without the server lock.

@@ -21,10 +21,12 @@ struct TestKnob : XEKnob {
 class KnobTest : public ctltest::ControlsTest {
  protected:
   // A knob as the factory makes it (sensitivity mode, 3 digits) at (20, 20) over `meter`.
-  TestKnob& Make(int min, int max, int origin, int value, CLumBmp* meter = nullptr, bool stepMode = false) {
+  TestKnob& Make(int min, int max, int origin, int value, CLumBmp* meter = nullptr, bool stepMode = false,
+                 int keyStep = 1, int fineDivisor = 10) {
     knob = std::make_unique<TestKnob>();
     tagQ95lKnobParamEx p = XEEditKnobParam(20, 20, min, max, origin, 3, nullptr);
-    p.fineDivisor = 10;
+    p.fineDivisor = fineDivisor;
+    p.keyStep = keyStep;
     p.meterBack = nullptr;
     if (meter) p.meter = meter;
     EXPECT_TRUE(stepMode ? knob->Create(&p, 7, 0) : knob->CreateEx(&p, 7, 0));
@@ -45,6 +47,7 @@ struct DragCase {
   uint32_t pauseMs;  // before the first move
   std::vector<int> ys;  // pointer heights of the moves after a press at y 18
   const char* reports;
+  int fineDivisor = 10;
 };
 
 TEST_F(KnobTest, DragsProposeValuesByModeSpeedAndShift) {
@@ -58,9 +61,14 @@ TEST_F(KnobTest, DragsProposeValuesByModeSpeedAndShift) {
       {"past the maximum and back", 0, 127, 120, false, 0, 0, {-2, 3}, "127"},
       {"step mode: a value per pixel", 0, 127, 7, true, 0, 0, {15}, "10"},
       {"step mode with Shift: a value per ten pixels", 0, 127, 7, true, kLumModShift, 0, {13, 8}, "8"},
+      // The press starts in the middle of its step: a pixel either way stays on the value.
+      {"step mode with Shift: a pixel down", 0, 127, 7, true, kLumModShift, 0, {19}, ""},
+      // However slow, a drag moves at least a 32nd of its speed: 32 px make one value.
+      {"very slow", 0, 127, 20, false, 0, 3200, {-14}, "21"},
+      {"step mode with no divisor: a value per pixel", 0, 127, 7, true, kLumModShift, 0, {15}, "10", 0},
   };
   for (const auto& c : cases) {
-    TestKnob& k = Make(c.min, c.max, 0, c.value, nullptr, c.stepMode);
+    TestKnob& k = Make(c.min, c.max, 0, c.value, nullptr, c.stepMode, 1, c.fineDivisor);
     ASSERT_EQ(k.OnLumMouseLButtonDown(nullptr, 18, 18, 0), 1) << c.name;
     Wait(c.pauseMs);
     for (int y : c.ys) k.OnLumMouseMove(nullptr, 18, y, c.modifiers);
@@ -76,12 +84,21 @@ TEST_F(KnobTest, ArrowKeysStepInsideTheRangeAndNotWhileDragging) {
     const char* name;
     int value, key, handled;
     const char* reports;
+    int keyStep = 1;
+    bool stepMode = false;
   } cases[] = {
-      {"up at the maximum", 127, 30, 1, ""}, {"right", 5, 29, 1, "6"}, {"down at the minimum", 0, 31, 1, ""},
-      {"left", 10, 28, 1, "9"},             {"a letter", 10, 'a', 0, ""},
+      {"up at the maximum", 127, 30, 1, ""},
+      {"right", 5, 29, 1, "6"},
+      {"down at the minimum", 0, 31, 1, ""},
+      {"left", 10, 28, 1, "9"},
+      {"a letter", 10, 'a', 0, ""},
+      {"right by the key step", 10, 29, 1, "15", 5},
+      {"down by the key step", 10, 31, 1, "5", 5},
+      {"up by the key step, held at the maximum", 125, 30, 1, "127", 5},
+      {"step mode steps by one whatever the key step", 10, 29, 1, "11", 5, true},
   };
   for (const auto& c : cases) {
-    TestKnob& k = Make(0, 127, 0, c.value);
+    TestKnob& k = Make(0, 127, 0, c.value, nullptr, c.stepMode, c.keyStep);
     EXPECT_EQ(k.OnKeyDown(c.key, 0, 0), c.handled) << c.name;
     EXPECT_EQ(owner.Reports(), c.reports) << c.name;
   }

@@ -1,16 +1,23 @@
 // Writes seed inputs for the fuzz targets from our own writers: seeds <dir> makes <dir>/archive, <dir>/chunk,
 // <dir>/stream, <dir>/pcg and <dir>/hilevel.
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "compat/toolbox/CFBundle.h"
+#include "compat/toolbox/CFPreferences.h"
+#include "compat/x11/UriList.h"
+#include "framework/CLumBmp.h"
 #include "highlevel/HiLevelStorage.h"
 #include "model/RemoteSynthChunk.h"
 #include "persist/Persist.h"
 #include "persist/VaelArchiver.h"
+#include "remote/SysExProtocol.h"
 #include "tests/persist/PcgBuilder.h"
 #include "tests/persist/TestData.h"
 
@@ -29,6 +36,7 @@ std::string Str(const Bytes& b) { return std::string(b.begin(), b.end()); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  using compat::x11::FileUriLine;
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds <corpus dir>\n");
     return 2;
@@ -82,5 +90,73 @@ int main(int argc, char** argv) {
   const std::string store(reinterpret_cast<const char*>(theHiLevelParamStorage.data()), kHiLevelFileSize);
   Put(root / "hilevel", "store", store);
   Put(root / "hilevel", "short", store.substr(1));
+  // MIDI input as the instrument sends it, behind the byte that chooses channel and packet sizes.
+  {
+    namespace S = SysEx;
+    const unsigned g = 3;
+    const uint8_t version[4] = {1, 0, 2, 0};
+    MODEANDSTATE state;
+    state.mode = 2;
+    const Bytes body = RecordLike(SIZE_PROG, 1, 11);
+    const std::vector<Bytes> messages = {
+        S::IdentityReply(g, S::InstrumentIdentity(version)).ToVector(),
+        S::ModeAndStateReply(g, state).ToVector(),
+        S::ResultReport(g, 0x00).ToVector(),
+        S::ParamChange(g, 2, 0x1234, -5).ToVector(),
+        S::Notice(g, S::kNoticeOptionBanksChanged).ToVector(),
+        S::DumpMessage(S::DumpHead(g, S::kDumpProgram, {1, 0, 7}), body.data(), body.size()),
+        S::DumpMessage(S::CurDumpHead(g, S::kCurSongTimbres), body.data(), body.size()),
+        {0xB3, 0x00, 0x00, 0xB3, 0x20, 0x01, 0xC3, 0x05, 0xF3, 0x02, 0xFA, 0xF8, 0xFC},
+    };
+    Bytes all = {uint8_t(g | 0x20)};
+    int m = 0;
+    for (const Bytes& message : messages) {
+      Bytes one = {uint8_t(g | (m << 4))};
+      one.insert(one.end(), message.begin(), message.end());
+      for (const char* dir : {"sysex", "midi_in"}) Put(root / dir, "message" + std::to_string(m), Str(one));
+      all.insert(all.end(), message.begin(), message.end());
+      ++m;
+    }
+    for (const char* dir : {"sysex", "midi_in"}) Put(root / dir, "all", Str(all));
+  }
+
+  // A preferences file as the editor writes it.
+  {
+    const std::filesystem::path home = std::filesystem::absolute(root / "prefs_home");
+    std::filesystem::create_directories(home);
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    const CFStringRef app = CFSTR("seed.app");
+    CFPreferencesSetAppValue(CFSTR("MIDIInName"), CFSTR("Zemra KEYBOARD\tport 1"), app);
+    const int32_t number = -42;
+    CFNumberRef n = CFNumberCreate(nullptr, kCFNumberSInt32Type, &number);
+    CFPreferencesSetAppValue(CFSTR("Window"), n, app);
+    CFRelease(n);
+    CFPreferencesAppSynchronize(app);
+    std::filesystem::create_directories(root / "prefs");
+    std::filesystem::copy_file(home / "seed.app.prefs", root / "prefs" / "written",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
+  // Pictures as the editor writes them.
+  for (const auto& [w, h] : {std::pair{6, 4}, std::pair{1, 17}}) {
+    CLumBmp bmp;
+    bmp.Create(w, h);
+    auto* pixels = static_cast<uint32_t*>(bmp.LockPixels());
+    for (int i = 0; i < w; ++i) pixels[i] = 0x80FF4020u + uint32_t(i);
+    bmp.UnlockPixels();
+    std::filesystem::create_directories(root / "png");
+    LumSaveBmpAsPNG(&bmp, (root / "png" / ("seed" + std::to_string(w) + ".png")).c_str());
+  }
+
+  // Drops and copies from file managers.
+  Put(root / "uri_list", "one", FileUriLine("/home/user/Zemra Files/My Song.ZMRsq"));
+  Put(root / "uri_list", "two",
+      "# from a file manager\r\n" + FileUriLine("/tmp/a%b.ZMRall") + "file://localhost/tmp/x.PCG\r\n");
+
+  // The loader reads what the stream reader reads.
+  std::filesystem::create_directories(root / "loader");
+  for (const auto& entry : std::filesystem::directory_iterator(root / "stream"))
+    std::filesystem::copy_file(entry.path(), root / "loader" / entry.path().filename(),
+                               std::filesystem::copy_options::overwrite_existing);
   return 0;
 }

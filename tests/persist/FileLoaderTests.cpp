@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "model/RemoteSynthChunk.h"
@@ -11,6 +13,7 @@
 #include "persist/FileLoader.h"
 #include "persist/Pcg.h"
 #include "persist/Persist.h"
+#include "tests/framework/TestTempDir.h"
 #include "tests/model/FakeHost.h"
 #include "tests/persist/PcgBuilder.h"
 
@@ -24,9 +27,10 @@ class SendLog : public fake::RemoteMIDI {
  public:
   std::vector<std::string> sends;
   std::string failOn;
+  size_t failAt = SIZE_MAX;  // or the send of this position fails
 
   int32_t Record(std::string what) {
-    const bool fail = what.rfind(failOn, 0) == 0 && !failOn.empty();
+    const bool fail = (what.rfind(failOn, 0) == 0 && !failOn.empty()) || sends.size() == failAt;
     sends.push_back(std::move(what));
     return fail ? -1 : 0;
   }
@@ -41,7 +45,12 @@ class SendLog : public fake::RemoteMIDI {
   int32_t SendSongSetDump(int song, const void*, unsigned size, const void*, unsigned, const void*, unsigned, bool) override {
     return Record("songs " + std::to_string(song) + " " + std::to_string(size));
   }
-  int32_t SendProgramChange(eBankID, unsigned n) override { return Record("select " + std::to_string(n)); }
+  int32_t SendProgramChange(eBankID, unsigned n) override { return Record("program change " + std::to_string(n)); }
+  int32_t SendSongSelect(unsigned char n) override { return Record("select " + std::to_string(n)); }
+  int32_t SendSongControlDump(int song, const void*, unsigned size) override {
+    return Record("songctl " + std::to_string(song) + " " + std::to_string(size));
+  }
+  int32_t SendCurSongTimbreDump(const void*, unsigned size) override { return Record("cursong " + std::to_string(size)); }
   int32_t SendCurSongTimbreStoreReq() override { return Record("songstore"); }
   int32_t SendDrumkitDump(eBankID, int kit, const void*, unsigned size, bool) override {
     return Record("kit " + std::to_string(kit) + " " + std::to_string(size));
@@ -124,18 +133,26 @@ class LoadHost : public IFileLoadHost {
     events.push_back(text);
   }
   void SetRecallPending() override { recall = true; }
+  void Report(const std::string& sentence) override { report = sentence; }
+  std::string report;
 };
 
-// A stream of `type` written from a random image `seed`, with that image's current sounds.
-Bytes StreamOf(FTYPE type, uint32_t seed, uint32_t index = 0, uint8_t mode = 2) {
+// The random image `seed` with the current sounds the streams below are saved with.
+Image StreamSource(uint32_t seed) {
   Image source = RandomImage(seed);
-  source->mode = mode;
   source->curState.b[0] = 3;
   source->curState.b[1] = 7;
   source->curState.b[8] = 1;
   source->curState.b[9] = 9;
   source->curState.b[17] = 4;
   source->curState.b[18] = 0x2B;  // track 11 in the song group
+  return source;
+}
+
+// A stream of `type` written from StreamSource(seed).
+Bytes StreamOf(FTYPE type, uint32_t seed, uint32_t index = 0, uint8_t mode = 2) {
+  Image source = StreamSource(seed);
+  source->mode = mode;
   PERSISTPARAMS p{};
   p.type = type;
   p.index = index;
@@ -146,6 +163,26 @@ Bytes StreamOf(FTYPE type, uint32_t seed, uint32_t index = 0, uint8_t mode = 2) 
   std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
   EXPECT_EQ(1, PersistSaveStream(out, &p));
   return BytesOf(out);
+}
+
+// The first song in use in StreamSource(seed), or 0; the current song 4 is not in use there.
+int FirstUsedSong(uint32_t seed) {
+  const Image source = StreamSource(seed);
+  EXPECT_NE(0, source->song[4].trailer[0]);
+  for (int s = 0; s < int(NUM_SONGS); ++s)
+    if (source->song[s].trailer[0] == 0) return s;
+  return 0;
+}
+
+// Every song one by one (the empty ones as one-byte deletes), then the song to select and the store.
+std::vector<std::string> AllSongSends(const Image& source, int select) {
+  std::vector<std::string> sends;
+  for (int s = 0; s < int(NUM_SONGS); ++s)
+    sends.push_back(source->song[s].trailer[0] == 0 ? "songs " + std::to_string(s) + " 2632"
+                                                    : "songctl " + std::to_string(s) + " 1");
+  sends.push_back("select " + std::to_string(select));
+  sends.push_back("songstore");
+  return sends;
 }
 
 int Load(CFileLoader& loader, const Bytes& stream, CDirtyFlagSet& dirty, unsigned index = 0, bool loadOnly = false,
@@ -205,13 +242,13 @@ TEST(FileLoader, SendsWhatEachTypeNeedsWhileConnected) {
     std::vector<std::string> sends;
     std::vector<std::string> events;
   } cases[] = {
-      {"program from the host", FTYPE_VSTPROGRAM, 0, true, {"prog 1 10 1884", "curprog 1884"}, {"program", "event 9 2010A", "event 8"}},
-      {"program from a file", FTYPE_PROGRAM, 0, false, {"prog 1 10 1884 store", "curprog 1884"}, {"program", "event 9 2010A", "event 8"}},
-      {"combination", FTYPE_COMBI, 0, false, {"combi 2 3 2628 store", "curcombi 2628"}, {"combination", "event 9 00203", "event 8"}},
+      {"program from the host", FTYPE_VSTPROGRAM, 0, true, {"curprog 1884", "prog 1 10 1884"}, {"program", "event 9 2010A", "event 8"}},
+      {"program from a file", FTYPE_PROGRAM, 0, false, {"curprog 1884", "prog 1 10 1884 store"}, {"program", "event 9 2010A", "event 8"}},
+      {"combination", FTYPE_COMBI, 0, false, {"curcombi 2628", "combi 2 3 2628 store"}, {"combination", "event 9 00203", "event 8"}},
       {"all programs", FTYPE_ALLPROGRAMS, 0, false, {"prog -1 -1 1446912 store"}, {"event 9 2FFFF", "event 8"}},
       {"program bank D", FTYPE_PROGBANK, 3, false, {"prog 3 -1 241152 store"}, {"event 9 203FF", "event 8"}},
-      {"all songs", FTYPE_ALLMULTIS, 0, false, {"songs -1 336896", "select 4", "songstore"}, {"multi", "event 9 4FFFF", "event 8"}},
-      {"current song", FTYPE_MULTI, 0, false, {"songs 4 2632", "songstore"}, {"multi", "event 8"}},
+      {"all songs", FTYPE_ALLMULTIS, 0, false, AllSongSends(StreamSource(21), FirstUsedSong(21)), {"multi", "event 9 4FFFF", "event 8"}},
+      {"current song", FTYPE_MULTI, 0, false, {"songs 4 2632", "cursong 2628", "songstore"}, {"multi", "event 8"}},
       {"all kits", FTYPE_ALLDRUMKITS, 0, false, {"kit -1 1205376"}, {"kits"}},
       {"one kit", FTYPE_DRUMKIT, 7, false, {"kit 7 25112"}, {"kits"}},
       {"one pattern", FTYPE_ARPPATTERN, 9, false, {"pattern 4 424"}, {"patterns"}},
@@ -228,12 +265,6 @@ TEST(FileLoader, SendsWhatEachTypeNeedsWhileConnected) {
     CDirtyFlagSet dirty;
     std::stringstream in = persist_test::StreamOf(stream);
     EXPECT_EQ(1, loader.LoadStream(in, c.index, false, c.fromHost, dirty));
-    if (c.type == FTYPE_ALLMULTIS) {
-      // The song selected is the current one when it is in use, else the first in use.
-      const std::string select = host.link.sends.size() > 1 ? host.link.sends[1] : "";
-      EXPECT_EQ(0u, select.rfind("select ", 0));
-      host.link.sends[1] = "select 4";
-    }
     EXPECT_EQ(c.sends, host.link.sends);
     EXPECT_EQ(c.events, host.events);
     EXPECT_EQ(0, host.lockDepth);
@@ -246,9 +277,9 @@ TEST(FileLoader, AFailedSendLeavesImageAndFlagsAsTheyWere) {
     FTYPE type;
     unsigned index;
     const char* failOn;
-  } cases[] = {{FTYPE_ALL, 0, "all by flags"},      {FTYPE_SELECTEDBANKS, 0, "all by setup"}, {FTYPE_ALLPROGRAMS, 0, "prog"},
-               {FTYPE_PROGRAM, 0, "curprog"},        {FTYPE_COMBI, 0, "combi"},                {FTYPE_MULTI, 0, "songstore"},
-               {FTYPE_ALLMULTIS, 0, "select"},       {FTYPE_DRUMKIT, 3, "kit"},                {FTYPE_ARPPATTERN, 5, "pattern"}};
+  } cases[] = {{FTYPE_ALL, 0, "all by flags"}, {FTYPE_SELECTEDBANKS, 0, "all by setup"}, {FTYPE_ALLPROGRAMS, 0, "prog"},
+               {FTYPE_PROGRAM, 0, "curprog"},    {FTYPE_COMBI, 0, "curcombi"},                {FTYPE_MULTI, 0, "songs"},
+               {FTYPE_ALLMULTIS, 0, "song"},     {FTYPE_DRUMKIT, 3, "kit"},                {FTYPE_ARPPATTERN, 5, "pattern"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     LoadHost host;
@@ -261,6 +292,58 @@ TEST(FileLoader, AFailedSendLeavesImageAndFlagsAsTheyWere) {
     EXPECT_TRUE(Same(*before, *host.image));
     EXPECT_FALSE(dirty.isDirty());
     EXPECT_TRUE(host.events.empty());
+    EXPECT_FALSE(host.report.empty());
+  }
+}
+
+// Once a record has landed in the instrument's memory, a later step that fails leaves it loaded on both
+// sides: the image takes the record, its edit buffers stay as they were, and the report says so.
+TEST(FileLoader, AFailureAfterTheRecordLandedKeepsItOnBothSides) {
+  const struct {
+    const char* name;
+    FTYPE type;
+    const char* failOn;
+    size_t failAt;
+    std::function<void(const CHUNK_REMOTESYNTH& before, const CHUNK_REMOTESYNTH& after, const CHUNK_REMOTESYNTH& file)> check;
+  } cases[] = {
+      {"program not written", FTYPE_PROGRAM, "prog", SIZE_MAX,
+       [](auto& before, auto& after, auto& file) {
+         EXPECT_EQ(0, std::memcmp(after.progEdit.b, file.progEdit.b, SIZE_PROG));
+         EXPECT_EQ(0, std::memcmp(after.prog[1][10].b, before.prog[1][10].b, SIZE_PROG));
+       }},
+      {"combination not written", FTYPE_COMBI, "combi", SIZE_MAX,
+       [](auto& before, auto& after, auto& file) {
+         EXPECT_EQ(0, std::memcmp(after.combiEdit.b, file.combiEdit.b, SIZE_COMBI));
+         EXPECT_EQ(0, std::memcmp(after.combi[2][3].b, before.combi[2][3].b, SIZE_COMBI));
+       }},
+      {"song store refused", FTYPE_MULTI, "songstore", SIZE_MAX,
+       [](auto& before, auto& after, auto& file) {
+         EXPECT_EQ(0, std::memcmp(after.song[4].timbre.b, file.seqEdit.b, SIZE_SEQTIMBRE));
+         EXPECT_EQ(11, after.song[4].trailer[1]);
+         EXPECT_EQ(0, std::memcmp(after.seqEdit.b, before.seqEdit.b, SIZE_SEQTIMBRE));
+       }},
+      {"songs not selected", FTYPE_ALLMULTIS, "select", SIZE_MAX,
+       [](auto&, auto& after, auto& file) { EXPECT_EQ(0, std::memcmp(after.song, file.song, sizeof file.song)); }},
+      {"songs stopped at song 9", FTYPE_ALLMULTIS, "", 9,
+       [](auto& before, auto& after, auto& file) {
+         EXPECT_EQ(0, std::memcmp(after.song, file.song, 9 * SIZE_SONG));
+         EXPECT_EQ(0, std::memcmp(&after.song[9], &before.song[9], (NUM_SONGS - 9) * SIZE_SONG));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadHost host;
+    host.connected = true;
+    host.link.failOn = c.failOn;
+    host.link.failAt = c.failAt;
+    CFileLoader loader(host);
+    const Image before = CopyOf(*host.image);
+    CDirtyFlagSet dirty;
+    EXPECT_EQ(0, Load(loader, StreamOf(c.type, 33), dirty));
+    Image file = StreamSource(33);
+    c.check(*before, *host.image, *file);
+    EXPECT_FALSE(host.report.empty());
+    EXPECT_EQ(0, host.lockDepth);
   }
 }
 
@@ -376,4 +459,68 @@ TEST(FileLoader, PcgFilesGiveTheEditBuffersTheCurrentSounds) {
   EXPECT_EQ(0, std::memcmp(&host.image->combiEdit, &source->combi[2][3], SIZE_COMBI));
   EXPECT_EQ(0x3Fu, dirty.programDirty.to_ulong());
   EXPECT_EQ(std::vector<std::string>{"apply all"}, host.events);
+}
+
+// Each way a file can fail to load gives its own sentence, naming the file, and changes nothing.
+TEST(FileLoader, LoadFailuresSayWhatIsWrongWithTheFile) {
+  TestTempDir dir;
+  const auto write = [&](const std::string& name, const Bytes& bytes) {
+    const std::string path = dir.path + "/" + name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+  };
+  const auto cut = [](Bytes b, size_t size) {
+    b.resize(size);
+    return b;
+  };
+  const Bytes all = StreamOf(FTYPE_ALL, 91);
+  const Bytes program = StreamOf(FTYPE_PROGRAM, 92);
+  Bytes damaged = StreamOf(FTYPE_SELECTEDBANKS, 93);
+  damaged[32 + 12 + 4 + 40] ^= 0x5A;  // inside the first compressed block
+  Bytes otherModel = program;
+  std::memcpy(&otherModel[16], "VXYZ", 4);
+  Image source = RandomImage(94);
+  std::stringstream pcgOut(std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(CExportPcg(source.get(), pcgOut).saveAs(FTYPE_PCG_EXPORT));
+  const Bytes pcg = BytesOf(pcgOut);
+  Bytes pcgOtherProduct = pcg;
+  pcgOtherProduct[4] = 0x90;
+  Bytes pcgBadChunk = PcgFile(kProductZemra, Chunk("PRG1", 0, Bank("PBK1", 0x30, 0, SIZE_PROG, Bytes(SIZE_PROG, 1))));
+  pcgBadChunk[28 + 4 + 2] += 1;  // the inner chunk claims more than the file holds
+  std::filesystem::create_directory(dir.path + "/folder.ZMRall");
+
+  const struct {
+    const char* name;
+    std::string path;
+    std::string says;
+  } cases[] = {
+      {"missing", dir.path + "/missing.ZMRall", "was not found"},
+      {"a folder", dir.path + "/folder.ZMRall", "is a folder, not a file"},
+      {"empty", write("empty.ZMRall", {}), "is empty: nothing was loaded"},
+      {"three bytes", write("short.ZMRpr", {'t', 'r', 'p'}), "is too short (3 bytes)"},
+      {"cut .ZMRall", write("cut.ZMRall", cut(all, 100000)), "is cut short: it holds 100000 of its " + std::to_string(all.size()) + " bytes"},
+      {"cut .ZMRpr", write("cut.ZMRpr", cut(program, 1000)), "is cut short: it holds 1000 of its " + std::to_string(program.size()) + " bytes"},
+      {"damaged archive", write("damaged.ZMRall", damaged), "is damaged at byte "},
+      {"another model's file", write("other.ZMRpr", otherModel), "is a file of another instrument"},
+      {"another instrument's .PCG", write("other.PCG", pcgOtherProduct), "is a .PCG file of another instrument"},
+      {"cut .PCG", write("cut.PCG", cut(pcg, pcg.size() / 2)), "is cut short"},
+      {"damaged .PCG", write("bad.PCG", pcgBadChunk), "is damaged (illegal parameter size)"},
+      {"a picture", write("picture.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}), "is not a file of this editor"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadHost host;
+    CFileLoader loader(host);
+    const Image before = CopyOf(*host.image);
+    try {
+      loader.LoadFile(c.path.c_str(), 0);
+      ADD_FAILURE() << "loaded";
+    } catch (const fileioerror& e) {
+      const std::string text = e.what();
+      EXPECT_NE(std::string::npos, text.find(c.says)) << text;
+      EXPECT_NE(std::string::npos, text.find(c.path)) << text;
+    }
+    EXPECT_TRUE(Same(*before, *host.image));
+    EXPECT_TRUE(host.events.empty());
+  }
 }

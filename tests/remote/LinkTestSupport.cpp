@@ -233,8 +233,8 @@ int RecordingModel::OnRcvTimbreSound(IRemoteMIDI*, int, int track, int bank, int
   return Event(Format("timbre %d %d %d", track, bank, program));
 }
 int RecordingModel::GetCurTimbreMIDICh(IRemoteMIDI*, int, int track) { return track; }
-int RecordingModel::OnRcvPlayStopContinue(IRemoteMIDI*, int status, bool running, bool) {
-  return Event(Format("play %02X %d", status, running));
+int RecordingModel::OnRcvPlayStopContinue(IRemoteMIDI*, int status, bool running, bool before) {
+  return Event(Format("play %02X %d after %d", status, running, before));
 }
 
 }  // namespace linktest

@@ -240,6 +240,9 @@ TEST_F(Link, ReceivedBankSelectsGiveOnlyBanksThatExist) {
       {2, {0xB0, 0x00, 0x79, 0xB0, 0x20, 0x09, 0xC0, 0x0A}, "program 15 10"},
       {2, {0xB0, 0x00, 0x79, 0xB0, 0x20, 0x0A, 0xC0, 0x0B}, "program 0 11"},
       {2, {0xB0, 0x00, 0x79, 0xB0, 0x20, 0x7F, 0xC0, 0x0C}, "program 0 12"},
+      {2, {0xB0, 0x00, 0x00, 0xB0, 0x20, 0x05, 0xC0, 0x0D}, "program 5 13"},  // user bank F, the last
+      {2, {0xB0, 0x00, 0x00, 0xB0, 0x20, 0x06, 0xC0, 0x0E}, "program 0 14"},
+      {2, {0xB0, 0x00, 0x78, 0xB0, 0x20, 0x00, 0xC0, 0x0F}, "program 16 15"},
   };
   const std::string marker = "short 90 3C 01 src 5";
   for (const Case& c : cases) {
@@ -256,6 +259,21 @@ TEST_F(Link, ReceivedBankSelectsGiveOnlyBanksThatExist) {
       if (events[i].rfind("program", 0) == 0) heard = events[i];
     EXPECT_EQ(heard, c.expect) << "mode " << int(c.mode) << ", message " << unsigned(c.messages[c.messages.size() - 1]);
   }
+}
+
+// In Multi mode the link keeps whether the song runs, so the model hears each start and stop once.
+TEST_F(Link, SongStartAndStopAreTrackedInMultiMode) {
+  ASSERT_TRUE(Connect());
+  synth->Send(SysEx::ModeChange(0, 4).ToVector());
+  ASSERT_TRUE(WaitFor([&] { return link->GetMode() == 4; }));
+  const size_t before = model.Events().size();
+  synth->Send({0xFA, 0xFB, 0xFC, 0xFC, 0xFB});
+  ASSERT_TRUE(WaitFor([&] { return model.Events().size() >= before + 5; }));
+  std::vector<std::string> plays;
+  for (const std::string& e : model.Events())
+    if (e.rfind("play", 0) == 0) plays.push_back(e);
+  EXPECT_EQ(plays, (std::vector<std::string>{"play FA 1 after 0", "play FB 1 after 1", "play FC 0 after 1",
+                                             "play FC 0 after 0", "play FB 1 after 0"}));
 }
 
 TEST_F(Link, ReceivedChangesReachTheModel) {

@@ -8,7 +8,7 @@
 #include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/Headless.h"
 #include "sim/SimInstrument.h"
-#include "synth/RemoteSynthCommands.h"
+#include "tests/synth/SimModelTest.h"
 #include "tests/support/ProgressClicks.h"
 #include "tests/support/Wait.h"
 #include "tests/synth/SynthTestSupport.h"
@@ -22,16 +22,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kUntouched = 0x12345678u;
 
-class CommandSimTest : public testing::Test {
+class CommandSimTest : public synthtest::SimModelTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(sim.Register());
-    ASSERT_TRUE(model->Connect(false, false));
-  }
-  void TearDown() override {
-    model.reset();
-    compat::headless::ClearScript();
-  }
   bool Exec(int command, int a1 = 0, int a2 = 0, int a3 = 0, int a4 = 0) {
     status = kUntouched;
     return model->ExecCommand(command, a1, a2, a3, a4, &status);
@@ -40,20 +32,12 @@ class CommandSimTest : public testing::Test {
     const auto* bytes = reinterpret_cast<const uint8_t*>(model->GetRawChunkPtr());
     return Bytes(bytes + offset, bytes + offset + size);
   }
-  // As from the front panel; the model follows the instrument's mode.
-  void InMode(int mode) {
-    sim.SendModeChange(uint8_t(mode));
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetSoundMode() == mode; }, 60000));
-  }
   static size_t KitOffset(unsigned kit) { return OFS_DRUMKIT + size_t(kit) * SIZE_DRUMKIT; }
   static size_t ProgOffset(unsigned bank, unsigned n) { return OFS_PROG + (size_t(bank) * 128 + n) * SIZE_PROG; }
 
   // The instrument answers a whole bank only after taking it in; the link's 1 s reply windows stay
   // 1 s of real time, however loaded the machine.
   testsupport::ScopedTimeScale realTime{1};
-  synthtest::TempPreferences preferences;
-  SimInstrument sim;
-  std::unique_ptr<CRemoteSynthImpl> model = std::make_unique<CRemoteSynthImpl>(nullptr);
   uint32_t status = kUntouched;
 };
 

@@ -2,6 +2,10 @@
 // captions, and what the status word and the image hold afterwards.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/synth/CommandTestSupport.h"
@@ -60,6 +64,19 @@ TEST_F(TransferCommandTest, CurrentProgramStoredIntoItsLocation) {
   EXPECT_EQ(Bytes(image.prog[1][10].b, image.prog[1][10].b + SIZE_PROG),
             Bytes(image.progEdit.b, image.progEdit.b + SIZE_PROG));
   EXPECT_EQ(status, 0u);
+}
+
+// A program sent to the instrument arrives with the instrument's own tone-adjust state: the editor
+// sends its tone-adjust switches and values again afterwards.
+TEST_F(TransferCommandTest, TransmittingAProgramResendsItsToneAdjust) {
+  link->sent.clear();
+  EXPECT_TRUE(Exec(RSCMD_TRANSMITSOUNDS, eModeProgPlay, 1, 10, 5));
+  std::set<int> ids;
+  for (const fake::SentChange& c : link->sent) ids.insert(c.pid);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_TRUE(ids.count(257 + 3 * i)) << "switch " << i;
+    EXPECT_TRUE(ids.count(281 + 2 * i)) << "value " << i;
+  }
 }
 
 TEST_F(TransferCommandTest, RefusedArgumentsSendNothing) {
@@ -130,22 +147,47 @@ TEST_F(TransferCommandTest, ReceiveAllSongsMarksOnlyWhatArrivesInUse) {
   EXPECT_EQ(status, kUntouched);
 }
 
-TEST_F(TransferCommandTest, WriteCombinationKeepsAWaitingDrumTrack) {
+// A drum track that waits for the keyboard keeps its switch; one that would start as soon as the
+// combination is written is switched off first.
+TEST_F(TransferCommandTest, WriteCombinationSwitchesOffADrumTrackThatStartsAtOnce) {
   InMode(eModeCombiPlay);
-  sink.events.clear();
-  image.combiEdit.b[639] = 0x11;  // waits for the keyboard, switch on
-  EXPECT_TRUE(Exec(RSCMD_WRITECURRENT, eModeCombiPlay, 2, 5));
-  EXPECT_EQ(link->Transfers(), (Log{"SendCurCombiDump 2628", "SendCombiWriteReq 2 5", "SendCurCombiDumpReq"}));
-  EXPECT_EQ(image.combiEdit.b[639], 0x11);
-  EXPECT_EQ(Bytes(image.combi[2][5].b, image.combi[2][5].b + SIZE_COMBI),
-            Bytes(image.combiEdit.b, image.combiEdit.b + SIZE_COMBI));
-  EXPECT_EQ(sink.events, Log{"banks 0 2/5"});
+  const struct {
+    uint8_t before, after;
+  } cases[] = {{0x11, 0x11}, {0x10, 0x00}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.before));
+    sink.events.clear();
+    link->log.clear();
+    image.combiEdit.b[639] = c.before;
+    EXPECT_TRUE(Exec(RSCMD_WRITECURRENT, eModeCombiPlay, 2, 5));
+    EXPECT_EQ(link->Transfers(), (Log{"SendCurCombiDump 2628", "SendCombiWriteReq 2 5", "SendCurCombiDumpReq"}));
+    EXPECT_EQ(image.combiEdit.b[639] & 0x11, c.after);
+    EXPECT_EQ(Bytes(image.combi[2][5].b, image.combi[2][5].b + SIZE_COMBI),
+              Bytes(image.combiEdit.b, image.combiEdit.b + SIZE_COMBI));
+    EXPECT_EQ(sink.events, Log{"banks 0 2/5"});
+  }
 }
 
 TEST_F(TransferCommandTest, WriteProgramInItsOrder) {
   SetCurrentProgram(3, 4);
   image.progEdit.b[639] = 0x10;  // starts at once, switch on
+  ISection& play = *model->GetEditBuffer(eModeProgPlay);
+  play.PutParamSEx(int(0xFFFF0000u), "Written Name", 0, eChgEdit);
+  play.PutParamIEx(0, 5, 0, eChgEdit);
+  // The instrument answers the first request for its edit buffer with what it holds there: another
+  // program, whose name and category the write must not take over.
+  bool answered = false;
+  link->replies["SendCurProgDumpReq"] = [&] {
+    if (std::exchange(answered, true)) return;
+    CHUNK_PROG other = image.progEdit;
+    std::memcpy(other.b, "Instrument's Own", 16);
+    other.b[OFS_PROG_CATEGORY] = 11;
+    model->OnRcvCurProgDump(link, other.b, SIZE_PROG);
+  };
   EXPECT_TRUE(Exec(RSCMD_WRITECURRENT, eModeProgPlay, 3, 9));
+  EXPECT_EQ(play.GetParamS(int(0xFFFF0000u)).rfind("Written Name", 0), 0u) << play.GetParamS(int(0xFFFF0000u));
+  EXPECT_EQ(play.GetParamI(0), 5);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.prog[3][9].b), 12), "Written Name");
   EXPECT_EQ(image.progEdit.b[639] & 0x10, 0) << "a drum track that would start at once is switched off";
   EXPECT_EQ(image.prog[3][9].b[639] & 0x10, 0);
   EXPECT_EQ(link->Transfers(), (Log{"SendProgWriteReq 3 9", "SendCurProgDumpReq", "SendCurProgDump 1884",

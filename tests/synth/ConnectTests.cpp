@@ -8,13 +8,17 @@
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 #include "compat/Clock.h"
+#include "compat/midi/CoreMIDI.h"
 #include "compat/toolbox/Headless.h"
 #include "framework/CLumPreferences.h"
 #include "platform/MIDIPorts.h"
 #include "remote/ProgressWithUI.h"
 #include "sim/SimInstrument.h"
 #include "tests/synth/SynthTestSupport.h"
+#include "tests/support/Wait.h"
 
 using namespace Q52230;
 using zemra::sim::SimInstrument;
@@ -206,10 +210,33 @@ TEST_F(ConnectTest, LocalControlIsTurnedAsTheHostNeedsAndBackOnDisconnect) {
     }
     ASSERT_TRUE(model->Connect(c.standalone, false));
     model->Disconnect();
+    // The message that disconnecting sends may still be on its way: wait for it before comparing.
+    testsupport::WaitFor([&] { return HeardWhere(IsLocalControl).size() >= c.heard.size(); });
     std::vector<int> values;
     for (const Heard& h : HeardWhere(IsLocalControl)) values.push_back(h.message[2]);
     EXPECT_EQ(values, c.heard);
   }
+}
+
+// With no instrument there, the status tells a machine without MIDI ports from an instrument that is silent.
+TEST_F(ConnectTest, AFailedSearchSaysWhetherThereWasAnyMIDIPort) {
+  sim.Unregister();
+  EXPECT_FALSE(model->Connect(false, false));
+  const bool sequencer = access("/dev/snd/seq", R_OK | W_OK) == 0;
+  if (MIDIGetNumberOfSources() > 0 && MIDIGetNumberOfDestinations() > 0)
+    EXPECT_EQ(model->GetStatusText(), "No Zemra answered on the MIDI ports.");
+  else if (!sequencer)
+    EXPECT_NE(model->GetStatusText().find("no ALSA sequencer"), std::string::npos) << model->GetStatusText();
+  else
+    EXPECT_NE(model->GetStatusText().find("No MIDI ports were found"), std::string::npos) << model->GetStatusText();
+  // A port that answers nothing is a silent instrument, not a missing MIDI system.
+  zemra::sim::SimInstrument silent;
+  zemra::sim::SimFaults faults;
+  faults.noReply = true;
+  silent.SetFaults(faults);
+  ASSERT_TRUE(silent.Register());
+  EXPECT_FALSE(model->Connect(false, false));
+  EXPECT_EQ(model->GetStatusText(), "No Zemra answered on the MIDI ports.");
 }
 
 // The instrument is unplugged while its memory comes in: the model ends disconnected with a status

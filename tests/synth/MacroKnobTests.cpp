@@ -87,14 +87,17 @@ TEST_F(MacroModelTest, ThePresetSelectorReloadsTheProgramThenLoadsThePresetOntoK
   model->OnRcvModeChange(link, eModeProgEdit);
   edit.PutParamI(target, 99);  // an edit the reload drops
 
+  // The preset's knob drives another parameter, so only the reload can bring the level back.
+  const int other = index + 1;
+  ASSERT_NE(CHighLevelParamSectionImpl::m_PID_convert_tbl[size_t(other)], kAmpLevelPID);
   SHilevelParamSet& preset = theHiLevelParamStorage[4];
-  preset.slot[0].SetTarget(uint32_t(index));
+  preset.slot[0].SetTarget(uint32_t(other));
   preset.slot[0].link[0] = {.type = 0, .option = {0, 127, 10}, .chain = 0};
   preset.slot[2].SetTarget(2);
   macro.PutParamI(int(id::kPresetSelector), 4);
 
   EXPECT_EQ(edit.GetParamI(target), 50);
-  EXPECT_EQ(macro.GetParamI(id::TargetPID(0, 0)), index);
+  EXPECT_EQ(macro.GetParamI(id::TargetPID(0, 0)), other);
   EXPECT_EQ(macro.GetParamI(id::TargetPID(0, 2)), 2);
   EXPECT_EQ(macro.GetParamI(id::TargetPID(0, 1)), 0);
   EXPECT_EQ(stored.GetSelection(), std::make_pair(1u, 3u));

@@ -1,0 +1,88 @@
+// The reader's short codes and the stream's own failures, turned into what the user can act on: the
+// file's name and whether it is missing, empty, cut short, damaged, or not a file of this instrument.
+#include "persist/LoadErrors.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "persist/BigEndian.h"
+#include "persist/PersistTypes.h"
+
+namespace Q52230 {
+
+namespace {
+
+// The shortest stream that holds anything: a type tag and a size.
+constexpr int64_t kShortest = 5;
+constexpr size_t kHead = 28;
+
+std::string Named(const char* path) { return std::string("\u201C") + path + "\u201D"; }
+
+std::string Cut(const char* path, int64_t size, int64_t expected) {
+  return "The file " + Named(path) + " is cut short: it holds " + std::to_string(size) + " of its " +
+         std::to_string(expected) + " bytes, so nothing was loaded.";
+}
+
+bool IsPcg(const uint8_t* h) { return std::memcmp(h, "VAEL", 4) == 0; }
+// The editor's own streams carry the model's tag at offset 16, bare or inside a host chunk.
+bool IsStreamOfAnotherModel(const uint8_t* h) {
+  const bool stream = (h[0] == 't' && h[1] == 'r') || std::memcmp(h, "Ccnk", 4) == 0;
+  return stream && h[16] == 'V' && std::memcmp(h + 16, "VZMR", 4) != 0;
+}
+
+}  // namespace
+
+std::string OpenFailureText(const char* path) {
+  struct stat st{};
+  if (::stat(path, &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return "The file " + Named(path) + " was not found.";
+    return "The file " + Named(path) + " could not be opened: " + std::strerror(errno) + ".";
+  }
+  if (S_ISDIR(st.st_mode)) return Named(path) + " is a folder, not a file.";
+  if (!S_ISREG(st.st_mode)) return Named(path) + " is not a regular file.";
+  if (st.st_size == 0) return "The file " + Named(path) + " is empty: nothing was loaded.";
+  if (st.st_size < kShortest)
+    return "The file " + Named(path) + " is too short (" + std::to_string(st.st_size) +
+           " bytes) to hold any data: nothing was loaded.";
+  return {};
+}
+
+std::string ReadFailureText(const char* path, std::istream& in, const std::exception& e) {
+  in.clear();
+  const std::streamoff stopped = in.tellg();
+  in.seekg(0, std::ios::end);
+  const int64_t size = in.tellg();
+  in.seekg(0);
+  uint8_t h[kHead] = {};
+  in.read(reinterpret_cast<char*>(h), sizeof h);
+  const bool whole = size_t(in.gcount()) == sizeof h;
+  in.clear();
+
+  const auto* io = dynamic_cast<const fileioerror*>(&e);
+  const std::string code = io ? io->what() : "";
+  if (whole && IsPcg(h)) {
+    if (h[4] != kProductZemra && h[4] != kProductR17)
+      return Named(path) + " is a .PCG file of another instrument: it cannot be loaded.";
+    const int64_t expected = int64_t(kHead) + GetBE32(h + 20);
+    if (expected > size) return Cut(path, size, expected);
+    std::string reason = io ? io->detail() : e.what();
+    if (reason.rfind("[Import PCG] ", 0) == 0) reason.erase(0, 13);
+    return "The .PCG file " + Named(path) + " is damaged" + (reason.empty() ? "" : " (" + reason + ")") +
+           ": nothing was loaded.";
+  }
+  if (whole && IsStreamOfAnotherModel(h)) return Named(path) + " is a file of another instrument: it cannot be loaded.";
+  if (code == "unknown format")
+    return Named(path) + " is not a file of this editor nor a .PCG file of the instrument: it cannot be loaded.";
+  if (whole) {
+    // The outer chunk's size says how long the stream must be.
+    const int64_t expected = 8 + int64_t(GetBE32(h + 4));
+    if (expected > size) return Cut(path, size, expected);
+  }
+  const int64_t at = stopped >= 0 ? int64_t(stopped) : size;
+  return "The file " + Named(path) + " is damaged at byte " + std::to_string(at) + ": nothing was loaded.";
+}
+
+}  // namespace Q52230

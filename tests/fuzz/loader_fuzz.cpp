@@ -1,0 +1,90 @@
+// The synth model's loader on arbitrary bytes, not connected and connected to a link that takes every
+// send: a stream it cannot read must leave the image as it was; one it reads must leave it whole.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "compat/Clock.h"
+#include "model/RemoteSynthChunk.h"
+#include "persist/DirtyFlagSet.h"
+#include "persist/FileLoader.h"
+#include "tests/fuzz/QuietLink.h"
+
+using namespace Q52230;
+
+namespace {
+
+class Host : public IFileLoadHost {
+ public:
+  CHUNK_REMOTESYNTH image{};
+  CHUNK_SEQCTRL control{};
+  fuzz::QuietLink link;
+  bool connected = false;
+  int locks = 0;
+
+  CHUNK_REMOTESYNTH* Image() override { return &image; }
+  bool LoadProgram(CHUNK_PROG* dst, CHUNK_REMOTESYNTH& from, int bank, int number) override {
+    if (bank < 0 || bank > 5 || number < 0 || number > 127) return false;
+    *dst = from.prog[bank][number];
+    return true;
+  }
+  IRemoteMIDI* Link() override { return &link; }
+  const CHUNK_SEQCTRL* SongControl() override { return &control; }
+  bool Connected() override { return connected; }
+  bool Initializing() override { return false; }
+  int VirtualMode() override { return 2; }
+  void SetModes(int, int) override {}
+  bool IsEnableProgramBank(int bank) override { return bank >= 0 && bank <= 16; }
+  void SetMultiTrack(int track) override {
+    if (track < 0 || track > 15) std::abort();
+  }
+  void BuildFilter(uint8_t* filter) override { std::memset(filter, 0, 12); }
+  void SaveRealtimeState(uint8_t* rtc) override { std::memset(rtc, 0, 128); }
+  void RestoreRealtimeState(const uint8_t*) override {}
+  void SetPendingRealtimeState(const uint8_t*) override {}
+  int SendAllByDirtyFlags(CHUNK_REMOTESYNTH*, const CDirtyFlagSet&) override { return 0; }
+  int SendAllBySetup(CHUNK_REMOTESYNTH*) override { return 0; }
+  void LockImage() override { ++locks; }
+  void UnlockImage() override { --locks; }
+  void ApplyAll() override {}
+  void ProgramReloaded() override {}
+  void CombinationReloaded() override {}
+  void MultiReloaded() override {}
+  void DrumKitsReloaded() override {}
+  void ArpPatternsReloaded() override {}
+  void PostCurSound() override {}
+  void PostBankList(long) override {}
+  void SetRecallPending() override {}
+  void Report(const std::string&) override {}
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  compat::SetTimeScale(1e6);  // the pauses between sends cost nothing here
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static auto* host = new Host;
+  static auto* before = new CHUNK_REMOTESYNTH;
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  for (bool connected : {false, true}) {
+    host->connected = connected;
+    *before = host->image;
+    std::istringstream in(bytes, std::ios::binary);
+    CDirtyFlagSet dirty;
+    CFileLoader loader(*host);
+    try {
+      loader.LoadStream(in, size % 2 ? 12 : 3, false, false, dirty);
+    } catch (const std::exception&) {
+      if (std::memcmp(before, &host->image, sizeof *before) != 0) std::abort();
+    }
+    if (host->locks != 0) std::abort();
+    std::istringstream chunk(bytes, std::ios::binary);
+    loader.LoadStreamFromHost(chunk, size % 3 == 0, true);
+  }
+  return 0;
+}
