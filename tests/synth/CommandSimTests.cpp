@@ -8,6 +8,7 @@
 #include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/Headless.h"
 #include "sim/SimInstrument.h"
+#include "synth/RemoteSynthCommands.h"
 #include "tests/synth/SimModelTest.h"
 #include "tests/support/ProgressClicks.h"
 #include "tests/support/Wait.h"
