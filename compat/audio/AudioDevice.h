@@ -17,21 +17,21 @@
 namespace compat::audio {
 
 struct StreamSpec {
-  std::vector<AudioStreamBasicDescription> formats;  // available physical formats, in the device's order
+  std::vector<AudioStreamBasicDescription> formats{};  // available physical formats, in the device's order
   AudioStreamBasicDescription current{};              // the physical format in use; the first one when unset
 };
 
 struct DeviceSpec {
-  std::string name;
+  std::string name{};
   bool nameReadable = true;  // false: the device cannot be described
-  std::vector<StreamSpec> outputs;
-  std::vector<StreamSpec> inputs;
+  std::vector<StreamSpec> outputs{};
+  std::vector<StreamSpec> inputs{};
   std::vector<AudioValueRange> rates{{44100, 44100}};  // nominal sample-rate ranges
   Float64 rate = 44100;
   AudioValueRange frameRange{32, 8192};
   UInt32 frames = 512;
-  std::vector<UInt32> refusedFrames;  // frame counts the device refuses although they are in range
-  std::vector<std::pair<UInt32, std::string>> clockSources;  // empty: the device has no clock source property
+  std::vector<UInt32> refusedFrames{};  // frame counts the device refuses although they are in range
+  std::vector<std::pair<UInt32, std::string>> clockSources{};  // empty: the device has no clock source property
   bool clockSettable = true;
   UInt32 clockSource = 0;
   bool notifiesFormat = true;  // false: a format is taken without the notice
