@@ -3,6 +3,7 @@
 // are answered as a small VST host.
 #include "plugin/PluginComponent.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +65,7 @@ class Unit {
 
   AEffect* effect = nullptr;
   IPATINAHOST_patinavstinterface1* host = nullptr;
+  std::atomic<bool> pumped{false};
 
  private:
   static intptr_t HostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
@@ -211,7 +213,9 @@ OSStatus Unit::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUn
       std::memcpy(data, &callbacks, sizeof callbacks);
       return noErr;
     case kAUPropertyReady: {
-      const UInt32 ready = EffectIsReady(effect) ? 1 : 0;
+      // The work the effect queued while starting (the connection) has run once the view pumped the
+      // platform layer's loop.
+      const UInt32 ready = !pumped ? 0 : EffectIsConnected(effect) ? 1 : 2;
       std::memcpy(data, &ready, sizeof ready);
       return noErr;
     }
@@ -386,6 +390,7 @@ void View::Idle() {
   // events (the editor's idle, the synth model's connection) run here.
   if (own_) compat::PumpPendingEvents();
   Dispatch(effEditIdle);
+  unit_->pumped = true;
 }
 
 OSStatus View::Draw(UInt32* pixels, int width, int height, int rowPixels) {

@@ -43,6 +43,7 @@ AudioUnit editUnit = nullptr;
 std::string gUTF8BundleName;
 EventLoopTimerRef gIdleTimer = nullptr;
 bool gExiting = false;
+int gHeadlessStatus = 0;  // the status closing the window ends with
 
 std::string Utf8(CFStringRef text) {
   std::string out;
@@ -67,7 +68,7 @@ void EndProcess(int status) {
 
 OSStatus editHandler(EventHandlerCallRef, EventRef event, void*) {
   if (GetEventClass(event) == kEventClassWindow && GetEventKind(event) == kEventWindowClose) {
-    EndProcess(0);
+    EndProcess(gHeadlessStatus);
     return noErr;
   }
   return eventNotHandledErr;
@@ -114,19 +115,22 @@ void SetPlayCommands(bool playing) {
   }
 }
 
-bool PluginReady() {
-  UInt32 ready = 0, size = sizeof ready;
-  if (AudioUnitGetProperty(editUnit, kAUPropertyReady, kAUScopeGlobal, 0, &ready, &size) != noErr) return true;
-  return ready != 0;
+// 0 while the plug-in starts, 1 when it reached the instrument, 2 when it did not.
+UInt32 PluginState() {
+  UInt32 state = 0, size = sizeof state;
+  if (AudioUnitGetProperty(editUnit, kAUPropertyReady, kAUScopeGlobal, 0, &state, &size) != noErr) return 1;
+  return state;
 }
 
 // Without a display: run until the plug-in has connected and received (and audio ran a while), save the
 // editor window, say where and what ran, and close the window as a user would.
-void RunHeadless(const PatinaOptions& options) {
+// Returns the status the process ends with: 1 when the instrument was not reached.
+int RunHeadless(const PatinaOptions& options) {
   const uint64_t start = compat::NowMicros();
   // Receiving a whole memory at cable speed takes minutes; an hour means the plug-in hangs.
-  if (!compat::PumpEventsUntil([&] { return PluginReady() && compat::NowMicros() - start >= 1000000; }, 3600000))
+  if (!compat::PumpEventsUntil([&] { return PluginState() != 0 && compat::NowMicros() - start >= 1000000; }, 3600000))
     std::fprintf(stderr, "zemra-editor: the editor did not finish starting within an hour\n");
+  const bool connected = PluginState() == 1;
   const uint64_t frames = GetRenderedFrames();
   const double seconds = double(compat::NowMicros() - GetDeviceStartTime()) / 1e6;
   HIViewSetNeedsDisplay(HIViewGetRoot(carbonWindow), true);
@@ -136,6 +140,7 @@ void RunHeadless(const PatinaOptions& options) {
     std::printf("Editor window saved as %s\n", png.c_str());
   else
     std::fprintf(stderr, "zemra-editor: cannot write %s\n", png.c_str());
+  std::printf("Instrument: %s\n", connected ? "connected, memory received" : "not found");
   std::printf("MIDI inputs: %s\n", DescribeMidiInputs().c_str());
   if (const AudioDeviceID device = getCurrentAudioDeviceID()) {
     const int index = getAudioIndexByAudioDeviceID(device);
@@ -149,8 +154,10 @@ void RunHeadless(const PatinaOptions& options) {
   std::fflush(stdout);
   EventRef close = nullptr;
   CreateEvent(nullptr, kEventClassWindow, kEventWindowClose, 0, 0, &close);
+  gHeadlessStatus = connected ? 0 : 1;
   SendEventToEventTarget(close, GetWindowEventTarget(carbonWindow));
   ReleaseEvent(close);
+  return gHeadlessStatus;
 }
 
 // The windows and names start-up made, given back on every way out.
@@ -384,7 +391,7 @@ int PatinaMain(const PatinaOptions& options) {
     ReleaseWindows();
     return 1;
   }
-  if (options.headless) RunHeadless(options);
+  if (options.headless) return RunHeadless(options);
   RunApplicationEventLoop();
   EndProcess(0);
   return 0;

@@ -19,7 +19,8 @@ enum : AudioUnitPropertyID {
   kAUPropertyMaximumFramesPerSlice = 14,  // UInt32
   kAUPropertyUIComponentList = 18,       // ComponentDescription[]: the unit's views
   kAUPropertyHostCallbacks = 27,         // HostCallbackInfo
-  // UInt32, read only: nonzero once the unit has finished starting (the editor: connected and received).
+  // UInt32, read only: 0 while the unit is starting; then 1 when it reached its instrument (the editor:
+  // connected and received), 2 when it did not.
   kAUPropertyReady = MakeOSType("Zrdy"),
 };
 constexpr UInt32 kAURenderSelect = 14;

@@ -23,9 +23,14 @@ struct Outcome {
   std::string output;
 };
 
-// Runs `program` as a user would: no display, not as a test (its alerts go to stderr).
+// Runs `program` as a user would: no display, not as a test (its alerts go to stderr). Its settings and
+// single-instance lock live in a home of its own, so that no other test's plug-in shares them.
 Outcome Start(const std::string& program, const std::string& args, const std::string& env = "") {
-  const std::string command = "env -u DISPLAY -u ZEMRA_TEST -u ZEMRA_SIMULATOR " + env + " '" + program + "' " + args + " 2>&1";
+  const std::string home = kRoot + "/home";
+  mkdir(home.c_str(), 0700);
+  const std::string command = "env -u DISPLAY -u ZEMRA_TEST -u ZEMRA_SIMULATOR XDG_CONFIG_HOME='" + home +
+                              "' XDG_DATA_HOME='" + home + "' XDG_RUNTIME_DIR='" + home + "' " + env + " '" + program +
+                              "' " + args + " 2>&1";
   Outcome run{-1, {}};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -104,6 +109,20 @@ TEST(EditorProgram, OpensNoComponentOutsideItsInstallFolder) {
   EXPECT_EQ(1, run.status) << run.output;
   EXPECT_NE(std::string::npos, run.output.find("Zemra Plug-In Editor.component not found")) << run.output;
   EXPECT_EQ(std::string::npos, run.output.find("Editor window saved")) << run.output;
+}
+
+// The build tree holds the install layout: bin/zemra-editor opens lib/vst/Zemra Plug-In Editor.vst, which
+// connects to the simulated instrument and receives its memory before the window is saved.
+TEST(EditorProgram, OpensTheBuiltPlugInAndConnectsToTheSimulatedInstrument) {
+  const std::string png = kRoot + "/plugin-editor.png";
+  unlink(png.c_str());
+  const Outcome run = Start(ZEMRA_EDITOR, "--simulator --png '" + png + "'");
+  ASSERT_EQ(0, run.status) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("Instrument: connected, memory received")) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("Editor window saved as " + png)) << run.output;
+  int width = 0, height = 0;
+  EXPECT_FALSE(ReadPNG(png, &width, &height).empty());
+  EXPECT_GT(width, 400) << "the window takes the editor's size";
 }
 
 }  // namespace
