@@ -128,11 +128,12 @@ UInt32 PluginState() {
 int RunHeadless(const PatinaOptions& options) {
   const uint64_t start = compat::NowMicros();
   // Receiving a whole memory at cable speed takes minutes; an hour means the plug-in hangs.
-  if (!compat::PumpEventsUntil([&] { return PluginState() != 0 && compat::NowMicros() - start >= 1000000; }, 3600000))
+  if (!compat::PumpEventsUntil([&] { return PluginState() != 0 && compat::NowMicros() - start >= 1500000; }, 3600000))
     std::fprintf(stderr, "zemra-editor: the editor did not finish starting within an hour\n");
   const bool connected = PluginState() == 1;
-  const uint64_t frames = GetRenderedFrames();
-  const double seconds = double(compat::NowMicros() - GetDeviceStartTime()) / 1e6;
+  uint64_t frames = 0;
+  double seconds = 0;
+  GetRenderedFrames(frames, seconds);
   HIViewSetNeedsDisplay(HIViewGetRoot(carbonWindow), true);
   HIViewRender(HIViewGetRoot(carbonWindow));
   const std::string png = options.png.empty() ? "zemra-editor.png" : options.png;

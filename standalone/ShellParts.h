@@ -16,8 +16,9 @@ bool stopGraph();  // whether audio was playing
 void finishAudio();
 AudioDeviceID getCurrentAudioDeviceID();
 uint64_t GetDeviceStartTime();
-// Frames the device rendered since audio last started (for the headless run's report).
-uint64_t GetRenderedFrames();
+// Frames the device rendered between the starts of the first and the latest cycle since audio last
+// started, and the clock time between them (for the headless run's report).
+void GetRenderedFrames(uint64_t& frames, double& seconds);
 
 // Settings file and window.
 void RegisterSettingWindowNib();                    // describes the nib "SettingWindow"

@@ -20,7 +20,8 @@ void* storage = nullptr;
 AudioDeviceID currentDevice = 0;
 bool playing = false;
 uint64_t startTime = 0;
-std::atomic<uint64_t> rendered{0};
+// Clock time at the entry of the first cycle and of the latest, and the frames rendered between them.
+std::atomic<uint64_t> firstEntry{0}, lastEntry{0}, framesBetween{0}, rendered{0};
 UInt32 deviceFrames = 0;
 std::vector<float> left, right;
 std::vector<uint8_t> listBytes;
@@ -29,6 +30,14 @@ WindowRef settingWindow = nullptr;
 OSStatus Process(AudioDeviceID, const AudioTimeStamp* now, const AudioBufferList*, const AudioTimeStamp*,
                  AudioBufferList* out, const AudioTimeStamp*, void*) {
   if (!out || !out->numberBuffers) return noErr;
+  // The measure starts a quarter second in, past the start's own delays.
+  const uint64_t entry = compat::NowMicros();
+  if (entry - startTime < 250000) {
+    firstEntry = entry;
+    rendered = 0;
+  }
+  framesBetween = rendered.load();
+  lastEntry = entry;
   CalcCPULoad_BeginProcess();
   auto* list = reinterpret_cast<AudioBufferList*>(listBytes.data());
   AudioUnitRenderActionFlags flags = 0;
@@ -95,7 +104,10 @@ void finishAudio() {
 
 AudioDeviceID getCurrentAudioDeviceID() { return currentDevice; }
 uint64_t GetDeviceStartTime() { return startTime; }
-uint64_t GetRenderedFrames() { return rendered; }
+void GetRenderedFrames(uint64_t& frames, double& seconds) {
+  frames = framesBetween;
+  seconds = double(lastEntry - firstEntry) / 1e6;
+}
 
 void RegisterSettingWindowNib() { compat::RegisterNibWindow("SettingWindow", "SettingWindow", &BuildSettingWindow); }
 
