@@ -378,6 +378,14 @@ bool Device::RunCycle(const AudioTimeStamp& time) {
   return true;
 }
 
+bool Device::RunCycleInto(AudioBufferList* out, const AudioTimeStamp& time) {
+  std::unique_lock<std::recursive_mutex> io(ioLock_, std::try_to_lock);
+  if (!io.owns_lock()) return false;
+  if (std::none_of(procs_.begin(), procs_.end(), [](const Proc& p) { return p.started; })) return false;
+  RunProcs(out, time);
+  return true;
+}
+
 void Device::RunProcs(AudioBufferList* out, const AudioTimeStamp& time) {
   for (const Proc& p : procs_)
     if (p.started) p.proc(id_, &time, nullptr, nullptr, out, &time, p.clientData);
