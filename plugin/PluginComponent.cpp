@@ -394,8 +394,10 @@ void View::Idle() {
 }
 
 OSStatus View::Draw(UInt32* pixels, int width, int height, int rowPixels) {
-  if (!open_ || !own_) return paramErr;
+  if (!open_) return paramErr;
   Dispatch(effEditDraw);
+  if (!pixels) return noErr;
+  if (!own_) return paramErr;
   PixMapHandle pm = GetGWorldPixMap(GetWindowPort(own_));
   const auto* base = reinterpret_cast<const uint8_t*>(GetPixBaseAddr(pm));
   Rect bounds{};

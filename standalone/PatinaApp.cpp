@@ -9,6 +9,7 @@
 #include "compat/toolbox/Headless.h"
 #include "compat/toolbox/Nib.h"
 #include "compat/window/HeadlessWindows.h"
+#include "compat/x11/X11Backend.h"
 #include "platform/TMWUtils.h"
 #include "standalone/Alerts.h"
 #include "standalone/AudioDevices.h"
@@ -122,8 +123,33 @@ UInt32 PluginState() {
   return state;
 }
 
-// Without a display: run until the plug-in has connected and received (and audio ran a while), save the
-// editor window, say where and what ran, and close the window as a user would.
+// The editor window as the display shows it (the plug-in's view is a child window painting itself there),
+// copied into the window's port for saving.
+bool TakeWindowFromDisplay() {
+  compat::x11::Display* display = compat::x11::CurrentDisplay();
+  const compat::x11::NativeWindow native = compat::x11::NativeWindowOf(carbonWindow);
+  if (!display || !native) return false;
+  // The view paints in its own window: ask it to, and give it a few ticks to reach the display.
+  HIViewSetNeedsDisplay(HIViewGetRoot(carbonWindow), true);
+  HIViewRender(HIViewGetRoot(carbonWindow));
+  compat::PumpEventsFor(300);
+  CGrafPtr port = GetWindowPort(carbonWindow);
+  Rect bounds{};
+  GetPortBounds(port, &bounds);
+  const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
+  // The window's pixels on the display take in those of the view's child window.
+  std::vector<uint32_t> shown;
+  if (!display->ReadPixels(native, 0, 0, w, h, &shown)) return false;
+  PixMapHandle pm = GetGWorldPixMap(port);
+  auto* base = reinterpret_cast<uint8_t*>(GetPixBaseAddr(pm));
+  const int rowBytes = (*pm)->rowBytes & 0x3FFF;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) reinterpret_cast<uint32_t*>(base + y * rowBytes)[x] = 0xFF000000u | shown[size_t(y * w + x)];
+  return true;
+}
+
+// Run until the plug-in has connected and received (and audio ran a while), save the editor window, say
+// where and what ran, and close the window as a user would.
 // Returns the status the process ends with: 1 when the instrument was not reached.
 int RunHeadless(const PatinaOptions& options) {
   const uint64_t start = compat::NowMicros();
@@ -134,8 +160,10 @@ int RunHeadless(const PatinaOptions& options) {
   uint64_t frames = 0;
   double seconds = 0;
   GetRenderedFrames(frames, seconds);
-  HIViewSetNeedsDisplay(HIViewGetRoot(carbonWindow), true);
-  HIViewRender(HIViewGetRoot(carbonWindow));
+  if (!TakeWindowFromDisplay()) {
+    HIViewSetNeedsDisplay(HIViewGetRoot(carbonWindow), true);
+    HIViewRender(HIViewGetRoot(carbonWindow));
+  }
   const std::string png = options.png.empty() ? "zemra-editor.png" : options.png;
   if (compat::headless::SaveWindowAsPNG(carbonWindow, png.c_str()))
     std::printf("Editor window saved as %s\n", png.c_str());
@@ -291,8 +319,11 @@ void editSynth() {
   const short width = short(bounds.size.width + 0.5), height = short(bounds.size.height + 0.5);
   SizeWindow(carbonWindow, width, height, true);
   // Centred on the main screen, below the menu bar.
-  const short screenWidth = 1280, screenHeight = 800, titleBar = 22, menuBar = 22;
-  short x = short((screenWidth - width) / 2), y = short((screenHeight - height) / 2);
+  compat::x11::Display* display = compat::x11::CurrentDisplay();
+  const int screenWidth = display ? display->ScreenWidth() : 1280, screenHeight = display ? display->ScreenHeight() : 800;
+  const int titleBar = 22, menuBar = 22;
+  const short x = short((screenWidth - width) / 2);
+  short y = short((screenHeight - height) / 2);
   if (y - titleBar < menuBar) y = short(titleBar + menuBar + 2);
   MoveWindow(carbonWindow, x, y, false);
   ShowWindow(carbonWindow);
@@ -392,7 +423,7 @@ int PatinaMain(const PatinaOptions& options) {
     ReleaseWindows();
     return 1;
   }
-  if (options.headless) return RunHeadless(options);
+  if (options.headless || !options.png.empty()) return RunHeadless(options);
   RunApplicationEventLoop();
   EndProcess(0);
   return 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/compat_x11/XvfbServer.h"
 #include "tests/standalone/component/TestComponentState.h"
 
 namespace {
@@ -112,7 +113,8 @@ TEST(EditorProgram, OpensNoComponentOutsideItsInstallFolder) {
 }
 
 // The build tree holds the install layout: bin/zemra-editor opens lib/vst/Zemra Plug-In Editor.vst, which
-// connects to the simulated instrument and receives its memory before the window is saved.
+// connects to the simulated instrument and receives its memory before the window is saved. On a display
+// the window is real and is read back from the X server; it shows what the run without one drew.
 TEST(EditorProgram, OpensTheBuiltPlugInAndConnectsToTheSimulatedInstrument) {
   const std::string png = kRoot + "/plugin-editor.png";
   unlink(png.c_str());
@@ -121,8 +123,24 @@ TEST(EditorProgram, OpensTheBuiltPlugInAndConnectsToTheSimulatedInstrument) {
   EXPECT_NE(std::string::npos, run.output.find("Instrument: connected, memory received")) << run.output;
   EXPECT_NE(std::string::npos, run.output.find("Editor window saved as " + png)) << run.output;
   int width = 0, height = 0;
-  EXPECT_FALSE(ReadPNG(png, &width, &height).empty());
+  const std::vector<uint32_t> headless = ReadPNG(png, &width, &height);
+  ASSERT_FALSE(headless.empty());
   EXPECT_GT(width, 400) << "the window takes the editor's size";
+
+  testsupport::XvfbServer& xvfb = testsupport::XvfbServer::Instance();
+  if (!xvfb.Running()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  const std::string shownPng = kRoot + "/plugin-editor-x11.png";
+  unlink(shownPng.c_str());
+  const Outcome shown = Start(ZEMRA_EDITOR, "--simulator --png '" + shownPng + "'", "DISPLAY=" + xvfb.Display());
+  ASSERT_EQ(0, shown.status) << shown.output;
+  EXPECT_NE(std::string::npos, shown.output.find("Instrument: connected, memory received")) << shown.output;
+  int shownWidth = 0, shownHeight = 0;
+  const std::vector<uint32_t> onScreen = ReadPNG(shownPng, &shownWidth, &shownHeight);
+  ASSERT_EQ(width, shownWidth);
+  ASSERT_EQ(height, shownHeight);
+  size_t wrong = 0;
+  for (size_t i = 0; i < headless.size(); ++i) wrong += headless[i] != onScreen[i];
+  EXPECT_EQ(0u, wrong) << "pixels of the X window that differ from the headless window";
 }
 
 }  // namespace
