@@ -57,7 +57,8 @@ class Unit {
   OSStatus Initialize();
   OSStatus Uninitialize();
   OSStatus PropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, UInt32* size, Boolean* writable) const;
-  OSStatus GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void* data, UInt32* size);
+  OSStatus GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void* data,
+                       UInt32* size);
   OSStatus SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, const void* data, UInt32 size);
   OSStatus MIDIEvent(UInt32 status, UInt32 data1, UInt32 data2, UInt32 offset);
   static OSStatus Render(void* self, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32 bus, UInt32 frames,
@@ -372,7 +373,8 @@ OSStatus View::Create(Unit* unit, unsigned long nativeParent, int* width, int* h
   void* parent = reinterpret_cast<void*>(uintptr_t(nativeParent));
   if (!nativeParent) {
     const Rect bounds{0, 0, short(*height), short(*width)};
-    if (CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &own_) != noErr) return couldNotOpenComponentErr;
+    if (CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &own_) != noErr)
+      return couldNotOpenComponentErr;
     ShowWindow(own_);
     parent = own_;
   }

@@ -55,8 +55,7 @@ std::string Utf8(CFStringRef text) {
 // The editor window of the nib "Window": a compositing document window with a close box.
 OSStatus BuildEditorWindow(WindowRef* out) {
   const Rect bounds{80, 80, 380, 580};
-  return CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute | kWindowCloseBoxAttribute,
-                         &bounds, out);
+  return CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute | kWindowCloseBoxAttribute, &bounds, out);
 }
 
 void EndProcess(int status) {
@@ -76,14 +75,17 @@ OSStatus editHandler(EventHandlerCallRef, EventRef event, void*) {
 }
 
 OSStatus commandHandler(EventHandlerCallRef, EventRef event, void*) {
-  if (GetEventClass(event) != kEventClassCommand || GetEventKind(event) != kEventCommandProcess) return eventNotHandledErr;
+  if (GetEventClass(event) != kEventClassCommand || GetEventKind(event) != kEventCommandProcess)
+    return eventNotHandledErr;
   HICommand command{};
   GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
   if (!(command.attributes & kHICommandFromMenu)) return eventNotHandledErr;
   return HandlePatinaCommand(command.commandID) ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
 }
 
-void IdleTimerProc(EventLoopTimerRef, void*) { RunIdleTasks(); }
+void IdleTimerProc(EventLoopTimerRef, void*) {
+  RunIdleTasks();
+}
 
 void NoteAlertTask(CFStringRef key) {
   ShowNoteAlert(key);
@@ -144,7 +146,8 @@ bool TakeWindowFromDisplay() {
   auto* base = reinterpret_cast<uint8_t*>(GetPixBaseAddr(pm));
   const int rowBytes = (*pm)->rowBytes & 0x3FFF;
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) reinterpret_cast<uint32_t*>(base + y * rowBytes)[x] = 0xFF000000u | shown[size_t(y * w + x)];
+    for (int x = 0; x < w; ++x)
+      reinterpret_cast<uint32_t*>(base + y * rowBytes)[x] = 0xFF000000u | shown[size_t(y * w + x)];
   return true;
 }
 
@@ -215,7 +218,8 @@ void StartUp(const PatinaOptions& options) {
   TMW_THROW_IF_OSERR(CreateSettingWindowFromNib(settingNib));
   TMW_THROW_IF_OSERR(CreateWindowFromNib(windowNib, CFSTR("CarbonWindowCompositing"), &carbonWindow));
   const EventTypeSpec windowEvents[] = {{kEventClassWindow, kEventWindowClose}};
-  TMW_THROW_IF_OSERR(InstallEventHandler(GetWindowEventTarget(carbonWindow), &editHandler, 1, windowEvents, nullptr, nullptr));
+  TMW_THROW_IF_OSERR(
+      InstallEventHandler(GetWindowEventTarget(carbonWindow), &editHandler, 1, windowEvents, nullptr, nullptr));
   SetWindowTitleWithCFString(carbonWindow, bundleName);
   DisposeNibReference(windowNib);
   DisposeNibReference(settingNib);
@@ -278,7 +282,9 @@ CFStringRef Patina_GetBundleName() {
   return CFSTR("Zemra Editor");
 }
 
-WindowRef getEditWindow() { return carbonWindow; }
+WindowRef getEditWindow() {
+  return carbonWindow;
+}
 
 void setEditUnit(AudioUnit unit) {
   editUnit = unit;
@@ -320,7 +326,8 @@ void editSynth() {
   SizeWindow(carbonWindow, width, height, true);
   // Centred on the main screen, below the menu bar.
   compat::x11::Display* display = compat::x11::CurrentDisplay();
-  const int screenWidth = display ? display->ScreenWidth() : 1280, screenHeight = display ? display->ScreenHeight() : 800;
+  const int screenWidth = display ? display->ScreenWidth() : 1280,
+            screenHeight = display ? display->ScreenHeight() : 800;
   const int titleBar = 22, menuBar = 22;
   const short x = short((screenWidth - width) / 2);
   short y = short((screenHeight - height) / 2);
@@ -408,17 +415,18 @@ int PatinaMain(const PatinaOptions& options) {
   if (options.headless && !std::getenv("ZEMRA_TEST"))
     compat::headless::SetUnscriptedModalHandler(
         [](const std::string& what) { std::fprintf(stderr, "zemra-editor: %s\n", what.c_str()); });
+  std::string failed;
   try {
     StartUp(options);
   } catch (const PatinaStartupFailure& failure) {
-    std::fprintf(stderr, "zemra-editor: %s\n", failure.reason.c_str());
-    finishAudio();
-    ReleaseWindows();
-    return 1;
+    failed = failure.reason;
   } catch (const TMWException& e) {
     std::string message;
     e.getErrorMessage(message);
-    std::fprintf(stderr, "zemra-editor: start-up failed: %s %s\n", e.what(), message.c_str());
+    failed = std::string("start-up failed: ") + e.what() + " " + message;
+  }
+  if (!failed.empty()) {
+    std::fprintf(stderr, "zemra-editor: %s\n", failed.c_str());
     finishAudio();
     ReleaseWindows();
     return 1;

@@ -26,11 +26,11 @@ OSStatus CreateSettingWindowFromNib(IBNibRef nib);  // the window "SettingWindow
 WindowRef getSettingWindow();
 void ForgetSettingWindow();  // after the shell disposed of it
 void InstallSettingWindowEventHandler();
-void PrepareSettingWindowLists();  // start-up step 10
-void SetSettingDefaults();         // auto stop off, 100 percent, knob mode 2
+void PrepareSettingWindowLists();   // start-up step 10
+void SetSettingDefaults();          // auto stop off, 100 percent, knob mode 2
 bool loadSettings(bool atStartup);  // true when a saved item was not found again as saved
-bool setupPressed(bool save);      // applies the settings window; false when it failed
-void ResetOutputToNone();          // the output popup back to its first item (no device)
+bool setupPressed(bool save);       // applies the settings window; false when it failed
+void ResetOutputToNone();           // the output popup back to its first item (no device)
 void HardwareDevicesChanged();
 void MIDIDeviceChanged();
 void SelectCurrentClockSource();

@@ -71,7 +71,8 @@ void setupGraph(const ComponentDescription& description) {
   TMW_THROW_IF_OSERR(AudioUnitInitialize(synthUnit));
   TMW_THROW_IF_OSERR(AudioUnitUninitialize(synthUnit));
   UInt32 size = sizeof renderProc;
-  TMW_THROW_IF_OSERR(AudioUnitGetProperty(synthUnit, kAUPropertyFastDispatch, kAUScopeGlobal, kAURenderSelect, &renderProc, &size));
+  TMW_THROW_IF_OSERR(
+      AudioUnitGetProperty(synthUnit, kAUPropertyFastDispatch, kAUScopeGlobal, kAURenderSelect, &renderProc, &size));
   storage = GetComponentInstanceStorage(synthUnit);
   setEditUnit(synthUnit);
 }
@@ -102,22 +103,40 @@ void finishAudio() {
   synthUnit = nullptr;
 }
 
-AudioDeviceID getCurrentAudioDeviceID() { return currentDevice; }
-uint64_t GetDeviceStartTime() { return startTime; }
+AudioDeviceID getCurrentAudioDeviceID() {
+  return currentDevice;
+}
+uint64_t GetDeviceStartTime() {
+  return startTime;
+}
 void GetRenderedFrames(uint64_t& frames, double& seconds) {
   frames = framesBetween;
   seconds = double(lastEntry - firstEntry) / 1e6;
 }
 
-void RegisterSettingWindowNib() { compat::RegisterNibWindow("SettingWindow", "SettingWindow", &BuildSettingWindow); }
+void RegisterSettingWindowNib() {
+  compat::RegisterNibWindow("SettingWindow", "SettingWindow", &BuildSettingWindow);
+}
 
-OSStatus CreateSettingWindowFromNib(IBNibRef nib) { return CreateWindowFromNib(nib, CFSTR("SettingWindow"), &settingWindow); }
-WindowRef getSettingWindow() { return settingWindow; }
-void ForgetSettingWindow() { settingWindow = nullptr; }
+OSStatus CreateSettingWindowFromNib(IBNibRef nib) {
+  return CreateWindowFromNib(nib, CFSTR("SettingWindow"), &settingWindow);
+}
+WindowRef getSettingWindow() {
+  return settingWindow;
+}
+void ForgetSettingWindow() {
+  settingWindow = nullptr;
+}
 void InstallSettingWindowEventHandler() {}
-void PrepareSettingWindowLists() { getAllDevices(); }
-void SetSettingDefaults() { CalcCPULoad_SetAutoStop(false, 100); }
-bool loadSettings(bool) { return false; }
+void PrepareSettingWindowLists() {
+  getAllDevices();
+}
+void SetSettingDefaults() {
+  CalcCPULoad_SetAutoStop(false, 100);
+}
+bool loadSettings(bool) {
+  return false;
+}
 
 // Plays on the first device at its own rate and buffer size.
 bool setupPressed(bool) {
@@ -143,7 +162,8 @@ bool setupPressed(bool) {
   AudioUnitGetProperty(synthUnit, kAUPropertyStreamFormat, kAUScopeOutput, 0, &format, &size);
   format.sampleRate = rate;
   AudioUnitSetProperty(synthUnit, kAUPropertyStreamFormat, kAUScopeOutput, 0, &format, sizeof format);
-  AudioUnitSetProperty(synthUnit, kAUPropertyMaximumFramesPerSlice, kAUScopeGlobal, 0, &deviceFrames, sizeof deviceFrames);
+  AudioUnitSetProperty(synthUnit, kAUPropertyMaximumFramesPerSlice, kAUScopeGlobal, 0, &deviceFrames,
+                       sizeof deviceFrames);
   CalcCPULoad_SetSampleRateAndBufferFrameSize(rate, deviceFrames);
   CalcCPULoad_SetEngine({&stopGraph, &GetDeviceStartTime});
   try {
@@ -160,7 +180,9 @@ void ResetOutputToNone() {
   currentDevice = 0;
 }
 
-void HardwareDevicesChanged() { getAllDevices(); }
+void HardwareDevicesChanged() {
+  getAllDevices();
+}
 void MIDIDeviceChanged() {
   if (!CheckUpdated()) return;
   releaseMidiEntry();
@@ -171,11 +193,27 @@ void RefreshFormatAndBufferControls() {}
 
 void PatinaHostMIDIManager_Finalize() {}
 void PatinaHostMIDIManager_Idle() {}
-int PatinaHostMIDIManager_HandleBankOpen() { return -1; }
-int PatinaHostMIDIManager_HandleBankSaveAs() { return -1; }
-int PatinaHostMIDIManager_HandlePresetImport() { return -1; }
-int PatinaHostMIDIManager_HandlePresetExport() { return -1; }
-int PatinaHostMIDIManager_RebuildDataList(const MIDIEndpointList&) { return -1; }
-int PatinaHostMIDIManager_GetSourceType(MIDIEndpointRef, int*, int*) { return -1; }
-int PatinaHostMIDIManager_SetSource(int, MIDIEndpointRef, bool) { return -1; }
-int PatinaHostMIDIManager_SetClockSyncSource(MIDIEndpointRef) { return -1; }
+int PatinaHostMIDIManager_HandleBankOpen() {
+  return -1;
+}
+int PatinaHostMIDIManager_HandleBankSaveAs() {
+  return -1;
+}
+int PatinaHostMIDIManager_HandlePresetImport() {
+  return -1;
+}
+int PatinaHostMIDIManager_HandlePresetExport() {
+  return -1;
+}
+int PatinaHostMIDIManager_RebuildDataList(const MIDIEndpointList&) {
+  return -1;
+}
+int PatinaHostMIDIManager_GetSourceType(MIDIEndpointRef, int*, int*) {
+  return -1;
+}
+int PatinaHostMIDIManager_SetSource(int, MIDIEndpointRef, bool) {
+  return -1;
+}
+int PatinaHostMIDIManager_SetClockSyncSource(MIDIEndpointRef) {
+  return -1;
+}

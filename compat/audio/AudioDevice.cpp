@@ -32,7 +32,9 @@ Device::Device(DeviceSpec spec) : spec_(std::move(spec)) {
     if (s.current.sampleRate == 0) s.current.sampleRate = spec_.rate;
 }
 
-Device::~Device() { Shutdown(); }
+Device::~Device() {
+  Shutdown();
+}
 
 void Device::Attach(AudioDeviceID id, std::vector<AudioStreamID> outputs, std::vector<AudioStreamID> inputs) {
   id_ = id;
@@ -68,8 +70,9 @@ Float64 Device::Rate() const {
 OSStatus Device::SetRate(Float64 rate) {
   {
     std::lock_guard<std::mutex> guard(lock_);
-    const bool offered = std::any_of(spec_.rates.begin(), spec_.rates.end(),
-                                     [rate](const AudioValueRange& r) { return rate >= r.minimum && rate <= r.maximum; });
+    const bool offered = std::any_of(spec_.rates.begin(), spec_.rates.end(), [rate](const AudioValueRange& r) {
+      return rate >= r.minimum && rate <= r.maximum;
+    });
     if (!offered) return kAudioDeviceUnsupportedFormatError;
     if (rate == spec_.rate) return noErr;
     spec_.rate = rate;
@@ -399,6 +402,8 @@ std::vector<float> Device::LastOutput(size_t buffer) const {
   return samples;
 }
 
-void Device::Notify(AudioPropertyID property) const { PostNotice(id_, property); }
+void Device::Notify(AudioPropertyID property) const {
+  PostNotice(id_, property);
+}
 
 }  // namespace compat::audio

@@ -18,7 +18,7 @@ namespace compat::audio {
 
 struct StreamSpec {
   std::vector<AudioStreamBasicDescription> formats{};  // available physical formats, in the device's order
-  AudioStreamBasicDescription current{};              // the physical format in use; the first one when unset
+  AudioStreamBasicDescription current{};               // the physical format in use; the first one when unset
 };
 
 struct DeviceSpec {

@@ -36,7 +36,8 @@ class JackDevice : public Device {
   // JACK takes powers of two only.
   OSStatus SetFrames(UInt32 frames) override {
     const AudioValueRange range = FrameRange();
-    if (frames < range.minimum || frames > range.maximum || (frames & (frames - 1))) return kAudioHardwareIllegalOperationError;
+    if (frames < range.minimum || frames > range.maximum || (frames & (frames - 1)))
+      return kAudioHardwareIllegalOperationError;
     if (frames == Frames()) return noErr;
     if (jack_set_buffer_size(client_, frames) != 0) return kAudioHardwareIllegalOperationError;
     // The server confirms through the buffer-size callback; the device follows it there too.
@@ -102,7 +103,8 @@ std::unique_ptr<Device> OpenJackDevice() {
   g_opening = false;
   if (!client) return nullptr;
   std::vector<std::string> playback;
-  if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput)) {
+  if (const char** ports =
+          jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput)) {
     for (const char** p = ports; *p; ++p) playback.push_back(*p);
     jack_free(ports);
   }
@@ -127,7 +129,9 @@ std::unique_ptr<Device> OpenJackDevice() {
 #else
 
 namespace compat::audio {
-std::unique_ptr<Device> OpenJackDevice() { return nullptr; }
+std::unique_ptr<Device> OpenJackDevice() {
+  return nullptr;
+}
 }  // namespace compat::audio
 
 #endif

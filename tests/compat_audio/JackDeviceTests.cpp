@@ -106,7 +106,8 @@ TEST(JackDevice, ListsTheServerRendersItsCyclesAndFollowsABufferSizeChange) {
 
   Cycles cycles;
   ASSERT_EQ(noErr, AudioDeviceCreateIOProcID(jack, &Cycles::Proc, &cycles, nullptr));
-  ASSERT_EQ(noErr, AudioDeviceAddPropertyListener(jack, 0, false, kAudioDevicePropertyBufferFrameSize, &SizeChanged, nullptr));
+  ASSERT_EQ(noErr,
+            AudioDeviceAddPropertyListener(jack, 0, false, kAudioDevicePropertyBufferFrameSize, &SizeChanged, nullptr));
   ASSERT_EQ(noErr, AudioDeviceStart(jack, &Cycles::Proc));
   ASSERT_TRUE(WaitFor([&] { return cycles.count > 5; })) << "the server runs the procedure";
   EXPECT_EQ(256u, cycles.frames.load());

@@ -96,7 +96,8 @@ TEST(EditorProgram, RunsHeadlessWithTheComponentOfItsInstallFolder) {
   double seconds = 0;
   const size_t at = run.output.find("Audio: Null Audio Device, 44100 Hz: ");
   ASSERT_NE(std::string::npos, at) << run.output;
-  ASSERT_EQ(2, std::sscanf(run.output.c_str() + at, "Audio: Null Audio Device, 44100 Hz: %llu frames in %lf s", &frames, &seconds));
+  ASSERT_EQ(2, std::sscanf(run.output.c_str() + at, "Audio: Null Audio Device, 44100 Hz: %llu frames in %lf s", &frames,
+                           &seconds));
   ASSERT_GE(seconds, 1.0) << "audio ran for a second at least";
   EXPECT_NEAR(44100.0, double(frames) / seconds, 441.0) << "frames a second of the null device";
 }
