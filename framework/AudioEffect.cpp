@@ -16,6 +16,11 @@ intptr_t DispatchStatic(AEffect* e, int32_t opcode, int32_t index, intptr_t valu
   return result;
 }
 
+// The accumulating call of old hosts adds to the outputs; it must not be taken for the replacing one.
+void ProcessStatic(AEffect* e, float** inputs, float** outputs, int32_t frames) {
+  if (AudioEffect* effect = EffectOf(e)) effect->process(inputs, outputs, frames);
+}
+
 void ProcessReplacingStatic(AEffect* e, float** inputs, float** outputs, int32_t frames) {
   if (AudioEffect* effect = EffectOf(e)) effect->processReplacing(inputs, outputs, frames);
 }
@@ -35,7 +40,7 @@ AudioEffect::AudioEffect(audioMasterCallback audioMaster, int32_t numPrograms, i
     : audioMaster(audioMaster), numPrograms(numPrograms), numParams(numParams) {
   cEffect.magic = kEffectMagic;
   cEffect.dispatcher = DispatchStatic;
-  cEffect.process = ProcessReplacingStatic;
+  cEffect.process = ProcessStatic;
   cEffect.setParameter = SetParameterStatic;
   cEffect.getParameter = GetParameterStatic;
   cEffect.processReplacing = ProcessReplacingStatic;

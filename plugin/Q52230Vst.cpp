@@ -219,6 +219,9 @@ void Q52230Vst::setParameter(int32_t index, float value) {
   ISection* automation = synth->GetAutomation();
   const int q = CParameter::QuantizeToInt(value, max - min + 1, min);
   if (q != automation->GetParamI(pid)) automation->PutParamI(pid, q);
+  // The panel's first four knobs follow the host's automation at the editor's next idle.
+  Q95VstEditor* e = GetVstEditor();
+  if (e && index < Q95VstEditor::kAllParameters) e->RequestUpdate(index);
 }
 
 float Q52230Vst::getParameter(int32_t index) {

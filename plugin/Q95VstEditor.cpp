@@ -129,16 +129,13 @@ void Q95VstEditor::RequestUpdate(int index) {
 }
 
 void Q95VstEditor::DoUpdate() {
-  if (pending[kAllParameters]) {
-    std::fill(std::begin(pending), std::end(pending), false);
+  if (pending[kAllParameters].exchange(false)) {
+    for (int i = 0; i < kAllParameters; ++i) pending[i] = false;
     for (int i = 0; i < kAllParameters; ++i) TellListeners(i);
     return;
   }
-  for (int i = 0; i < kAllParameters; ++i) {
-    if (!pending[i]) continue;
-    pending[i] = false;
-    TellListeners(i);
-  }
+  for (int i = 0; i < kAllParameters; ++i)
+    if (pending[i].exchange(false)) TellListeners(i);
 }
 
 void Q95VstEditor::TellListeners(long index) {

@@ -3,6 +3,7 @@
 // idle of the layers that are shown, shows the main layer the MIDI that passes through the plug-in (its
 // own queue, filled from the audio, worker and MIDI threads, drained at idle) and relays host automation
 // to parameter listeners.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -46,7 +47,8 @@ class Q95VstEditor : public CLumVstEditor, public Q52230::IRemoteSynthSink {
 
   // Any thread: the message is shown to the main layer at the next idle.
   void MidiIn(uint8_t status, uint8_t data1, uint8_t data2);
-  // Parameters 0 to 3, or all four, whose listeners are to hear the effect's value at the next idle.
+  // Parameters 0 to 3, or all four (kAllParameters), whose listeners are to hear the effect's value at the
+  // next idle; other indexes are ignored. Any thread.
   void RequestUpdate(int index);
   void DoUpdate();
   void TellListeners(long index);
@@ -61,7 +63,8 @@ class Q95VstEditor : public CLumVstEditor, public Q52230::IRemoteSynthSink {
  private:
   AudioEffect* vstEffect;
   Q52230::IRemoteSynth* synth;
-  bool pending[5] = {};
+  // Raised on the host's threads, consumed at idle.
+  std::atomic<bool> pending[5] = {};
   std::vector<CParamListener*> listeners;
   EmptyMainLayer* mainLayer = nullptr;
   uint32_t lastIdle;

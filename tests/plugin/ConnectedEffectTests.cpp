@@ -41,6 +41,20 @@ class ConnectedEffect : public ConnectedPlugin {
   std::vector<Bytes> heard;
 };
 
+TEST_F(ConnectedEffect, ConnectsWithTheProgressWindowAndListsTheCurrentBank) {
+  EXPECT_GE(windowsDuringConnect, 1u) << "no progress window while the memory came in";
+  EXPECT_TRUE(compat::headless::VisibleWindows().empty()) << "a window stayed open after connecting";
+  const Bytes image = sim.ImageCopy();
+  const auto* instrument = reinterpret_cast<const CHUNK_REMOTESYNTH*>(image.data());
+  const SSoundIndex current = effect->GetSynth()->GetCurSound(true);
+  ASSERT_LT(current.bank, 6);
+  for (int i = 0; i < 128; ++i) {
+    const std::string name(reinterpret_cast<const char*>(instrument->prog[current.bank][i].b), 23);
+    ASSERT_EQ(name, host.ProgramNameIndexed(i)) << "program " << i;
+  }
+  EXPECT_EQ(current.number, host.GetProgram());
+}
+
 TEST_F(ConnectedEffect, AutomationReachesTheInstrumentAndComesBackFromTheModel) {
   const int cutoffCC = rtcknob::RTCKNOBTABLE_PAGEA_CC[0];
   host.SetParameter(0, 1.0f);
@@ -70,6 +84,11 @@ TEST_F(ConnectedEffect, HostNotesReachTheInstrumentAndItsNotesReachTheHostOnlyWh
   ASSERT_TRUE(testsupport::WaitFor([&] { return Heard({0x80, 60, 0}); }));
   EXPECT_TRUE(Heard({0x90, 60, 100}));
   for (float v : host.Output(0)) ASSERT_EQ(0.f, v) << "the outputs are silent";
+
+  // The editor's keyboard goes to the instrument through the worker thread.
+  effect->MidiInFromGUI(0x90, 62, 70);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return Heard({0x90, 62, 70}); }));
+  EXPECT_EQ(1, effect->GetNoteInfo(62, 1));
 
   SetMidiOutToHost(false);
   const uint8_t noteOff[3] = {0x90, 64, 90};

@@ -65,6 +65,15 @@ TEST(PluginEditor, OpensHeadlessShowsTheMidiItIsGivenAndTellsListeners) {
   for (const auto& h : first.heard) order.push_back(h.first);
   EXPECT_EQ((std::vector<long>{0, 1, 2, 3}), order) << "each of parameters 0 to 3 once, in order";
   EXPECT_TRUE(second.heard.empty());
+
+  // Host automation of the first four parameters reaches the listeners at the next idle.
+  first.heard.clear();
+  host.SetParameter(1, 1.0f);
+  host.SetParameter(6, 1.0f);
+  editor->OnIdle();
+  ASSERT_EQ(1u, first.heard.size());
+  EXPECT_EQ(1, first.heard[0].first);
+  EXPECT_FLOAT_EQ(1.0f, first.heard[0].second);
   editor->RemoveParamListener(&first);
 
   for (int i = 0; i < 5; ++i) host.Idle();

@@ -3,6 +3,7 @@
 // it (in this process, or from the built shared object), and pumping until it is connected.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -45,6 +46,8 @@ inline bool WaitConnected(VstHost& host) {
 
 }  // namespace plugintest
 
+#include "compat/toolbox/MacWindows.h"
+#include "remote/ProgressWithUI.h"
 #include "sim/SimInstrument.h"
 
 namespace plugintest {
@@ -54,15 +57,22 @@ class ConnectedPlugin : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(sim.Register());
+    // The windows shown while the instrument's memory comes in: the progress window.
+    Q52230::ProgressWithUI::SetByteObserver([this](const std::string&, unsigned, unsigned) {
+      windowsDuringConnect = std::max(windowsDuringConnect, compat::headless::VisibleWindows().size());
+    });
     host.SetProduct("Plain Host", 1);
     ASSERT_TRUE(host.Start(&ZemraEditorCreateEffectInstance)) << host.Error();
     effect = EffectOf(host);
     ASSERT_TRUE(WaitConnected(host));
+    Q52230::ProgressWithUI::SetByteObserver(nullptr);
   }
   void TearDown() override {
     host.Close();
     sim.SetMessageObserver(nullptr);
   }
+
+  size_t windowsDuringConnect = 0;
 
   PluginFolders folders;
   zemra::sim::SimInstrument sim;
