@@ -1,5 +1,5 @@
 // Writes seed inputs for the fuzz targets from our own writers: seeds <dir> makes <dir>/archive,
-// <dir>/stream, <dir>/pcg and <dir>/hilevel.
+// <dir>/stream, <dir>/pcg, <dir>/hilevel and <dir>/settings.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +13,7 @@
 #include "persist/VaelArchiver.h"
 #include "tests/persist/PcgBuilder.h"
 #include "tests/persist/TestData.h"
+#include "standalone/settings/SaveData.h"
 
 using namespace Q52230;
 using namespace persist_test;
@@ -79,5 +80,15 @@ int main(int argc, char** argv) {
   const std::string store(reinterpret_cast<const char*>(theHiLevelParamStorage.data()), kHiLevelFileSize);
   Put(root / "hilevel", "store", store);
   Put(root / "hilevel", "short", store.substr(1));
+
+  // The standalone editor's settings: a current file and its first layout.
+  standalone::SaveData settings;
+  settings.deviceName = "Seed Out";
+  settings.inputs[0] = {"Port 1", "Keys", {false, 4, 1, 1, 77, 0, 0}};
+  const std::vector<uint8_t> saved = standalone::EncodeSaveData(settings);
+  Put(root / "settings", "current", std::string(saved.begin(), saved.end()));
+  std::string first(saved.begin(), saved.begin() + standalone::kSaveDataMinSize);
+  first[0] = 'c';
+  Put(root / "settings", "first", first);
   return 0;
 }
