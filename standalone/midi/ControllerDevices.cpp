@@ -302,7 +302,7 @@ void PatinaHostMIDIManager::Discover(std::vector<MIDIEndpointRef> endpoints) {
 
 // ---- replies and control messages ----
 
-void PatinaHostMIDIManager::HandleSysEx(MIDIEndpointRef source, const uint8_t* m, size_t n) {
+void PatinaHostMIDIManager::HandleSysEx(MIDIEndpointRef source, const uint8_t* m, size_t n, bool fromActive) {
   const ControllerMessage r = ParseControllerMessage(m, n, lastActivatedKind6);
   std::unique_lock<std::mutex> l(stateLock);
   switch (r.type) {
@@ -339,7 +339,7 @@ void PatinaHostMIDIManager::HandleSysEx(MIDIEndpointRef source, const uint8_t* m
     case ControllerMessage::kFunction: break;
   }
   l.unlock();
-  if (!plugin || discovering) return;
+  if (!plugin || !fromActive || discovering) return;
   switch (r.function) {
     case 0x03: plugin->OnExclusiveFunction03(source, r.a, r.b); break;
     case 0x04: plugin->OnExclusiveFunction04(source, r.a, r.b); break;

@@ -125,11 +125,11 @@ class ToUnit : public MidiInputSink {
 
 void PatinaHostMIDIManager::HandleMIDIPackets(const MIDIPacketList* list, MIDIEndpointRef endpoint) {
   std::vector<std::vector<uint8_t>> forHost;
+  bool active = false;
   {
     std::lock_guard<std::mutex> guard(midiLock);
     SourceData* s = FindLocked(endpoint);
     if (!s) return;
-    bool active = false;
     for (const SlotData& slot : slots) active |= slot.source == s && slot.active;
     // A controller's exclusive port speaks to the host, also while it is being switched on or off.
     const bool controller = s->kind == kSourceController0 || s->kind == kSourceController1 || s->kind == kSourceController2;
@@ -141,7 +141,7 @@ void PatinaHostMIDIManager::HandleMIDIPackets(const MIDIPacketList* list, MIDIEn
     }
     forHost.swap(sink.kept);
   }
-  for (const auto& m : forHost) HandleSysEx(endpoint, m.data(), m.size());
+  for (const auto& m : forHost) HandleSysEx(endpoint, m.data(), m.size(), active);
 }
 
 void PatinaHostMIDIManager::HandleClockPackets(const MIDIPacketList* list) {

@@ -133,7 +133,8 @@ class PatinaHostMIDIManager : public IPATINAHOST_patinavstinterface1, public CON
   uint32_t SampleOffset(MIDITimeStamp stamp) const;
 
   // Controller devices (ControllerDevices.cpp).
-  void HandleSysEx(MIDIEndpointRef source, const uint8_t* message, size_t length);
+  // Control messages reach the plug-in only from a source that is active in a slot.
+  void HandleSysEx(MIDIEndpointRef source, const uint8_t* message, size_t length, bool fromActive);
   void Discover(std::vector<MIDIEndpointRef> sources);
   void Send(MIDIEndpointRef destination, const std::vector<uint8_t>& bytes);
   template <class Setup, class Done>

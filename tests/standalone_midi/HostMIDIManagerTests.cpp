@@ -47,6 +47,8 @@ TEST_F(HostMIDITest, NotesFromAChosenInputReachTheUnitAndOthersDoNot) {
   manager->SetSource(0, 0, false);
   keys.Send({0x90, 0x41, 0x41});
   other.Send({0x90, 0x42, 0x42});
+  ASSERT_TRUE(compat::midi::WaitEndpointIdle(keys.Source(), testsupport::kGenerousMicros));
+  ASSERT_TRUE(compat::midi::WaitEndpointIdle(other.Source(), testsupport::kGenerousMicros));
   manager->SetSource(1, other.Source(), false);
   other.Send({0x90, 0x43, 0x43});
   ASSERT_TRUE(testsupport::WaitFor([&] { return unit->Events().size() >= 5; }));
@@ -122,6 +124,7 @@ TEST_F(HostMIDITest, TheClockInputFollowsTheChosenSourceOnly) {
   clock.Send({0xF8, 0xF8});
   other.Send({0xF8});
   ASSERT_TRUE(testsupport::WaitFor([&] { return unit->Events().size() >= 2; }));
+  ASSERT_TRUE(compat::midi::WaitEndpointIdle(other.Source(), testsupport::kGenerousMicros));
   manager->SetClockSyncSource(other.Source());
   clock.Send({0xF8});
   other.Send({0xF8});
