@@ -342,10 +342,10 @@ void PatinaHostMIDIManager::HandleSysEx(MIDIEndpointRef source, const uint8_t* m
   if (!plugin || !fromActive || discovering) return;
   switch (r.function) {
     case 0x03: plugin->OnExclusiveFunction03(source, r.a, r.b); break;
-    case 0x04: plugin->OnExclusiveFunction04(source, r.a, r.b); break;
     case 0x05: plugin->OnExclusiveFunction05(source, r.a, r.b, r.c); break;
-    case 0x06: plugin->OnExclusiveFunction06(source, r.a != 0, r.b); break;
-    case 0x07: plugin->OnExclusiveFunction07(source, r.a != 0, r.b); break;
+    case 0x04: plugin->OnExclusiveFunction04(source, uint8_t(r.a), r.b); break;
+    case 0x06: plugin->OnExclusiveFunction06(source, r.a != 0, uint8_t(r.b)); break;
+    case 0x07: plugin->OnExclusiveFunction07(source, r.a != 0, uint8_t(r.b)); break;
     case 0x08: plugin->OnExclusiveFunction08(source, r.a, r.b != 0); break;
     case 0x0B: plugin->OnExclusiveFunction0B(source, r.a, r.b); break;
     default: break;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "compat/Clock.h"
+#include "compat/audio/AudioHardware.h"
 #include "platform/TMWUtils.h"
 #include "standalone/midi/ControllerMessages.h"
 
@@ -12,13 +12,13 @@ namespace {
 
 CFStringRef Name(const char* text) { return CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8); }
 
-// Received packets carry host time in nanoseconds; 0 means "now".
-uint64_t StampNanos(MIDITimeStamp stamp) { return stamp ? stamp : compat::NowMicros() * 1000; }
+// Received packets carry host time; 0 means "now".
+uint64_t StampNanos(MIDITimeStamp stamp) { return AudioConvertHostTimeToNanos(stamp ? stamp : AudioGetCurrentHostTime()); }
 
 }  // namespace
 
 PatinaHostMIDIManager::PatinaHostMIDIManager(MIDIClientRef client, HostMIDIUnit& u) : unit(u) {
-  property.host = this;
+  property = {this, nullptr, kPatinaInterfaceVersion};
   plugin = unit.ExchangeInterfaces(property);
   struct PortName {
     CFStringRef name;
@@ -56,7 +56,7 @@ void PatinaHostMIDIManager::InProcess(uint64_t hostTimeNanos) {
 }
 
 uint32_t PatinaHostMIDIManager::SampleOffset(MIDITimeStamp stamp) const {
-  return CalcMIDISampleOffset(stamp, renderStartNanos.load(std::memory_order_relaxed), sampleRate, frames);
+  return CalcMIDISampleOffset(stamp ? AudioConvertHostTimeToNanos(stamp) : 0, renderStartNanos.load(std::memory_order_relaxed), sampleRate, frames);
 }
 
 PatinaHostMIDIManager::SourceData* PatinaHostMIDIManager::FindLocked(MIDIEndpointRef endpoint) {
@@ -286,14 +286,14 @@ void PatinaHostMIDIManager::SetLedRt18_patinavstinterface1(MIDIEndpointRef targe
 }
 
 void PatinaHostMIDIManager::GetCpuCost_patinavstinterface1(bool* processing, float* loadPercent, bool* flag1,
-                                                           double* number, bool* flag2) {
+                                                           float* number, bool* flag2) {
   bool running = false;
   float load = 0;
   if (cpuLoad) cpuLoad(running, load);
   if (processing) *processing = running;
   if (loadPercent) *loadPercent = 100.0f * load;
   if (flag1) *flag1 = false;
-  if (number) *number = 0.0;
+  if (number) *number = 0.0f;
   if (flag2) *flag2 = false;
 }
 

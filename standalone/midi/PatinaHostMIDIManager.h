@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "compat/midi/CoreMIDI.h"
-#include "plugin/PatinaVstInterface.h"
+#include "plugin/PatinaInterface.h"
 #include "standalone/midi/MidiClockTempo.h"
 #include "standalone/midi/MidiInputParser.h"
 
@@ -31,7 +31,8 @@ class HostMIDIUnit {
   virtual ~HostMIDIUnit() = default;
   virtual void MIDIEvent(uint8_t status, uint8_t data1, uint8_t data2, uint32_t sampleOffset) = 0;
   virtual void SysEx(const uint8_t* message, size_t length) = 0;
-  // Sets 'Ptnc' to a pointer to `data`; returns the plug-in's object (null when it gave none).
+  // Sets 'Ptnc' to a pointer to `data` (a pointer-sized value); returns the plug-in's object, null when it
+  // gave none.
   virtual IPATINAPLUGIN_patinavstinterface1* ExchangeInterfaces(PatinaHostPropertyData& data) = 0;
 };
 
@@ -81,7 +82,7 @@ class PatinaHostMIDIManager : public IPATINAHOST_patinavstinterface1, public CON
   void SetLed_patinavstinterface1(MIDIEndpointRef target, LED_ID led, LED_STATE state, int value) override;
   void SetLcd_patinavstinterface1(MIDIEndpointRef target, LCD_ID lcd, LCD_COLOR colour, const char text[8]) override;
   void SetLedRt18_patinavstinterface1(MIDIEndpointRef target, LED_RT18_ID led, LED_STATE state, int value) override;
-  void GetCpuCost_patinavstinterface1(bool* processing, float* loadPercent, bool* flag1, double* number,
+  void GetCpuCost_patinavstinterface1(bool* processing, float* loadPercent, bool* flag1, float* number,
                                       bool* flag2) override;
   void SetCombiMIDIChannel_patinavstinterface1(uint8_t channel) override;
 

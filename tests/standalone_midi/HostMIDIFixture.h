@@ -31,12 +31,9 @@ class RecordingUnit : public standalone::HostMIDIUnit {
     sysex.emplace_back(m, m + n);
   }
   IPATINAPLUGIN_patinavstinterface1* ExchangeInterfaces(PatinaHostPropertyData& data) override {
-    // As the plug-in side does: the value is the record's address, checked before use.
-    PatinaHostPropertyData* p = &data;
-    PatinaHostPropertyData* got = PatinaHostPropertyFromValue(&p, sizeof p);
-    if (!got) return nullptr;
-    host = got->host;
-    got->result = plugin;
+    if (data.version != kPatinaInterfaceVersion || !data.host) return nullptr;
+    host = data.host;
+    data.result = plugin;
     return plugin;
   }
   std::vector<Event> Events() {
@@ -63,13 +60,14 @@ class RecordingPlugin : public IPATINAPLUGIN_patinavstinterface1 {
   void OnControllerConnected(int type, MIDIEndpointRef s) override { Add("connected", type, int(s)); }
   void OnControllerDisconnected(MIDIEndpointRef s) override { Add("disconnected", int(s)); }
   void OnExclusiveFunction03(MIDIEndpointRef s, int k, int st) override { Add("f03", int(s), k, st); }
-  void OnExclusiveFunction04(MIDIEndpointRef s, int a, int b) override { Add("f04", int(s), a, b); }
+  void OnExclusiveFunction04(uint32_t s, uint8_t a, int32_t b) override { Add("f04", int(s), a, b); }
   void OnExclusiveFunction05(MIDIEndpointRef s, int a, int b, int c) override { Add("f05", int(s), a, b, c); }
-  void OnExclusiveFunction07(MIDIEndpointRef s, bool a, int b) override { Add("f07", int(s), a, b); }
+  void OnExclusiveFunction07(uint32_t s, int32_t a, uint8_t b) override { Add("f07", int(s), a, b); }
   void OnExclusiveFunction08(MIDIEndpointRef s, int id, bool on) override { Add("f08", int(s), id, on); }
   void OnExclusiveFunction0B(MIDIEndpointRef s, int a, int b) override { Add("f0B", int(s), a, b); }
-  void OnExclusiveFunction06(MIDIEndpointRef s, bool a, int b) override { Add("f06", int(s), a, b); }
+  void OnExclusiveFunction06(uint32_t s, int32_t a, uint8_t b) override { Add("f06", int(s), a, b); }
   void OnBankOpen() override { Add("open"); }
+  void Reserved11() override {}
   void OnBankSaveAs() override { Add("saveas"); }
   void OnPresetImport() override { Add("import"); }
   void OnPresetExport() override { Add("export"); }

@@ -146,13 +146,13 @@ TEST_F(HostMIDITest, LedAndDisplayRequestsAreMappedToDeviceIds) {
   }
 }
 
-TEST_F(HostMIDITest, HostAndPluginExchangeTheirObjectsThroughACheckedRecord) {
+TEST_F(HostMIDITest, HostAndPluginExchangeTheirObjectsAndTheHostReportsTheLoad) {
   Start();
   EXPECT_EQ(unit->host, manager.get());
   EXPECT_EQ(manager->Plugin(), &plugin);
   bool processing = true, f1 = true, f2 = true;
   float load = -1;
-  double number = 1;
+  float number = 1;
   manager->SetCpuLoadSource([](bool& p, float& l) {
     p = true;
     l = 0.25f;
@@ -164,15 +164,6 @@ TEST_F(HostMIDITest, HostAndPluginExchangeTheirObjectsThroughACheckedRecord) {
   EXPECT_FALSE(f2);
   unit->host->GetCpuCost_patinavstinterface1(nullptr, nullptr, nullptr, nullptr, nullptr);
 
-  // A value of the wrong size or version is refused by the plug-in side.
-  PatinaHostPropertyData data;
-  data.host = manager.get();
-  PatinaHostPropertyData* p = &data;
-  EXPECT_EQ(PatinaHostPropertyFromValue(&p, 4), nullptr);
-  data.version = 0x10004;
-  EXPECT_EQ(PatinaHostPropertyFromValue(&p, sizeof p), nullptr);
-  data.version = kPatinaHostPropertyVersion;
-  EXPECT_EQ(PatinaHostPropertyFromValue(&p, sizeof p), &data);
 }
 
 TEST_F(HostMIDITest, TheCApiForwardsMenusAndKnobModeAndAnswersWithoutAManager) {

@@ -1,0 +1,17 @@
+#pragma once
+// The plug-in in the form the standalone host opens: a music-device component (and its view) over the
+// plug-in's VST effect, listed by the shared object's ZemraComponentList. The effect sees a VST host whose
+// product string is its own name followed by "Host", so it knows it runs in the standalone editor.
+#include "plugin/PatinaInterface.h"
+
+struct AEffect;
+
+namespace zemra::plugin {
+
+constexpr char kComponentName[] = "Zemra Plug-In Editor";
+
+// The standalone host's interface object handed to the unit of `effect` through 'Ptnc' (null when the
+// effect runs in another host, or before the host handed it over).
+IPATINAHOST_patinavstinterface1* StandaloneHostOf(const AEffect* effect);
+
+}  // namespace zemra::plugin

@@ -1,0 +1,211 @@
+// The audio system as the standalone host sees it: the null device keeps its nominal rate on the clock,
+// fake devices take, refuse and announce changes as scripted, and a vanished device answers nothing.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "compat/audio/FakeAudio.h"
+#include "tests/support/Wait.h"
+
+namespace {
+
+using namespace compat::audio;
+using testsupport::WaitFor;
+
+struct Heard {
+  std::mutex lock;
+  std::vector<std::pair<AudioDeviceID, AudioPropertyID>> notices;
+  static OSStatus Device(AudioDeviceID d, UInt32, Boolean, AudioPropertyID p, void* self) {
+    auto* h = static_cast<Heard*>(self);
+    std::lock_guard<std::mutex> guard(h->lock);
+    h->notices.push_back({d, p});
+    return noErr;
+  }
+  static OSStatus Hardware(AudioPropertyID p, void* self) { return Device(0, 0, false, p, self); }
+  size_t Count(AudioDeviceID d, AudioPropertyID p) {
+    FlushAudioNotices();
+    std::lock_guard<std::mutex> guard(lock);
+    return size_t(std::count(notices.begin(), notices.end(), std::make_pair(d, p)));
+  }
+};
+
+class FakeDevices : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearDevicesForTest();
+    FlushAudioNotices();
+  }
+  void TearDown() override {
+    FlushAudioNotices();
+    RestoreSystemDevices();
+  }
+};
+
+std::string Name(AudioDeviceID d) {
+  CFStringRef name = nullptr;
+  if (AudioDeviceGetName(d, &name) != noErr) return "<none>";
+  char text[256] = {};
+  CFStringGetCString(name, text, sizeof text, kCFStringEncodingUTF8);
+  CFRelease(name);
+  return text;
+}
+
+struct Counter {
+  std::atomic<uint64_t> frames{0};
+  std::atomic<uint64_t> firstHost{0}, lastHost{0};
+  std::atomic<int> cycles{0};
+  // Clock time at the entry of the first cycle and of the latest one, with the frames rendered before it.
+  std::atomic<uint64_t> firstEntry{0}, lastEntry{0}, framesBeforeLast{0};
+  static OSStatus Proc(AudioDeviceID, const AudioTimeStamp* now, const AudioBufferList*, const AudioTimeStamp*,
+                       AudioBufferList* out, const AudioTimeStamp*, void* self) {
+    auto* c = static_cast<Counter*>(self);
+    const UInt32 frames = out->buffers[0].dataByteSize / 8;  // stereo float
+    auto* samples = static_cast<float*>(out->buffers[0].data);
+    for (UInt32 i = 0; i < frames * 2; ++i) samples[i] = 0.25f;
+    const uint64_t entry = compat::NowMicros();
+    if (!c->cycles++) {
+      c->firstHost = now->hostTime;
+      c->firstEntry = entry;
+    }
+    c->framesBeforeLast = c->frames.load();
+    c->lastEntry = entry;
+    c->lastHost = now->hostTime;
+    c->frames += frames;
+    return noErr;
+  }
+};
+
+TEST(NullDevice, IsListedByDefaultAndRendersAtItsNominalRate) {
+  // Real time: the measure is only as good as the IO thread's wake-ups, which are real.
+  testsupport::ScopedTimeScale scale(1);
+  std::vector<AudioDeviceID> devices;
+  ASSERT_EQ(noErr, AudioHardwareGetDevices(&devices));
+  ASSERT_FALSE(devices.empty());
+  const AudioDeviceID null = devices.back();
+  EXPECT_EQ("Null Audio Device", Name(null));
+  ASSERT_EQ(noErr, AudioDeviceSetBufferFrameSize(null, 128));
+
+  Counter counter;
+  AudioDeviceIOProcID proc = nullptr;
+  ASSERT_EQ(noErr, AudioDeviceCreateIOProcID(null, &Counter::Proc, &counter, &proc));
+  ASSERT_EQ(noErr, AudioDeviceStart(null, proc));
+  ASSERT_TRUE(WaitFor([&] { return counter.cycles > 0 && counter.lastEntry >= counter.firstEntry + 1000000; }));
+  ASSERT_EQ(noErr, AudioDeviceStop(null, proc));
+  ASSERT_EQ(noErr, AudioDeviceDestroyIOProcID(null, proc));
+  const double seconds = double(counter.lastEntry - counter.firstEntry) / 1e6;
+  const double counted = double(counter.framesBeforeLast) / seconds;
+  EXPECT_NEAR(44100.0, counted, 441.0) << "frames per second of the clock";
+  EXPECT_GT(counter.lastHost.load(), counter.firstHost.load()) << "cycles carry host time";
+
+  const int after = counter.cycles;
+  compat::SleepMicros(20000);
+  EXPECT_EQ(after, counter.cycles.load()) << "a stopped procedure is not called";
+}
+
+TEST_F(FakeDevices, TakeRefuseAndAnnounceChangesAsScripted) {
+  DeviceSpec spec;
+  spec.name = "Fake";
+  StreamSpec stream;
+  stream.formats = {PCMFormat(44100, 16, 2), PCMFormat(48000, 24, 2)};
+  spec.outputs = {stream};
+  spec.frameRange = {64, 4096};
+  spec.refusedFrames = {256};
+  spec.clockSources = {{1, "Internal"}, {2, "Word Clock"}};
+  spec.clockSource = 1;
+  const AudioDeviceID d = AddFakeDevice(spec);
+  Heard heard;
+  ASSERT_EQ(noErr, AudioDeviceAddPropertyListener(d, 0, false, kAudioPropertyWildcard, &Heard::Device, &heard));
+
+  struct Case {
+    UInt32 frames;
+    OSStatus status;
+    UInt32 after;
+  } cases[] = {{128, noErr, 128}, {256, kAudioHardwareIllegalOperationError, 128}, {32, kAudioHardwareIllegalOperationError, 128},
+               {4096, noErr, 4096}, {8192, kAudioHardwareIllegalOperationError, 4096}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frames);
+    EXPECT_EQ(c.status, AudioDeviceSetBufferFrameSize(d, c.frames));
+    UInt32 now = 0;
+    AudioDeviceGetBufferFrameSize(d, &now);
+    EXPECT_EQ(c.after, now);
+  }
+  EXPECT_EQ(2u, heard.Count(d, kAudioDevicePropertyBufferFrameSize)) << "one notice per change taken";
+
+  std::vector<AudioStreamID> streams;
+  ASSERT_EQ(noErr, AudioDeviceGetStreams(d, false, &streams));
+  ASSERT_EQ(1u, streams.size());
+  EXPECT_EQ(kAudioDeviceUnsupportedFormatError, AudioStreamSetPhysicalFormat(streams[0], PCMFormat(96000, 24, 2)));
+  ASSERT_EQ(noErr, AudioStreamSetPhysicalFormat(streams[0], PCMFormat(48000, 24, 2)));
+  AudioStreamBasicDescription now{};
+  AudioStreamGetPhysicalFormat(streams[0], &now);
+  EXPECT_EQ(48000, now.sampleRate);
+  EXPECT_EQ(24u, now.bitsPerChannel);
+  EXPECT_EQ(1u, heard.Count(d, kAudioDevicePropertyStreamFormat));
+
+  ASSERT_EQ(noErr, AudioDeviceSetClockSource(d, 2));
+  EXPECT_EQ(kAudioHardwareIllegalOperationError, AudioDeviceSetClockSource(d, 7));
+  ChangeDeviceClockSource(d, 1);
+  UInt32 source = 0;
+  AudioDeviceGetClockSource(d, &source);
+  EXPECT_EQ(1u, source);
+  EXPECT_EQ(2u, heard.Count(d, kAudioDevicePropertyClockSource));
+  AudioDeviceRemovePropertyListener(d, 0, false, kAudioPropertyWildcard, &Heard::Device);
+}
+
+TEST_F(FakeDevices, ASilentDeviceTakesAFormatWithoutANotice) {
+  DeviceSpec spec;
+  spec.name = "Quiet";
+  StreamSpec stream;
+  stream.formats = {PCMFormat(44100, 16, 2), PCMFormat(48000, 16, 2)};
+  spec.outputs = {stream};
+  spec.notifiesFormat = false;
+  const AudioDeviceID d = AddFakeDevice(spec);
+  Heard heard;
+  AudioDeviceAddPropertyListener(d, 0, false, kAudioPropertyWildcard, &Heard::Device, &heard);
+  std::vector<AudioStreamID> streams;
+  AudioDeviceGetStreams(d, false, &streams);
+  ASSERT_EQ(noErr, AudioStreamSetPhysicalFormat(streams[0], PCMFormat(48000, 16, 2)));
+  EXPECT_EQ(0u, heard.Count(d, kAudioDevicePropertyStreamFormat));
+  AudioDeviceRemovePropertyListener(d, 0, false, kAudioPropertyWildcard, &Heard::Device);
+}
+
+TEST_F(FakeDevices, AVanishedDeviceLeavesTheListAndAnswersNothing) {
+  Heard heard;
+  AudioHardwareAddPropertyListener(kAudioHardwarePropertyDevices, &Heard::Hardware, &heard);
+  DeviceSpec spec;
+  spec.name = "Plugged";
+  spec.outputs = {StreamSpec{{PCMFormat(44100, 32, 2, true)}, {}}};
+  spec.clocked = false;
+  const AudioDeviceID d = AddFakeDevice(spec);
+  EXPECT_EQ(1u, heard.Count(0, kAudioHardwarePropertyDevices));
+
+  Counter counter;
+  AudioDeviceIOProcID proc = nullptr;
+  ASSERT_EQ(noErr, AudioDeviceCreateIOProcID(d, &Counter::Proc, &counter, &proc));
+  ASSERT_EQ(noErr, AudioDeviceStart(d, proc));
+  ASSERT_TRUE(PumpDevice(d, 3));
+  EXPECT_EQ(3, counter.cycles.load());
+  EXPECT_EQ(1536u, counter.frames.load());
+  const std::vector<float> out = LastDeviceOutput(d, 0);
+  ASSERT_EQ(1024u, out.size());
+  EXPECT_EQ(0.25f, out[1023]);
+
+  RemoveFakeDevice(d);
+  EXPECT_EQ(2u, heard.Count(0, kAudioHardwarePropertyDevices));
+  std::vector<AudioDeviceID> devices;
+  AudioHardwareGetDevices(&devices);
+  EXPECT_TRUE(devices.empty());
+  Float64 rate = 0;
+  EXPECT_EQ(kAudioHardwareBadDeviceError, AudioDeviceGetNominalSampleRate(d, &rate));
+  EXPECT_EQ(kAudioHardwareBadDeviceError, AudioDeviceStart(d, proc));
+  EXPECT_FALSE(PumpDevice(d, 1));
+
+  SetDeviceListReadable(false);
+  EXPECT_NE(noErr, AudioHardwareGetDevices(&devices));
+  SetDeviceListReadable(true);
+  AudioHardwareRemovePropertyListener(kAudioHardwarePropertyDevices, &Heard::Hardware);
+}
+
+}  // namespace
