@@ -54,6 +54,11 @@ OSStatus SetRootMenu(MenuRef menu);
 // (menu id << 16) | item number of the choice, 0 when nothing was chosen.
 long PopUpMenuSelect(MenuRef menu, short top, short left, short popUpItem);
 
+// Application-wide commands (a null menu): every item with the command, in all menus at once.
+void EnableMenuCommand(MenuRef menu, MenuCommand command);
+void DisableMenuCommand(MenuRef menu, MenuCommand command);
+Boolean IsMenuCommandEnabled(MenuRef menu, MenuCommand command);
+
 // Menu bars come from resources or nibs, of which this system has none: loading fails.
 Handle GetNewMBar(short menuBarID);
 void SetMenuBar(Handle menuBar);
