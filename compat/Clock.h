@@ -19,6 +19,9 @@ uint64_t RealMicros(uint64_t virtualMicros);
 // Absolute CLOCK_MONOTONIC deadline for a wait of `virtualMicros` of scaled time, for timed condition waits.
 timespec RealDeadline(uint64_t virtualMicros);
 
+// Host time: the same clock in nanoseconds, as MIDI and audio time stamps carry it.
+inline uint64_t HostTimeNanos() { return NowMicros() * 1000; }
+
 // Sleeps for `virtualMicros` of scaled time.
 void SleepMicros(uint64_t virtualMicros);
 

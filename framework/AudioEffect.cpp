@@ -71,6 +71,12 @@ void AudioEffect::setParameterAutomated(int32_t index, float value) {
 
 void AudioEffect::masterIdle() { CallHost(audioMasterIdle); }
 
+float AudioEffect::updateSampleRate() {
+  const intptr_t rate = CallHost(audioMasterGetSampleRate);
+  if (rate > 0) setSampleRate(float(rate));
+  return sampleRate;
+}
+
 int32_t AudioEffect::getMasterVersion() {
   intptr_t version = CallHost(audioMasterVersion);
   return version ? int32_t(version) : 1;
@@ -84,8 +90,34 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
     case effClose:
       close();
       return 0;
+    case effSetProgram:
+      setProgram(int32_t(value));
+      return 0;
     case effGetProgram:
-      return curProgram;
+      return getProgram();
+    case effSetProgramName:
+      if (ptr) setProgramName(static_cast<char*>(ptr));
+      return 0;
+    case effGetProgramName:
+      if (ptr) getProgramName(static_cast<char*>(ptr));
+      return 0;
+    case effGetParamLabel:
+      if (ptr) getParameterLabel(index, static_cast<char*>(ptr));
+      return 0;
+    case effGetParamDisplay:
+      if (ptr) getParameterDisplay(index, static_cast<char*>(ptr));
+      return 0;
+    case effGetParamName:
+      if (ptr) getParameterName(index, static_cast<char*>(ptr));
+      return 0;
+    case effGetChunk:
+      return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
+    case effSetChunk:
+      return setChunk(ptr, int32_t(value), index != 0);
+    case effMainsChanged:
+      if (value) resume();
+      else suspend();
+      return 0;
     case effSetSampleRate:
       setSampleRate(opt);
       return 0;
@@ -141,6 +173,28 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
     }
     case effSetEditKnobMode:
       return editor ? intptr_t(editor->setKnobMode(int(value))) : 0;
+    case effGetProgramNameIndexed:
+      return ptr ? getProgramNameIndexed(int32_t(value), index, static_cast<char*>(ptr)) : 0;
+    case effGetInputProperties:
+      return ptr ? getInputProperties(index, static_cast<VstPinProperties*>(ptr)) : 0;
+    case effGetOutputProperties:
+      return ptr ? getOutputProperties(index, static_cast<VstPinProperties*>(ptr)) : 0;
+    case effGetPlugCategory:
+      return getPlugCategory();
+    case effSetBypass:
+      return setBypass(value != 0);
+    case effGetEffectName:
+      return ptr ? getEffectName(static_cast<char*>(ptr)) : 0;
+    case effGetVendorString:
+      return ptr ? getVendorString(static_cast<char*>(ptr)) : 0;
+    case effGetProductString:
+      return ptr ? getProductString(static_cast<char*>(ptr)) : 0;
+    case effGetVendorVersion:
+      return getVendorVersion();
+    case effVendorSpecific:
+      return vendorSpecific(index, value, ptr, opt);
+    case effKeysRequired:
+      return keysRequired();
     default:
       return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
   }
@@ -151,3 +205,25 @@ bool AudioEffectX::sendVstEventsToHost(VstEvents* events) {
 }
 
 bool AudioEffectX::canHostDo(char* text) { return text && CallHost(audioMasterCanDo, 0, 0, text) != 0; }
+
+bool AudioEffectX::getHostProductString(char* text) {
+  // A buffer of the customary size, so a host writing a long name cannot reach past ours.
+  char buffer[kVstMaxProductStrLen + 1] = {};
+  const bool given = CallHost(audioMasterGetProductString, 0, 0, buffer) != 0;
+  VstCopyString(text, given ? buffer : "", kVstMaxProductStrLen);
+  return given;
+}
+
+int32_t AudioEffectX::getHostVendorVersion() { return int32_t(CallHost(audioMasterGetVendorVersion)); }
+
+bool AudioEffectX::updateDisplay() { return CallHost(audioMasterUpdateDisplay) != 0; }
+
+void AudioEffectX::wantEvents(int32_t filter) { CallHost(audioMasterWantMidi, 0, filter); }
+
+void VstCopyString(char* dst, const char* src, int size) {
+  if (!dst || size < 1) return;
+  int n = 0;
+  if (src)
+    for (; n < size - 1 && src[n]; ++n) dst[n] = src[n];
+  dst[n] = 0;
+}

@@ -55,10 +55,34 @@ class AudioEffect {
   virtual intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
   virtual void open() {}
   virtual void close() {}
+  virtual void suspend() {}
+  virtual void resume() {}
   virtual void setParameter(int32_t, float) {}
   virtual float getParameter(int32_t) { return 0; }
+  // Texts go into the host's buffers: at most kVstMaxParamStrLen bytes with the NUL.
+  virtual void getParameterLabel(int32_t, char* text) { *text = 0; }
+  virtual void getParameterDisplay(int32_t, char* text) { *text = 0; }
+  virtual void getParameterName(int32_t, char* text) { *text = 0; }
+  virtual void setProgram(int32_t program) { curProgram = program; }
+  virtual int32_t getProgram() { return curProgram; }
+  virtual void setProgramName(char*) {}
+  // At most kVstMaxProgNameLen bytes with the NUL.
+  virtual void getProgramName(char* name) { *name = 0; }
+  // The chunk stays the effect's; the host reads it until the next getChunk. Returns its size.
+  virtual int32_t getChunk(void** data, bool isPreset = false) {
+    (void)isPreset;
+    *data = nullptr;
+    return 0;
+  }
+  // 1 when the chunk was taken.
+  virtual int32_t setChunk(void*, int32_t, bool isPreset = false) {
+    (void)isPreset;
+    return 0;
+  }
   virtual void setSampleRate(float rate) { sampleRate = rate; }
   virtual void setBlockSize(int32_t size) { blockSize = size; }
+  // The accumulating process of old hosts; ours has nothing to add to the outputs.
+  virtual void process(float**, float**, int32_t) {}
   virtual void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) = 0;
 
   // Calls into the host.
@@ -67,6 +91,7 @@ class AudioEffect {
   virtual void setParameterAutomated(int32_t index, float value);
   virtual void masterIdle();
   virtual int32_t getMasterVersion();
+  virtual float updateSampleRate();
 
   // Record set-up of the constructor's subclass.
   void setUniqueID(int32_t id) { cEffect.uniqueID = id; }
@@ -75,6 +100,8 @@ class AudioEffect {
   void isSynth(bool state = true) { SetFlag(effFlagsIsSynth, state); }
   void programsAreChunks(bool state = true) { SetFlag(effFlagsProgramChunks, state); }
   void canProcessReplacing(bool state = true) { SetFlag(effFlagsCanReplacing, state); }
+  // Mono use of a stereo effect: a hint the record has no place for.
+  void canMono(bool state = true) { monoCapable = state; }
 
  protected:
   intptr_t CallHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0);
@@ -87,6 +114,7 @@ class AudioEffect {
   int32_t numPrograms;
   int32_t numParams;
   int32_t curProgram = 0;
+  bool monoCapable = false;
   AEffect cEffect{};
 };
 
@@ -98,8 +126,33 @@ class AudioEffectX : public AudioEffect {
   virtual int32_t processEvents(VstEvents*) { return 0; }
   virtual int32_t canDo(char*) { return 0; }
   virtual int32_t getVstVersion() { return kVstVersion; }
+  virtual bool getProgramNameIndexed(int32_t category, int32_t index, char* text) {
+    (void)category, (void)index, (void)text;
+    return false;
+  }
+  virtual bool getInputProperties(int32_t, VstPinProperties*) { return false; }
+  virtual bool getOutputProperties(int32_t, VstPinProperties*) { return false; }
+  virtual int32_t getPlugCategory() { return kPlugCategUnknown; }
+  virtual bool setBypass(bool) { return false; }
+  // At most kVstMaxEffectNameLen, kVstMaxVendorStrLen and kVstMaxProductStrLen bytes with the NUL.
+  virtual bool getEffectName(char*) { return false; }
+  virtual bool getVendorString(char*) { return false; }
+  virtual bool getProductString(char*) { return false; }
+  virtual int32_t getVendorVersion() { return 0; }
+  virtual intptr_t vendorSpecific(int32_t, intptr_t, void*, float) { return 0; }
+  virtual int32_t keysRequired() { return 0; }
 
   // False when the host refused or ignored the events.
   virtual bool sendVstEventsToHost(VstEvents* events);
   virtual bool canHostDo(char* text);
+  // The host's product name into a kVstMaxProductStrLen buffer; false (and "") when it gives none.
+  virtual bool getHostProductString(char* text);
+  virtual int32_t getHostVendorVersion();
+  // The host re-reads programs and parameters.
+  virtual bool updateDisplay();
+  // Asks the host for MIDI events in processEvents.
+  virtual void wantEvents(int32_t filter = 1);
 };
+
+// Copies `src` into a host buffer of `size` bytes, cutting it to size - 1 characters and a NUL.
+void VstCopyString(char* dst, const char* src, int size);

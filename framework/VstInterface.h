@@ -103,6 +103,7 @@ enum AEffectOpcodes : int32_t {
   effGetTailSize = 52,
   effIdle = 53,
   effGetParameterProperties = 56,
+  effKeysRequired = 57,
   effGetVstVersion = 58,
   effEditKeyDown = 59,
   effEditKeyUp = 60,
@@ -158,6 +159,28 @@ enum AudioMasterOpcodes : int32_t {
   audioMasterCloseFileSelector = 46,
 };
 
+// Text buffers hosts pass, in bytes with the terminating NUL: what a plug-in may write into them.
+constexpr int kVstMaxParamStrLen = 8;
+constexpr int kVstMaxProgNameLen = 24;
+constexpr int kVstMaxEffectNameLen = 32;
+constexpr int kVstMaxVendorStrLen = 64;
+constexpr int kVstMaxProductStrLen = 64;
+constexpr int kVstMaxLabelLen = 64;
+constexpr int kVstMaxShortLabelLen = 8;
+
+// Plug-in categories of effGetPlugCategory.
+enum VstPlugCategory : int32_t { kPlugCategUnknown = 0, kPlugCategEffect = 1, kPlugCategSynth = 2 };
+
+// Input and output pins (effGetInputProperties / effGetOutputProperties).
+enum VstPinPropertiesFlags : int32_t { kVstPinIsActive = 1 << 0, kVstPinIsStereo = 1 << 1 };
+struct VstPinProperties {
+  char label[kVstMaxLabelLen];
+  int32_t flags;
+  int32_t arrangementType;
+  char shortLabel[kVstMaxShortLabelLen];
+  char future[48];
+};
+
 // Editor rectangle, 16-bit, in this field order.
 struct ERect {
   int16_t top;
@@ -167,6 +190,7 @@ struct ERect {
 };
 
 enum VstEventTypes : int32_t { kVstMidiType = 1, kVstSysExType = 6 };
+enum VstMidiEventFlags : int32_t { kVstMidiEventIsRealtime = 1 << 0 };
 
 // byteSize counts the bytes after the type and byteSize fields.
 struct VstEvent {
@@ -227,3 +251,4 @@ static_assert(sizeof(VstEvent) == 32 && sizeof(VstMidiEvent) == 32, "event recor
 static_assert(sizeof(void*) != 8 || sizeof(VstMidiSysexEvent) == 48, "sysex event size");
 static_assert(sizeof(void*) != 8 || offsetof(VstEvents, events) == 16, "event list layout");
 static_assert(sizeof(ERect) == 8, "ERect is four shorts");
+static_assert(sizeof(VstPinProperties) == 128, "pin properties");

@@ -79,9 +79,9 @@ int CRemoteSynthImpl::LoadStream(std::istream& stream, unsigned int index, bool 
   return CFileLoader(host).LoadStream(stream, index, loadOnly, fromHost, dirty);
 }
 
-void CRemoteSynthImpl::LoadStreamFromHost(std::istream& stream, bool isProgramChunk, bool onlyWhenChanged) {
+bool CRemoteSynthImpl::LoadStreamFromHost(std::istream& stream, bool isProgramChunk, bool onlyWhenChanged) {
   FileHost host(*this);
-  CFileLoader(host).LoadStreamFromHost(stream, isProgramChunk, onlyWhenChanged);
+  return CFileLoader(host).LoadStreamFromHost(stream, isProgramChunk, onlyWhenChanged);
 }
 
 int CRemoteSynthImpl::SaveStream(std::ostream& stream, FTYPE type, unsigned int index) {

@@ -122,7 +122,7 @@ class CRemoteSynthImpl : public IRemoteSynth,
   bool MIDIOut(const void* data, unsigned int length) override;
   bool RTMIDIOut(long long time, const void* data, unsigned int length, eChgSource source) override;
   bool ExecCommand(int command, int a1, int a2, int a3, int a4, uint32_t* status) override;
-  void LoadStreamFromHost(std::istream& stream, bool isProgramChunk, bool onlyWhenChanged) override;
+  bool LoadStreamFromHost(std::istream& stream, bool isProgramChunk, bool onlyWhenChanged) override;
   int SaveStream(std::ostream& stream, FTYPE type, unsigned int index) override;
   int LoadFile(const char* path, unsigned int index) override;
   int SaveFile(const char* path, FTYPE type, unsigned int index) override;

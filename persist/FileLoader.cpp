@@ -307,18 +307,19 @@ int CFileLoader::LoadStream(std::istream& in, unsigned int index, bool loadOnly,
   return result;
 }
 
-void CFileLoader::LoadStreamFromHost(std::istream& in, bool isProgramChunk, bool onlyWhenChanged) {
+bool CFileLoader::LoadStreamFromHost(std::istream& in, bool isProgramChunk, bool onlyWhenChanged) {
   CDirtyFlagSet dirty;
   try {
-    LoadStream(in, 0, false, true, dirty);
+    if (LoadStream(in, 0, false, true, dirty) != 1) return false;
   } catch (const std::exception& e) {
     TRACE("LoadStreamFromHost: %s\n", e.what());
-    return;
+    return false;
   }
-  if (isProgramChunk) return;
-  if (host.Connected() && !host.Initializing()) return;
-  if (onlyWhenChanged && !dirty.isDirty()) return;
+  if (isProgramChunk) return true;
+  if (host.Connected() && !host.Initializing()) return true;
+  if (onlyWhenChanged && !dirty.isDirty()) return true;
   host.SetRecallPending();
+  return true;
 }
 
 int CFileLoader::SaveStream(std::ostream& out, FTYPE type, unsigned int index) {

@@ -62,8 +62,9 @@ class CFileLoader {
   // 1 on success or for an empty stream; 0 when the type cannot be applied or a send failed. A stream
   // that cannot be read raises the reader's exception. Flags reach `dirty` only on success.
   int LoadStream(std::istream& in, unsigned int index, bool loadOnly, bool fromHost, CDirtyFlagSet& dirty);
-  // A host chunk; sets recall pending when the instrument must get it later. Never throws.
-  void LoadStreamFromHost(std::istream& in, bool isProgramChunk, bool onlyWhenChanged);
+  // A host chunk; sets recall pending when the instrument must get it later. Never throws; false when
+  // the stream could not be read or applied (nothing changed then).
+  bool LoadStreamFromHost(std::istream& in, bool isProgramChunk, bool onlyWhenChanged);
   int SaveStream(std::ostream& out, FTYPE type, unsigned int index);
   // A file that cannot be opened raises fileioerror "unknown format".
   int LoadFile(const char* path, unsigned int index);

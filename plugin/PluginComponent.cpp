@@ -157,6 +157,10 @@ OSStatus Unit::PropertyInfo(AudioUnitPropertyID id, AudioUnitScope, UInt32* size
     case kPatinaPropertyID:
       bytes = sizeof(PatinaHostPropertyData*);
       break;
+    case kAUPropertyReady:
+      bytes = sizeof(UInt32);
+      canWrite = false;
+      break;
     default:
       return kAUErrInvalidProperty;
   }
@@ -206,6 +210,11 @@ OSStatus Unit::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUn
     case kAUPropertyHostCallbacks:
       std::memcpy(data, &callbacks, sizeof callbacks);
       return noErr;
+    case kAUPropertyReady: {
+      const UInt32 ready = EffectIsReady(effect) ? 1 : 0;
+      std::memcpy(data, &ready, sizeof ready);
+      return noErr;
+    }
     default:
       return kAUErrInvalidProperty;
   }

@@ -14,4 +14,8 @@ constexpr char kComponentName[] = "Zemra Plug-In Editor";
 // effect runs in another host, or before the host handed it over).
 IPATINAHOST_patinavstinterface1* StandaloneHostOf(const AEffect* effect);
 
+// Whether the effect has finished starting (the editor: connected and received), for the host's
+// headless run. Each plug-in built with the component defines it.
+bool EffectIsReady(AEffect* effect);
+
 }  // namespace zemra::plugin

@@ -170,7 +170,8 @@ class IRemoteSynth {
   virtual bool ExecCommand(int command, int a1, int a2, int a3, int a4, uint32_t* status) = 0;
 
   // Streams and files.
-  virtual void LoadStreamFromHost(std::istream& stream, bool isProgramChunk, bool onlyWhenChanged) = 0;
+  // True when the stream was read and taken; on false nothing of the state changed.
+  virtual bool LoadStreamFromHost(std::istream& stream, bool isProgramChunk, bool onlyWhenChanged) = 0;
   virtual int SaveStream(std::ostream& stream, FTYPE type, unsigned int index) = 0;
   virtual int LoadFile(const char* path, unsigned int index) = 0;
   virtual int SaveFile(const char* path, FTYPE type, unsigned int index) = 0;

@@ -30,6 +30,7 @@ SimInstrument::SimInstrument(const Options& o) : options(o), memory(std::make_un
   SeedMemory(*memory, options.seed, options.globalChannel);
   mode = memory->image.mode;
   applier = DefaultApplier;
+  for (int16_t& c : controllers) c = -1;
 }
 
 SimInstrument::~SimInstrument() { Unregister(); }
@@ -226,6 +227,7 @@ void SimInstrument::OnShort(const uint8_t* d, size_t n) {
   }
   if ((d[0] & 0x0F) != channel) return;
   if ((d[0] & 0xF0) == 0xB0 && n == 3) {
+    controllers[d[1] & 0x7F] = d[2];
     if (d[1] == SysEx::kCtrlBankMsb) bankMsb = d[2];
     if (d[1] == SysEx::kCtrlBankLsb) bankLsb = d[2];
   } else if ((d[0] & 0xF0) == 0xC0 && n == 2) {
@@ -252,6 +254,11 @@ void SimInstrument::ProgramChange(uint8_t number) {
     const CHUNK_PROG& source = bank < 6 ? image.prog[bank][number] : memory->presets.prog[bank - 6][number];
     std::memcpy(&image.progEdit, &source, sizeof(image.progEdit));
   }
+}
+
+int SimInstrument::ControllerValue(uint8_t controller) const {
+  std::lock_guard<std::mutex> guard(lock);
+  return controllers[controller & 0x7F];
 }
 
 SimInstrument* RegisterSimulatorFromEnvironment() {

@@ -83,6 +83,8 @@ class SimInstrument {
   long FirstDifference(const uint8_t* image, size_t size) const;
   void WithMemory(const std::function<void(SimMemory&)>& f);
   uint8_t Mode() const;
+  // The last value of a controller heard on the global channel (the realtime knobs); -1 when none came.
+  int ControllerValue(uint8_t controller) const;
   uint32_t MessagesHandled() const;
   // Bytes that reached the instrument from the computer so far.
   uint64_t BytesReceived() const { return bytesIn; }
@@ -143,6 +145,7 @@ class SimInstrument {
   uint8_t runningStatus = 0;
   uint8_t bankMsb = 0;
   uint8_t bankLsb = 0;
+  int16_t controllers[128];
   // The faults hit the message being answered (SimFaults::only); under `lock`.
   bool faultsApply = true;
 };

@@ -2,10 +2,14 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
+
 namespace {
 
 // The effect being started, before its record can carry the host's pointer in `user`.
 thread_local VstHost* t_starting = nullptr;
+
+constexpr float kUntouched = 12345.f;
 
 }  // namespace
 
@@ -15,7 +19,8 @@ VstHost::~VstHost() {
 }
 
 bool VstHost::Load(const std::string& path) {
-  library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Kept loaded, as hosts keep plug-ins: what the plug-in holds for the process stays reachable.
+  library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!library_) {
     const char* why = dlerror();
     error_ = why ? why : "cannot load " + path;
@@ -41,7 +46,80 @@ bool VstHost::Start(VstPluginMainProc entry) {
   effect_ = effect;
   effect_->user = this;
   Dispatch(effOpen);
+  Dispatch(effSetSampleRate, 0, 0, nullptr, float(sampleRate_));
+  Dispatch(effMainsChanged, 0, 1);
   return true;
+}
+
+intptr_t VstHost::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+  return effect_ ? effect_->dispatcher(effect_, opcode, index, value, ptr, opt) : 0;
+}
+
+void VstHost::EffectIdle() { Dispatch(effIdle); }
+
+void VstHost::Process(int frames, const std::vector<MidiEvent>& events) {
+  if (!effect_) return;
+  std::vector<VstMidiEvent> midi(events.size());
+  std::vector<char> listBytes(offsetof(VstEvents, events) + (events.size() + 2) * sizeof(VstEvent*));
+  auto* list = reinterpret_cast<VstEvents*>(listBytes.data());
+  list->numEvents = int32_t(events.size());
+  for (size_t i = 0; i < events.size(); ++i) {
+    midi[i].type = kVstMidiType;
+    midi[i].byteSize = int32_t(sizeof(VstMidiEvent));
+    midi[i].deltaFrames = events[i].deltaFrames;
+    for (int b = 0; b < 3; ++b) midi[i].midiData[b] = char(events[i].bytes[b]);
+    list->events[i] = reinterpret_cast<VstEvent*>(&midi[i]);
+  }
+  if (!events.empty()) Dispatch(effProcessEvents, 0, 0, list);
+  for (auto& out : outputs_) out.assign(size_t(frames > 0 ? frames : 0), kUntouched);
+  float* outs[2] = {outputs_[0].data(), outputs_[1].data()};
+  effect_->processReplacing(effect_, nullptr, outs, frames);
+}
+
+std::string VstHost::Text(int32_t opcode, int index, int bufferSize, bool* overran) {
+  // A guard area behind the buffer shows a plug-in that writes more than the host gave it.
+  std::vector<char> buffer(size_t(bufferSize) + 64, '\x7F');
+  buffer[0] = 0;
+  Dispatch(opcode, index, 0, buffer.data());
+  bool over = false;
+  for (size_t i = size_t(bufferSize); i < buffer.size(); ++i) over |= buffer[i] != '\x7F';
+  if (overran) *overran = over;
+  return std::string(buffer.data(), strnlen(buffer.data(), size_t(bufferSize)));
+}
+
+std::string VstHost::ProgramName() { return Text(effGetProgramName, 0, kVstMaxProgNameLen); }
+
+std::string VstHost::ProgramNameIndexed(int index) {
+  char buffer[kVstMaxProgNameLen + 64] = {};
+  if (Dispatch(effGetProgramNameIndexed, index, -1, buffer) != 1) return {};
+  return std::string(buffer, strnlen(buffer, kVstMaxProgNameLen));
+}
+
+void VstHost::SetParameter(int index, float value) {
+  if (effect_) effect_->setParameter(effect_, index, value);
+}
+
+float VstHost::GetParameter(int index) { return effect_ ? effect_->getParameter(effect_, index) : 0.f; }
+
+std::string VstHost::ParameterName(int index, bool* overran) {
+  return Text(effGetParamName, index, kVstMaxParamStrLen, overran);
+}
+std::string VstHost::ParameterLabel(int index, bool* overran) {
+  return Text(effGetParamLabel, index, kVstMaxParamStrLen, overran);
+}
+std::string VstHost::ParameterDisplay(int index, bool* overran) {
+  return Text(effGetParamDisplay, index, kVstMaxParamStrLen, overran);
+}
+
+std::string VstHost::GetChunk(bool preset) {
+  void* data = nullptr;
+  const intptr_t size = Dispatch(effGetChunk, preset ? 1 : 0, 0, &data);
+  if (!data || size <= 0) return {};
+  return std::string(static_cast<const char*>(data), size_t(size));
+}
+
+intptr_t VstHost::SetChunk(const void* data, int32_t size, bool preset) {
+  return Dispatch(effSetChunk, preset ? 1 : 0, size, const_cast<void*>(data));
 }
 
 bool VstHost::EditorSize(int* width, int* height) {
@@ -79,32 +157,72 @@ void VstHost::CloseEditor() {
 void VstHost::Close() {
   if (!effect_) return;
   CloseEditor();
+  Dispatch(effMainsChanged, 0, 0);
   Dispatch(effClose);
   effect_ = nullptr;
 }
 
+std::vector<VstHost::Call> VstHost::Calls() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return calls_;
+}
+
 size_t VstHost::CountCalls(int32_t opcode) const {
+  std::lock_guard<std::mutex> hold(lock_);
   size_t n = 0;
   for (const Call& c : calls_) n += c.opcode == opcode;
   return n;
 }
 
-intptr_t VstHost::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
-  return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
+std::vector<VstHost::MidiEvent> VstHost::EventsReceived() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return received_;
 }
 
-intptr_t VstHost::Callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void*, float opt) {
+void VstHost::ClearRecords() {
+  std::lock_guard<std::mutex> hold(lock_);
+  calls_.clear();
+  received_.clear();
+}
+
+intptr_t VstHost::Callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
   VstHost* host = effect && effect->user ? static_cast<VstHost*>(effect->user) : t_starting;
   if (opcode == audioMasterVersion) return kVstVersion;
-  if (!host) return 0;
-  host->calls_.push_back({opcode, index, value, opt});
+  return host ? host->Answer(opcode, index, value, ptr, opt) : 0;
+}
+
+intptr_t VstHost::Answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+  std::lock_guard<std::mutex> hold(lock_);
+  calls_.push_back({opcode, index, value, opt});
   switch (opcode) {
-    case audioMasterProcessEvents:
+    case audioMasterProcessEvents: {
+      const auto* list = static_cast<const VstEvents*>(ptr);
+      for (int32_t i = 0; list && i < list->numEvents; ++i) {
+        const VstEvent* e = list->events[i];
+        if (!e || e->type != kVstMidiType) continue;
+        const auto* m = reinterpret_cast<const VstMidiEvent*>(e);
+        received_.push_back(
+            {m->deltaFrames, m->flags, {uint8_t(m->midiData[0]), uint8_t(m->midiData[1]), uint8_t(m->midiData[2])}});
+      }
       return 1;
+    }
     case audioMasterGetSampleRate:
-      return 44100;
+      return sampleRate_;
     case audioMasterGetBlockSize:
       return 512;
+    case audioMasterGetProductString:
+      if (product_.empty() || !ptr) return 0;
+      std::strncpy(static_cast<char*>(ptr), product_.c_str(), kVstMaxProductStrLen - 1);
+      static_cast<char*>(ptr)[kVstMaxProductStrLen - 1] = 0;
+      return 1;
+    case audioMasterGetVendorString:
+      if (!ptr) return 0;
+      std::strcpy(static_cast<char*>(ptr), "Zemra test host");
+      return 1;
+    case audioMasterGetVendorVersion:
+      return vendorVersion_;
+    case audioMasterCanDo:
+      return 0;
     default:
       return 0;
   }

@@ -229,7 +229,7 @@ void ChangeDeviceClockSource(AudioDeviceID device, UInt32 source) {
 using compat::audio::Device;
 using compat::audio::WithDevice;
 
-UInt64 AudioGetCurrentHostTime() { return compat::NowMicros() * 1000; }
+UInt64 AudioGetCurrentHostTime() { return compat::HostTimeNanos(); }
 UInt64 AudioConvertHostTimeToNanos(UInt64 hostTime) { return hostTime; }
 Float64 AudioGetHostClockFrequency() { return 1e9; }
 

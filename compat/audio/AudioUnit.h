@@ -19,6 +19,8 @@ enum : AudioUnitPropertyID {
   kAUPropertyMaximumFramesPerSlice = 14,  // UInt32
   kAUPropertyUIComponentList = 18,       // ComponentDescription[]: the unit's views
   kAUPropertyHostCallbacks = 27,         // HostCallbackInfo
+  // UInt32, read only: nonzero once the unit has finished starting (the editor: connected and received).
+  kAUPropertyReady = MakeOSType("Zrdy"),
 };
 constexpr UInt32 kAURenderSelect = 14;
 enum : OSStatus {

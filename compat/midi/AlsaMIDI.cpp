@@ -255,10 +255,16 @@ void Refresh() {
   if (!s) return;
   std::vector<FoundPort> found = Scan(s);
   MIDIServer& server = MIDIServer::Get();
+  bool changed = false;
+  {
   std::lock_guard<std::mutex> guard(server.lock);
+  std::map<MIDIEndpointRef, bool> before;
   for (auto* table : {&s->sources, &s->destinations}) {
     for (auto& [key, ref] : *table) {
-      if (MIDIObject* o = server.FindAnyLocked(ref)) o->endpoint->present = false;
+      if (MIDIObject* o = server.FindAnyLocked(ref)) {
+        before[ref] = o->endpoint->present;
+        o->endpoint->present = false;
+      }
     }
   }
   for (const FoundPort& f : found) {
@@ -299,6 +305,14 @@ void Refresh() {
       if (MIDIObject* o = server.FindAnyLocked(ref)) o->endpoint->present = true;
     }
   }
+  for (auto* table : {&s->sources, &s->destinations})
+    for (auto& [key, ref] : *table)
+      if (MIDIObject* o = server.FindAnyLocked(ref)) {
+        auto it = before.find(ref);
+        changed |= it == before.end() || it->second != o->endpoint->present;
+      }
+  }
+  if (changed) NotifySetupChanged();
 }
 
 void Subscribe(int client, int port, bool on) {

@@ -1,9 +1,13 @@
 #include "compat/midi/CoreMIDI.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <vector>
 #include <cstring>
 #include <string>
 
+#include "compat/Clock.h"
 #include "compat/midi/MIDIServer.h"
 
 namespace compat::midi {
@@ -59,7 +63,44 @@ std::vector<MIDIEndpointRef> MIDIServer::EndpointsLocked(ObjectKind kind) {
   return refs;
 }
 
-void MIDIServer::DeliverToPorts(MIDIEndpointRef source, const MIDIPacketList* list) {
+namespace {
+struct ClientNotify {
+  MIDINotifyProc proc;
+  void* refCon;
+};
+std::mutex g_notifyLock;
+std::map<MIDIClientRef, ClientNotify> g_notify;
+
+// Packets that arrive unstamped get the host time of their arrival, so that readers can tell intervals.
+const MIDIPacketList* Stamped(const MIDIPacketList* list, std::vector<uint8_t>& copy) {
+  const MIDIPacket* p = &list->packet[0];
+  bool unstamped = false;
+  for (uint32_t n = 0; n < list->numPackets; ++n, p = MIDIPacketNext(p)) unstamped |= p->timeStamp == 0;
+  if (!unstamped) return list;
+  copy.assign(reinterpret_cast<const uint8_t*>(list),
+              reinterpret_cast<const uint8_t*>(list) + MIDIPacketListSize(list->numPackets));
+  auto* stamped = reinterpret_cast<MIDIPacketList*>(copy.data());
+  const MIDITimeStamp now = compat::HostTimeNanos();
+  MIDIPacket* q = &stamped->packet[0];
+  for (uint32_t n = 0; n < stamped->numPackets; ++n, q = MIDIPacketNext(q))
+    if (q->timeStamp == 0) q->timeStamp = now;
+  return stamped;
+}
+}  // namespace
+
+void NotifySetupChanged() {
+  std::vector<ClientNotify> procs;
+  {
+    std::lock_guard<std::mutex> guard(g_notifyLock);
+    for (const auto& [client, n] : g_notify) procs.push_back(n);
+  }
+  const UInt32 message = kMIDIMsgSetupChanged;
+  for (const ClientNotify& n : procs) n.proc(&message, n.refCon);
+}
+
+void MIDIServer::DeliverToPorts(MIDIEndpointRef source, const MIDIPacketList* received) {
+  std::vector<uint8_t> copy;
+  const MIDIPacketList* list = Stamped(received, copy);
   std::vector<Listener> targets;
   {
     std::lock_guard<std::mutex> guard(lock);
@@ -124,6 +165,7 @@ using compat::midi::ObjectKind;
 const CFStringRef kMIDIPropertyName = CFStringCreateWithCString(nullptr, "name", kCFStringEncodingUTF8);
 const CFStringRef kMIDIPropertyManufacturer = CFStringCreateWithCString(nullptr, "manufacturer", kCFStringEncodingUTF8);
 const CFStringRef kMIDIPropertyModel = CFStringCreateWithCString(nullptr, "model", kCFStringEncodingUTF8);
+const CFStringRef kMIDIPropertyUniqueID = CFStringCreateWithCString(nullptr, "uniqueID", kCFStringEncodingUTF8);
 
 MIDIPacket* MIDIPacketListInit(MIDIPacketList* list) {
   list->numPackets = 0;
@@ -142,14 +184,20 @@ MIDIPacket* MIDIPacketListAdd(MIDIPacketList* list, size_t listSize, MIDIPacket*
   return slot;
 }
 
-OSStatus MIDIClientCreate(CFStringRef name, MIDINotifyProc, void*, MIDIClientRef* client) {
+OSStatus MIDIClientCreate(CFStringRef name, MIDINotifyProc notify, void* notifyRefCon, MIDIClientRef* client) {
   if (!client) return paramErr;
   MIDIServer& s = MIDIServer::Get();
-  std::lock_guard<std::mutex> guard(s.lock);
-  MIDIObject o;
-  o.kind = ObjectKind::Client;
-  o.name = compat::midi::Utf8(name);
-  *client = s.AddLocked(std::move(o));
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    MIDIObject o;
+    o.kind = ObjectKind::Client;
+    o.name = compat::midi::Utf8(name);
+    *client = s.AddLocked(std::move(o));
+  }
+  if (notify) {
+    std::lock_guard<std::mutex> guard(compat::midi::g_notifyLock);
+    compat::midi::g_notify[*client] = {notify, notifyRefCon};
+  }
   return noErr;
 }
 
@@ -162,6 +210,10 @@ OSStatus MIDIClientDispose(MIDIClientRef client) {
     ports = s.PortsOfClientLocked(client);
   }
   for (MIDIPortRef p : ports) s.DisposePort(p);
+  {
+    std::lock_guard<std::mutex> guard(compat::midi::g_notifyLock);
+    compat::midi::g_notify.erase(client);
+  }
   std::lock_guard<std::mutex> guard(s.lock);
   s.EraseLocked(client);
   return noErr;
@@ -332,6 +384,25 @@ OSStatus MIDIEntityGetDevice(MIDIEntityRef entity, MIDIDeviceRef* device) {
   MIDIObject* e = s.FindLocked(entity, ObjectKind::Entity);
   if (!e) return kMIDIObjectNotFound;
   *device = e->parent;
+  return noErr;
+}
+
+OSStatus MIDIObjectGetIntegerProperty(MIDIObjectRef object, CFStringRef propertyID, SInt32* value) {
+  if (!value) return paramErr;
+  if (compat::midi::Utf8(propertyID) != "uniqueID") return kMIDIUnknownProperty;
+  MIDIServer& s = MIDIServer::Get();
+  std::lock_guard<std::mutex> guard(s.lock);
+  MIDIObject* o = s.FindAnyLocked(object);
+  if (!o) return kMIDIObjectNotFound;
+  // From what names the object and its parents, so a device plugged in again gets its former ids.
+  uint32_t hash = 2166136261u;
+  const auto mix = [&hash](const std::string& text) {
+    for (unsigned char c : text) hash = (hash ^ c) * 16777619u;
+    hash = (hash ^ 0xFFu) * 16777619u;
+  };
+  mix(std::to_string(int(o->kind)));
+  for (MIDIObject* up = o; up; up = up->parent ? s.FindAnyLocked(up->parent) : nullptr) mix(up->name);
+  *value = SInt32(hash & 0x7FFFFFFF) | 1;
   return noErr;
 }
 

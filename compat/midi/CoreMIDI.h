@@ -60,7 +60,14 @@ struct MIDISysexSendRequest {
   void* completionRefCon;
 };
 
+// The notification procedure of a client is called with a pointer to this message id (on the thread that
+// changed the setup) whenever sources or destinations come or go.
+constexpr UInt32 kMIDIMsgSetupChanged = 1;
+
 extern const CFStringRef kMIDIPropertyName;
+// An integer that stays the same for an endpoint across unplugging and plugging (from its device's,
+// entity's and own names); never 0.
+extern const CFStringRef kMIDIPropertyUniqueID;
 extern const CFStringRef kMIDIPropertyManufacturer;
 extern const CFStringRef kMIDIPropertyModel;
 
@@ -96,4 +103,5 @@ MIDIEndpointRef MIDIGetDestination(ItemCount index);
 OSStatus MIDIEndpointGetEntity(MIDIEndpointRef endpoint, MIDIEntityRef* entity);
 OSStatus MIDIEntityGetDevice(MIDIEntityRef entity, MIDIDeviceRef* device);
 // The caller releases the returned string; a property without value gives noErr and a null string.
+OSStatus MIDIObjectGetIntegerProperty(MIDIObjectRef object, CFStringRef propertyID, SInt32* value);
 OSStatus MIDIObjectGetStringProperty(MIDIObjectRef object, CFStringRef propertyID, CFStringRef* value);

@@ -80,6 +80,11 @@ class MIDIServer {
   MIDIObjectRef nextRef = 0x100;
 };
 
+// Tells every client's notification procedure that sources or destinations came or went. Called without
+// the server lock.
+void NotifySetupChanged();
+MIDIDeviceRef RegisterVirtualDeviceQuietly(const VirtualDeviceSpec& spec, DeviceReceive receive);
+
 // The ALSA sequencer backend; all of it does nothing where /dev/snd/seq is missing.
 namespace alsa {
 // Brings the registry's ALSA endpoints in line with the sequencer's ports. Called without the server lock.

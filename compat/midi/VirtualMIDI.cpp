@@ -23,6 +23,12 @@ std::shared_ptr<MIDIStream> StreamLocked(MIDIServer& s, MIDIEndpointRef endpoint
 }  // namespace
 
 MIDIDeviceRef RegisterVirtualDevice(const VirtualDeviceSpec& spec, DeviceReceive receive) {
+  const MIDIDeviceRef device = RegisterVirtualDeviceQuietly(spec, std::move(receive));
+  if (device) NotifySetupChanged();
+  return device;
+}
+
+MIDIDeviceRef RegisterVirtualDeviceQuietly(const VirtualDeviceSpec& spec, DeviceReceive receive) {
   if (spec.ports.empty()) return 0;
   MIDIServer& s = MIDIServer::Get();
   std::lock_guard<std::mutex> guard(s.lock);
@@ -89,6 +95,7 @@ void UnregisterVirtualDevice(MIDIDeviceRef device) {
     s.EraseLocked(device);
   }
   streams.clear();  // joins the endpoint threads outside the registry lock
+  NotifySetupChanged();
 }
 
 MIDIEndpointRef VirtualSource(MIDIDeviceRef device, unsigned port) {

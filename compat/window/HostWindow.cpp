@@ -35,6 +35,10 @@ WindowRef AdoptHostWindow(void* handle, int width, int height) {
   return child;
 }
 
+bool CanAdoptHostWindow(void* handle) {
+  return handle && (window_internal::IsLiveWindow(static_cast<WindowRef>(handle)) || g_adopter.adopt);
+}
+
 void ReleaseHostWindow(WindowRef window) {
   auto& list = AdoptedWindows();
   auto it = std::find_if(list.begin(), list.end(), [window](const Adopted& a) { return a.window == window; });

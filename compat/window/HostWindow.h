@@ -7,6 +7,9 @@
 namespace compat {
 
 WindowRef AdoptHostWindow(void* handle, int width, int height);
+// Whether AdoptHostWindow can make something of the handle: one of our windows, or any handle once a
+// display backend adopts native ones.
+bool CanAdoptHostWindow(void* handle);
 // Undoes AdoptHostWindow: a child window made for a native handle goes back to the backend that made it;
 // our own windows stay as they are.
 void ReleaseHostWindow(WindowRef window);

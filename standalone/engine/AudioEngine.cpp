@@ -14,6 +14,8 @@
 #include "standalone/AudioDevices.h"
 #include "standalone/CalcCPULoad.h"
 #include "standalone/IdleTasks.h"
+#include "standalone/MidiEntry.h"
+#include "standalone/PatinaApp.h"
 #include "standalone/engine/PatinaException.h"
 #include "standalone/midi/PatinaHostMIDIManagerAPI.h"
 
@@ -64,6 +66,7 @@ struct Engine {
   float fadingStep = 0.0f;
   std::atomic<bool> playing{false};
   std::atomic<uint64_t> startTime{0};
+  std::atomic<uint64_t> rendered{0};
   bool recovering = false;
 };
 
@@ -133,6 +136,7 @@ OSStatus Process(AudioDeviceID, const AudioTimeStamp* now, const AudioBufferList
     }
     if (status != noErr) return status;
   }
+  e.rendered += e.deviceBufferFrameSize;
   CalcCPULoad_EndProcess();
   return noErr;
 }
@@ -222,7 +226,10 @@ void setupGraph(const ComponentDescription& description, MIDIClientRef client) {
   AudioUnitSetProperty(e.synthUnit, kAUPropertyHostCallbacks, kAUScopeGlobal, 0, &callbacks, sizeof callbacks);
   SetIdleTaskHandler(kIdleTaskEngineFormatCheck, HandleDeviceFormatChanged);
   CalcCPULoad_SetEngine({stopGraph, GetDeviceStartTime});
+  setEditUnit(e.synthUnit);
 }
+
+void setupGraph(const ComponentDescription& description) { setupGraph(description, PatinaMIDIClient()); }
 
 AudioUnit getSynthUnit() { return E().synthUnit; }
 
@@ -389,6 +396,7 @@ void startGraph() {
   e.fadingToStart = true;
   e.fading = true;
   e.startTime = compat::NowMicros();
+  e.rendered = 0;
   OSStatus status = AudioDeviceStart(e.currentAudioDeviceID, e.procID);
   if (status != noErr) {
     AudioUnitUninitialize(e.synthUnit);
@@ -442,6 +450,7 @@ AudioDeviceID getCurrentAudioDeviceID() { return E().currentAudioDeviceID; }
 AudioStreamBasicDescription getCurrentFormat() { return E().currentFormat; }
 UInt32 getCurrentBufferFrameSize() { return E().deviceBufferFrameSize; }
 uint64_t GetDeviceStartTime() { return E().startTime; }
+uint64_t GetRenderedFrames() { return E().rendered; }
 UInt32 getFirstOutputChannel() { return E().firstChannel; }
 ChannelPlacement getChannelPlacement() { return E().placement; }
 int getConverterCount() { return int(E().converters[0] != nullptr) + int(E().converters[1] != nullptr); }

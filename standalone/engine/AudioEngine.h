@@ -25,6 +25,8 @@ void AudioEngine_SetHost(const AudioEngineHost& host);
 // Opens the component, probes it and starts the MIDI manager over it. Throws TMWNullException (no
 // component) or TMWMacOSException.
 void setupGraph(const ComponentDescription& description, MIDIClientRef client);
+// The same over the application's MIDI client.
+void setupGraph(const ComponentDescription& description);
 AudioUnit getSynthUnit();
 
 // Attaches the engine to a device; never throws. A failure is alerted and the engine recovers once
@@ -53,6 +55,8 @@ AudioDeviceID getCurrentAudioDeviceID();
 AudioStreamBasicDescription getCurrentFormat();
 UInt32 getCurrentBufferFrameSize();
 uint64_t GetDeviceStartTime();
+// Frames rendered since audio last started.
+uint64_t GetRenderedFrames();
 UInt32 getFirstOutputChannel();
 
 // Where the two output channels lie in the device's buffers (-1: beyond the device's channels).

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/TMWUtils.h"
+#include "standalone/MidiEntry.h"
 
 using standalone::PatinaHostMIDIManager;
 
@@ -68,6 +69,11 @@ int PatinaHostMIDIManager_RebuildDataList(const std::vector<MIDIEndpointRef>& so
     // The caller lists the sources with their kinds and numbers next, which discovery decides.
     m.WaitDiscovery();
   });
+}
+int PatinaHostMIDIManager_RebuildDataList(const MIDIEndpointList& endpoints) {
+  std::vector<MIDIEndpointRef> sources;
+  for (int i = 0; i < endpoints.GetSourceCount(); ++i) sources.push_back(endpoints.GetSource(i));
+  return PatinaHostMIDIManager_RebuildDataList(sources);
 }
 int PatinaHostMIDIManager_SetSource(int slot, MIDIEndpointRef endpoint, bool exclusive) {
   return Guarded([&](PatinaHostMIDIManager& m) { m.SetSource(slot, endpoint, exclusive); });

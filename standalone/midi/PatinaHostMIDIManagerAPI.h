@@ -15,6 +15,8 @@ void PatinaHostMIDIManager_Idle();
 void PatinaHostMIDIManager_SetSampleRateAndBufferFrameSize(double rate, uint32_t frames);
 void PatinaHostMIDIManager_InProcess(uint64_t hostTimeNanos);
 int PatinaHostMIDIManager_RebuildDataList(const std::vector<MIDIEndpointRef>& sources);
+class MIDIEndpointList;
+int PatinaHostMIDIManager_RebuildDataList(const MIDIEndpointList& endpoints);
 int PatinaHostMIDIManager_SetSource(int slot, MIDIEndpointRef endpoint, bool exclusive);
 int PatinaHostMIDIManager_SetClockSyncSource(MIDIEndpointRef endpoint);
 int PatinaHostMIDIManager_GetSourceType(MIDIEndpointRef endpoint, int* type, int* port);

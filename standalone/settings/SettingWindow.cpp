@@ -10,6 +10,7 @@
 #include "standalone/AudioDevices.h"
 #include "standalone/CalcCPULoad.h"
 #include "standalone/IdleTasks.h"
+#include "standalone/PatinaApp.h"
 #include "standalone/engine/AudioEngine.h"
 #include "standalone/midi/PatinaHostMIDIManagerAPI.h"
 #include "standalone/settings/BufferSlider.h"
@@ -75,9 +76,10 @@ int SliderFrames(const Stream& s, int position) {
   return BufferFrameSize_SliderValueToBufferSize(int(s.range.minimumFrames), int(s.range.maximumFrames), position);
 }
 
-void SetPlayMenu(bool canPlay) {
-  S().applied.canPlay = canPlay;
-  if (canPlay) {
+void SetPlayMenu(bool playing) {
+  S().applied.canPlay = playing;
+  canPlay = playing;
+  if (playing) {
     EnableMenuCommand(nullptr, MakeOSType("STOP"));
     DisableMenuCommand(nullptr, MakeOSType("PLAY"));
   } else {
@@ -348,6 +350,7 @@ void UpdateClockSourcePopup(MIDIEndpointRef select) {
 
 bool setupPressed(bool save) {
   State& s = S();
+  isSetupPressed = true;
   const State::Audio before = s.audio;
   const bool wasPlaying = isPlaying();
   const MidiChoice formerInputs[3] = {s.applied.inputs[0], s.applied.inputs[1], s.applied.inputs[2]};
@@ -446,7 +449,7 @@ bool loadSettings(bool showFormatAlert) {
     missing = !d.deviceName.empty();
     s.w.output.value = 1;
     outChanged(0, 0);
-    s.applied.canPlay = false;
+    s.applied.canPlay = canPlay = false;
   } else {
     s.w.output.value = item;
     const AudioStreamBasicDescription saved{d.format.sampleRate,      d.format.formatID,      d.format.formatFlags,
@@ -494,7 +497,7 @@ void recoverAfterCancel() {
     State& s = S();
     s.w.output.value = 1;
     outChanged(0, 0);
-    s.applied.canPlay = false;
+    s.applied.canPlay = canPlay = false;
     setLatencyString();
     ResetMidiPopups();
     UpdateClockSourcePopup(0);
@@ -521,28 +524,26 @@ void HardwareDevicesChanged() {
   DemandIdleTask(patina::kIdleTaskDeviceChangedAlert);
 }
 
-void MIDIDeviceChanged() {
-  // The shell has rebuilt the lists (SetMidiChoices); the selection follows its endpoints.
+void ReplaceMidiChoicesKeepingSelection(std::vector<MidiChoice> inputs, std::vector<MidiChoice> clock) {
   State& s = S();
   MIDIEndpointRef chosen[3] = {};
-  for (int i = 0; i < 3; ++i) chosen[i] = s.applied.inputs[i].endpoint;
-  const int clockItem = s.w.midi[3].value;
-  MIDIEndpointRef clock = 0;
-  if (clockItem > 1 && size_t(clockItem - 2) < s.gMIDIClockSourceIndexList.size())
-    clock = s.clock.size() > size_t(s.gMIDIClockSourceIndexList[size_t(clockItem - 2)])
-                ? s.clock[size_t(s.gMIDIClockSourceIndexList[size_t(clockItem - 2)])].endpoint
-                : 0;
-  Note("MIDI Device changed");
   for (int i = 0; i < 3; ++i) {
     const int item = s.w.midi[i].value;
     if (item > 1 && size_t(item - 2) < s.inputs.size()) chosen[i] = s.inputs[size_t(item - 2)].endpoint;
   }
+  MIDIEndpointRef clockEndpoint = 0;
+  const int clockItem = s.w.midi[3].value;
+  if (clockItem > 1 && size_t(clockItem - 2) < s.gMIDIClockSourceIndexList.size()) {
+    const size_t pos = size_t(s.gMIDIClockSourceIndexList[size_t(clockItem - 2)]);
+    if (pos < s.clock.size()) clockEndpoint = s.clock[pos].endpoint;
+  }
+  SetMidiChoices(std::move(inputs), std::move(clock));
   setMidiPopup();
-  for (int i = 0; i < 3; ++i) {
+  // An input whose source went away shows " -- "; the others stay chosen, each in one popup only.
+  for (int i = 0; i < 3; ++i)
     for (size_t k = 0; chosen[i] && k < s.inputs.size(); ++k)
       if (s.inputs[k].endpoint == chosen[i]) midiPopupChanged(i, int(k) + 2);
-  }
-  UpdateClockSourcePopup(clock);
+  UpdateClockSourcePopup(clockEndpoint);
 }
 
 void SelectCurrentClockSource() {

@@ -66,7 +66,13 @@ void recoverAfterCancel();
 // True when a saved item was not found again as saved; throws when the file cannot be read.
 bool loadSettings(bool showFormatAlert);
 void HardwareDevicesChanged();
+// The MIDI setup changed: the lists are built again and the chosen inputs and clock follow their sources.
 void MIDIDeviceChanged();
+void ReplaceMidiChoicesKeepingSelection(std::vector<MidiChoice> inputs, std::vector<MidiChoice> clock);
+// Start-up: the device and MIDI lists into the popups, no selection; the defaults of the other controls.
+void PrepareSettingWindowLists();
+void SetSettingDefaults();
+void ResetOutputToNone();
 void SelectCurrentClockSource();
 void RefreshFormatAndBufferControls();
 

@@ -42,7 +42,7 @@ TEST_F(FileTest, BankChunksCarryTheGlobalRecordWhenItsSwitchIsOn) {
   CHUNK_REMOTESYNTH& otherImage = *other.GetRawChunkPtr();
   std::memset(otherImage.global.b, 0x5A, 100);
   std::istringstream chunk(with, std::ios::binary);
-  other.LoadStreamFromHost(chunk, false, true);
+  EXPECT_TRUE(other.LoadStreamFromHost(chunk, false, true));
   EXPECT_EQ(0, std::memcmp(otherImage.global.b, image.global.b, SIZE_GLOBAL));
   EXPECT_TRUE(other.GetRecallPending());
 }
@@ -60,7 +60,7 @@ TEST_F(FileTest, FilesRoundTripAndUnreadableOnesChangeNothing) {
 
   const auto before = std::make_unique<CHUNK_REMOTESYNTH>(otherImage);
   std::istringstream garbage(std::string(500, 'x'), std::ios::binary);
-  other.LoadStreamFromHost(garbage, false, false);
+  EXPECT_FALSE(other.LoadStreamFromHost(garbage, false, false)) << "the loader's refusal reaches the caller";
   EXPECT_EQ(0, std::memcmp(before.get(), &otherImage, sizeof otherImage));
   EXPECT_THROW(other.LoadFile((preferences.dir.path + "/missing.ZMRpr").c_str(), 0), fileioerror);
 

@@ -45,7 +45,7 @@ class RemoteSynth : public Q52230::IRemoteSynth {
   bool MIDIOut(const void*, unsigned int) override { return false; }
   bool RTMIDIOut(long long, const void*, unsigned int, Q52230::eChgSource) override { return false; }
   bool ExecCommand(int, int, int, int, int, uint32_t*) override { return false; }
-  void LoadStreamFromHost(std::istream&, bool, bool) override {}
+  bool LoadStreamFromHost(std::istream&, bool, bool) override { return false; }
   int SaveStream(std::ostream&, Q52230::FTYPE, unsigned int) override { return 0; }
   int LoadFile(const char*, unsigned int) override { return 0; }
   int SaveFile(const char*, Q52230::FTYPE, unsigned int) override { return 0; }

@@ -15,60 +15,16 @@
 #include "compat/Clock.h"
 #include "compat/x11/X11Display.h"
 #include "tests/compat_x11/XvfbServer.h"
+#include "tests/vsthost/HostProcess.h"
 #include "tests/vsthost/plugin/EditorPluginLook.h"
 
-extern char** environ;
-
 namespace {
+
+using testsupport::HostProcess;
 
 using compat::x11::Display;
 using compat::x11::NativeWindow;
 namespace look = editorplugin;
-
-// zemra-vsthost running until it is ended, with its standard output on a pipe.
-class HostProcess {
- public:
-  HostProcess(const std::string& display, const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> env{"DISPLAY=" + display};
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      // Not a test run for the host: it installs the X11 backend as an application does.
-      if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("ZEMRA_TEST=", 0) != 0) env.push_back(entry);
-    }
-    std::vector<char*> argv{const_cast<char*>(ZEMRA_VSTHOST)}, envp;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    if (posix_spawn(&pid_, ZEMRA_VSTHOST, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    out_ = fdopen(fds[0], "r");
-  }
-  ~HostProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (out_) fclose(out_);
-  }
-  // The next line the host printed; empty at its end.
-  std::string Line() {
-    char buffer[256];
-    return out_ && std::fgets(buffer, sizeof buffer, out_) ? buffer : "";
-  }
-  bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-
- private:
-  pid_t pid_ = -1;
-  FILE* out_ = nullptr;
-};
 
 // Polls until `done` holds, at most `virtualMs` of the test clock.
 template <class Done>
@@ -100,7 +56,7 @@ TEST(VstHostOnX11, TheEditorsWindowIsAChildOfTheHostsAndShowsWhatTheEditorDraws)
   const std::string name = testsupport::XvfbServer::Instance().Display();
   std::unique_ptr<Display> d = Display::Open(name.c_str());
   ASSERT_TRUE(d);
-  HostProcess host(name, {ZEMRA_EDITOR_PLUGIN, "0"});
+  HostProcess host(ZEMRA_VSTHOST, name, {ZEMRA_EDITOR_PLUGIN, "0"});
   unsigned long parent = 0;
   const std::string first = host.Line();
   ASSERT_EQ(std::sscanf(first.c_str(), "editor 200x120 in X window 0x%lx", &parent), 1) << first;
@@ -135,7 +91,7 @@ TEST(VstHostOnX11, TheEditorsWindowIsAChildOfTheHostsAndShowsWhatTheEditorDraws)
 }
 
 TEST(VstHostProgram, HelpPrintsTheUsage) {
-  HostProcess host("", {"--help"});
+  HostProcess host(ZEMRA_VSTHOST, "", {"--help"});
   EXPECT_NE(host.Line().find("usage: "), std::string::npos);
 }
 

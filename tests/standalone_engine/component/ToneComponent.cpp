@@ -26,6 +26,10 @@ class Effect : public AudioEffectX {
 
 }  // namespace
 
+namespace zemra::plugin {
+bool EffectIsReady(AEffect*) { return true; }
+}  // namespace zemra::plugin
+
 extern "C" AEffect* VSTPluginMain(audioMasterCallback host) {
   if (!host(nullptr, audioMasterVersion, 0, 0, nullptr, 0)) return nullptr;
   return (new Effect(host))->getAeffect();

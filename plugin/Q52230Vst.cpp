@@ -1,0 +1,329 @@
+#include "plugin/Q52230Vst.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+
+#include "Source/Common/FontManager/FontManager.h"
+#include "compat/toolbox/EventLoop.h"
+#include "framework/ResourceManager.h"
+#include "framework/Trace.h"
+#include "model/Section.h"
+#include "model/Sound.h"
+#include "plugin/MidiRules.h"
+#include "plugin/Parameter.h"
+#include "plugin/Q95VstEditor.h"
+
+using namespace Q52230;
+
+Q52230Vst::Q52230Vst(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
+  ResetBankSelect(16);
+}
+
+Q52230Vst::~Q52230Vst() {
+  if (initialized) Uninitialize();
+  running = false;
+  guiSignal.Set();
+  worker.Join();
+  guiSignal.Destroy();
+}
+
+bool Q52230Vst::Initialize() {
+  midiOutToHost = false;
+  bypass = false;
+  if (!instanceLock.Validate()) return false;
+  if (!ResourceManager::Initialize()) return false;
+  resourcesUp = true;
+  if (!FontManager::Initialize()) return false;
+  fontsUp = true;
+  CheckHost();
+
+  isSynth(true);
+  setNumInputs(GetNumInputs());
+  setNumOutputs(GetNumOutputs());
+  canMono(true);
+  canProcessReplacing(true);
+  programsAreChunks(true);
+  setUniqueID(kUniqueID);
+
+  hostQueue = new CMidiFifo(kFifoSize);
+  guiQueue = new CMidiFifo(kFifoSize);
+  targetQueue = new CMidiFifo(kFifoSize);
+  outEvents.assign(kFifoSize, VstMidiEvent{});
+  // The list's header and one pointer per event, laid out as the host reads VstEvents.
+  outList.assign(offsetof(VstEvents, events) + kFifoSize * sizeof(VstEvent*), 0);
+  ResetBankSelect(16);
+  for (auto& row : heldNotes)
+    for (auto& n : row) n = 0;
+
+  // From here on Uninitialize undoes what was made, whatever fails.
+  initialized = true;
+  synth = RemoteSynthCreate(this);
+  if (!synth) return false;
+  synth->AdviseSink(this);
+  synth->SetRTMIDISink(this);
+  dispatch = AsyncDispatchCreate();
+  guiSignal.Create();
+  guiSignal.Reset();
+  running = true;
+  worker.Run(this);
+
+  auto* newEditor = new (std::nothrow) Q95VstEditor(this, synth);
+  setEditor(newEditor);
+  if (!newEditor || !newEditor->Initialize()) return false;
+  // The connection runs later on the main thread, never inside the host's call to the entry point.
+  dispatch->NotifyEvent(this, kEventConnect, 0, true);
+  return true;
+}
+
+void Q52230Vst::Uninitialize() {
+  if (!initialized) return;
+  initialized = false;
+  try {
+    if (synth) {
+      synth->Disconnect();
+      synth->SetRTMIDISink(nullptr);
+      synth->UnadviseSink(this);
+    }
+    running = false;
+    guiSignal.Set();
+    worker.Join();
+    guiSignal.Destroy();
+    // Deleting the dispatcher drops the connection event when it is still queued.
+    delete dispatch;
+    dispatch = nullptr;
+    if (Q95VstEditor* e = GetVstEditor()) e->Uninitialize();
+    delete synth;
+    synth = nullptr;
+    delete hostQueue;
+    delete guiQueue;
+    delete targetQueue;
+    hostQueue = guiQueue = targetQueue = nullptr;
+  } catch (const std::exception& e) {
+    TRACE("Q52230Vst::Uninitialize: %s\n", e.what());
+  }
+  if (fontsUp) FontManager::Uninitialize();
+  if (resourcesUp) ResourceManager::Uninitialize();
+  fontsUp = resourcesUp = false;
+}
+
+Q95VstEditor* Q52230Vst::GetVstEditor() const { return static_cast<Q95VstEditor*>(editor); }
+
+intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+  // The plug-in's copy of the platform layer has no loop of its own: the host's idle calls run it, and
+  // with it the connection and everything the dispatcher brings to the main thread.
+  if ((opcode == effIdle || opcode == effEditIdle) && compat::IsEventLoopThread()) compat::PumpPendingEvents();
+  if (opcode == effIdle) return 1;
+  return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+}
+
+void Q52230Vst::OnAsyncEvent(long event, long) {
+  if (event != kEventConnect || !synth) return;
+  CheckHost();
+  try {
+    synth->Connect(IsHostStandalone(), true);
+  } catch (...) {
+    std::printf("Exception at RemoteSynth::Connection()\n");
+  }
+}
+
+// ---- Host kinds ----
+
+void Q52230Vst::CheckHost() const {
+  if (hostChecked) return;
+  char product[kVstMaxProductStrLen] = {};
+  auto* self = const_cast<Q52230Vst*>(this);
+  self->getHostProductString(product);
+  hostKind = ClassifyHost(product, self->getHostVendorVersion(), kEffectName);
+  hostChecked = true;
+}
+
+const HostKind& Q52230Vst::GetHostKind() const {
+  CheckHost();
+  return hostKind;
+}
+
+bool Q52230Vst::IsHostStandalone() const { return GetHostKind().standalone; }
+bool Q52230Vst::IsHostAUWrapper() const { return GetHostKind().auWrapper; }
+bool Q52230Vst::IsHostRTASWrapper() const { return GetHostKind().rtasWrapper; }
+
+bool Q52230Vst::isStandalone() const {
+  char product[kVstMaxProductStrLen] = {};
+  const_cast<Q52230Vst*>(this)->getHostProductString(product);
+  return std::string(product) == std::string(kEffectName) + "Host";
+}
+
+// ---- Names and properties ----
+
+bool Q52230Vst::getEffectName(char* name) {
+  VstCopyString(name, kEffectName, kVstMaxEffectNameLen);
+  return true;
+}
+
+bool Q52230Vst::getVendorString(char* text) {
+  VstCopyString(text, kVendor, kVstMaxVendorStrLen);
+  return true;
+}
+
+bool Q52230Vst::getProductString(char* text) {
+  VstCopyString(text, IsHostStandalone() ? kStandaloneProduct : kEffectName, kVstMaxProductStrLen);
+  return true;
+}
+
+int32_t Q52230Vst::canDo(char* text) {
+  static const char* const kCanDo[] = {"Q52230",          "sendVstEvents",       "sendVstMidiEvent",
+                                       "receiveVstEvents", "receiveVstMidiEvent", "receiveVstTimeInfo"};
+  if (!text || !*text) return 0;
+  for (const char* c : kCanDo)
+    if (!std::strcmp(text, c)) return 1;
+  return 0;
+}
+
+bool Q52230Vst::setBypass(bool on) {
+  bypass = on;
+  return false;
+}
+
+void Q52230Vst::setSampleRate(float rate) {
+  if (rate > 0) AudioEffectX::setSampleRate(rate);
+}
+
+bool Q52230Vst::getInputProperties(int32_t index, VstPinProperties* properties) {
+  if (index < 0 || index >= GetNumInputs()) return false;
+  VstCopyString(properties->label, kEffectName, kVstMaxLabelLen);
+  properties->flags = kVstPinIsActive | kVstPinIsStereo;
+  return true;
+}
+
+bool Q52230Vst::getOutputProperties(int32_t index, VstPinProperties* properties) {
+  if (index < 0 || index >= GetNumOutputs()) return false;
+  VstCopyString(properties->label, kEffectName, kVstMaxLabelLen);
+  properties->flags = kVstPinIsActive | (index < 2 ? kVstPinIsStereo : 0);
+  return true;
+}
+
+// ---- Parameters ----
+
+bool Q52230Vst::ParameterRange(int32_t index, int* pid, int* min, int* max) const {
+  ISection* automation = synth ? synth->GetAutomation() : nullptr;
+  PARAMDESC desc;
+  if (!automation || index < 0 || !automation->GetParamDescByIndex(unsigned(index), &desc)) return false;
+  *pid = desc.pid, *min = desc.minValue, *max = desc.maxValue;
+  return true;
+}
+
+void Q52230Vst::setParameter(int32_t index, float value) {
+  int pid, min, max;
+  if (!ParameterRange(index, &pid, &min, &max)) return;
+  ISection* automation = synth->GetAutomation();
+  const int q = CParameter::QuantizeToInt(value, max - min + 1, min);
+  if (q != automation->GetParamI(pid)) automation->PutParamI(pid, q);
+}
+
+float Q52230Vst::getParameter(int32_t index) {
+  int pid, min, max;
+  if (!ParameterRange(index, &pid, &min, &max)) return 0.f;
+  return CParameter::RegulateFromInt(synth->GetAutomation()->GetParamI(pid), max - min + 1, min);
+}
+
+void Q52230Vst::getParameterName(int32_t index, char* text) {
+  ISection* automation = synth ? synth->GetAutomation() : nullptr;
+  PARAMDESC desc;
+  if (automation && index >= 0 && automation->GetParamDescByIndex(unsigned(index), &desc))
+    VstCopyString(text, desc.caption, kVstMaxParamStrLen);
+}
+
+void Q52230Vst::getParameterLabel(int32_t index, char* text) {
+  ISection* automation = synth ? synth->GetAutomation() : nullptr;
+  PARAMDESC desc;
+  if (automation && index >= 0 && automation->GetParamDescByIndex(unsigned(index), &desc))
+    VstCopyString(text, desc.unit, kVstMaxParamStrLen);
+}
+
+void Q52230Vst::getParameterDisplay(int32_t index, char* text) {
+  int pid, min, max;
+  if (ParameterRange(index, &pid, &min, &max))
+    VstCopyString(text, synth->GetAutomation()->GetParamS(pid).c_str(), kVstMaxParamStrLen);
+}
+
+// ---- Programs ----
+
+int32_t Q52230Vst::getProgram() {
+  if (synth) {
+    const SSoundIndex sound = synth->GetCurSound(true);
+    if (sound.number < kNumPrograms) lastProgram = sound.number;
+  }
+  return lastProgram;
+}
+
+void Q52230Vst::setProgram(int32_t index) {
+  TRACE("setProgram(%d) from Host\n", index);
+  if (setChunkSkip > 0) {
+    --setChunkSkip;
+    return;
+  }
+  if (getChunkSkip > 0) {
+    --getChunkSkip;
+    return;
+  }
+  if (!synth || index < 0 || index >= kNumPrograms) return;
+  if (synth->GetMode() == eModeMulti && synth->GetSongRunning()) return;
+  curProgram = lastProgram = index;
+  SSoundIndex sound = synth->GetCurSound(true);
+  sound.number = uint8_t(index);
+  synth->PutCurSound(sound);
+}
+
+namespace {
+
+// The stored sound `number` of the current bank of the sound mode; null when any step is missing.
+ISound* SoundOfCurrentBank(IRemoteSynth* synth, int number) {
+  if (!synth || number < 0) return nullptr;
+  IBankList* banks = synth->GetAllSounds(synth->GetSoundMode());
+  IBank* bank = banks ? banks->GetAt(synth->GetCurSound(true).bank) : nullptr;
+  return bank ? bank->GetAt(unsigned(number)) : nullptr;
+}
+
+}  // namespace
+
+void Q52230Vst::getProgramName(char* name) {
+  if (!synth) return;
+  if (ISound* sound = SoundOfCurrentBank(synth, synth->GetCurSound(true).number))
+    VstCopyString(name, sound->GetName().c_str(), kVstMaxProgNameLen);
+}
+
+bool Q52230Vst::getProgramNameIndexed(int32_t, int32_t index, char* text) {
+  ISound* sound = SoundOfCurrentBank(synth, index);
+  if (!sound) return false;
+  VstCopyString(text, sound->GetName().c_str(), kVstMaxProgNameLen);
+  return true;
+}
+
+// ---- Synth model events ----
+
+void Q52230Vst::OnRemoteSynthModeChanged(IRemoteSynth*, int mode) {
+  updateDisplay();
+  if (mode == eModeMulti) ResetBankSelect(16);
+  else if (mode == eModeCombiPlay || mode == eModeProgPlay) ResetBankSelect(1);
+}
+
+void Q52230Vst::ResetBankSelect(int pairs) {
+  for (int t = 0; t < pairs && t < 16; ++t) bankSelect[t][0] = bankSelect[t][1] = vstmidi::kNoBankSelect;
+}
+
+// ---- Factory ----
+
+AEffect* ZemraEditorCreateEffectInstance(audioMasterCallback audioMaster) {
+  Q52230Vst* effect = new (std::nothrow) Q52230Vst(audioMaster);
+  if (!effect) return nullptr;
+  bool started = false;
+  try {
+    started = effect->Initialize() && effect->getEditor();
+  } catch (const std::exception& e) {
+    TRACE("ZemraEditorCreateEffectInstance: %s\n", e.what());
+  }
+  if (started) return effect->getAeffect();
+  delete effect;
+  return nullptr;
+}

@@ -1,0 +1,190 @@
+#pragma once
+// The plug-in as the music host sees it: a VST 2 instrument that makes no sound. It owns the synth model,
+// the MIDI queues between the host, the editor and the instrument, its own dispatcher, the worker thread
+// that sends the editor's MIDI, and the editor window. It offers the host 128 programs (the current
+// bank), 16 automatable parameters, its whole state as chunks, and MIDI in and out as VST events.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "framework/AudioEffect.h"
+#include "platform/AsyncDispatch.h"
+#include "platform/XThread.h"
+#include "plugin/AtomicInstance.h"
+#include "plugin/HostKind.h"
+#include "plugin/MidiFifo.h"
+#include "remote/IRemoteSynth.h"
+
+class Q95VstEditor;
+
+class Q52230Vst : public IXThreadProc,
+                  public AudioEffectX,
+                  public Q52230::IRemoteSynthSink,
+                  public Q52230::IRTMIDISink,
+                  public IAsyncDispatchHandler,
+                  public Q52230::IPlugInHostKind {
+ public:
+  static constexpr int kNumPrograms = 128;
+  static constexpr int kNumParams = 16;
+  static constexpr int kFifoSize = 1024;
+  static constexpr int32_t kUniqueID = VstFourCC('V', 'Z', 'M', 'R');
+  static constexpr const char* kEffectName = "Zemra Plug-In Editor";
+  static constexpr const char* kStandaloneProduct = "Zemra Editor";
+  static constexpr const char* kVendor = "VAEL";
+  static constexpr int32_t kVendorVersion = 0x01000000;
+  // The dispatcher's event that connects the synth model.
+  static constexpr long kEventConnect = 1;
+
+  explicit Q52230Vst(audioMasterCallback audioMaster);
+  ~Q52230Vst() override;
+
+  bool Initialize();
+  void Uninitialize();
+
+  // ---- AudioEffectX ----
+  intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
+  void setParameter(int32_t index, float value) override;
+  float getParameter(int32_t index) override;
+  void getParameterName(int32_t index, char* text) override;
+  void getParameterLabel(int32_t index, char* text) override;
+  void getParameterDisplay(int32_t index, char* text) override;
+  int32_t getProgram() override;
+  void setProgram(int32_t index) override;
+  void setProgramName(char*) override {}
+  void getProgramName(char* name) override;
+  bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
+  int32_t getChunk(void** data, bool isPreset) override;
+  int32_t setChunk(void* data, int32_t size, bool isPreset) override;
+  int32_t processEvents(VstEvents* events) override;
+  void process(float** inputs, float** outputs, int32_t frames) override;
+  void processReplacing(float** inputs, float** outputs, int32_t frames) override;
+  bool setBypass(bool on) override;
+  bool getEffectName(char* name) override;
+  bool getVendorString(char* text) override;
+  bool getProductString(char* text) override;
+  int32_t getVendorVersion() override { return kVendorVersion; }
+  int32_t canDo(char* text) override;
+  int32_t keysRequired() override { return 1; }
+  intptr_t vendorSpecific(int32_t, intptr_t, void*, float) override { return 0; }
+  void suspend() override {}
+  void resume() override { wantEvents(1); }
+  void setSampleRate(float rate) override;
+  int32_t getPlugCategory() override { return instrument ? kPlugCategSynth : kPlugCategEffect; }
+  bool getInputProperties(int32_t index, VstPinProperties* properties) override;
+  bool getOutputProperties(int32_t index, VstPinProperties* properties) override;
+
+  virtual int GetNumInputs() { return 0; }
+  virtual int GetNumOutputs() { return 2; }
+  virtual bool IsInst() { return instrument; }
+  virtual int GetAudioOutCh() { return audioOutChannel; }
+
+  // ---- Host kinds (each runs CheckHost first) ----
+  bool IsHostStandalone() const override;
+  bool IsHostAUWrapper() const override;
+  bool IsHostRTASWrapper() const override;
+  // No wrapper of that kind exists on Linux: always null, so the entry point returns the effect record.
+  void* GetRTASInfo() const { return nullptr; }
+  bool isStandalone() const;
+  const HostKind& GetHostKind() const;
+
+  // ---- IRemoteSynthSink ----
+  void OnRemoteSynthConnectionStateChanged(Q52230::IRemoteSynth*, bool, bool) override {}
+  void OnRemoteSynthExtCtlStateChanged(Q52230::IRemoteSynth*, const Q52230::SExtCtlState&) override {}
+  void OnRemoteSynthMasterVolumeChanged(Q52230::IRemoteSynth*, unsigned int) override {}
+  void OnRemoteSynthModeChanged(Q52230::IRemoteSynth* synth, int mode) override;
+  void OnRemoteSynthCurSoundChanged(Q52230::IRemoteSynth*, const Q52230::SSoundIndex&) override { updateDisplay(); }
+  void OnRemoteSynthBankListChanged(Q52230::IRemoteSynth*, Q52230::eMode, const Q52230::SSoundIndex&) override {
+    updateDisplay();
+  }
+  void OnRemoteSynthAuditionStateChanged(Q52230::IRemoteSynth*, bool) override {}
+  void OnRemoteSynthProgramModeChanged(Q52230::IRemoteSynth*, int) override { updateDisplay(); }
+  void OnRemoteSynthBeginUIUtility(Q52230::IRemoteSynth*) override {}
+  void OnRemoteSynthEndUIUtility(Q52230::IRemoteSynth*, bool) override {}
+  // A chunk that came while a song played is applied once it stops.
+  void OnRemoteSynthSeqStateChanged(Q52230::IRemoteSynth* synth, bool running) override;
+
+  // ---- IRTMIDISink (the instrument's MIDI, on the MIDI receive thread) ----
+  void OnRTMIDIIn(long long time, const void* data, unsigned int length) override;
+  void SetMIDIOUTtoDAW(bool on) override { midiOutToHost = on; }
+  void SetAudioOutCh(int channel) override { audioOutChannel = channel; }
+
+  // ---- IAsyncDispatchHandler ----
+  void OnAsyncTimer(long) override {}
+  void OnAsyncEvent(long event, long param) override;
+
+  // ---- MIDI routing ----
+  int32_t ThreadProc() override;
+  // The editor's keyboard, wheels and all-sound-off (main thread).
+  void MidiInFromGUI(uint8_t status, uint8_t data1, uint8_t data2);
+  void MidiInFromMaster(uint8_t status, uint8_t data1, uint8_t data2, uint32_t time);
+  void MidiInFromTarget(uint8_t status, uint8_t data1, uint8_t data2);
+  void NoteOn(int channel, int note);
+  void NoteOff(int channel, int note);
+  // Notes held on `note` over the channels of `channelMask` (bit 16: the extra row).
+  int GetNoteInfo(int note, unsigned channelMask) const;
+  uint8_t GetBankSelect(int track, int which) const { return bankSelect[track & 15][which & 1].load(); }
+
+  int GetMode() const { return synth ? synth->GetMode() : 0; }
+  void SetMode(int mode) {
+    if (synth) synth->PutMode(Q52230::eMode(mode));
+  }
+  Q52230::IRemoteSynth* GetSynth() const { return synth; }
+  Q95VstEditor* GetVstEditor() const;
+  bool IsInitialized() const { return initialized; }
+  bool HasPendingChunk() {
+    std::lock_guard<std::mutex> hold(pendingLock);
+    return !pendingChunk.empty();
+  }
+
+ private:
+  void CheckHost() const;
+  void ResetBankSelect(int pairs);
+  void CountNote(int channel, uint8_t status, uint8_t note, uint8_t velocity);
+  void MidiProcFromMaster(CMidiFifo* queue, int channel);
+  void MidiProcFromGUI(CMidiFifo* queue, int channel);
+  void MidiProcFromTarget(CMidiFifo* queue, int channel);
+  void Forward(const tagMidiData& event, uint64_t time, Q52230::eChgSource source);
+  int ChannelOfHeldNotes();
+  // Parses and applies one chunk; 1 when the state was taken.
+  int32_t LoadChunk(const void* data, size_t size, bool isPreset);
+  // The automation row's range, or false when the row is unknown.
+  bool ParameterRange(int32_t index, int* pid, int* min, int* max) const;
+
+  std::string presetChunk, bankChunk;
+  // A chunk that came while a song played, applied when it stops; empty when none.
+  std::string pendingChunk;
+  bool pendingIsPreset = false;
+  std::mutex pendingLock;
+  const bool instrument = true;
+  bool initialized = false;
+  bool resourcesUp = false, fontsUp = false;
+  std::atomic<bool> bypass{false};
+  std::atomic<bool> midiOutToHost{false};
+  std::atomic<int> audioOutChannel{0};
+  CAtomicInstance instanceLock;
+  Q52230::IRemoteSynth* synth = nullptr;
+  IAsyncDispatch* dispatch = nullptr;
+  std::atomic<uint64_t> blockTime{0};
+  CMidiFifo* hostQueue = nullptr;
+  CMidiFifo* guiQueue = nullptr;
+  CMidiFifo* targetQueue = nullptr;
+  // Changed from the audio, worker and MIDI threads: single atomic words need no lock between them.
+  std::atomic<int> heldNotes[17][128] = {};
+  std::atomic<uint8_t> bankSelect[16][2] = {};
+  XEvent guiSignal;
+  XThread worker;
+  std::atomic<bool> running{false};
+  mutable HostKind hostKind;
+  mutable bool hostChecked = false;
+  int setChunkSkip = 0, getChunkSkip = 0;
+  int lastProgram = 0;
+  // The list of events for the host, made once: the audio thread neither allocates nor locks.
+  std::vector<VstMidiEvent> outEvents;
+  std::vector<uint8_t> outList;
+};
+
+// Builds the effect and initialises it; its record, or null when it cannot start.
+AEffect* ZemraEditorCreateEffectInstance(audioMasterCallback audioMaster);

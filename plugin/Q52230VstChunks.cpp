@@ -1,0 +1,80 @@
+// The plug-in's state in the host's song: chunks out and in.
+#include <mutex>
+#include <sstream>
+
+#include "framework/Trace.h"
+#include "plugin/ChunkReader.h"
+#include "plugin/Q52230Vst.h"
+
+using namespace Q52230;
+
+int32_t Q52230Vst::getChunk(void** data, bool isPreset) {
+  *data = nullptr;
+  if (!synth) return 0;
+  FTYPE type = FTYPE_SELECTEDBANKS;
+  if (isPreset) {
+    switch (synth->GetSoundMode()) {
+      case eModeProgPlay:
+        type = FTYPE_PROGRAM;
+        break;
+      case eModeCombiPlay:
+        type = FTYPE_COMBI;
+        break;
+      case eModeMulti:
+        type = FTYPE_MULTI;
+        break;
+      default:
+        type = FTYPE_NONE;
+        break;
+    }
+  }
+  // The stream grows as it is written: no state is too large for it.
+  std::ostringstream out(std::ios::binary);
+  if (!synth->SaveStream(out, type, 0)) return 0;
+  std::string& buffer = isPreset ? presetChunk : bankChunk;
+  buffer = std::move(out).str();
+  getChunkSkip = GetHostKind().getChunkBaseCount;
+  *data = buffer.data();
+  return int32_t(buffer.size());
+}
+
+int32_t Q52230Vst::setChunk(void* data, int32_t size, bool isPreset) {
+  if (const char* refused = vstchunk::CheckChunk(data, size)) {
+    TRACE("SetChunk refused: %s\n", refused);
+    return 0;
+  }
+  if (!synth) return 0;
+  // While a song plays the instrument cannot take a state: keep it for when the song stops.
+  {
+    std::lock_guard<std::mutex> hold(pendingLock);
+    if (synth->GetMode() == eModeMulti && synth->GetSongRunning()) {
+      pendingChunk.assign(static_cast<const char*>(data), size_t(size));
+      pendingIsPreset = isPreset;
+      return 1;
+    }
+    pendingChunk.clear();
+  }
+  return LoadChunk(data, size_t(size), isPreset);
+}
+
+int32_t Q52230Vst::LoadChunk(const void* data, size_t size, bool isPreset) {
+  TRACE("SetChunk(%s)\n", isPreset ? "preset" : "bank");
+  vstchunk::BoundedReader in(data, size);
+  if (!synth->LoadStreamFromHost(in, isPreset, IsHostRTASWrapper())) return 0;
+  (isPreset ? presetChunk : bankChunk).assign(static_cast<const char*>(data), size);
+  setChunkSkip = GetHostKind().setChunkBaseCount;
+  TRACE("ChunkBaseCount = %d\n", setChunkSkip);
+  return 1;
+}
+
+void Q52230Vst::OnRemoteSynthSeqStateChanged(IRemoteSynth*, bool songRunning) {
+  if (songRunning) return;
+  std::string chunk;
+  bool isPreset;
+  {
+    std::lock_guard<std::mutex> hold(pendingLock);
+    chunk.swap(pendingChunk);
+    isPreset = pendingIsPreset;
+  }
+  if (!chunk.empty()) LoadChunk(chunk.data(), chunk.size(), isPreset);
+}

@@ -1,0 +1,213 @@
+// The plug-in's MIDI: the host's events to the instrument (bank selects and program changes on the
+// global channel select sounds instead), the editor's notes to the instrument on the worker thread, and
+// the instrument's messages to the host and the editor.
+#include <cstring>
+
+#include "framework/Trace.h"
+#include "model/Section.h"
+#include "platform/MidiUtils.h"
+#include "plugin/MidiRules.h"
+#include "plugin/Q52230Vst.h"
+#include "plugin/Q95VstEditor.h"
+
+using namespace Q52230;
+
+namespace {
+
+// Change sources of the model's sends: the editor's own MIDI and the host's.
+const eChgSource kSourceEditorMidi = eChgSource(4);
+const eChgSource kSourceHostMidi = eChgSource(6);
+
+}  // namespace
+
+int32_t Q52230Vst::processEvents(VstEvents* events) {
+  if (!events || bypass || !hostQueue) return 1;
+  for (int32_t i = 0; i < events->numEvents; ++i) {
+    const VstEvent* e = events->events[i];
+    if (!e || e->type != kVstMidiType) continue;
+    const auto* midi = reinterpret_cast<const VstMidiEvent*>(e);
+    hostQueue->Push(uint8_t(midi->midiData[0]), uint8_t(midi->midiData[1]), uint8_t(midi->midiData[2]),
+                    uint32_t(midi->deltaFrames));
+  }
+  return 1;
+}
+
+void Q52230Vst::process(float**, float**, int32_t) { blockTime = MidiUtils::getCurrentTime() * 1000; }
+
+void Q52230Vst::processReplacing(float**, float** outputs, int32_t frames) {
+  blockTime = MidiUtils::getCurrentTime() * 1000;
+  if (hostQueue) MidiProcFromMaster(hostQueue, -1);
+  if (outputs && frames > 0)
+    for (int i = 0; i < GetNumOutputs(); ++i)
+      if (outputs[i]) std::memset(outputs[i], 0, sizeof(float) * size_t(frames));
+  if (targetQueue) MidiProcFromTarget(targetQueue, -1);
+}
+
+void Q52230Vst::CountNote(int channel, uint8_t status, uint8_t note, uint8_t velocity) {
+  const uint8_t kind = status & 0xF0;
+  // Raw bytes from outside: a note number is 7 bits whatever the byte says.
+  std::atomic<int>& held = heldNotes[channel & 15][note & 0x7F];
+  if (kind == 0x90 && velocity > 0) held.fetch_add(1, std::memory_order_relaxed);
+  else if (kind == 0x80 || kind == 0x90) held.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void Q52230Vst::Forward(const tagMidiData& event, uint64_t time, eChgSource source) {
+  uint8_t bytes[3] = {event.status, event.data1, event.data2};
+  if (synth) synth->RTMIDIOut((long long)time, bytes, vstmidi::MessageLength(event.status), source);
+  if (Q95VstEditor* e = GetVstEditor()) e->MidiIn(event.status, event.data1, event.data2);
+}
+
+void Q52230Vst::MidiProcFromMaster(CMidiFifo* queue, int channelOverride) {
+  const float microsPerSample = 1000000.f / sampleRate;
+  const int count = queue->Count();
+  for (int i = 0; i < count; ++i) {
+    tagMidiData e;
+    if (!queue->Pop(&e)) return;
+    const int channel = channelOverride >= 0 ? (channelOverride & 15) : (e.status & 15);
+    const uint8_t kind = e.status & 0xF0;
+    if (kind < 0xF0) e.status = uint8_t(kind | channel);
+    const int mode = synth->GetMode();
+    switch (kind) {
+      case 0x80:
+      case 0x90:
+        CountNote(channel, e.status, e.data1, e.data2);
+        break;
+      case 0xB0:
+        if (mode == eModeMulti) {
+          for (int t = 0; t < 16; ++t) {
+            if (synth->GetCurTimbreMIDICh(eModeMulti, t) != channel) continue;
+            if (e.data1 == 0) bankSelect[t][0] = e.data2;
+            if (e.data1 == 32) bankSelect[t][1] = e.data2;
+          }
+        } else if (channel == synth->GetGlobalChannel() && (e.data1 == 0 || e.data1 == 32)) {
+          bankSelect[0][e.data1 == 32] = e.data2;
+          return;
+        }
+        break;
+      case 0xC0:
+        if (mode == eModeMulti) {
+          for (int t = 0; t < 16; ++t) {
+            if (synth->GetCurTimbreMIDICh(eModeMulti, t) != channel) continue;
+            const uint8_t bank = vstmidi::MultiTrackBank(bankSelect[t][0], bankSelect[t][1], synth->GetBankMap());
+            if (bank != vstmidi::kUnknownBank) {
+              SSoundIndex sound{bank, uint8_t(e.data1 & 0x7F)};
+              synth->PutCurTimbreSound(eModeMulti, t, sound);
+            } else {
+              synth->PutCurTimbreSound(eModeMulti, t, int(e.data1 & 0x7F));
+            }
+          }
+        } else if (channel == synth->GetGlobalChannel()) {
+          const uint8_t bank = vstmidi::GlobalChannelBank(bankSelect[0][0], bankSelect[0][1], mode,
+                                                          synth->GetBankMap(), synth->GetCurSound(true).bank);
+          TRACE("MidiProcFromMaster: ProgramChange from Host.(%d:%d)\n", bank, e.data1);
+          synth->PutCurSound(SSoundIndex{bank, uint8_t(e.data1 & 0x7F)});
+          return;
+        }
+        break;
+      default:
+        // The host's transport is its own business, not the instrument's sequencer's.
+        if (e.status == 0xF2 || e.status == 0xFA || e.status == 0xFB || e.status == 0xFC) return;
+        break;
+    }
+    Forward(e, blockTime + uint64_t(float(e.time) * microsPerSample), kSourceHostMidi);
+  }
+}
+
+void Q52230Vst::MidiProcFromGUI(CMidiFifo* queue, int channelOverride) {
+  const int count = queue->Count();
+  for (int i = 0; i < count; ++i) {
+    tagMidiData e;
+    if (!queue->Pop(&e)) return;
+    const int channel = channelOverride >= 0 ? (channelOverride & 15) : (e.status & 15);
+    const uint8_t kind = e.status & 0xF0;
+    if (kind == 0x80 || kind == 0x90) CountNote(channel, e.status, e.data1, e.data2);
+    if (kind < 0xF0) e.status = uint8_t(kind | channel);
+    Forward(e, MidiUtils::getCurrentTime() * 1000, kSourceEditorMidi);
+  }
+}
+
+void Q52230Vst::MidiProcFromTarget(CMidiFifo* queue, int) {
+  const int count = queue->Count();
+  if (count <= 0) return;
+  auto* list = reinterpret_cast<VstEvents*>(outList.data());
+  int made = 0;
+  for (int i = 0; i < count && made < int(outEvents.size()); ++i) {
+    tagMidiData e;
+    if (!queue->Pop(&e)) break;
+    if (e.status >= 0xF0) continue;
+    VstMidiEvent& m = outEvents[size_t(made)];
+    m = VstMidiEvent{};
+    m.type = kVstMidiType;
+    m.byteSize = int32_t(sizeof(VstMidiEvent));
+    m.flags = kVstMidiEventIsRealtime;
+    m.midiData[0] = char(e.status);
+    m.midiData[1] = char(e.data1);
+    m.midiData[2] = char(e.data2);
+    list->events[made++] = reinterpret_cast<VstEvent*>(&m);
+  }
+  if (made == 0) return;
+  list->numEvents = made;
+  list->reserved = 0;
+  sendVstEventsToHost(list);
+}
+
+int32_t Q52230Vst::ThreadProc() {
+  while (running) {
+    guiSignal.Wait(XEvent::kInfinite);
+    if (running && guiQueue) MidiProcFromGUI(guiQueue, -1);
+  }
+  return 0;
+}
+
+void Q52230Vst::MidiInFromGUI(uint8_t status, uint8_t data1, uint8_t data2) {
+  if (bypass || !guiQueue) return;
+  guiQueue->Push(status, data1, data2, 0);
+  guiSignal.Set();
+}
+
+void Q52230Vst::MidiInFromMaster(uint8_t status, uint8_t data1, uint8_t data2, uint32_t time) {
+  if (!bypass && hostQueue) hostQueue->Push(status, data1, data2, time);
+}
+
+void Q52230Vst::MidiInFromTarget(uint8_t status, uint8_t data1, uint8_t data2) {
+  if (!bypass && midiOutToHost && targetQueue) targetQueue->Push(status, data1, data2, 0);
+}
+
+void Q52230Vst::NoteOn(int channel, int note) { heldNotes[channel & 15][note & 0x7F].fetch_add(1); }
+void Q52230Vst::NoteOff(int channel, int note) { heldNotes[channel & 15][note & 0x7F].fetch_sub(1); }
+
+int Q52230Vst::GetNoteInfo(int note, unsigned channelMask) const {
+  int sum = 0;
+  for (int c = 0; c < 17; ++c)
+    if (channelMask & (1u << c)) sum += heldNotes[c][note & 0x7F].load(std::memory_order_relaxed);
+  return sum;
+}
+
+int Q52230Vst::ChannelOfHeldNotes() {
+  switch (synth->GetSoundMode()) {
+    case eModeProgPlay:
+    case eModeCombiPlay:
+      return synth->GetGlobalChannel();
+    case eModeMulti: {
+      ISoundSection* multi = synth->GetEditBuffer(eModeMulti);
+      if (!multi) return 0;
+      const int track = multi->GetParamI(0x3B00);
+      const int pid = 0x0B04 + 256 * track;
+      ISection* trackSection = nullptr;
+      if (!multi->FindSectionByPID(pid, &trackSection) || !trackSection) return 0;
+      return trackSection->GetParamI(pid);
+    }
+    default:
+      return 0;
+  }
+}
+
+void Q52230Vst::OnRTMIDIIn(long long, const void* data, unsigned int length) {
+  if (bypass || !synth) return;
+  uint8_t b[3] = {0, 0, 0};
+  std::memcpy(b, data, length < 3 ? length : 3);
+  CountNote(ChannelOfHeldNotes(), b[0], b[1], b[2]);
+  Q95VstEditor* e = GetVstEditor();
+  if (b[0] < 0xF0 && midiOutToHost && targetQueue) targetQueue->Push(b[0], b[1], b[2], 0);
+  if (e) e->MidiIn(b[0], b[1], b[2]);
+}

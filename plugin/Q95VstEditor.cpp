@@ -1,0 +1,176 @@
+#include "plugin/Q95VstEditor.h"
+
+#include <algorithm>
+#include <string>
+
+#include "compat/toolbox/MacWindows.h"
+#include "compat/window/HostWindow.h"
+#include "compat/x11/X11Backend.h"
+#include "framework/LumDrag.h"
+#include "framework/LumTime.h"
+#include "model/XEUtils.h"
+#include "plugin/EmptyMainLayer.h"
+
+Q95VstEditor::Q95VstEditor(AudioEffect* effect, Q52230::IRemoteSynth* synth)
+    : CLumVstEditor(effect), vstEffect(effect), synth(synth), lastIdle(LumGetSystemTimeMs()) {}
+
+Q95VstEditor::~Q95VstEditor() {
+  close();
+  delete queue;
+}
+
+bool Q95VstEditor::Initialize() {
+  CLumDrag::Initialize();
+  SetUpdateMethod(1);
+  int width = 0, height = 0;
+  GetDefaultWindowSize(&width, &height);
+  m_rcClient = {0, 0, width, height};
+  queue = new CMidiFifo(1024);
+  if (synth) synth->AdviseSink(this);
+  vstEffect->setEditor(this);
+  auto* effectX = static_cast<AudioEffectX*>(vstEffect);
+  char product[kVstMaxProductStrLen] = {};
+  effectX->getProductString(product);
+  XEUtils::mProductName = product;
+  char host[kVstMaxProductStrLen] = {};
+  // A wrapper that drives the editor's idle itself needs no timer of the editor's own.
+  if (effectX->getHostProductString(host)) m_bWantIdleTimer = std::string(host) != std::string(product) + "RTAS";
+  else m_bWantIdleTimer = 0;
+  return true;
+}
+
+void Q95VstEditor::Uninitialize() {
+  if (synth) synth->UnadviseSink(this);
+  delete queue;
+  queue = nullptr;
+  CLumDrag::Uninitialize();
+}
+
+void Q95VstEditor::GetDefaultWindowSize(int* width, int* height) { EmptyMainLayer::GetBaseImageSize(width, height); }
+
+bool Q95VstEditor::open(void* window) {
+  compat::x11::InstallBackendForHostWindow(window);
+  if (!compat::CanAdoptHostWindow(window)) {
+    const Rect bounds{0, 0, short(m_rcClient.bottom), short(m_rcClient.right)};
+    if (CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &ownWindow) != noErr) return false;
+    ShowWindow(ownWindow);
+    window = ownWindow;
+  }
+  return CLumVstEditor::open(window);
+}
+
+void Q95VstEditor::close() {
+  CLumVstEditor::close();
+  if (ownWindow) {
+    DisposeWindow(ownWindow);
+    ownWindow = nullptr;
+  }
+}
+
+int Q95VstEditor::OnCreate() {
+  if (!CLumVstEditor::OnCreate()) return 1;
+  auto* layer = new EmptyMainLayer;
+  AddUpdateRect(&m_rcClient);
+  if (!layer->Create(0, 0, m_rcClient.right, m_rcClient.bottom, this)) {
+    delete layer;
+    return 1;
+  }
+  mainLayer = layer;
+  AddParamListener(layer);
+  layer->Show(false);
+  layer->Update();
+  return 1;
+}
+
+void Q95VstEditor::OnDestroy() {
+  if (mainLayer) {
+    RemoveParamListener(mainLayer);
+    RemoveLayer(mainLayer, false);
+    mainLayer->Destroy();
+    delete mainLayer;
+    mainLayer = nullptr;
+  }
+  while (GetLayerCount() > 0) {
+    CLumWindowLayer* layer = GetLayerByIndex(GetLayerCount() - 1);
+    RemoveLayer(layer, false);
+    layer->Destroy();
+    delete layer;
+  }
+  RemoveAllLayers(false);
+  CLumVstEditor::OnDestroy();
+}
+
+void Q95VstEditor::MidiIn(uint8_t status, uint8_t data1, uint8_t data2) {
+  if (queue) queue->Push(status, data1, data2, 0);
+}
+
+void Q95VstEditor::OnIdle() {
+  if (queue) {
+    const int count = queue->Count();
+    for (int i = 0; i < count; ++i) {
+      tagMidiData m;
+      if (!queue->Pop(&m)) break;
+      if (mainLayer) mainLayer->OnMidiIn(m.status, m.data1, m.data2);
+    }
+  }
+  DoUpdate();
+  const uint32_t now = LumGetSystemTimeMs();
+  const uint32_t elapsed = now - lastIdle;
+  for (int i = 0; i < GetLayerCount(); ++i) {
+    auto* layer = dynamic_cast<EmptyMainLayer*>(GetLayerByIndex(i));
+    if (layer && layer->IsVisible()) layer->Idle(elapsed);
+  }
+  lastIdle = now;
+  FlushUpdateRect();
+}
+
+void Q95VstEditor::RequestUpdate(int index) {
+  if (index >= 0 && index <= kAllParameters) pending[index] = true;
+}
+
+void Q95VstEditor::DoUpdate() {
+  if (pending[kAllParameters]) {
+    std::fill(std::begin(pending), std::end(pending), false);
+    for (int i = 0; i < kAllParameters; ++i) TellListeners(i);
+    return;
+  }
+  for (int i = 0; i < kAllParameters; ++i) {
+    if (!pending[i]) continue;
+    pending[i] = false;
+    TellListeners(i);
+  }
+}
+
+void Q95VstEditor::TellListeners(long index) {
+  const float value = vstEffect->getParameter(int32_t(index));
+  for (CParamListener* l : listeners) l->OnSetParameter(index, value);
+}
+
+bool Q95VstEditor::AddParamListener(CParamListener* listener) {
+  if (!listener) return false;
+  listeners.push_back(listener);
+  return true;
+}
+
+bool Q95VstEditor::RemoveParamListener(CParamListener* listener) {
+  auto it = std::find(listeners.begin(), listeners.end(), listener);
+  if (it != listeners.end()) listeners.erase(it);
+  return false;
+}
+
+void Q95VstEditor::draw(ERect*) {
+  if (m_pWindow) UpdateNoFlush(&m_rcClient);
+}
+
+void Q95VstEditor::UpdateNoFlush(tagLumRect* rect) {
+  if (!m_pWindow) return;
+  tagLumRect client;
+  GetClientRect(&client);
+  tagLumRect r = rect ? *rect : client;
+  r.left = std::max(r.left, client.left);
+  r.top = std::max(r.top, client.top);
+  r.right = std::min(r.right, client.right);
+  r.bottom = std::min(r.bottom, client.bottom);
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  DrawLayers(&r, false);
+}

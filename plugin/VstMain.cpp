@@ -1,0 +1,20 @@
+// The plug-in's exported entry points; everything else in the shared object stays hidden.
+#include "plugin/Q52230Vst.h"
+
+// Defined where the shared object carries the simulated instrument.
+void RegisterPluginSimulator() __attribute__((weak));
+
+extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback audioMaster) {
+  if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0) == 0) return nullptr;
+  if (RegisterPluginSimulator) RegisterPluginSimulator();
+  return ZemraEditorCreateEffectInstance(audioMaster);
+}
+
+// The older hosts' name of the entry point; "main" cannot be declared in C++, so the symbol is named.
+extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMainAlias(audioMasterCallback audioMaster)
+    __asm__("main");
+AEffect* VSTPluginMainAlias(audioMasterCallback audioMaster) { return VSTPluginMain(audioMaster); }
+
+extern "C" __attribute__((visibility("default"))) AEffect* main_macho(audioMasterCallback audioMaster) {
+  return VSTPluginMain(audioMaster);
+}

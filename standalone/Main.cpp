@@ -1,0 +1,39 @@
+// zemra-editor: the standalone editor. With a display it opens its window; without one it runs until
+// the editor has connected and received, saves the editor window as a PNG and ends.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "compat/x11/X11Backend.h"
+#include "standalone/PatinaApp.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: zemra-editor [--simulator] [--png FILE] [--help]\n"
+    "  --simulator  switch on the simulated instrument (no hardware needed)\n"
+    "  --png FILE   without a display: where to save the editor window (default zemra-editor.png)\n"
+    "  --help       print this text\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PatinaOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--simulator") {
+      options.simulator = true;
+    } else if (a == "--png" && i + 1 < argc) {
+      options.png = argv[++i];
+    } else if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else {
+      std::fprintf(stderr, "zemra-editor: unknown option '%s'\n%s", a.c_str(), kUsage);
+      return 2;
+    }
+  }
+  options.headless = !compat::x11::InstallBackendForEnvironment();
+  return PatinaMain(options);
+}

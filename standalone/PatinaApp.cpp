@@ -1,0 +1,391 @@
+#include "standalone/PatinaApp.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "compat/Clock.h"
+#include "compat/toolbox/EventLoop.h"
+#include "compat/toolbox/Headless.h"
+#include "compat/toolbox/Nib.h"
+#include "compat/window/HeadlessWindows.h"
+#include "platform/TMWUtils.h"
+#include "standalone/Alerts.h"
+#include "standalone/AudioDevices.h"
+#include "standalone/CalcCPULoad.h"
+#include "standalone/IdleTasks.h"
+#include "standalone/MidiEntry.h"
+#include "standalone/ShellParts.h"
+
+bool canPlay = false;
+bool isSetupPressed = false;
+bool midiBuilding = false;
+bool midiAddRemove = false;
+void (*gPatinaExit)(int status) = &std::exit;
+
+namespace {
+
+constexpr UInt32 kHICommandFromMenu = 1;
+constexpr UInt32 kCmdPlay = MakeOSType("PLAY"), kCmdStop = MakeOSType("STOP"), kCmdLock = MakeOSType("LOCK"),
+                 kCmdUnlock = MakeOSType("ULCK");
+
+struct SynthEntry {
+  CFStringRef name;
+  ComponentDescription description;
+};
+std::vector<SynthEntry> synthEntry;
+int nSynth = 0;
+bool editing = false;
+bool editWindowLocked = false;
+WindowRef carbonWindow = nullptr;
+ComponentInstance editView = nullptr;
+AudioUnit editUnit = nullptr;
+std::string gUTF8BundleName;
+EventLoopTimerRef gIdleTimer = nullptr;
+bool gExiting = false;
+
+std::string Utf8(CFStringRef text) {
+  std::string out;
+  if (text) CFStringRefUtils::convertCFStringRefToBasicString(text, kCFStringEncodingUTF8, out);
+  return out;
+}
+
+// The editor window of the nib "Window": a compositing document window with a close box.
+OSStatus BuildEditorWindow(WindowRef* out) {
+  const Rect bounds{80, 80, 380, 580};
+  return CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute | kWindowCloseBoxAttribute,
+                         &bounds, out);
+}
+
+void EndProcess(int status) {
+  if (!gExiting) {
+    gExiting = true;
+    beforeExit();
+  }
+  gPatinaExit(status);
+}
+
+OSStatus editHandler(EventHandlerCallRef, EventRef event, void*) {
+  if (GetEventClass(event) == kEventClassWindow && GetEventKind(event) == kEventWindowClose) {
+    EndProcess(0);
+    return noErr;
+  }
+  return eventNotHandledErr;
+}
+
+OSStatus commandHandler(EventHandlerCallRef, EventRef event, void*) {
+  if (GetEventClass(event) != kEventClassCommand || GetEventKind(event) != kEventCommandProcess) return eventNotHandledErr;
+  HICommand command{};
+  GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
+  if (!(command.attributes & kHICommandFromMenu)) return eventNotHandledErr;
+  return HandlePatinaCommand(command.commandID) ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
+}
+
+void IdleTimerProc(EventLoopTimerRef, void*) { RunIdleTasks(); }
+
+void NoteAlertTask(CFStringRef key) {
+  ShowNoteAlert(key);
+}
+
+void RegisterIdleTasks() {
+  SetIdleTaskHandler(patina::kIdleTaskDeviceChangedAlert, [] { NoteAlertTask(CFSTR("Device changed")); });
+  SetIdleTaskHandler(patina::kIdleTaskDeviceInfoErrorAlert, [] { NoteAlertTask(CFSTR("Device info error")); });
+  SetIdleTaskHandler(patina::kIdleTaskHardwareDevicesChanged, &HardwareDevicesChanged);
+  SetIdleTaskHandler(patina::kIdleTaskMIDIDeviceChanged, &MIDIDeviceChanged);
+  SetIdleTaskHandler(patina::kIdleTaskClockSourceChanged, &SelectCurrentClockSource);
+  SetIdleTaskHandler(patina::kIdleTaskFormatChanged, &RefreshFormatAndBufferControls);
+  SetIdleTaskQueueEmptyHandler(&PatinaHostMIDIManager_Idle);
+}
+
+void ShowSettingWindow() {
+  if (WindowRef w = getSettingWindow()) {
+    ShowWindow(w);
+    SelectWindow(w);
+  }
+}
+
+void SetPlayCommands(bool playing) {
+  if (playing) {
+    EnableMenuCommand(nullptr, kCmdStop);
+    DisableMenuCommand(nullptr, kCmdPlay);
+  } else {
+    EnableMenuCommand(nullptr, kCmdPlay);
+    DisableMenuCommand(nullptr, kCmdStop);
+  }
+}
+
+bool PluginReady() {
+  UInt32 ready = 0, size = sizeof ready;
+  if (AudioUnitGetProperty(editUnit, kAUPropertyReady, kAUScopeGlobal, 0, &ready, &size) != noErr) return true;
+  return ready != 0;
+}
+
+// Without a display: run until the plug-in has connected and received (and audio ran a while), save the
+// editor window, say where and what ran, and close the window as a user would.
+void RunHeadless(const PatinaOptions& options) {
+  const uint64_t start = compat::NowMicros();
+  // Receiving a whole memory at cable speed takes minutes; an hour means the plug-in hangs.
+  if (!compat::PumpEventsUntil([&] { return PluginReady() && compat::NowMicros() - start >= 1000000; }, 3600000))
+    std::fprintf(stderr, "zemra-editor: the editor did not finish starting within an hour\n");
+  const uint64_t frames = GetRenderedFrames();
+  const double seconds = double(compat::NowMicros() - GetDeviceStartTime()) / 1e6;
+  HIViewSetNeedsDisplay(HIViewGetRoot(carbonWindow), true);
+  HIViewRender(HIViewGetRoot(carbonWindow));
+  const std::string png = options.png.empty() ? "zemra-editor.png" : options.png;
+  if (compat::headless::SaveWindowAsPNG(carbonWindow, png.c_str()))
+    std::printf("Editor window saved as %s\n", png.c_str());
+  else
+    std::fprintf(stderr, "zemra-editor: cannot write %s\n", png.c_str());
+  std::printf("MIDI inputs: %s\n", DescribeMidiInputs().c_str());
+  if (const AudioDeviceID device = getCurrentAudioDeviceID()) {
+    const int index = getAudioIndexByAudioDeviceID(device);
+    std::string name;
+    if (index) GetDeviceName(index - 1, name);
+    std::printf("Audio: %s, %.0f Hz: %llu frames in %.2f s\n", name.c_str(), GetDeviceCurrentNominalSampleRate(device),
+                static_cast<unsigned long long>(frames), seconds);
+  } else {
+    std::printf("Audio: no device\n");
+  }
+  std::fflush(stdout);
+  EventRef close = nullptr;
+  CreateEvent(nullptr, kEventClassWindow, kEventWindowClose, 0, 0, &close);
+  SendEventToEventTarget(close, GetWindowEventTarget(carbonWindow));
+  ReleaseEvent(close);
+}
+
+// The windows and names start-up made, given back on every way out.
+void ReleaseWindows() {
+  if (carbonWindow) DisposeWindow(carbonWindow);
+  carbonWindow = nullptr;
+  if (WindowRef settings = getSettingWindow()) DisposeWindow(settings);
+  ForgetSettingWindow();
+  for (SynthEntry& e : synthEntry)
+    if (e.name) CFRelease(e.name);
+  synthEntry.clear();
+  releaseMidiEntry();
+}
+
+void StartUp(const PatinaOptions& options) {
+  midiBuilding = false;
+  CFStringRef bundleName = Patina_GetBundleName();
+  TMWAlert::SetTitleText(bundleName);
+  gUTF8BundleName = Utf8(bundleName);
+
+  compat::RegisterNibWindow("Window", "CarbonWindowCompositing", &BuildEditorWindow);
+  RegisterSettingWindowNib();
+  IBNibRef windowNib = nullptr, settingNib = nullptr;
+  TMW_THROW_IF_OSERR(CreateNibReference(CFSTR("Window"), &windowNib));
+  TMW_THROW_IF_OSERR(CreateNibReference(CFSTR("SettingWindow"), &settingNib));
+  TMW_THROW_IF_OSERR(CreateSettingWindowFromNib(settingNib));
+  TMW_THROW_IF_OSERR(CreateWindowFromNib(windowNib, CFSTR("CarbonWindowCompositing"), &carbonWindow));
+  const EventTypeSpec windowEvents[] = {{kEventClassWindow, kEventWindowClose}};
+  TMW_THROW_IF_OSERR(InstallEventHandler(GetWindowEventTarget(carbonWindow), &editHandler, 1, windowEvents, nullptr, nullptr));
+  SetWindowTitleWithCFString(carbonWindow, bundleName);
+  DisposeNibReference(windowNib);
+  DisposeNibReference(settingNib);
+
+  SetSettingDefaults();
+  SetupHardwareNotificationListener();
+  CreateMidiClient();
+
+  const ComponentDescription looking{MakeOSType("aumu"), MakeOSType("VZMR"), MakeOSType("VAEL"), 0, 0};
+  for (Component c = FindNextComponent(nullptr, &looking); c; c = FindNextComponent(c, &looking)) {
+    SynthEntry entry{};
+    GetComponentInfo(c, &entry.description, &entry.name);
+    synthEntry.push_back(entry);
+  }
+  nSynth = int(synthEntry.size());
+  if (!nSynth) {
+    ShowErrorAlert(CFSTR("Zemra Plug-In Editor.component not found"), "");
+    throw PatinaStartupFailure{"Zemra Plug-In Editor.component not found in " + compat::audio::ComponentFolder()};
+  }
+  if (options.simulator) setenv("ZEMRA_SIMULATOR", "1", 1);
+  setupGraph(synthEntry[0].description);
+
+  CheckUpdated();
+  getMidiEntry();
+  PrepareSettingWindowLists();
+  InstallSettingWindowEventHandler();
+  editSynth();
+
+  const EventTypeSpec commandEvents[] = {{kEventClassCommand, kEventCommandProcess}};
+  if (WindowRef settings = getSettingWindow())
+    InstallEventHandler(GetWindowEventTarget(settings), &commandHandler, 1, commandEvents, nullptr, nullptr);
+  InstallEventHandler(GetWindowEventTarget(carbonWindow), &commandHandler, 1, commandEvents, nullptr, nullptr);
+  InstallApplicationEventHandler(&commandHandler, 1, commandEvents, nullptr, nullptr);
+
+  bool missing = false;
+  try {
+    missing = loadSettings(true);
+  } catch (const std::exception&) {
+    missing = false;
+  }
+  if (!setupPressed(false)) {
+    ResetOutputToNone();
+    canPlay = false;
+    ShowSettingWindow();
+  } else if (missing) {
+    ShowSettingWindow();
+  }
+  isSetupPressed = false;
+  SetPlayCommands(canPlay);
+  RegisterIdleTasks();
+  InstallEventLoopTimer(GetMainEventLoop(), 1.0 / 60, 1.0 / 60, &IdleTimerProc, nullptr, &gIdleTimer);
+}
+
+}  // namespace
+
+PatinaStartupFailure::PatinaStartupFailure(std::string why) : reason(std::move(why)) {}
+
+CFStringRef Patina_GetBundleName() {
+  // The program carries its bundle's information itself: it is installed as a plain executable.
+  return CFSTR("Zemra Editor");
+}
+
+WindowRef getEditWindow() { return carbonWindow; }
+
+void setEditUnit(AudioUnit unit) {
+  editUnit = unit;
+  if (editing) editSynth();
+}
+
+void setEditWindowLock(bool lock) {
+  editWindowLocked = lock;
+  editSynth();
+}
+
+void editSynth() {
+  ComponentDescription viewDescription{MakeOSType("auvw"), MakeOSType("gnrc"), MakeOSType("appl"), 0, 0};
+  UInt32 size = 0;
+  Boolean writable = false;
+  if (AudioUnitGetPropertyInfo(editUnit, kAUPropertyUIComponentList, kAUScopeGlobal, 0, &size, &writable) == noErr &&
+      size >= sizeof(ComponentDescription)) {
+    std::vector<ComponentDescription> views(size / sizeof(ComponentDescription));
+    if (AudioUnitGetProperty(editUnit, kAUPropertyUIComponentList, kAUScopeGlobal, 0, views.data(), &size) == noErr)
+      viewDescription = views[0];
+  }
+  if (editView) {
+    CloseComponent(editView);
+    editView = nullptr;
+  }
+  Component component = FindNextComponent(nullptr, &viewDescription);
+  TMW_THROW_IF_NULL(component);
+  TMW_THROW_IF_OSERR(OpenAComponent(component, &editView));
+  HIViewRef root = HIViewGetRoot(carbonWindow);
+  HIRect rootBounds{};
+  HIViewGetBounds(root, &rootBounds);
+  const Float32Point location{0, 0};
+  const Float32Point sizeOf{Float32(rootBounds.size.width), Float32(rootBounds.size.height)};
+  ControlRef view = nullptr;
+  TMW_THROW_IF_OSERR(AudioUnitCarbonViewCreate(editView, editUnit, carbonWindow, root, &location, &sizeOf, &view));
+  HIRect bounds{};
+  HIViewGetBounds(view, &bounds);
+  const short width = short(bounds.size.width + 0.5), height = short(bounds.size.height + 0.5);
+  SizeWindow(carbonWindow, width, height, true);
+  // Centred on the main screen, below the menu bar.
+  const short screenWidth = 1280, screenHeight = 800, titleBar = 22, menuBar = 22;
+  short x = short((screenWidth - width) / 2), y = short((screenHeight - height) / 2);
+  if (y - titleBar < menuBar) y = short(titleBar + menuBar + 2);
+  MoveWindow(carbonWindow, x, y, false);
+  ShowWindow(carbonWindow);
+  editing = true;
+}
+
+bool HandlePatinaCommand(UInt32 command) {
+  try {
+    switch (command) {
+      case MakeOSType("PLAY"):
+        if (!getCurrentAudioDeviceID()) {
+          ShowNoteAlert(CFSTR("Can not play Audio"));
+          return true;
+        }
+        startGraph();
+        SetPlayCommands(true);
+        return true;
+      case MakeOSType("STOP"):
+        stopGraph();
+        SetPlayCommands(false);
+        return true;
+      case MakeOSType("LOCK"):
+        setEditWindowLock(true);
+        EnableMenuCommand(nullptr, kCmdUnlock);
+        DisableMenuCommand(nullptr, kCmdLock);
+        return false;
+      case MakeOSType("ULCK"):
+        setEditWindowLock(false);
+        EnableMenuCommand(nullptr, kCmdLock);
+        DisableMenuCommand(nullptr, kCmdUnlock);
+        return false;
+      case MakeOSType("open"):
+        PatinaHostMIDIManager_HandleBankOpen();
+        return true;
+      case MakeOSType("svas"):
+        PatinaHostMIDIManager_HandleBankSaveAs();
+        return true;
+      case MakeOSType("Impo"):
+        PatinaHostMIDIManager_HandlePresetImport();
+        return true;
+      case MakeOSType("Expo"):
+        PatinaHostMIDIManager_HandlePresetExport();
+        return true;
+      case MakeOSType("pref"):
+        ShowSettingWindow();
+        return true;
+      case MakeOSType("abou"):
+        ShowPatinaAboutBox();
+        return true;
+      default:
+        return false;
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void ShowPatinaAboutBox() {
+  std::string text = "Host: " + gUTF8BundleName + " version " ZEMRA_VERSION "\nCore: ";
+  CFStringRef name = nullptr;
+  if (!synthEntry.empty()) name = synthEntry[0].name;
+  text += (name ? Utf8(name) : gUTF8BundleName) + " version " ZEMRA_VERSION;
+  CFStringRef message = CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8);
+  TMWAlert::MessageAlert(message, kAlertNoteAlert, nullptr);
+  CFRelease(message);
+}
+
+void beforeExit() {
+  PatinaHostMIDIManager_Finalize();
+  // The MIDI lists are rebuilt on the main thread, which is here: nothing can be half-built.
+  stopGraph();
+  if (editView) CloseComponent(editView);
+  editView = nullptr;
+  if (gIdleTimer) RemoveEventLoopTimer(gIdleTimer);
+  gIdleTimer = nullptr;
+  finishAudio();
+  ReleaseWindows();
+}
+
+int PatinaMain(const PatinaOptions& options) {
+  // Without a display every alert is told on stderr and answered with its default.
+  if (options.headless && !std::getenv("ZEMRA_TEST"))
+    compat::headless::SetUnscriptedModalHandler(
+        [](const std::string& what) { std::fprintf(stderr, "zemra-editor: %s\n", what.c_str()); });
+  try {
+    StartUp(options);
+  } catch (const PatinaStartupFailure& failure) {
+    std::fprintf(stderr, "zemra-editor: %s\n", failure.reason.c_str());
+    finishAudio();
+    ReleaseWindows();
+    return 1;
+  } catch (const TMWException& e) {
+    std::string message;
+    e.getErrorMessage(message);
+    std::fprintf(stderr, "zemra-editor: start-up failed: %s %s\n", e.what(), message.c_str());
+    finishAudio();
+    ReleaseWindows();
+    return 1;
+  }
+  if (options.headless) RunHeadless(options);
+  RunApplicationEventLoop();
+  EndProcess(0);
+  return 0;
+}

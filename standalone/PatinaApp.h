@@ -1,0 +1,39 @@
+#pragma once
+// The application shell: start-up, the editor window with the plug-in's view, the menu commands, the idle
+// timer and the shut-down of the standalone editor.
+#include <string>
+
+#include "compat/audio/AudioUnit.h"
+
+struct PatinaOptions {
+  bool simulator = false;  // switch on the simulated instrument in the plug-in's MIDI system
+  bool headless = false;   // no display: run until the plug-in is ready, save the editor window, close
+  std::string png;         // where the headless run saves the editor window
+};
+
+// A start-up step failed: the reason goes to stderr and the process ends with status 1.
+struct PatinaStartupFailure {
+  explicit PatinaStartupFailure(std::string why);
+  std::string reason;
+};
+
+// Runs the application; returns the process status (0 after a normal end, 1 when start-up failed).
+int PatinaMain(const PatinaOptions& options);
+
+// The exit of the process after the exit handler (tests replace it).
+extern void (*gPatinaExit)(int status);
+
+WindowRef getEditWindow();
+void setEditUnit(AudioUnit unit);
+void setEditWindowLock(bool lock);
+void editSynth();
+void beforeExit();
+CFStringRef Patina_GetBundleName();
+void ShowPatinaAboutBox();
+// Handles a menu command as the command handler does; false when it is not handled.
+bool HandlePatinaCommand(UInt32 command);
+
+extern bool canPlay;
+extern bool isSetupPressed;
+extern bool midiBuilding;
+extern bool midiAddRemove;

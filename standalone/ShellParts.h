@@ -1,0 +1,34 @@
+#pragma once
+// What the application shell calls of the audio engine, the settings file and window, and the host MIDI
+// manager. StandIns.cpp holds small stand-ins for these until their own files replace them, one part at
+// a time: each part's file takes its functions out of StandIns.cpp.
+#include <cstdint>
+
+#include "compat/audio/AudioHardware.h"
+#include "compat/audio/AudioUnit.h"
+#include "compat/midi/CoreMIDI.h"
+#include "compat/toolbox/Nib.h"
+
+// Audio engine.
+#include "standalone/engine/AudioEngine.h"
+// Frames the device rendered since audio last started (for the headless run's report).
+uint64_t GetRenderedFrames();
+
+// Settings file and window.
+void RegisterSettingWindowNib();                    // describes the nib "SettingWindow"
+OSStatus CreateSettingWindowFromNib(IBNibRef nib);  // the window "SettingWindow"
+WindowRef getSettingWindow();
+void ForgetSettingWindow();  // after the shell disposed of it
+void InstallSettingWindowEventHandler();
+void PrepareSettingWindowLists();  // start-up step 10
+void SetSettingDefaults();         // auto stop off, 100 percent, knob mode 2
+bool loadSettings(bool atStartup);  // true when a saved item was not found again as saved
+bool setupPressed(bool save);      // applies the settings window; false when it failed
+void ResetOutputToNone();          // the output popup back to its first item (no device)
+void HardwareDevicesChanged();
+void MIDIDeviceChanged();
+void SelectCurrentClockSource();
+void RefreshFormatAndBufferControls();
+
+// Host MIDI manager.
+#include "standalone/midi/PatinaHostMIDIManagerAPI.h"

@@ -1,0 +1,114 @@
+// The plug-in's editor window: opened by a host headless (a handle the platform layer cannot adopt) and,
+// on a private X server, as a child of the host's window; its idle drains the MIDI it shows and tells the
+// parameter listeners.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compat/x11/X11Display.h"
+#include "plugin/EmptyMainLayer.h"
+#include "plugin/Q95VstEditor.h"
+#include "tests/compat_x11/XvfbServer.h"
+#include "tests/plugin/PluginFixture.h"
+#include "tests/support/TestWindows.h"
+#include "tests/vsthost/HostProcess.h"
+
+namespace {
+
+using plugintest::EffectOf;
+using plugintest::PluginFolders;
+
+class Listener : public CParamListener {
+ public:
+  void OnSetParameter(long index, float value) override { heard.push_back({index, value}); }
+  std::vector<std::pair<long, float>> heard;
+};
+
+TEST(PluginEditor, OpensHeadlessShowsTheMidiItIsGivenAndTellsListeners) {
+  PluginFolders folders;
+  VstHost host;
+  ASSERT_TRUE(host.Start(&ZemraEditorCreateEffectInstance)) << host.Error();
+  Q95VstEditor* editor = EffectOf(host)->GetVstEditor();
+  int width = 0, height = 0;
+  ASSERT_TRUE(host.EditorSize(&width, &height));
+  EXPECT_EQ(810, width);
+  EXPECT_EQ(600, height);
+
+  int token = 0;  // no window of ours, and no display to find it on
+  ASSERT_TRUE(host.OpenEditor(&token));
+  EmptyMainLayer* layer = editor->GetMainLayer();
+  ASSERT_TRUE(layer) << "the main layer";
+  EXPECT_TRUE(layer->IsVisible());
+  const std::string png = zemra::test::SaveWindowPNG(editor, "plugin-editor");
+  std::printf("editor window: %s\n", png.c_str());
+
+  // One idle tick shows every queued message, in order.
+  for (int i = 0; i < 1024; ++i) editor->MidiIn(0x90, uint8_t(i & 127), uint8_t(i >> 7));
+  editor->OnIdle();
+  ASSERT_EQ(1024u, layer->heard.size());
+  for (int i = 0; i < 1024; ++i) ASSERT_EQ(uint8_t(i & 127), layer->heard[size_t(i)][1]) << "message " << i;
+  EXPECT_GT(layer->idleMs + 1, 0u);
+
+  Listener first, second;
+  EXPECT_FALSE(editor->AddParamListener(nullptr));
+  EXPECT_TRUE(editor->AddParamListener(&first));
+  EXPECT_TRUE(editor->AddParamListener(&second));
+  editor->RemoveParamListener(&second);
+  editor->RemoveParamListener(&second);
+  editor->RequestUpdate(2);
+  editor->RequestUpdate(Q95VstEditor::kAllParameters);
+  editor->OnIdle();
+  std::vector<long> order;
+  for (const auto& h : first.heard) order.push_back(h.first);
+  EXPECT_EQ((std::vector<long>{0, 1, 2, 3}), order) << "each of parameters 0 to 3 once, in order";
+  EXPECT_TRUE(second.heard.empty());
+  editor->RemoveParamListener(&first);
+
+  for (int i = 0; i < 5; ++i) host.Idle();
+  host.CloseEditor();
+  EXPECT_FALSE(editor->GetMainLayer());
+  EXPECT_EQ(0, editor->GetLayerCount());
+  ASSERT_TRUE(host.OpenEditor(&token)) << "a second opening";
+  EXPECT_TRUE(editor->GetMainLayer());
+  host.Close();
+}
+
+TEST(PluginEditor, TheBuiltPlugInOpensItsEditorForAHost) {
+  PluginFolders folders;
+  VstHost host;
+  ASSERT_TRUE(host.Load(ZEMRA_PLUGIN_SO)) << host.Error();
+  int width = 0, height = 0;
+  ASSERT_TRUE(host.EditorSize(&width, &height));
+  int token = 0;
+  ASSERT_TRUE(host.OpenEditor(&token));
+  for (int i = 0; i < 10; ++i) host.Idle();
+  host.Draw();
+  host.CloseEditor();
+  host.Close();
+}
+
+TEST(PluginEditor, OnXTheEditorIsAChildOfTheHostsWindow) {
+  ZEMRA_REQUIRE_XVFB();
+  PluginFolders folders;
+  const std::string name = testsupport::XvfbServer::Instance().Display();
+  std::unique_ptr<compat::x11::Display> d = compat::x11::Display::Open(name.c_str());
+  ASSERT_TRUE(d);
+  testsupport::HostProcess host(ZEMRA_VSTHOST, name, {ZEMRA_PLUGIN_SO, "0"}, {"ZEMRA_SIMULATOR=1"});
+  unsigned long parent = 0;
+  const std::string first = host.Line();
+  ASSERT_EQ(std::sscanf(first.c_str(), "editor 810x600 in X window 0x%lx", &parent), 1) << first;
+  std::vector<compat::x11::NativeWindow> children;
+  ASSERT_TRUE(testsupport::WaitFor([&] { return (children = d->Children(parent)).size() == 1; }))
+      << "the editor's window";
+  EXPECT_TRUE(d->WaitMapped(children[0], 5000));
+  int w = 0, h = 0;
+  ASSERT_TRUE(d->Geometry(children[0], nullptr, nullptr, &w, &h));
+  EXPECT_EQ(810, w);
+  EXPECT_EQ(600, h);
+  EXPECT_TRUE(host.Running());
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// One running plug-in per user: the lock file lives in the user's private folder and only a running
+// instance holds it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "plugin/AtomicInstance.h"
+#include "tests/plugin/PluginFixture.h"
+
+namespace {
+
+using plugintest::PluginFolders;
+
+TEST(InstanceLock, ASecondInstanceIsRefusedUntilTheFirstEnds) {
+  PluginFolders folders;
+  auto first = std::make_unique<CAtomicInstance>();
+  ASSERT_TRUE(first->Validate());
+  EXPECT_EQ(folders.dir.path + "/" + CAtomicInstance::kLockName, first->Path());
+  CAtomicInstance second;
+  EXPECT_FALSE(second.Validate());
+  first.reset();
+  EXPECT_NE(0, access((folders.dir.path + "/" + CAtomicInstance::kLockName).c_str(), F_OK)) << "the file stays";
+  CAtomicInstance third;
+  EXPECT_TRUE(third.Validate());
+}
+
+TEST(InstanceLock, WhatOthersLeaveInTheSharedFolderBlocksNobody) {
+  PluginFolders folders;
+  // Someone else's lock under the shared temporary folder's fixed name, held.
+  const std::string shared = folders.dir.path + "/shared";
+  ASSERT_EQ(0, mkdir(shared.c_str(), 01777));
+  const std::string theirs = shared + "/" + CAtomicInstance::kLockName;
+  const int fd = open(theirs.c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(0, flock(fd, LOCK_EX | LOCK_NB));
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("TMPDIR", shared.c_str(), 1);
+  {
+    CAtomicInstance mine;
+    EXPECT_TRUE(mine.Validate());
+    EXPECT_NE(theirs, mine.Path());
+  }
+  unsetenv("TMPDIR");
+  close(fd);
+}
+
+TEST(InstanceLock, ALinkPlantedInItsPlaceIsNotFollowed) {
+  PluginFolders folders;
+  const std::string target = folders.dir.path + "/victim";
+  ASSERT_EQ(0, symlink(target.c_str(), (folders.dir.path + "/" + CAtomicInstance::kLockName).c_str()));
+  CAtomicInstance lock;
+  EXPECT_FALSE(lock.Validate());
+  EXPECT_NE(0, access(target.c_str(), F_OK)) << "the link was followed";
+}
+
+TEST(InstanceLock, ASecondPlugInIsRefusedAndTheFirstFreesTheLockOnClose) {
+  PluginFolders folders;
+  VstHost first, second, third;
+  ASSERT_TRUE(first.Start(&ZemraEditorCreateEffectInstance)) << first.Error();
+  EXPECT_FALSE(second.Start(&ZemraEditorCreateEffectInstance)) << "a second instance started";
+  first.Close();
+  EXPECT_TRUE(third.Start(&ZemraEditorCreateEffectInstance)) << third.Error();
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+// The plug-in under a host: its own folders for preferences and the instance lock, the host that starts
+// it (in this process, or from the built shared object), and pumping until it is connected.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "compat/toolbox/CFPreferences.h"
+#include "framework/AudioEffect.h"
+#include "plugin/Q52230Vst.h"
+#include "tests/framework/TestTempDir.h"
+#include "tests/support/Wait.h"
+#include "tools/VstHost.h"
+
+namespace plugintest {
+
+// Preferences, the macro presets and the private temporary folder (the instance lock) of one test.
+class PluginFolders {
+ public:
+  PluginFolders() {
+    setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
+    setenv("XDG_DATA_HOME", dir.path.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", dir.path.c_str(), 1);
+    compat::ForgetPreferences();
+  }
+  ~PluginFolders() { compat::ForgetPreferences(); }
+  TestTempDir dir;
+};
+
+inline Q52230Vst* EffectOf(VstHost& host) {
+  AEffect* e = host.Effect();
+  return e ? dynamic_cast<Q52230Vst*>(static_cast<AudioEffect*>(e->object)) : nullptr;
+}
+
+// Runs the host's idle until the plug-in in this process is connected to its instrument.
+inline bool WaitConnected(VstHost& host) {
+  Q52230Vst* effect = EffectOf(host);
+  return effect && testsupport::WaitFor([&] {
+           host.EffectIdle();
+           return effect->GetSynth()->GetConnected();
+         });
+}
+
+}  // namespace plugintest
+
+#include "sim/SimInstrument.h"
+
+namespace plugintest {
+
+// A plug-in in this process, connected to a simulated instrument on this process's MIDI system.
+class ConnectedPlugin : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim.Register());
+    host.SetProduct("Plain Host", 1);
+    ASSERT_TRUE(host.Start(&ZemraEditorCreateEffectInstance)) << host.Error();
+    effect = EffectOf(host);
+    ASSERT_TRUE(WaitConnected(host));
+  }
+  void TearDown() override {
+    host.Close();
+    sim.SetMessageObserver(nullptr);
+  }
+
+  PluginFolders folders;
+  zemra::sim::SimInstrument sim;
+  VstHost host;
+  Q52230Vst* effect = nullptr;
+};
+
+}  // namespace plugintest

@@ -1,0 +1,109 @@
+// The zemra-editor program as a user starts it without a display: it opens the component from its own
+// install folder only, shows its view, plays on the null device, saves the editor window and ends with 0;
+// without the component in that folder it says so and ends with 1.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/standalone/component/TestComponentState.h"
+
+namespace {
+
+const std::string kRoot = ZEMRA_TEST_INSTALL;
+
+struct Outcome {
+  int status;
+  std::string output;
+};
+
+// Runs `program` as a user would: no display, not as a test (its alerts go to stderr).
+Outcome Start(const std::string& program, const std::string& args, const std::string& env = "") {
+  const std::string command = "env -u DISPLAY -u ZEMRA_TEST -u ZEMRA_SIMULATOR " + env + " '" + program + "' " + args + " 2>&1";
+  Outcome run{-1, {}};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+  const int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+// The program placed in <root>/bin, as installed.
+std::string Install(const std::string& root) {
+  mkdir(root.c_str(), 0755);
+  const std::string bin = root + "/bin";
+  mkdir(bin.c_str(), 0755);
+  const std::string program = bin + "/zemra-editor";
+  unlink(program.c_str());
+  if (link(ZEMRA_EDITOR, program.c_str()) != 0) {
+    std::ifstream in(ZEMRA_EDITOR, std::ios::binary);
+    std::ofstream out(program, std::ios::binary);
+    out << in.rdbuf();
+    out.close();
+    chmod(program.c_str(), 0755);
+  }
+  return program;
+}
+
+std::vector<uint32_t> ReadPNG(const std::string& path, int* width, int* height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_ARGB;
+  std::vector<uint32_t> pixels(size_t(image.width) * image.height);
+  std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return {};
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = uint32_t(bytes[4 * i + 1]) << 16 | uint32_t(bytes[4 * i + 2]) << 8 | bytes[4 * i + 3];
+  *width = int(image.width);
+  *height = int(image.height);
+  return pixels;
+}
+
+TEST(EditorProgram, RunsHeadlessWithTheComponentOfItsInstallFolder) {
+  const std::string program = Install(kRoot);
+  const std::string png = kRoot + "/editor.png";
+  unlink(png.c_str());
+  const Outcome run = Start(program, "--png '" + png + "'");
+  ASSERT_EQ(0, run.status) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("Editor window saved as " + png)) << run.output;
+
+  int width = 0, height = 0;
+  const std::vector<uint32_t> pixels = ReadPNG(png, &width, &height);
+  ASSERT_EQ(testcomponent::kWidth, width) << "the window takes the view's size";
+  ASSERT_EQ(testcomponent::kHeight, height);
+  int wrong = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) wrong += pixels[size_t(y * width + x)] != testcomponent::Expected(x, y);
+  EXPECT_EQ(0, wrong) << "pixels of the saved window that differ from the component's picture";
+
+  // "Audio: Null Audio Device, 44100 Hz: <frames> frames in <seconds> s"
+  unsigned long long frames = 0;
+  double seconds = 0;
+  const size_t at = run.output.find("Audio: Null Audio Device, 44100 Hz: ");
+  ASSERT_NE(std::string::npos, at) << run.output;
+  ASSERT_EQ(2, std::sscanf(run.output.c_str() + at, "Audio: Null Audio Device, 44100 Hz: %llu frames in %lf s", &frames, &seconds));
+  ASSERT_GE(seconds, 1.0);
+  EXPECT_NEAR(44100.0, double(frames) / seconds, 441.0) << "frames a second of the null device";
+}
+
+TEST(EditorProgram, OpensNoComponentOutsideItsInstallFolder) {
+  // The component lies beside the program's folder and on the loader's path, but not in lib/vst.
+  const std::string root = kRoot + "/bare";
+  const std::string program = Install(root);
+  const std::string stray = kRoot + "/stray/Contents/x86_64-linux";
+  const Outcome run = Start(program, "--png '" + root + "/editor.png'", "LD_LIBRARY_PATH='" + stray + "'");
+  EXPECT_EQ(1, run.status) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("Zemra Plug-In Editor.component not found")) << run.output;
+  EXPECT_EQ(std::string::npos, run.output.find("Editor window saved")) << run.output;
+}
+
+}  // namespace
