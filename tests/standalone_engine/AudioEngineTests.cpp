@@ -11,6 +11,7 @@
 #include "standalone/AudioDevices.h"
 #include "standalone/IdleTasks.h"
 #include "standalone/engine/AudioEngine.h"
+#include "tests/standalone_engine/ToneEngine.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -28,15 +29,7 @@ class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_log = {};
-    compat::audio::SetComponentFolderForTest(std::string(ZEMRA_TEST_INSTALL) + "/lib/vst");
-    CFStringRef title = CFStringCreateWithCString(nullptr, "Zemra Editor", kCFStringEncodingUTF8);
-    TMWAlert::SetTitleText(title);
-    CFRelease(title);
-    compat::audio::ClearDevicesForTest();
-    CFStringRef name = CFStringCreateWithCString(nullptr, "Patina", kCFStringEncodingUTF8);
-    ASSERT_EQ(MIDIClientCreate(name, nullptr, nullptr, &client), noErr);
-    CFRelease(name);
-    setupGraph({MakeOSType("aumu"), MakeOSType("VZMR"), MakeOSType("VAEL"), 0, 0}, client);
+    tone_engine::Open(client);
     AudioEngine_SetHost({[](AudioDeviceID, const AudioStreamBasicDescription&, UInt32 f) { g_log.frameControl = f; },
                          [] { ++g_log.recovers; },
                          [](bool save) {
@@ -46,13 +39,8 @@ class EngineTest : public ::testing::Test {
     SetIdleTaskHandler(patina::kIdleTaskFormatChanged, [] { ++g_log.formatRefreshes; });
   }
   void TearDown() override {
-    finishAudio();
     SetIdleTaskHandler(patina::kIdleTaskFormatChanged, nullptr);
-    compat::audio::RestoreSystemDevices();
-    compat::audio::SetComponentFolderForTest("");
-    MIDIClientDispose(client);
-    EXPECT_EQ(compat::headless::PendingScriptEntries(), 0u);
-    compat::headless::ClearScript();
+    tone_engine::Close(client);
   }
 
   // A device of float streams with the given channel counts, driven by the test.

@@ -15,6 +15,7 @@
 #include "standalone/settings/BufferSlider.h"
 #include "standalone/settings/SettingWindow.h"
 #include "standalone/settings/SettingsFile.h"
+#include "tests/standalone_engine/ToneEngine.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -29,15 +30,7 @@ class SettingWindowTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     folder = tmpl;
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    compat::audio::SetComponentFolderForTest(std::string(ZEMRA_TEST_INSTALL) + "/lib/vst");
-    CFStringRef title = CFStringCreateWithCString(nullptr, "Zemra Editor", kCFStringEncodingUTF8);
-    TMWAlert::SetTitleText(title);
-    CFRelease(title);
-    compat::audio::ClearDevicesForTest();
-    CFStringRef name = CFStringCreateWithCString(nullptr, "Patina", kCFStringEncodingUTF8);
-    ASSERT_EQ(MIDIClientCreate(name, nullptr, nullptr, &client), noErr);
-    CFRelease(name);
-    setupGraph({MakeOSType("aumu"), MakeOSType("VZMR"), MakeOSType("VAEL"), 0, 0}, client);
+    tone_engine::Open(client);
     AudioEngine_SetHost({SetFrameSizeControlByFrameSizeValue, recoverAfterCancel, setupPressed});
 
     desk = AddDevice("Desk", {2}, {});
@@ -60,15 +53,10 @@ class SettingWindowTest : public ::testing::Test {
     StartWindow();
   }
   void TearDown() override {
-    finishAudio();
     for (MIDIDeviceRef k : keyboards) compat::midi::UnregisterVirtualDevice(k);
-    compat::audio::RestoreSystemDevices();
-    compat::audio::SetComponentFolderForTest("");
-    MIDIClientDispose(client);
+    tone_engine::Close(client);
     unsetenv("XDG_CONFIG_HOME");
     fs::remove_all(folder);
-    EXPECT_EQ(compat::headless::PendingScriptEntries(), 0u);
-    compat::headless::ClearScript();
   }
 
   AudioDeviceID AddDevice(const char* name, std::vector<UInt32> streams,
@@ -164,7 +152,7 @@ TEST_F(SettingWindowTest, ChoicesAreAppliedSavedAndRestoredAtTheNextStart) {
 
   // The next start: audio off, fresh controls, the file read and applied without saving.
   finishAudio();
-  setupGraph({MakeOSType("aumu"), MakeOSType("VZMR"), MakeOSType("VAEL"), 0, 0}, client);
+  setupGraph(tone_engine::kTone, client);
   StartWindow();
   EXPECT_FALSE(loadSettings(true)) << "everything was found again";
   ASSERT_TRUE(setupPressed(false));
@@ -246,7 +234,7 @@ TEST_F(SettingWindowTest, ASavedDeviceThatIsGoneOrAChangedFormatIsReported) {
   ASSERT_TRUE(setupPressed(true));
   finishAudio();
   compat::audio::RemoveFakeDevice(desk);
-  setupGraph({MakeOSType("aumu"), MakeOSType("VZMR"), MakeOSType("VAEL"), 0, 0}, client);
+  setupGraph(tone_engine::kTone, client);
   StartWindow();
   EXPECT_TRUE(loadSettings(true));
   EXPECT_EQ(w.output.value, 1);
