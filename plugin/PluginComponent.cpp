@@ -3,6 +3,7 @@
 // are answered as a small VST host.
 #include "plugin/PluginComponent.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,7 +57,8 @@ class Unit {
   OSStatus Initialize();
   OSStatus Uninitialize();
   OSStatus PropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, UInt32* size, Boolean* writable) const;
-  OSStatus GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void* data, UInt32* size);
+  OSStatus GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void* data,
+                       UInt32* size);
   OSStatus SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, const void* data, UInt32 size);
   OSStatus MIDIEvent(UInt32 status, UInt32 data1, UInt32 data2, UInt32 offset);
   static OSStatus Render(void* self, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32 bus, UInt32 frames,
@@ -64,6 +66,7 @@ class Unit {
 
   AEffect* effect = nullptr;
   IPATINAHOST_patinavstinterface1* host = nullptr;
+  std::atomic<bool> pumped{false};
 
  private:
   static intptr_t HostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
@@ -211,7 +214,9 @@ OSStatus Unit::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUn
       std::memcpy(data, &callbacks, sizeof callbacks);
       return noErr;
     case kAUPropertyReady: {
-      const UInt32 ready = EffectIsReady(effect) ? 1 : 0;
+      // The work the effect queued while starting (the connection) has run once the view pumped the
+      // platform layer's loop.
+      const UInt32 ready = !pumped ? 0 : EffectIsConnected(effect) ? 1 : 2;
       std::memcpy(data, &ready, sizeof ready);
       return noErr;
     }
@@ -368,7 +373,8 @@ OSStatus View::Create(Unit* unit, unsigned long nativeParent, int* width, int* h
   void* parent = reinterpret_cast<void*>(uintptr_t(nativeParent));
   if (!nativeParent) {
     const Rect bounds{0, 0, short(*height), short(*width)};
-    if (CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &own_) != noErr) return couldNotOpenComponentErr;
+    if (CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &own_) != noErr)
+      return couldNotOpenComponentErr;
     ShowWindow(own_);
     parent = own_;
   }
@@ -386,11 +392,14 @@ void View::Idle() {
   // events (the editor's idle, the synth model's connection) run here.
   if (own_) compat::PumpPendingEvents();
   Dispatch(effEditIdle);
+  unit_->pumped = true;
 }
 
 OSStatus View::Draw(UInt32* pixels, int width, int height, int rowPixels) {
-  if (!open_ || !own_) return paramErr;
+  if (!open_) return paramErr;
   Dispatch(effEditDraw);
+  if (!pixels) return noErr;
+  if (!own_) return paramErr;
   PixMapHandle pm = GetGWorldPixMap(GetWindowPort(own_));
   const auto* base = reinterpret_cast<const uint8_t*>(GetPixBaseAddr(pm));
   Rect bounds{};

@@ -14,8 +14,8 @@ constexpr char kComponentName[] = "Zemra Plug-In Editor";
 // effect runs in another host, or before the host handed it over).
 IPATINAHOST_patinavstinterface1* StandaloneHostOf(const AEffect* effect);
 
-// Whether the effect has finished starting (the editor: connected and received), for the host's
+// Whether the effect is connected to its instrument (the editor: connected and received), for the host's
 // headless run. Each plug-in built with the component defines it.
-bool EffectIsReady(AEffect* effect);
+bool EffectIsConnected(AEffect* effect);
 
 }  // namespace zemra::plugin

@@ -46,9 +46,13 @@ void TMWAlert::MessageAlert(CFStringRef text, AlertType type, void*) {
   ShowStandardAlert(type, gTitleText, Utf8(text));
 }
 
-void TMWAlert::ErrorAlert(CFStringRef text, void* window) { MessageAlert(text, kAlertStopAlert, window); }
+void TMWAlert::ErrorAlert(CFStringRef text, void* window) {
+  MessageAlert(text, kAlertStopAlert, window);
+}
 
-std::string LocalizedText(CFStringRef key) { return Utf8(key); }
+std::string LocalizedText(CFStringRef key) {
+  return Utf8(key);
+}
 
 void ShowNoteAlert(CFStringRef key) {
   TMW_THROW_IF_NULL(TMWAlert::gTitleText);

@@ -9,7 +9,8 @@
 #include "standalone/IdleTasks.h"
 
 std::vector<OutputDevice> gAudioDeviceList;
-const Float64 Patina_AnySampleRateDevice_SupportRateList[8] = {44100, 48000, 64000, 88200, 96000, 128000, 176400, 192000};
+const Float64 Patina_AnySampleRateDevice_SupportRateList[8] = {44100, 48000,  64000,  88200,
+                                                               96000, 128000, 176400, 192000};
 
 namespace {
 
@@ -130,9 +131,15 @@ void getAllDevices() {
   }
 }
 
-int GetDeviceCount() { return int(gAudioDeviceList.size()); }
-void GetDeviceName(int device, std::string& name) { name = DeviceAt(device).name; }
-int GetDeviceFormatCount(int device) { return int(DeviceAt(device).formats.size()); }
+int GetDeviceCount() {
+  return int(gAudioDeviceList.size());
+}
+void GetDeviceName(int device, std::string& name) {
+  name = DeviceAt(device).name;
+}
+int GetDeviceFormatCount(int device) {
+  return int(DeviceAt(device).formats.size());
+}
 
 void GetDeviceFormat(int device, int format, AudioStreamBasicDescription& description) {
   const OutputDevice& d = DeviceAt(device);
@@ -146,7 +153,9 @@ void GetDeviceFormatName(int device, int format, std::string& name) {
   name = d.formats[size_t(format)].name;
 }
 
-bool IsDeviceAnyRateAtIndex(int device) { return DeviceAt(device).anyRate; }
+bool IsDeviceAnyRateAtIndex(int device) {
+  return DeviceAt(device).anyRate;
+}
 
 AudioDeviceID getAudioDeviceIDbyIndex(int device) {
   return device >= 0 && device < int(gAudioDeviceList.size()) ? gAudioDeviceList[size_t(device)].id : 0;
@@ -218,7 +227,9 @@ UInt32 Device_GetCurrentClockSourceID(AudioDeviceID id) {
   return source;
 }
 
-void Device_SetClockSourceID(AudioDeviceID id, UInt32 source) { TMW_THROW_IF_OSERR(AudioDeviceSetClockSource(id, source)); }
+void Device_SetClockSourceID(AudioDeviceID id, UInt32 source) {
+  TMW_THROW_IF_OSERR(AudioDeviceSetClockSource(id, source));
+}
 
 CFStringRef Device_CopyClockSourceName(AudioDeviceID id, UInt32 source) {
   CFStringRef name = nullptr;
@@ -253,8 +264,8 @@ void SetStreamPhysicalFormat(AudioStreamID stream, const AudioStreamBasicDescrip
   gSetOK = false;
   AudioDeviceID device = 0;
   TMW_THROW_IF_OSERR(AudioStreamGetOwningDevice(stream, &device));
-  TMW_THROW_IF_OSERR(
-      AudioDeviceAddPropertyListener(device, 0, false, kAudioDevicePropertyStreamFormat, &StreamFormatListener, nullptr));
+  TMW_THROW_IF_OSERR(AudioDeviceAddPropertyListener(device, 0, false, kAudioDevicePropertyStreamFormat,
+                                                    &StreamFormatListener, nullptr));
   const OSStatus status = AudioStreamSetPhysicalFormat(stream, format);
   if (status == noErr) {
     // A device that takes the format without a notice still ends the wait after a second.
@@ -285,7 +296,8 @@ void SetDevicePhysicalFormat(AudioDeviceID id, bool anyRate, const AudioStreamBa
     TMW_THROW_IF_OSERR(AudioStreamGetAvailablePhysicalFormats(stream, &available));
     AudioStreamBasicDescription pick = target;
     for (const AudioStreamBasicDescription& f : available)
-      if (f.formatID == target.formatID && f.sampleRate == target.sampleRate && f.bitsPerChannel == target.bitsPerChannel)
+      if (f.formatID == target.formatID && f.sampleRate == target.sampleRate &&
+          f.bitsPerChannel == target.bitsPerChannel)
         pick = f;
     SetStreamPhysicalFormat(stream, pick);
   }

@@ -35,8 +35,8 @@ int GetDeviceFormatCount(int device);
 void GetDeviceFormat(int device, int format, AudioStreamBasicDescription& description);
 void GetDeviceFormatName(int device, int format, std::string& name);
 bool IsDeviceAnyRateAtIndex(int device);
-AudioDeviceID getAudioDeviceIDbyIndex(int device);           // 0 outside the list
-int getAudioIndexByAudioDeviceID(AudioDeviceID id);          // index + 1; 0 when not listed
+AudioDeviceID getAudioDeviceIDbyIndex(int device);                          // 0 outside the list
+int getAudioIndexByAudioDeviceID(AudioDeviceID id);                         // index + 1; 0 when not listed
 int getAudioDeviceIndexByName(const std::string& name, AudioDeviceID& id);  // index + 2; 0 when none
 // False for a device not in the list or a format index outside it.
 bool getStreamDescriptionByAudioDeviceIDAndIndex(AudioDeviceID id, int format, AudioStreamBasicDescription& out);

@@ -24,11 +24,15 @@ std::atomic<int> gStopCPUUsage{100};
 EventLoopTimerRef gTimer = nullptr;
 CalcCPULoadEngine gEngine{nullptr, nullptr};
 
-void TimerProc(EventLoopTimerRef, void*) { CalcCPULoad_IdleTimerProc(); }
+void TimerProc(EventLoopTimerRef, void*) {
+  CalcCPULoad_IdleTimerProc();
+}
 
 }  // namespace
 
-void CalcCPULoad_SetEngine(const CalcCPULoadEngine& engine) { gEngine = engine; }
+void CalcCPULoad_SetEngine(const CalcCPULoadEngine& engine) {
+  gEngine = engine;
+}
 
 void CalcCPULoad_SetSampleRateAndBufferFrameSize(Float64 rate, UInt32 frames) {
   const double cycles = frames ? rate / frames : 0;
@@ -41,7 +45,9 @@ void CalcCPULoad_SetSampleRateAndBufferFrameSize(Float64 rate, UInt32 frames) {
   if (!gTimer) InstallEventLoopTimer(GetCurrentEventLoop(), 0.1, 0.1, &TimerProc, nullptr, &gTimer);
 }
 
-void CalcCPULoad_BeginProcess() { gPrev.store(AudioGetCurrentHostTime(), std::memory_order_relaxed); }
+void CalcCPULoad_BeginProcess() {
+  gPrev.store(AudioGetCurrentHostTime(), std::memory_order_relaxed);
+}
 
 void CalcCPULoad_EndProcess() {
   const size_t size = gBufferSize.load(std::memory_order_relaxed);
@@ -56,7 +62,9 @@ void CalcCPULoad_SetIsProcessing(bool processing) {
   gIsProcessing = processing;
 }
 
-bool CalcCPULoad_GetIsProcessing() { return gIsProcessing; }
+bool CalcCPULoad_GetIsProcessing() {
+  return gIsProcessing;
+}
 
 bool CalcCPULoad_GetCPULoad(Float32& load) {
   load = 0;

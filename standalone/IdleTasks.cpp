@@ -27,8 +27,12 @@ void DemandIdleTask(int id) {
   gIdleTaskQueue.push_back(id);
 }
 
-void SetIdleTaskHandler(int id, IdleTaskHandler handler) { g_handlers[id] = handler; }
-void SetIdleTaskQueueEmptyHandler(IdleTaskHandler handler) { g_whenEmpty = handler; }
+void SetIdleTaskHandler(int id, IdleTaskHandler handler) {
+  g_handlers[id] = handler;
+}
+void SetIdleTaskQueueEmptyHandler(IdleTaskHandler handler) {
+  g_whenEmpty = handler;
+}
 
 void RunIdleTasks() {
   for (;;) {

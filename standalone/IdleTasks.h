@@ -3,7 +3,7 @@
 namespace patina {
 
 enum IdleTask : int {
-  kIdleTaskDeviceChangedAlert = 2,   // note alert "Device changed"
+  kIdleTaskDeviceChangedAlert = 2,    // note alert "Device changed"
   kIdleTaskDeviceInfoErrorAlert = 4,  // note alert "Device info error"
   kIdleTaskHardwareDevicesChanged = 6,
   kIdleTaskMIDIDeviceChanged = 7,

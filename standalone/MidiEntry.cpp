@@ -53,7 +53,8 @@ int ItemIn(const MidiEntry* list, int n, bool (*match)(const MidiEntry&, const M
 }
 
 bool SameEndpoint(const MidiEntry& e, const MidiEntry& r) {
-  return e.present == r.present && e.exclusive == r.exclusive && e.endpoint == r.endpoint && e.reserved[1] == r.reserved[1];
+  return e.present == r.present && e.exclusive == r.exclusive && e.endpoint == r.endpoint &&
+         e.reserved[1] == r.reserved[1];
 }
 
 bool SameUniqueID(const MidiEntry& e, const MidiEntry& r) {
@@ -66,7 +67,8 @@ int ItemByName(const MidiEntry* list, int n, const char* text) {
   return 1;
 }
 
-bool NamesOf(const MidiEntry* list, int n, const MidiEntry* record, CFStringRef& endpointName, CFStringRef& deviceName) {
+bool NamesOf(const MidiEntry* list, int n, const MidiEntry* record, CFStringRef& endpointName,
+             CFStringRef& deviceName) {
   const int item = ItemIn(list, n, &SameEndpoint, record);
   endpointName = deviceName = nullptr;
   if (item < 2) return false;
@@ -124,7 +126,8 @@ void getMidiEntry() {
   for (int i = 0; i < endpoints.GetSourceCount(); ++i) {
     const MIDIEndpointRef source = endpoints.GetSource(i);
     RawEntry raw{};
-    if (MIDIObjectGetStringProperty(source, kMIDIPropertyName, &raw.endpointName) != noErr || !raw.endpointName) continue;
+    if (MIDIObjectGetStringProperty(source, kMIDIPropertyName, &raw.endpointName) != noErr || !raw.endpointName)
+      continue;
     SInt32 id = 0;
     if (MIDIObjectGetIntegerProperty(source, kMIDIPropertyUniqueID, &id) != noErr) id = 0;
     raw.uniqueID = id;
@@ -159,7 +162,8 @@ void getMidiEntry() {
     fill(midiEntry[i], lmidiEntry[i]);
     fill(clockMidiEntry[i], lmidiEntry[i]);
   }
-  std::stable_sort(midiEntry, midiEntry + nMidi, [](const MidiEntry& a, const MidiEntry& b) { return a.port < b.port; });
+  std::stable_sort(midiEntry, midiEntry + nMidi,
+                   [](const MidiEntry& a, const MidiEntry& b) { return a.port < b.port; });
 }
 
 void releaseMidiEntry() {
@@ -172,13 +176,21 @@ void releaseMidiEntry() {
   lmidiEntry.clear();
 }
 
-int getMidiIndexByEndpointRef(const MidiEntry* record) { return ItemIn(midiEntry, nMidi, &SameEndpoint, record); }
-int getMidiIndexByUniqueID(const MidiEntry* record) { return ItemIn(midiEntry, nMidi, &SameUniqueID, record); }
+int getMidiIndexByEndpointRef(const MidiEntry* record) {
+  return ItemIn(midiEntry, nMidi, &SameEndpoint, record);
+}
+int getMidiIndexByUniqueID(const MidiEntry* record) {
+  return ItemIn(midiEntry, nMidi, &SameUniqueID, record);
+}
 int getClockMidiIndexByUniqueID(const MidiEntry* record) {
   return ItemIn(clockMidiEntry, nClockMidi, &SameUniqueID, record);
 }
-int getMidiIndexByName(const char* text) { return ItemByName(midiEntry, nMidi, text); }
-int getClockMidiIndexByName(const char* text) { return ItemByName(clockMidiEntry, nClockMidi, text); }
+int getMidiIndexByName(const char* text) {
+  return ItemByName(midiEntry, nMidi, text);
+}
+int getClockMidiIndexByName(const char* text) {
+  return ItemByName(clockMidiEntry, nClockMidi, text);
+}
 
 int GetClockSourceIndexByMIDIInIndex(int inputPosition) {
   if (inputPosition < 0 || inputPosition >= nMidi) return -1;
@@ -221,13 +233,17 @@ void GetCurrentMIDISource(int slot, MidiEntry& out) {
   out = gCurrentMIDISource[slot];
 }
 
-void GetCurrentMIDIClockSource(MidiEntry& out) { out = gCurrentMIDIClockSource; }
+void GetCurrentMIDIClockSource(MidiEntry& out) {
+  out = gCurrentMIDIClockSource;
+}
 
 void CreateMidiClient() {
   if (!g_client) TMW_THROW_IF_OSERR(MIDIClientCreate(CFSTR("Patina"), &midiNotify, nullptr, &g_client));
 }
 
-MIDIClientRef PatinaMIDIClient() { return g_client; }
+MIDIClientRef PatinaMIDIClient() {
+  return g_client;
+}
 
 std::string DescribeMidiInputs() {
   std::string text;

@@ -9,6 +9,7 @@
 #include "compat/toolbox/Headless.h"
 #include "compat/toolbox/Nib.h"
 #include "compat/window/HeadlessWindows.h"
+#include "compat/x11/X11Backend.h"
 #include "platform/TMWUtils.h"
 #include "standalone/Alerts.h"
 #include "standalone/AudioDevices.h"
@@ -43,6 +44,7 @@ AudioUnit editUnit = nullptr;
 std::string gUTF8BundleName;
 EventLoopTimerRef gIdleTimer = nullptr;
 bool gExiting = false;
+int gHeadlessStatus = 0;  // the status closing the window ends with
 
 std::string Utf8(CFStringRef text) {
   std::string out;
@@ -53,8 +55,7 @@ std::string Utf8(CFStringRef text) {
 // The editor window of the nib "Window": a compositing document window with a close box.
 OSStatus BuildEditorWindow(WindowRef* out) {
   const Rect bounds{80, 80, 380, 580};
-  return CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute | kWindowCloseBoxAttribute,
-                         &bounds, out);
+  return CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute | kWindowCloseBoxAttribute, &bounds, out);
 }
 
 void EndProcess(int status) {
@@ -67,21 +68,24 @@ void EndProcess(int status) {
 
 OSStatus editHandler(EventHandlerCallRef, EventRef event, void*) {
   if (GetEventClass(event) == kEventClassWindow && GetEventKind(event) == kEventWindowClose) {
-    EndProcess(0);
+    EndProcess(gHeadlessStatus);
     return noErr;
   }
   return eventNotHandledErr;
 }
 
 OSStatus commandHandler(EventHandlerCallRef, EventRef event, void*) {
-  if (GetEventClass(event) != kEventClassCommand || GetEventKind(event) != kEventCommandProcess) return eventNotHandledErr;
+  if (GetEventClass(event) != kEventClassCommand || GetEventKind(event) != kEventCommandProcess)
+    return eventNotHandledErr;
   HICommand command{};
   GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
   if (!(command.attributes & kHICommandFromMenu)) return eventNotHandledErr;
   return HandlePatinaCommand(command.commandID) ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
 }
 
-void IdleTimerProc(EventLoopTimerRef, void*) { RunIdleTasks(); }
+void IdleTimerProc(EventLoopTimerRef, void*) {
+  RunIdleTasks();
+}
 
 void NoteAlertTask(CFStringRef key) {
   ShowNoteAlert(key);
@@ -114,28 +118,61 @@ void SetPlayCommands(bool playing) {
   }
 }
 
-bool PluginReady() {
-  UInt32 ready = 0, size = sizeof ready;
-  if (AudioUnitGetProperty(editUnit, kAUPropertyReady, kAUScopeGlobal, 0, &ready, &size) != noErr) return true;
-  return ready != 0;
+// 0 while the plug-in starts, 1 when it reached the instrument, 2 when it did not.
+UInt32 PluginState() {
+  UInt32 state = 0, size = sizeof state;
+  if (AudioUnitGetProperty(editUnit, kAUPropertyReady, kAUScopeGlobal, 0, &state, &size) != noErr) return 1;
+  return state;
 }
 
-// Without a display: run until the plug-in has connected and received (and audio ran a while), save the
-// editor window, say where and what ran, and close the window as a user would.
-void RunHeadless(const PatinaOptions& options) {
-  const uint64_t start = compat::NowMicros();
-  // Receiving a whole memory at cable speed takes minutes; an hour means the plug-in hangs.
-  if (!compat::PumpEventsUntil([&] { return PluginReady() && compat::NowMicros() - start >= 1000000; }, 3600000))
-    std::fprintf(stderr, "zemra-editor: the editor did not finish starting within an hour\n");
-  const uint64_t frames = GetRenderedFrames();
-  const double seconds = double(compat::NowMicros() - GetDeviceStartTime()) / 1e6;
+// The editor window as the display shows it (the plug-in's view is a child window painting itself there),
+// copied into the window's port for saving.
+bool TakeWindowFromDisplay() {
+  compat::x11::Display* display = compat::x11::CurrentDisplay();
+  const compat::x11::NativeWindow native = compat::x11::NativeWindowOf(carbonWindow);
+  if (!display || !native) return false;
+  // The view paints in its own window: ask it to, and give it a few ticks to reach the display.
   HIViewSetNeedsDisplay(HIViewGetRoot(carbonWindow), true);
   HIViewRender(HIViewGetRoot(carbonWindow));
+  compat::PumpEventsFor(300);
+  CGrafPtr port = GetWindowPort(carbonWindow);
+  Rect bounds{};
+  GetPortBounds(port, &bounds);
+  const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
+  // The window's pixels on the display take in those of the view's child window.
+  std::vector<uint32_t> shown;
+  if (!display->ReadPixels(native, 0, 0, w, h, &shown)) return false;
+  PixMapHandle pm = GetGWorldPixMap(port);
+  auto* base = reinterpret_cast<uint8_t*>(GetPixBaseAddr(pm));
+  const int rowBytes = (*pm)->rowBytes & 0x3FFF;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      reinterpret_cast<uint32_t*>(base + y * rowBytes)[x] = 0xFF000000u | shown[size_t(y * w + x)];
+  return true;
+}
+
+// Run until the plug-in has connected and received (and audio ran a while), save the editor window, say
+// where and what ran, and close the window as a user would.
+// Returns the status the process ends with: 1 when the instrument was not reached.
+int RunHeadless(const PatinaOptions& options) {
+  const uint64_t start = compat::NowMicros();
+  // Receiving a whole memory at cable speed takes minutes; an hour means the plug-in hangs.
+  if (!compat::PumpEventsUntil([&] { return PluginState() != 0 && compat::NowMicros() - start >= 1500000; }, 3600000))
+    std::fprintf(stderr, "zemra-editor: the editor did not finish starting within an hour\n");
+  const bool connected = PluginState() == 1;
+  uint64_t frames = 0;
+  double seconds = 0;
+  GetRenderedFrames(frames, seconds);
+  if (!TakeWindowFromDisplay()) {
+    HIViewSetNeedsDisplay(HIViewGetRoot(carbonWindow), true);
+    HIViewRender(HIViewGetRoot(carbonWindow));
+  }
   const std::string png = options.png.empty() ? "zemra-editor.png" : options.png;
   if (compat::headless::SaveWindowAsPNG(carbonWindow, png.c_str()))
     std::printf("Editor window saved as %s\n", png.c_str());
   else
     std::fprintf(stderr, "zemra-editor: cannot write %s\n", png.c_str());
+  std::printf("Instrument: %s\n", connected ? "connected, memory received" : "not found");
   std::printf("MIDI inputs: %s\n", DescribeMidiInputs().c_str());
   if (const AudioDeviceID device = getCurrentAudioDeviceID()) {
     const int index = getAudioIndexByAudioDeviceID(device);
@@ -149,8 +186,10 @@ void RunHeadless(const PatinaOptions& options) {
   std::fflush(stdout);
   EventRef close = nullptr;
   CreateEvent(nullptr, kEventClassWindow, kEventWindowClose, 0, 0, &close);
+  gHeadlessStatus = connected ? 0 : 1;
   SendEventToEventTarget(close, GetWindowEventTarget(carbonWindow));
   ReleaseEvent(close);
+  return gHeadlessStatus;
 }
 
 // The windows and names start-up made, given back on every way out.
@@ -179,7 +218,8 @@ void StartUp(const PatinaOptions& options) {
   TMW_THROW_IF_OSERR(CreateSettingWindowFromNib(settingNib));
   TMW_THROW_IF_OSERR(CreateWindowFromNib(windowNib, CFSTR("CarbonWindowCompositing"), &carbonWindow));
   const EventTypeSpec windowEvents[] = {{kEventClassWindow, kEventWindowClose}};
-  TMW_THROW_IF_OSERR(InstallEventHandler(GetWindowEventTarget(carbonWindow), &editHandler, 1, windowEvents, nullptr, nullptr));
+  TMW_THROW_IF_OSERR(
+      InstallEventHandler(GetWindowEventTarget(carbonWindow), &editHandler, 1, windowEvents, nullptr, nullptr));
   SetWindowTitleWithCFString(carbonWindow, bundleName);
   DisposeNibReference(windowNib);
   DisposeNibReference(settingNib);
@@ -242,7 +282,9 @@ CFStringRef Patina_GetBundleName() {
   return CFSTR("Zemra Editor");
 }
 
-WindowRef getEditWindow() { return carbonWindow; }
+WindowRef getEditWindow() {
+  return carbonWindow;
+}
 
 void setEditUnit(AudioUnit unit) {
   editUnit = unit;
@@ -283,8 +325,12 @@ void editSynth() {
   const short width = short(bounds.size.width + 0.5), height = short(bounds.size.height + 0.5);
   SizeWindow(carbonWindow, width, height, true);
   // Centred on the main screen, below the menu bar.
-  const short screenWidth = 1280, screenHeight = 800, titleBar = 22, menuBar = 22;
-  short x = short((screenWidth - width) / 2), y = short((screenHeight - height) / 2);
+  compat::x11::Display* display = compat::x11::CurrentDisplay();
+  const int screenWidth = display ? display->ScreenWidth() : 1280,
+            screenHeight = display ? display->ScreenHeight() : 800;
+  const int titleBar = 22, menuBar = 22;
+  const short x = short((screenWidth - width) / 2);
+  short y = short((screenHeight - height) / 2);
   if (y - titleBar < menuBar) y = short(titleBar + menuBar + 2);
   MoveWindow(carbonWindow, x, y, false);
   ShowWindow(carbonWindow);
@@ -369,22 +415,23 @@ int PatinaMain(const PatinaOptions& options) {
   if (options.headless && !std::getenv("ZEMRA_TEST"))
     compat::headless::SetUnscriptedModalHandler(
         [](const std::string& what) { std::fprintf(stderr, "zemra-editor: %s\n", what.c_str()); });
+  std::string failed;
   try {
     StartUp(options);
   } catch (const PatinaStartupFailure& failure) {
-    std::fprintf(stderr, "zemra-editor: %s\n", failure.reason.c_str());
-    finishAudio();
-    ReleaseWindows();
-    return 1;
+    failed = failure.reason;
   } catch (const TMWException& e) {
     std::string message;
     e.getErrorMessage(message);
-    std::fprintf(stderr, "zemra-editor: start-up failed: %s %s\n", e.what(), message.c_str());
+    failed = std::string("start-up failed: ") + e.what() + " " + message;
+  }
+  if (!failed.empty()) {
+    std::fprintf(stderr, "zemra-editor: %s\n", failed.c_str());
     finishAudio();
     ReleaseWindows();
     return 1;
   }
-  if (options.headless) RunHeadless(options);
+  if (options.headless || !options.png.empty()) return RunHeadless(options);
   RunApplicationEventLoop();
   EndProcess(0);
   return 0;

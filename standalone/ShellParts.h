@@ -11,8 +11,6 @@
 
 // Audio engine.
 #include "standalone/engine/AudioEngine.h"
-// Frames the device rendered since audio last started (for the headless run's report).
-uint64_t GetRenderedFrames();
 
 // Settings file and window.
 void RegisterSettingWindowNib();                    // describes the nib "SettingWindow"
@@ -20,11 +18,11 @@ OSStatus CreateSettingWindowFromNib(IBNibRef nib);  // the window "SettingWindow
 WindowRef getSettingWindow();
 void ForgetSettingWindow();  // after the shell disposed of it
 void InstallSettingWindowEventHandler();
-void PrepareSettingWindowLists();  // start-up step 10
-void SetSettingDefaults();         // auto stop off, 100 percent, knob mode 2
+void PrepareSettingWindowLists();   // start-up step 10
+void SetSettingDefaults();          // auto stop off, 100 percent, knob mode 2
 bool loadSettings(bool atStartup);  // true when a saved item was not found again as saved
-bool setupPressed(bool save);      // applies the settings window; false when it failed
-void ResetOutputToNone();          // the output popup back to its first item (no device)
+bool setupPressed(bool save);       // applies the settings window; false when it failed
+void ResetOutputToNone();           // the output popup back to its first item (no device)
 void HardwareDevicesChanged();
 void MIDIDeviceChanged();
 void SelectCurrentClockSource();

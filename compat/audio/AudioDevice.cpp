@@ -32,7 +32,9 @@ Device::Device(DeviceSpec spec) : spec_(std::move(spec)) {
     if (s.current.sampleRate == 0) s.current.sampleRate = spec_.rate;
 }
 
-Device::~Device() { Shutdown(); }
+Device::~Device() {
+  Shutdown();
+}
 
 void Device::Attach(AudioDeviceID id, std::vector<AudioStreamID> outputs, std::vector<AudioStreamID> inputs) {
   id_ = id;
@@ -68,8 +70,9 @@ Float64 Device::Rate() const {
 OSStatus Device::SetRate(Float64 rate) {
   {
     std::lock_guard<std::mutex> guard(lock_);
-    const bool offered = std::any_of(spec_.rates.begin(), spec_.rates.end(),
-                                     [rate](const AudioValueRange& r) { return rate >= r.minimum && rate <= r.maximum; });
+    const bool offered = std::any_of(spec_.rates.begin(), spec_.rates.end(), [rate](const AudioValueRange& r) {
+      return rate >= r.minimum && rate <= r.maximum;
+    });
     if (!offered) return kAudioDeviceUnsupportedFormatError;
     if (rate == spec_.rate) return noErr;
     spec_.rate = rate;
@@ -378,6 +381,14 @@ bool Device::RunCycle(const AudioTimeStamp& time) {
   return true;
 }
 
+bool Device::RunCycleInto(AudioBufferList* out, const AudioTimeStamp& time) {
+  std::unique_lock<std::recursive_mutex> io(ioLock_, std::try_to_lock);
+  if (!io.owns_lock()) return false;
+  if (std::none_of(procs_.begin(), procs_.end(), [](const Proc& p) { return p.started; })) return false;
+  RunProcs(out, time);
+  return true;
+}
+
 void Device::RunProcs(AudioBufferList* out, const AudioTimeStamp& time) {
   for (const Proc& p : procs_)
     if (p.started) p.proc(id_, &time, nullptr, nullptr, out, &time, p.clientData);
@@ -391,6 +402,8 @@ std::vector<float> Device::LastOutput(size_t buffer) const {
   return samples;
 }
 
-void Device::Notify(AudioPropertyID property) const { PostNotice(id_, property); }
+void Device::Notify(AudioPropertyID property) const {
+  PostNotice(id_, property);
+}
 
 }  // namespace compat::audio

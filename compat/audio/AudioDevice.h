@@ -18,7 +18,7 @@ namespace compat::audio {
 
 struct StreamSpec {
   std::vector<AudioStreamBasicDescription> formats{};  // available physical formats, in the device's order
-  AudioStreamBasicDescription current{};              // the physical format in use; the first one when unset
+  AudioStreamBasicDescription current{};               // the physical format in use; the first one when unset
 };
 
 struct DeviceSpec {
@@ -77,6 +77,9 @@ class Device {
 
   // One cycle into the device's own buffers (clock thread, pumps); false when nothing is started.
   bool RunCycle(const AudioTimeStamp& time);
+  // One cycle into buffers the backend provides (a server's), skipped while the procedures are being
+  // changed: the server's thread must not wait; false when nothing ran.
+  bool RunCycleInto(AudioBufferList* out, const AudioTimeStamp& time);
   // The last cycle's output of one buffer as float samples (fake devices keep float formats).
   std::vector<float> LastOutput(size_t buffer) const;
 

@@ -71,8 +71,7 @@ OSStatus AudioDeviceCopyClockSourceName(AudioDeviceID device, UInt32 source, CFS
 // format) for the cycle that `outputTime` stamps. Runs on the device's IO thread.
 using AudioDeviceIOProc = OSStatus (*)(AudioDeviceID device, const AudioTimeStamp* now,
                                        const AudioBufferList* inputData, const AudioTimeStamp* inputTime,
-                                       AudioBufferList* outputData, const AudioTimeStamp* outputTime,
-                                       void* clientData);
+                                       AudioBufferList* outputData, const AudioTimeStamp* outputTime, void* clientData);
 using AudioDeviceIOProcID = AudioDeviceIOProc;
 OSStatus AudioDeviceCreateIOProcID(AudioDeviceID device, AudioDeviceIOProc proc, void* clientData,
                                    AudioDeviceIOProcID* outID);
@@ -86,9 +85,8 @@ OSStatus AudioDeviceStop(AudioDeviceID device, AudioDeviceIOProcID id);
 // are kept for the caller's symmetry with removal and do not filter.
 using AudioDevicePropertyListenerProc = OSStatus (*)(AudioDeviceID device, UInt32 channel, Boolean isInput,
                                                      AudioPropertyID property, void* clientData);
-OSStatus AudioDeviceAddPropertyListener(AudioDeviceID device, UInt32 channel, Boolean isInput,
-                                        AudioPropertyID property, AudioDevicePropertyListenerProc proc,
-                                        void* clientData);
+OSStatus AudioDeviceAddPropertyListener(AudioDeviceID device, UInt32 channel, Boolean isInput, AudioPropertyID property,
+                                        AudioDevicePropertyListenerProc proc, void* clientData);
 OSStatus AudioDeviceRemovePropertyListener(AudioDeviceID device, UInt32 channel, Boolean isInput,
                                            AudioPropertyID property, AudioDevicePropertyListenerProc proc);
 
@@ -97,4 +95,5 @@ OSStatus AudioStreamGetOwningDevice(AudioStreamID stream, AudioDeviceID* device)
 OSStatus AudioStreamGetPhysicalFormat(AudioStreamID stream, AudioStreamBasicDescription* format);
 OSStatus AudioStreamSetPhysicalFormat(AudioStreamID stream, const AudioStreamBasicDescription& format);
 OSStatus AudioStreamGetVirtualFormat(AudioStreamID stream, AudioStreamBasicDescription* format);
-OSStatus AudioStreamGetAvailablePhysicalFormats(AudioStreamID stream, std::vector<AudioStreamBasicDescription>* formats);
+OSStatus AudioStreamGetAvailablePhysicalFormats(AudioStreamID stream,
+                                                std::vector<AudioStreamBasicDescription>* formats);

@@ -139,6 +139,22 @@ OSStatus WithDevice(AudioDeviceID id, const std::function<OSStatus(Device&)>& ca
   return d ? call(*d) : kAudioHardwareBadDeviceError;
 }
 
+// A value of the device that cannot fail once the device is there.
+template <class T, class F>
+OSStatus ReadDevice(AudioDeviceID id, T* out, F value) {
+  return WithDevice(id, [&](Device& d) {
+    *out = value(d);
+    return noErr;
+  });
+}
+
+OSStatus WithStream(AudioStreamID stream, const std::function<OSStatus(Device&, bool input, size_t index)>& call) {
+  bool input = false;
+  size_t index = 0;
+  std::shared_ptr<Device> d = FindStream(stream, &input, &index);
+  return d ? call(*d, input, index) : kAudioHardwareBadStreamError;
+}
+
 }  // namespace
 
 void PostNotice(AudioDeviceID device, AudioPropertyID property) {
@@ -161,8 +177,12 @@ void FlushAudioNotices() {
   s.queueIdle.wait(guard, [&] { return s.queue.empty() && !s.delivering; });
 }
 
-void ClearDevicesForTest() { ReplaceDevices({}, true); }
-void RestoreSystemDevices() { ReplaceDevices({}, false); }
+void ClearDevicesForTest() {
+  ReplaceDevices({}, true);
+}
+void RestoreSystemDevices() {
+  ReplaceDevices({}, false);
+}
 
 AudioDeviceID AddFakeDevice(const DeviceSpec& spec) {
   System& s = TheSystem();
@@ -227,11 +247,19 @@ void ChangeDeviceClockSource(AudioDeviceID device, UInt32 source) {
 }  // namespace compat::audio
 
 using compat::audio::Device;
+using compat::audio::ReadDevice;
 using compat::audio::WithDevice;
+using compat::audio::WithStream;
 
-UInt64 AudioGetCurrentHostTime() { return compat::HostTimeNanos(); }
-UInt64 AudioConvertHostTimeToNanos(UInt64 hostTime) { return hostTime; }
-Float64 AudioGetHostClockFrequency() { return 1e9; }
+UInt64 AudioGetCurrentHostTime() {
+  return compat::HostTimeNanos();
+}
+UInt64 AudioConvertHostTimeToNanos(UInt64 hostTime) {
+  return hostTime;
+}
+Float64 AudioGetHostClockFrequency() {
+  return 1e9;
+}
 
 OSStatus AudioHardwareGetDevices(std::vector<AudioDeviceID>* devices) {
   auto& s = compat::audio::TheSystem();
@@ -256,7 +284,8 @@ OSStatus AudioHardwareRemovePropertyListener(AudioPropertyID property, AudioHard
   auto& s = compat::audio::TheSystem();
   std::lock_guard<std::recursive_mutex> guard(s.deliver);
   auto& list = s.hardwareListeners;
-  auto it = std::find_if(list.begin(), list.end(), [&](const auto& l) { return l.property == property && l.proc == proc; });
+  auto it =
+      std::find_if(list.begin(), list.end(), [&](const auto& l) { return l.property == property && l.proc == proc; });
   if (it == list.end()) return kAudioHardwareIllegalOperationError;
   list.erase(it);
   return noErr;
@@ -272,17 +301,11 @@ OSStatus AudioDeviceGetName(AudioDeviceID device, CFStringRef* outName) {
 }
 
 OSStatus AudioDeviceGetStreams(AudioDeviceID device, Boolean isInput, std::vector<AudioStreamID>* streams) {
-  return WithDevice(device, [&](Device& d) {
-    *streams = d.Streams(isInput);
-    return noErr;
-  });
+  return ReadDevice(device, streams, [&](Device& d) { return d.Streams(isInput); });
 }
 
 OSStatus AudioDeviceGetNominalSampleRate(AudioDeviceID device, Float64* rate) {
-  return WithDevice(device, [&](Device& d) {
-    *rate = d.Rate();
-    return noErr;
-  });
+  return ReadDevice(device, rate, [&](Device& d) { return d.Rate(); });
 }
 
 OSStatus AudioDeviceSetNominalSampleRate(AudioDeviceID device, Float64 rate) {
@@ -290,17 +313,11 @@ OSStatus AudioDeviceSetNominalSampleRate(AudioDeviceID device, Float64 rate) {
 }
 
 OSStatus AudioDeviceGetAvailableNominalSampleRates(AudioDeviceID device, std::vector<AudioValueRange>* ranges) {
-  return WithDevice(device, [&](Device& d) {
-    *ranges = d.Rates();
-    return noErr;
-  });
+  return ReadDevice(device, ranges, [&](Device& d) { return d.Rates(); });
 }
 
 OSStatus AudioDeviceGetBufferFrameSize(AudioDeviceID device, UInt32* frames) {
-  return WithDevice(device, [&](Device& d) {
-    *frames = d.Frames();
-    return noErr;
-  });
+  return ReadDevice(device, frames, [&](Device& d) { return d.Frames(); });
 }
 
 OSStatus AudioDeviceSetBufferFrameSize(AudioDeviceID device, UInt32 frames) {
@@ -308,10 +325,7 @@ OSStatus AudioDeviceSetBufferFrameSize(AudioDeviceID device, UInt32 frames) {
 }
 
 OSStatus AudioDeviceGetBufferFrameSizeRange(AudioDeviceID device, AudioValueRange* range) {
-  return WithDevice(device, [&](Device& d) {
-    *range = d.FrameRange();
-    return noErr;
-  });
+  return ReadDevice(device, range, [&](Device& d) { return d.FrameRange(); });
 }
 
 OSStatus AudioDeviceGetClockSources(AudioDeviceID device, std::vector<UInt32>* sources, Boolean* settable) {
@@ -379,26 +393,19 @@ OSStatus AudioDeviceRemovePropertyListener(AudioDeviceID device, UInt32, Boolean
 }
 
 OSStatus AudioStreamGetOwningDevice(AudioStreamID stream, AudioDeviceID* device) {
-  bool input;
-  size_t index;
-  auto d = compat::audio::FindStream(stream, &input, &index);
-  if (!d) return kAudioHardwareBadStreamError;
-  *device = d->Id();
-  return noErr;
+  return WithStream(stream, [&](Device& d, bool, size_t) {
+    *device = d.Id();
+    return noErr;
+  });
 }
 
 OSStatus AudioStreamGetPhysicalFormat(AudioStreamID stream, AudioStreamBasicDescription* format) {
-  bool input;
-  size_t index;
-  auto d = compat::audio::FindStream(stream, &input, &index);
-  return d ? d->StreamFormat(input, index, format) : kAudioHardwareBadStreamError;
+  return WithStream(stream, [&](Device& d, bool input, size_t index) { return d.StreamFormat(input, index, format); });
 }
 
 OSStatus AudioStreamSetPhysicalFormat(AudioStreamID stream, const AudioStreamBasicDescription& format) {
-  bool input;
-  size_t index;
-  auto d = compat::audio::FindStream(stream, &input, &index);
-  return d ? d->SetStreamFormat(input, index, format) : kAudioHardwareBadStreamError;
+  return WithStream(stream,
+                    [&](Device& d, bool input, size_t index) { return d.SetStreamFormat(input, index, format); });
 }
 
 // Samples reach the IO procedure in the physical format: the virtual format is the same.
@@ -406,9 +413,8 @@ OSStatus AudioStreamGetVirtualFormat(AudioStreamID stream, AudioStreamBasicDescr
   return AudioStreamGetPhysicalFormat(stream, format);
 }
 
-OSStatus AudioStreamGetAvailablePhysicalFormats(AudioStreamID stream, std::vector<AudioStreamBasicDescription>* formats) {
-  bool input;
-  size_t index;
-  auto d = compat::audio::FindStream(stream, &input, &index);
-  return d ? d->StreamFormats(input, index, formats) : kAudioHardwareBadStreamError;
+OSStatus AudioStreamGetAvailablePhysicalFormats(AudioStreamID stream,
+                                                std::vector<AudioStreamBasicDescription>* formats) {
+  return WithStream(stream,
+                    [&](Device& d, bool input, size_t index) { return d.StreamFormats(input, index, formats); });
 }

@@ -14,12 +14,13 @@ using AudioUnitRenderActionFlags = UInt32;
 
 enum : AudioUnitScope { kAUScopeGlobal = 0, kAUScopeInput = 1, kAUScopeOutput = 2 };
 enum : AudioUnitPropertyID {
-  kAUPropertyFastDispatch = 5,           // element kAURenderSelect: the render function
-  kAUPropertyStreamFormat = 8,           // AudioStreamBasicDescription
+  kAUPropertyFastDispatch = 5,            // element kAURenderSelect: the render function
+  kAUPropertyStreamFormat = 8,            // AudioStreamBasicDescription
   kAUPropertyMaximumFramesPerSlice = 14,  // UInt32
-  kAUPropertyUIComponentList = 18,       // ComponentDescription[]: the unit's views
-  kAUPropertyHostCallbacks = 27,         // HostCallbackInfo
-  // UInt32, read only: nonzero once the unit has finished starting (the editor: connected and received).
+  kAUPropertyUIComponentList = 18,        // ComponentDescription[]: the unit's views
+  kAUPropertyHostCallbacks = 27,          // HostCallbackInfo
+  // UInt32, read only: 0 while the unit is starting; then 1 when it reached its instrument (the editor:
+  // connected and received), 2 when it did not.
   kAUPropertyReady = MakeOSType("Zrdy"),
 };
 constexpr UInt32 kAURenderSelect = 14;
@@ -45,8 +46,8 @@ struct HostCallbackInfo {
 
 OSStatus AudioUnitInitialize(AudioUnit unit);
 OSStatus AudioUnitUninitialize(AudioUnit unit);
-OSStatus AudioUnitGetPropertyInfo(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
-                                  UInt32* size, Boolean* writable);
+OSStatus AudioUnitGetPropertyInfo(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope,
+                                  AudioUnitElement element, UInt32* size, Boolean* writable);
 OSStatus AudioUnitGetProperty(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
                               void* data, UInt32* size);
 OSStatus AudioUnitSetProperty(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,

@@ -40,7 +40,9 @@ void Idle(EventLoopTimerRef, void* data) {
 OSStatus Draw(ViewControl* v, EventRef event) {
   CGContextRef cg = nullptr;
   GetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, nullptr, sizeof cg, nullptr, &cg);
-  if (!cg || v->native || !v->ops->drawView) return eventNotHandledErr;
+  if (!cg || !v->ops->drawView) return eventNotHandledErr;
+  // On a display the view is a window of its own: it only needs telling that the host's window was drawn.
+  if (v->native) return v->ops->drawView(GetComponentInstanceStorage(v->view), nullptr, 0, 0, 0);
   v->pixels.assign(size_t(v->width) * size_t(v->height), 0);
   if (v->ops->drawView(GetComponentInstanceStorage(v->view), v->pixels.data(), v->width, v->height, v->width) != noErr)
     return eventNotHandledErr;

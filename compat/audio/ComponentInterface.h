@@ -26,7 +26,8 @@ struct ZemraComponentOps {
   OSStatus (*createView)(void* self, void* unitSelf, unsigned long nativeParent, int* width, int* height);
   // Runs the view's idle (and its copy of the platform layer's loop) on the host's main thread.
   void (*idleView)(void* self);
-  // Paints the view into 0xAARRGGBB pixels, rows `rowPixels` apart.
+  // Paints the view into 0xAARRGGBB pixels, rows `rowPixels` apart; with null pixels (on a display) the
+  // view draws itself in its own window.
   OSStatus (*drawView)(void* self, UInt32* pixels, int width, int height, int rowPixels);
 };
 

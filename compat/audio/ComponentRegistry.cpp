@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -166,7 +166,9 @@ OSErr CloseComponent(ComponentInstance instance) {
   return noErr;
 }
 
-void* GetComponentInstanceStorage(ComponentInstance instance) { return instance ? instance->self : nullptr; }
+void* GetComponentInstanceStorage(ComponentInstance instance) {
+  return instance ? instance->self : nullptr;
+}
 
 // ---- music devices -------------------------------------------------------------------------------------------------
 
@@ -187,8 +189,8 @@ OSStatus AudioUnitUninitialize(AudioUnit unit) {
   return unit->ops->uninitialize(unit->self);
 }
 
-OSStatus AudioUnitGetPropertyInfo(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
-                                  UInt32* size, Boolean* writable) {
+OSStatus AudioUnitGetPropertyInfo(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope,
+                                  AudioUnitElement element, UInt32* size, Boolean* writable) {
   if (OSStatus s = Call(unit, &ZemraComponentOps::getPropertyInfo)) return s;
   return unit->ops->getPropertyInfo(unit->self, id, scope, element, size, writable);
 }
@@ -213,5 +215,7 @@ OSStatus MusicDeviceMIDIEvent(MusicDeviceComponent unit, UInt32 status, UInt32 d
 
 namespace compat::audio {
 // For the view control (AudioUnitView.cpp).
-const ZemraComponentOps* OpsOf(ComponentInstance instance) { return instance ? instance->ops : nullptr; }
+const ZemraComponentOps* OpsOf(ComponentInstance instance) {
+  return instance ? instance->ops : nullptr;
+}
 }  // namespace compat::audio

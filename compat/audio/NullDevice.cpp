@@ -21,8 +21,8 @@ AudioStreamBasicDescription PCMFormat(Float64 rate, UInt32 bits, UInt32 channels
   AudioStreamBasicDescription f{};
   f.sampleRate = rate;
   f.formatID = kAudioFormatLinearPCM;
-  f.formatFlags = UInt32(isFloat ? kAudioFormatFlagIsFloat : kAudioFormatFlagIsSignedInteger) | kAudioFormatFlagIsPacked |
-                  (nonInterleaved ? UInt32(kAudioFormatFlagIsNonInterleaved) : 0u);
+  f.formatFlags = UInt32(isFloat ? kAudioFormatFlagIsFloat : kAudioFormatFlagIsSignedInteger) |
+                  kAudioFormatFlagIsPacked | (nonInterleaved ? UInt32(kAudioFormatFlagIsNonInterleaved) : 0u);
   const UInt32 bytes = (bits + 7) / 8;
   f.bytesPerFrame = nonInterleaved ? bytes : bytes * channels;
   f.bytesPerPacket = f.bytesPerFrame;

@@ -34,8 +34,12 @@ void SetCommand(MenuRef menu, MenuCommand command, bool enable) {
 
 }  // namespace
 
-void EnableMenuCommand(MenuRef menu, MenuCommand command) { SetCommand(menu, command, true); }
-void DisableMenuCommand(MenuRef menu, MenuCommand command) { SetCommand(menu, command, false); }
+void EnableMenuCommand(MenuRef menu, MenuCommand command) {
+  SetCommand(menu, command, true);
+}
+void DisableMenuCommand(MenuRef menu, MenuCommand command) {
+  SetCommand(menu, command, false);
+}
 
 Boolean IsMenuCommandEnabled(MenuRef menu, MenuCommand command) {
   if (!menu) {

@@ -66,7 +66,8 @@ struct Engine {
   float fadingStep = 0.0f;
   std::atomic<bool> playing{false};
   std::atomic<uint64_t> startTime{0};
-  std::atomic<uint64_t> rendered{0};
+  // Clock time at the entry of the first measured cycle and of the latest, and the frames between them.
+  std::atomic<uint64_t> firstEntry{0}, lastEntry{0}, framesBetween{0}, rendered{0};
   bool recovering = false;
 };
 
@@ -100,6 +101,14 @@ OSStatus Process(AudioDeviceID, const AudioTimeStamp* now, const AudioBufferList
                  AudioBufferList* out, const AudioTimeStamp*, void*) {
   Engine& e = E();
   if (!out) return noErr;
+  // The measure of frames starts a quarter second in, past the start's own delays.
+  const uint64_t entry = compat::NowMicros();
+  if (entry - e.startTime < 250000) {
+    e.firstEntry = entry;
+    e.rendered = 0;
+  }
+  e.framesBetween = e.rendered.load();
+  e.lastEntry = entry;
   CalcCPULoad_BeginProcess();
   PatinaHostMIDIManager_InProcess(now && (now->flags & kAudioTimeStampHostTimeValid) ? AudioConvertHostTimeToNanos(now->hostTime)
                                                                                     : 0);
@@ -397,6 +406,9 @@ void startGraph() {
   e.fading = true;
   e.startTime = compat::NowMicros();
   e.rendered = 0;
+  e.firstEntry = e.startTime.load();
+  e.lastEntry = e.startTime.load();
+  e.framesBetween = 0;
   OSStatus status = AudioDeviceStart(e.currentAudioDeviceID, e.procID);
   if (status != noErr) {
     AudioUnitUninitialize(e.synthUnit);
@@ -450,7 +462,10 @@ AudioDeviceID getCurrentAudioDeviceID() { return E().currentAudioDeviceID; }
 AudioStreamBasicDescription getCurrentFormat() { return E().currentFormat; }
 UInt32 getCurrentBufferFrameSize() { return E().deviceBufferFrameSize; }
 uint64_t GetDeviceStartTime() { return E().startTime; }
-uint64_t GetRenderedFrames() { return E().rendered; }
+void GetRenderedFrames(uint64_t& frames, double& seconds) {
+  frames = E().framesBetween;
+  seconds = double(E().lastEntry - E().firstEntry) / 1e6;
+}
 UInt32 getFirstOutputChannel() { return E().firstChannel; }
 ChannelPlacement getChannelPlacement() { return E().placement; }
 int getConverterCount() { return int(E().converters[0] != nullptr) + int(E().converters[1] != nullptr); }

@@ -55,8 +55,9 @@ AudioDeviceID getCurrentAudioDeviceID();
 AudioStreamBasicDescription getCurrentFormat();
 UInt32 getCurrentBufferFrameSize();
 uint64_t GetDeviceStartTime();
-// Frames rendered since audio last started.
-uint64_t GetRenderedFrames();
+// Frames rendered between the starts of the first measured and the latest cycle since audio last
+// started, and the clock time between them.
+void GetRenderedFrames(uint64_t& frames, double& seconds);
 UInt32 getFirstOutputChannel();
 
 // Where the two output channels lie in the device's buffers (-1: beyond the device's channels).

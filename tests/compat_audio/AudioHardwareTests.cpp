@@ -122,8 +122,11 @@ TEST_F(FakeDevices, TakeRefuseAndAnnounceChangesAsScripted) {
     UInt32 frames;
     OSStatus status;
     UInt32 after;
-  } cases[] = {{128, noErr, 128}, {256, kAudioHardwareIllegalOperationError, 128}, {32, kAudioHardwareIllegalOperationError, 128},
-               {4096, noErr, 4096}, {8192, kAudioHardwareIllegalOperationError, 4096}};
+  } cases[] = {{128, noErr, 128},
+               {256, kAudioHardwareIllegalOperationError, 128},
+               {32, kAudioHardwareIllegalOperationError, 128},
+               {4096, noErr, 4096},
+               {8192, kAudioHardwareIllegalOperationError, 4096}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frames);
     EXPECT_EQ(c.status, AudioDeviceSetBufferFrameSize(d, c.frames));

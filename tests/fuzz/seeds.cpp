@@ -1,4 +1,4 @@
-// Writes seed inputs for the fuzz targets from our own writers: seeds <dir> makes <dir>/archive,
+// Writes seed inputs for the fuzz targets from our own writers: seeds <dir> makes <dir>/archive, <dir>/chunk,
 // <dir>/stream, <dir>/pcg, <dir>/hilevel and <dir>/settings.
 #include <cstdio>
 #include <filesystem>
@@ -57,7 +57,10 @@ int main(int argc, char** argv) {
     p.image = image.get();
     std::memcpy(p.filter, filter, sizeof filter);
     std::stringstream out;
-    if (PersistSaveStream(out, &p)) Put(root / "stream", "type" + std::to_string(int(type)), out.str());
+    if (!PersistSaveStream(out, &p)) continue;
+    Put(root / "stream", "type" + std::to_string(int(type)), out.str());
+    // Host chunks are the same streams, handed over as a pointer and a size.
+    Put(root / "chunk", "type" + std::to_string(int(type)), out.str());
   }
 
   const Bytes zemra = PcgFile(0x95, Concat({Chunk("PRG1", 0, Bank("PBK1", 0x30, 1, SIZE_PROG, Bytes(2 * SIZE_PROG, 3))),

@@ -176,4 +176,31 @@ TEST_F(ConnectedEffect, BadChunksAreRefusedAndChangeNothing) {
   EXPECT_EQ(1, host.SetChunk(good.data(), int32_t(good.size()), false)) << "a good chunk after them";
 }
 
+// The host opens a song while the instrument's sequencer plays: the chunk waits for the song to stop.
+TEST_F(ConnectedEffect, AChunkThatComesWhileASongPlaysIsTakenWhenItStops) {
+  const std::string chunk = host.GetChunk(false);
+  CHUNK_REMOTESYNTH& image = *effect->GetSynth()->GetRawChunkPtr();
+  const std::string name(reinterpret_cast<const char*>(image.prog[1][7].b), 24);
+  std::memcpy(image.prog[1][7].b, "Changed Meanwhile       ", 24);
+  effect->GetSynth()->PutMode(eModeMulti);
+  ASSERT_TRUE(testsupport::WaitFor([&] {
+    host.EffectIdle();
+    return sim.Mode() == eModeMulti && effect->GetSynth()->GetMode() == eModeMulti;
+  }));
+  const uint8_t start = 0xFA, stop = 0xFC;
+  sim.SendRaw(&start, 1);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return effect->GetSynth()->GetSongRunning(); }));
+
+  EXPECT_EQ(1, host.SetChunk(chunk.data(), int32_t(chunk.size()), false)) << "kept, not refused";
+  EXPECT_TRUE(effect->HasPendingChunk());
+  EXPECT_EQ(0, std::memcmp(image.prog[1][7].b, "Changed Meanwhile", 17)) << "taken while the song plays";
+
+  sim.SendRaw(&stop, 1);
+  ASSERT_TRUE(testsupport::WaitFor([&] {
+    host.EffectIdle();
+    return !effect->HasPendingChunk();
+  }));
+  EXPECT_EQ(name, std::string(reinterpret_cast<const char*>(image.prog[1][7].b), 24));
+}
+
 }  // namespace

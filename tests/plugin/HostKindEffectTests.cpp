@@ -87,7 +87,7 @@ TEST(HostKinds, AnswersEveryHostGetsAlike) {
 
   // Program numbers outside the bank are ignored, and the answer stays a program number.
   host.SetProgram(7);
-  for (int bad : {128, 255, -1, 100000}) {
+  for (int bad : {128, 255, -1, 261, 100000}) {  // 261 would wrap to 5
     host.SetProgram(bad);
     EXPECT_EQ(7, host.GetProgram()) << bad;
   }
@@ -118,6 +118,19 @@ TEST(HostKinds, ModeChangesResetTheGlobalChannelsBankSelect) {
     effect->OnRemoteSynthModeChanged(nullptr, c.mode);
     EXPECT_EQ(c.reset, effect->GetBankSelect(0, 0) == 0xFF && effect->GetBankSelect(0, 1) == 0xFF);
   }
+}
+
+// Note bytes from outside count on their 7 bits: a note number of 200 is note 72, never a row past the table.
+TEST(HostMidi, HeldNotesCountSevenBitNotesWhateverTheHostSends) {
+  PluginFolders folders;
+  VstHost host;
+  ASSERT_TRUE(host.Start(&ZemraEditorCreateEffectInstance)) << host.Error();
+  Q52230Vst* effect = EffectOf(host);
+  host.Process(16, {{.deltaFrames = 0, .flags = 0, .bytes = {0x93, 200, 100}}, {.deltaFrames = 1, .flags = 0, .bytes = {0x93, 255, 1}}});
+  EXPECT_EQ(1, effect->GetNoteInfo(200 & 0x7F, 1u << 3));
+  EXPECT_EQ(1, effect->GetNoteInfo(127, 1u << 3));
+  host.Process(16, {{.deltaFrames = 0, .flags = 0, .bytes = {0x83, 200, 0}}});
+  EXPECT_EQ(0, effect->GetNoteInfo(72, 0xFFFF));
 }
 
 }  // namespace

@@ -45,7 +45,9 @@ class DeviceList : public ::testing::Test {
   }
 };
 
-StreamSpec Out(std::vector<AudioStreamBasicDescription> formats) { return StreamSpec{std::move(formats), {}}; }
+StreamSpec Out(std::vector<AudioStreamBasicDescription> formats) {
+  return StreamSpec{std::move(formats), {}};
+}
 
 std::vector<std::string> Names(int device) {
   std::vector<std::string> names;
@@ -63,21 +65,25 @@ TEST_F(DeviceList, OffersTheFormatsEachDeviceCanPlay) {
     DeviceSpec spec;
     std::vector<std::string> names;
   };
-  DeviceSpec anyRate{.name = "Any rate", .outputs = {Out({PCMFormat(0, 24, 2), PCMFormat(0, 16, 2)})},
+  DeviceSpec anyRate{.name = "Any rate",
+                     .outputs = {Out({PCMFormat(0, 24, 2), PCMFormat(0, 16, 2)})},
                      .rates = {{44100, 48000}, {96000, 96000}}};
   DeviceSpec fixed{.name = "Fixed",
                    .outputs = {Out({PCMFormat(44100, 24, 2), PCMFormat(192000, 24, 2), PCMFormat(96000, 16, 2),
                                     PCMFormat(32000, 16, 2)})}};
   DeviceSpec mono{.name = "Mono", .outputs = {Out({PCMFormat(44100, 24, 1)})}};
-  DeviceSpec twoStreams{.name = "Two streams", .outputs = {Out({PCMFormat(44100, 24, 2)}), Out({PCMFormat(44100, 24, 2)})}};
+  DeviceSpec twoStreams{.name = "Two streams",
+                        .outputs = {Out({PCMFormat(44100, 24, 2)}), Out({PCMFormat(44100, 24, 2)})}};
   AudioStreamBasicDescription compressed = PCMFormat(44100, 16, 2);
   compressed.formatID = MakeOSType("aac ");
   DeviceSpec notPCM{.name = "Not PCM", .outputs = {Out({compressed})}};
   const Case cases[] = {
-      {"any rate: each position once per offered rate", anyRate,
+      {"any rate: each position once per offered rate",
+       anyRate,
        {"16Bits/44100Hz/2CH", "16Bits/48000Hz/2CH", "16Bits/96000Hz/2CH", "24Bits/44100Hz/2CH", "24Bits/48000Hz/2CH",
         "24Bits/96000Hz/2CH"}},
-      {"fixed rates sort as text; below 44100 is left out", fixed,
+      {"fixed rates sort as text; below 44100 is left out",
+       fixed,
        {"16Bits/96000Hz/2CH", "24Bits/192000Hz/2CH", "24Bits/44100Hz/2CH"}},
       {"one channel in all", mono, {}},
       {"channels summed over streams", twoStreams, {"24Bits/44100Hz/4CH"}},
@@ -120,8 +126,10 @@ TEST_F(DeviceList, LeavesOutWhatCannotBeDescribedAndAlertsOnlyForTheListItself) 
 }
 
 TEST_F(DeviceList, LooksUpDevicesAndFormats) {
-  const AudioDeviceID a = AddFakeDevice({.name = "A", .outputs = {Out({PCMFormat(44100, 16, 2), PCMFormat(48000, 24, 2)})}});
-  const AudioDeviceID b = AddFakeDevice({.name = "B", .outputs = {Out({PCMFormat(44100, 16, 2)})}, .frameRange = {16, 16384}});
+  const AudioDeviceID a =
+      AddFakeDevice({.name = "A", .outputs = {Out({PCMFormat(44100, 16, 2), PCMFormat(48000, 24, 2)})}});
+  const AudioDeviceID b =
+      AddFakeDevice({.name = "B", .outputs = {Out({PCMFormat(44100, 16, 2)})}, .frameRange = {16, 16384}});
   getAllDevices();
   AudioDeviceID found = 0;
   EXPECT_EQ(3, getAudioDeviceIndexByName("B", found));
@@ -156,12 +164,12 @@ TEST_F(DeviceList, LooksUpDevicesAndFormats) {
 }
 
 TEST_F(DeviceList, ClockSourcesAndFormatsAreSetOnTheDevice) {
-  const AudioDeviceID clocked = AddFakeDevice({.name = "Clocked",
-                                               .outputs = {Out({PCMFormat(44100, 24, 2), PCMFormat(48000, 24, 2)}),
-                                                           Out({PCMFormat(44100, 16, 2), PCMFormat(48000, 16, 2),
-                                                                PCMFormat(48000, 24, 2)})},
-                                               .clockSources = {{1, "Internal"}, {5, "S/PDIF"}},
-                                               .clockSource = 1});
+  const AudioDeviceID clocked =
+      AddFakeDevice({.name = "Clocked",
+                     .outputs = {Out({PCMFormat(44100, 24, 2), PCMFormat(48000, 24, 2)}),
+                                 Out({PCMFormat(44100, 16, 2), PCMFormat(48000, 16, 2), PCMFormat(48000, 24, 2)})},
+                     .clockSources = {{1, "Internal"}, {5, "S/PDIF"}},
+                     .clockSource = 1});
   const AudioDeviceID anyRate = AddFakeDevice(
       {.name = "Any", .outputs = {Out({PCMFormat(0, 24, 2)})}, .rates = {{8000, 192000}}, .notifiesFormat = false});
   getAllDevices();

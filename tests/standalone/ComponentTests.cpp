@@ -7,8 +7,8 @@
 #include <string>
 
 #include "compat/audio/ComponentInterface.h"
-#include "compat/window/HeadlessWindows.h"
 #include "compat/toolbox/EventLoop.h"
+#include "compat/window/HeadlessWindows.h"
 #include "plugin/PatinaInterface.h"
 #include "tests/standalone/component/TestComponentState.h"
 #include "tests/support/Wait.h"
@@ -86,7 +86,8 @@ TEST_F(Components, TheUnitTakesAHostsCallsAsItsEffectsCalls) {
 
   AudioUnitRenderProc render = nullptr;
   UInt32 size = sizeof render;
-  ASSERT_EQ(noErr, AudioUnitGetProperty(unit, kAUPropertyFastDispatch, kAUScopeGlobal, kAURenderSelect, &render, &size));
+  ASSERT_EQ(noErr,
+            AudioUnitGetProperty(unit, kAUPropertyFastDispatch, kAUScopeGlobal, kAURenderSelect, &render, &size));
   ASSERT_NE(nullptr, render);
   void* storage = GetComponentInstanceStorage(unit);
 
@@ -96,7 +97,8 @@ TEST_F(Components, TheUnitTakesAHostsCallsAsItsEffectsCalls) {
   format.sampleRate = 48000;
   ASSERT_EQ(noErr, AudioUnitSetProperty(unit, kAUPropertyStreamFormat, kAUScopeOutput, 0, &format, sizeof format));
   const UInt32 frames = 256;
-  ASSERT_EQ(noErr, AudioUnitSetProperty(unit, kAUPropertyMaximumFramesPerSlice, kAUScopeGlobal, 0, &frames, sizeof frames));
+  ASSERT_EQ(noErr,
+            AudioUnitSetProperty(unit, kAUPropertyMaximumFramesPerSlice, kAUScopeGlobal, 0, &frames, sizeof frames));
   format.channelsPerFrame = 1;
   EXPECT_NE(noErr, AudioUnitSetProperty(unit, kAUPropertyStreamFormat, kAUScopeOutput, 0, &format, sizeof format));
   EXPECT_EQ(kAUErrInvalidProperty, AudioUnitGetProperty(unit, 4242, kAUScopeGlobal, 0, &format, &size));

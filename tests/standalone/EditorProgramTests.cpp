@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/compat_x11/XvfbServer.h"
 #include "tests/standalone/component/TestComponentState.h"
 
 namespace {
@@ -23,9 +24,14 @@ struct Outcome {
   std::string output;
 };
 
-// Runs `program` as a user would: no display, not as a test (its alerts go to stderr).
+// Runs `program` as a user would: no display, not as a test (its alerts go to stderr). Its settings and
+// single-instance lock live in a home of its own, so that no other test's plug-in shares them.
 Outcome Start(const std::string& program, const std::string& args, const std::string& env = "") {
-  const std::string command = "env -u DISPLAY -u ZEMRA_TEST -u ZEMRA_SIMULATOR " + env + " '" + program + "' " + args + " 2>&1";
+  const std::string home = kRoot + "/home";
+  mkdir(home.c_str(), 0700);
+  const std::string command = "env -u DISPLAY -u ZEMRA_TEST -u ZEMRA_SIMULATOR XDG_CONFIG_HOME='" + home +
+                              "' XDG_DATA_HOME='" + home + "' XDG_RUNTIME_DIR='" + home + "' " + env + " '" + program +
+                              "' " + args + " 2>&1";
   Outcome run{-1, {}};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -90,8 +96,9 @@ TEST(EditorProgram, RunsHeadlessWithTheComponentOfItsInstallFolder) {
   double seconds = 0;
   const size_t at = run.output.find("Audio: Null Audio Device, 44100 Hz: ");
   ASSERT_NE(std::string::npos, at) << run.output;
-  ASSERT_EQ(2, std::sscanf(run.output.c_str() + at, "Audio: Null Audio Device, 44100 Hz: %llu frames in %lf s", &frames, &seconds));
-  ASSERT_GE(seconds, 1.0);
+  ASSERT_EQ(2, std::sscanf(run.output.c_str() + at, "Audio: Null Audio Device, 44100 Hz: %llu frames in %lf s", &frames,
+                           &seconds));
+  ASSERT_GE(seconds, 1.0) << "audio ran for a second at least";
   EXPECT_NEAR(44100.0, double(frames) / seconds, 441.0) << "frames a second of the null device";
 }
 
@@ -104,6 +111,37 @@ TEST(EditorProgram, OpensNoComponentOutsideItsInstallFolder) {
   EXPECT_EQ(1, run.status) << run.output;
   EXPECT_NE(std::string::npos, run.output.find("Zemra Plug-In Editor.component not found")) << run.output;
   EXPECT_EQ(std::string::npos, run.output.find("Editor window saved")) << run.output;
+}
+
+// The build tree holds the install layout: bin/zemra-editor opens lib/vst/Zemra Plug-In Editor.vst, which
+// connects to the simulated instrument and receives its memory before the window is saved. On a display
+// the window is real and is read back from the X server; it shows what the run without one drew.
+TEST(EditorProgram, OpensTheBuiltPlugInAndConnectsToTheSimulatedInstrument) {
+  const std::string png = kRoot + "/plugin-editor.png";
+  unlink(png.c_str());
+  const Outcome run = Start(ZEMRA_EDITOR, "--simulator --png '" + png + "'");
+  ASSERT_EQ(0, run.status) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("Instrument: connected, memory received")) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("Editor window saved as " + png)) << run.output;
+  int width = 0, height = 0;
+  const std::vector<uint32_t> headless = ReadPNG(png, &width, &height);
+  ASSERT_FALSE(headless.empty());
+  EXPECT_GT(width, 400) << "the window takes the editor's size";
+
+  testsupport::XvfbServer& xvfb = testsupport::XvfbServer::Instance();
+  if (!xvfb.Running()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  const std::string shownPng = kRoot + "/plugin-editor-x11.png";
+  unlink(shownPng.c_str());
+  const Outcome shown = Start(ZEMRA_EDITOR, "--simulator --png '" + shownPng + "'", "DISPLAY=" + xvfb.Display());
+  ASSERT_EQ(0, shown.status) << shown.output;
+  EXPECT_NE(std::string::npos, shown.output.find("Instrument: connected, memory received")) << shown.output;
+  int shownWidth = 0, shownHeight = 0;
+  const std::vector<uint32_t> onScreen = ReadPNG(shownPng, &shownWidth, &shownHeight);
+  ASSERT_EQ(width, shownWidth);
+  ASSERT_EQ(height, shownHeight);
+  size_t wrong = 0;
+  for (size_t i = 0; i < headless.size(); ++i) wrong += headless[i] != onScreen[i];
+  EXPECT_EQ(0u, wrong) << "pixels of the X window that differ from the headless window";
 }
 
 }  // namespace

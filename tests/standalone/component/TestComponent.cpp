@@ -97,7 +97,9 @@ class Effect : public AudioEffectX {
 }  // namespace
 
 namespace zemra::plugin {
-bool EffectIsReady(AEffect*) { return true; }
+bool EffectIsConnected(AEffect*) {
+  return true;
+}
 }  // namespace zemra::plugin
 
 extern "C" AEffect* VSTPluginMain(audioMasterCallback host) {
@@ -108,4 +110,6 @@ extern "C" AEffect* VSTPluginMain(audioMasterCallback host) {
   return (new Effect(host))->getAeffect();
 }
 
-extern "C" __attribute__((visibility("default"))) State* TestComponentState() { return &g_state; }
+extern "C" __attribute__((visibility("default"))) State* TestComponentState() {
+  return &g_state;
+}

@@ -14,14 +14,14 @@ inline uint32_t Expected(int x, int y) {
 
 struct State {
   char hostProduct[64];
-  char path[512];   // the shared object the registry opened
+  char path[512];  // the shared object the registry opened
   float sampleRate;
   int32_t blockSize;
-  int32_t events;   // MIDI events received
+  int32_t events;  // MIDI events received
   int32_t eventLists;
   uint8_t lastEvent[3];
   int32_t lastDelta;
-  int32_t idles;    // editor idle calls
+  int32_t idles;  // editor idle calls
 };
 using StateProc = State* (*)();
 }  // namespace testcomponent

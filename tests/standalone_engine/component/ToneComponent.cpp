@@ -27,7 +27,7 @@ class Effect : public AudioEffectX {
 }  // namespace
 
 namespace zemra::plugin {
-bool EffectIsReady(AEffect*) { return true; }
+bool EffectIsConnected(AEffect*) { return true; }
 }  // namespace zemra::plugin
 
 extern "C" AEffect* VSTPluginMain(audioMasterCallback host) {
