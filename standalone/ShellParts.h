@@ -10,15 +10,7 @@
 #include "compat/toolbox/Nib.h"
 
 // Audio engine.
-void setupGraph(const ComponentDescription& description);  // opens and probes the unit; throws
-void startGraph();
-bool stopGraph();  // whether audio was playing
-void finishAudio();
-AudioDeviceID getCurrentAudioDeviceID();
-uint64_t GetDeviceStartTime();
-// Frames the device rendered between the starts of the first and the latest cycle since audio last
-// started, and the clock time between them (for the headless run's report).
-void GetRenderedFrames(uint64_t& frames, double& seconds);
+#include "standalone/engine/AudioEngine.h"
 
 // Settings file and window.
 void RegisterSettingWindowNib();                    // describes the nib "SettingWindow"
@@ -37,15 +29,4 @@ void SelectCurrentClockSource();
 void RefreshFormatAndBufferControls();
 
 // Host MIDI manager.
-void PatinaHostMIDIManager_Finalize();
-void PatinaHostMIDIManager_Idle();
-int PatinaHostMIDIManager_HandleBankOpen();
-int PatinaHostMIDIManager_HandleBankSaveAs();
-int PatinaHostMIDIManager_HandlePresetImport();
-int PatinaHostMIDIManager_HandlePresetExport();
-class MIDIEndpointList;
-int PatinaHostMIDIManager_RebuildDataList(const MIDIEndpointList& endpoints);
-// The manager's port number of a source (0 when it has none) and its kind.
-int PatinaHostMIDIManager_GetSourceType(MIDIEndpointRef endpoint, int* type, int* port);
-int PatinaHostMIDIManager_SetSource(int slot, MIDIEndpointRef endpoint, bool exclusive);
-int PatinaHostMIDIManager_SetClockSyncSource(MIDIEndpointRef endpoint);
+#include "standalone/midi/PatinaHostMIDIManagerAPI.h"

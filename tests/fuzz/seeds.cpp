@@ -1,5 +1,5 @@
 // Writes seed inputs for the fuzz targets from our own writers: seeds <dir> makes <dir>/archive, <dir>/chunk,
-// <dir>/stream, <dir>/pcg and <dir>/hilevel.
+// <dir>/stream, <dir>/pcg, <dir>/hilevel and <dir>/settings.
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -20,6 +20,7 @@
 #include "remote/SysExProtocol.h"
 #include "tests/persist/PcgBuilder.h"
 #include "tests/persist/TestData.h"
+#include "standalone/settings/SaveData.h"
 
 using namespace Q52230;
 using namespace persist_test;
@@ -158,5 +159,15 @@ int main(int argc, char** argv) {
   for (const auto& entry : std::filesystem::directory_iterator(root / "stream"))
     std::filesystem::copy_file(entry.path(), root / "loader" / entry.path().filename(),
                                std::filesystem::copy_options::overwrite_existing);
+
+  // The standalone editor's settings: a current file and its first layout.
+  standalone::SaveData settings;
+  settings.deviceName = "Seed Out";
+  settings.inputs[0] = {"Port 1", "Keys", {false, 4, 1, 1, 77, 0, 0}};
+  const std::vector<uint8_t> saved = standalone::EncodeSaveData(settings);
+  Put(root / "settings", "current", std::string(saved.begin(), saved.end()));
+  std::string first(saved.begin(), saved.begin() + standalone::kSaveDataMinSize);
+  first[0] = 'c';
+  Put(root / "settings", "first", first);
   return 0;
 }

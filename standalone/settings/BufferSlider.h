@@ -1,0 +1,6 @@
+#pragma once
+// The buffer slider's positions over a format's frame range [min, max]: position 0 is min, the last
+// position max, and the positions between are the multiples of 64 inside the range.
+int BufferFrameSize_GetSliderMaxValue(int min, int max);
+int BufferFrameSize_SliderValueToBufferSize(int min, int max, int position);
+int BufferFrameSize_BufferSizeToSliderValue(int min, int max, int frames);
