@@ -1,6 +1,9 @@
 #pragma once
 // Graph managers on a page bound to a model connected to the simulated instrument: a graph reports what the
 // user asked for as its listener sees it, and changes at the instrument reach the graph at the next idle tick.
+#include <list>
+#include <vector>
+
 #include "Source/Common/Controls/XEControlCreater.h"
 #include "tests/layers/PageFixture.h"
 
@@ -26,7 +29,36 @@ class GraphTest : public PageTest {
     ASSERT_TRUE(Notified(page));
     page->Idle(16);
   }
+  // A page built from a form holding `items` (class name, pseudo id, x, y, width), bound in program edit,
+  // with every stand-by bar's value passed on to the managers the page has listed.
+  struct Item {
+    const char* cls;
+    int pseudoId, x, y, width;
+  };
+  CTabPageLayer* GraphPage(std::initializer_list<Item> items) {
+    auto& children = forms.emplace_back();
+    for (const Item& i : items)
+      children.push_back({i.cls, "", "", 0, i.pseudoId, i.x, i.y, i.width, 0, 0, nullptr});
+    const UI_FORMINFO form{"Layer", "", "", 0x7F0, -1, 0, 0, 800, 300, int(children.size()), children.data()};
+    auto* page = new CTabPageLayer(model.get(), "");
+    pages.push_back(page);
+    page->SetTargetMode(3);
+    EXPECT_TRUE(page->Create(&form, window, ""));
+    page->Show(false);
+    page->SynchronizeAllControlWithParam(nullptr, true);
+    return page;
+  }
+  template <class T>
+  T* Graph(CTabPageLayer* page, int pseudoId) {
+    auto* g = dynamic_cast<T*>(page->GetControlById(pseudoId, 0));
+    EXPECT_NE(g, nullptr) << std::hex << pseudoId;
+    return g;
+  }
+  // A different value from the one the edit buffer holds, near `wanted`.
+  int Other(int pid, int wanted) { return Edit(pid)->GetParamI(pid) == wanted ? wanted + 1 : wanted; }
+
   XEControlCreater factory;
+  std::list<std::vector<UI_FORMINFO>> forms;
 };
 
 }  // namespace pagetest
