@@ -21,11 +21,12 @@ class GraphTest : public PageTest {
     return graph;
   }
   // The instrument changes `pid`; the page takes it at its next idle tick.
-  void FromInstrument(CTabPageLayer* page, int pid, int value) {
-    ASSERT_NE(Edit(pid)->GetParamI(pid), value) << std::hex << pid << ": a change is needed";
+  void FromInstrument(CTabPageLayer* page, int pid, int value, int mode = 3) {
+    ASSERT_NE(Held(pid, mode), value) << std::hex << pid << ": a change is needed";
     page->Idle(16);  // what was queued before
-    sim.SendParamChange(3, uint32_t(pid), value);
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return Edit(pid)->GetParamI(pid) == value; }, 60000)) << std::hex << pid << " holds " << std::dec << Edit(pid)->GetParamI(pid);
+    sim.SendParamChange(uint8_t(mode), uint32_t(pid), value);
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return Held(pid, mode) == value; }, 60000))
+        << std::hex << pid << " holds " << std::dec << Held(pid, mode);
     ASSERT_TRUE(Notified(page));
     page->Idle(16);
   }
@@ -53,6 +54,11 @@ class GraphTest : public PageTest {
     auto* g = dynamic_cast<T*>(page->GetControlById(pseudoId, 0));
     EXPECT_NE(g, nullptr) << std::hex << pseudoId;
     return g;
+  }
+  int Held(int pid, int mode) {
+    Q52230::ISection* s = nullptr;
+    model->GetEditBuffer(mode)->FindSectionByPID(pid, &s);
+    return s ? s->GetParamI(pid) : -1000;
   }
   // A different value from the one the edit buffer holds, near `wanted`.
   int Other(int pid, int wanted) { return Edit(pid)->GetParamI(pid) == wanted ? wanted + 1 : wanted; }

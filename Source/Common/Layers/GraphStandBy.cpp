@@ -3,7 +3,7 @@
 #include "Source/Common/Controls/XEControlCreater.h"
 #include "Source/Common/Layers/CTabPageLayer.h"
 
-CLumControl* MakeGraphStandBy(CTabPageLayer* page, int paramId, int userValue, const GraphStandBy& where) {
+CLumControl* MakeGraphStandBy(CTabPageLayer* page, int paramId, int userValue, const GraphStandBy& where, int mode) {
   if (paramId == -1) return nullptr;
   XEControlCreater factory;
   factory.m_pBackImage = page->GetBackground();
@@ -14,7 +14,7 @@ CLumControl* MakeGraphStandBy(CTabPageLayer* page, int paramId, int userValue, c
   bar->Enable(true);
   bar->Hide(true);
   page->AddControl(bar, false);
-  page->LinkControlWithParam(bar, page->GetTargetMode(), paramId);
+  page->LinkControlWithParam(bar, mode == -1 ? page->GetTargetMode() : mode, paramId);
   page->SynchronizeControlWithParam(bar, true);
   return bar;
 }

@@ -9,6 +9,7 @@ struct GraphStandBy {
   int min, max;  // the bar's range until the binding gives it the parameter's
 };
 
-// Made, placed, hidden, owned by the page, bound in its target mode and synchronised once. Nothing for an
-// id of -1.
-CLumControl* MakeGraphStandBy(CTabPageLayer* page, int paramId, int userValue, const GraphStandBy& where);
+// Made, placed, hidden, owned by the page, bound in `mode` (-1: the page's target mode) and synchronised
+// once. Nothing for an id of -1.
+CLumControl* MakeGraphStandBy(CTabPageLayer* page, int paramId, int userValue, const GraphStandBy& where,
+                              int mode = -1);
