@@ -4,6 +4,7 @@
 
 #include "Source/Common/Controls/XEControlCreater.h"
 #include "Source/Common/FontManager/FontManager.h"
+#include "Source/Common/Layers/GraphManagerMakers.h"
 #include "Source/Common/Layers/UIFormInfo.h"
 #include "framework/ResourceManager.h"
 
@@ -11,7 +12,10 @@ UIFormManager* UIFormManager::sm_pInstance = nullptr;
 int UIFormManager::sm_iReferences = 0;
 
 bool UIFormManager::Initialize() {
-  if (!sm_pInstance) sm_pInstance = new UIFormManager();
+  if (!sm_pInstance) {
+    sm_pInstance = new UIFormManager();
+    RegisterGraphManagerMakers();
+  }
   ++sm_iReferences;
   return sm_pInstance != nullptr;
 }

@@ -1,0 +1,100 @@
+// The program's effect routing graph against the instrument: slot, source and shared words follow the
+// parameters they show at the next idle tick, and a report writes only the ids its entry has.
+#include <gtest/gtest.h>
+
+#include "Source/Common/Controls/CXBCtrlFxRoutingGraph.h"
+#include "Source/Common/Layers/FxRoutingGraphManager.h"
+#include "tests/layers/GraphManagerFixture.h"
+
+using namespace pagetest;
+
+namespace {
+
+constexpr int N = -1;
+constexpr int kTypes[] = {0xD00, 0xD01, 0xD02, 0xD03, 0xD04};
+constexpr int kOnOff[] = {0xD05, 0xD06, 0xD07, 0xD08, 0xD09};
+constexpr int kChainTo[] = {0xD2C, 0xD2D, 0xD2E};
+constexpr int kChain[] = {0xD28, 0xD29, 0xD2A, 0xD2B};
+constexpr int kOutputs[] = {0xD0F, 0xD10, 0xD11, 0xD12, 0xD13};
+constexpr int kKitRouting[] = {5, N};
+constexpr int kSourceBus[] = {3, N};
+constexpr int kMode[] = {0};
+constexpr int kKitBus[5][3] = {{0xC10, N}, {0xC11, N}, {0xC12, N}, {0xC13, N}, {0xC14, N}};
+constexpr int kSecond[] = {0xC0B};
+
+class FxRoutingTest : public GraphTest {
+ protected:
+  void SetUp() override {
+    GraphTest::SetUp();
+    page = FormPage(0x41A);
+    page->SetTargetMode(2);  // the effects are the played program's
+    graph = Own(page, factory.CreateFxRoutingGraph(10, 150, 400, 0, 0x7100));
+    const int* kitBus[5] = {kKitBus[0], kKitBus[1], kKitBus[2], kKitBus[3], kKitBus[4]};
+    manager = new FxRoutingGraphManager(page, graph, kTypes, kOnOff, kChainTo, kChain, kOutputs, kKitRouting,
+                                        kSourceBus, kMode, kitBus, kSecond);
+    page->AddGraphManager(kGraphFxRouting, manager);
+    page->SynchronizeAllControlWithParam(nullptr, true);
+  }
+  tagFxRoutingValue Entry(int k) {
+    tagFxRoutingValue v{};
+    EXPECT_TRUE(graph->GetFxRoutingValue(&v, k));
+    return v;
+  }
+  CTabPageLayer* page = nullptr;
+  CXBCtrlFxRoutingGraph* graph = nullptr;
+  FxRoutingGraphManager* manager = nullptr;
+};
+
+TEST_F(FxRoutingTest, TheInstrumentsRoutingChangesReachTheGraphsEntries) {
+  struct Case {
+    int pid, wanted, entry;
+    int32_t tagFxRoutingValue::*word;
+    int mode = 2;
+  };
+  const Case cases[] = {
+      {0xD00, 12, 0, &tagFxRoutingValue::slotEffectType},
+  };
+
+  for (const Case& c : cases) {
+    const int value = Held(c.pid, c.mode) == c.wanted ? c.wanted - 1 : c.wanted;
+    FromInstrument(page, c.pid, value, c.mode);
+    EXPECT_EQ(Entry(c.entry).*c.word, value) << std::hex << c.pid;
+  }
+}
+
+TEST_F(FxRoutingTest, OnlyTheStandByBarsNameAnEntryAndAReadOnlyKitBusCountsAsNone) {
+  const tagFxRoutingValue before = Entry(0);
+  CLumControl knob;
+  knob.SetIntValue(before.slotEffectType + 5, false);
+  EXPECT_FALSE(manager->ParamToControl(&knob, 0xD00, 3)) << "a knob beside the graph names no entry";
+  EXPECT_EQ(Entry(0).slotEffectType, before.slotEffectType);
+  knob.m_iUserValue = FxRoutingGraphManager::kFirstUser;
+  EXPECT_TRUE(manager->ParamToControl(&knob, 0xD00, 3));
+  EXPECT_EQ(Entry(0).slotEffectType, before.slotEffectType + 5);
+  knob.Disable(false);
+  EXPECT_TRUE(manager->ParamToControl(&knob, 0xC11, 3));
+  EXPECT_EQ(Entry(0).kitBus[1], -1) << "a read-only kit-bus word is none";
+  EXPECT_FALSE(manager->ParamToControl(&knob, 0x2C00, 3)) << "not the program's";
+}
+
+TEST_F(FxRoutingTest, AReportWritesOnlyTheIdsItsEntryHas) {
+  tagFxRoutingValue slot4{};
+  slot4.index = 4, slot4.slotEffectType = 7, slot4.slotAux = 1, slot4.slotChainTo = 5, slot4.slotChain = 1;
+  slot4.slotOutputBus = 1;
+  EXPECT_TRUE(manager->ControlToParam(graph, &slot4));
+  EXPECT_TRUE(Received(2, 0xD04, 7));
+  EXPECT_TRUE(Received(2, 0xD09, 1));
+  ASSERT_TRUE(compat::PumpEventsUntil(
+      [&] {
+        std::lock_guard<std::mutex> hold(lock);
+        return std::any_of(received.begin(), received.end(), [](const Change& c) { return c.pid == 0xD13; });
+      },
+      60000));
+  std::lock_guard<std::mutex> hold(lock);
+  for (const Change& c : received)
+    EXPECT_TRUE(c.pid == 0xD04 || c.pid == 0xD09 || c.pid == 0xD13) << "slot 4 wrote " << std::hex << c.pid;
+  tagFxRoutingValue other{};
+  EXPECT_FALSE(manager->ControlToParam(page->GetControlById(0x806, 0), &other));
+}
+
+}  // namespace

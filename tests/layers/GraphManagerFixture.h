@@ -1,0 +1,70 @@
+#pragma once
+// Graph managers on a page bound to a model connected to the simulated instrument: a graph reports what the
+// user asked for as its listener sees it, and changes at the instrument reach the graph at the next idle tick.
+#include <list>
+#include <vector>
+
+#include "Source/Common/Controls/XEControlCreater.h"
+#include "tests/layers/PageFixture.h"
+
+namespace pagetest {
+
+class GraphTest : public PageTest {
+ protected:
+  // A graph the page owns, placed at (x, y) on the page.
+  template <class T>
+  T* Own(CTabPageLayer* page, T* graph) {
+    EXPECT_NE(graph, nullptr);
+    page->AddControl(graph, false);
+    graph->m_pListener = page;
+    graph->Show(false);
+    return graph;
+  }
+  // The instrument changes `pid`; the page takes it at its next idle tick.
+  void FromInstrument(CTabPageLayer* page, int pid, int value, int mode = 3) {
+    ASSERT_NE(Held(pid, mode), value) << std::hex << pid << ": a change is needed";
+    page->Idle(16);  // what was queued before
+    sim.SendParamChange(uint8_t(mode), uint32_t(pid), value);
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return Held(pid, mode) == value; }, 60000))
+        << std::hex << pid << " holds " << std::dec << Held(pid, mode);
+    ASSERT_TRUE(Notified(page));
+    page->Idle(16);
+  }
+  // A page built from a form holding `items` (class name, pseudo id, x, y, width), bound in program edit,
+  // with every stand-by bar's value passed on to the managers the page has listed.
+  struct Item {
+    const char* cls;
+    int pseudoId, x, y, width;
+  };
+  CTabPageLayer* GraphPage(std::initializer_list<Item> items) {
+    auto& children = forms.emplace_back();
+    for (const Item& i : items)
+      children.push_back({i.cls, "", "", 0, i.pseudoId, i.x, i.y, i.width, 0, 0, nullptr});
+    const UI_FORMINFO form{"Layer", "", "", 0x7F0, -1, 0, 0, 800, 300, int(children.size()), children.data()};
+    auto* page = new CTabPageLayer(model.get(), "");
+    pages.push_back(page);
+    page->SetTargetMode(3);
+    EXPECT_TRUE(page->Create(&form, window, ""));
+    page->Show(false);
+    page->SynchronizeAllControlWithParam(nullptr, true);
+    return page;
+  }
+  template <class T>
+  T* Graph(CTabPageLayer* page, int pseudoId) {
+    auto* g = dynamic_cast<T*>(page->GetControlById(pseudoId, 0));
+    EXPECT_NE(g, nullptr) << std::hex << pseudoId;
+    return g;
+  }
+  int Held(int pid, int mode) {
+    Q52230::ISection* s = nullptr;
+    model->GetEditBuffer(mode)->FindSectionByPID(pid, &s);
+    return s ? s->GetParamI(pid) : -1000;
+  }
+  // A different value from the one the edit buffer holds, near `wanted`.
+  int Other(int pid, int wanted) { return Edit(pid)->GetParamI(pid) == wanted ? wanted + 1 : wanted; }
+
+  XEControlCreater factory;
+  std::list<std::vector<UI_FORMINFO>> forms;
+};
+
+}  // namespace pagetest
