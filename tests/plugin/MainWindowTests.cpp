@@ -6,8 +6,12 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <typeindex>
+#include <vector>
 
+#include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/Layers/BackgroundLayer.h"
+#include "Source/Common/Layers/MainPages.h"
 #include "Source/Common/FontManager/FontManager.h"
 #include "framework/CLumCtrlCharEditText.h"
 #include "framework/CLumCtrlTextSwitch.h"
@@ -135,10 +139,49 @@ TEST_F(MainWindow, EachModeSwitchPutsTheInstrumentsModeAndLightsAlone) {
         << "switch " << c.guiMode << ": the instrument is in mode " << int(sim.Mode());
     const int lit = c.mode == eModeGlobal ? 3 : c.mode == eModeMulti ? 1 : c.mode == eModeProgPlay ? 2 : 0;
     ASSERT_TRUE(IdleUntil([&] { return layer->GetGUIMode() == lit; })) << "switch " << c.guiMode;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(i == lit ? 1 : 0, layer->GetControlById(BackgroundLayer::kIdModeSwitch + i, i)->GetIntValue())
           << "after switch " << c.guiMode << ", switch " << i;
+      EXPECT_EQ(i == lit, layer->GetMainTab(i)->IsVisible() != 0) << "after switch " << c.guiMode << ", tab " << i;
+    }
   }
+}
+
+TEST_F(MainWindow, TheFiveTabControlsHoldTheirPagesInTabOrder) {
+  struct Case {
+    int id;
+    std::vector<std::type_index> pages;
+  };
+  const Case cases[] = {
+      {BackgroundLayer::kIdCombiTab,
+       {typeid(CombiPlayLayer), typeid(CombiEQLayer), typeid(CombiArpLayer), typeid(CombiCommonLayer),
+        typeid(CombiTimbreParamLayer), typeid(CombiKeyVelZoneLayer), typeid(CombiInsertFXLayer),
+        typeid(CombiMasterFXLayer)}},
+      {BackgroundLayer::kIdMultiTab,
+       {typeid(MultiPlayLayer), typeid(MultiEQLayer), typeid(MultiArpLayer), typeid(MultiCommonLayer),
+        typeid(MultiTimbreParamLayer), typeid(MultiKeyVelZoneLayer), typeid(MultiInsertFXLayer),
+        typeid(MultiMasterFXLayer)}},
+      {BackgroundLayer::kIdProgTab,
+       {typeid(ProgPlayLayer), typeid(ProgBasicLayer), typeid(ProgPitchLayer), typeid(ProgFilterLayer),
+        typeid(ProgAmpLayer), typeid(ProgLFOsLayer), typeid(ProgAMSMixKTrkLayer), typeid(ProgInsertFXLayer),
+        typeid(ProgMasterFXLayer)}},
+      {BackgroundLayer::kIdProgEasyEditTab, {typeid(ProgEasyPlayLayer), typeid(ProgEasyLayer)}},
+      {BackgroundLayer::kIdGlobalTab,
+       {typeid(GlobalSoftwareSetupLayer), typeid(GlobalSystemLayer), typeid(GlobalUserScaleLayer),
+        typeid(GlobalCategoryNameLayer), typeid(GlobalDrumKitLayer), typeid(GlobalArpeggioPatternLayer)}},
+  };
+  for (const Case& c : cases) {
+    auto* tab = dynamic_cast<CTabControl*>(layer->GetControlById(c.id, 0));
+    ASSERT_TRUE(tab) << c.id;
+    ASSERT_EQ(int(c.pages.size()), tab->GetTabPageCount()) << c.id;
+    for (size_t i = 0; i < c.pages.size(); ++i) {
+      ITabPage* page = tab->GetTabPageLayer(int(i));
+      ASSERT_TRUE(page);
+      EXPECT_EQ(c.pages[i], std::type_index(typeid(*page))) << c.id << " page " << i;
+    }
+  }
+  EXPECT_FALSE(layer->GetControlById(BackgroundLayer::kIdProgEasyEditTab, 0)->IsVisible()) << "built and hidden";
+  EXPECT_TRUE(dynamic_cast<ProgInsertFXLayer*>(layer->GetMainTab(2)->GetTabPageLayer(7))->WithSetup());
 }
 
 TEST_F(MainWindow, TheArrowsStepSoundsAndWrapAround) {

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/Controls/XEControlCreater.h"
+#include "Source/Common/Layers/MainPages.h"
 #include "Source/Common/FontManager/FontManager.h"
 #include "compat/Clock.h"
 #include "framework/AudioEffect.h"
@@ -39,6 +41,54 @@ constexpr const char* kKnobSetImage[3] = {"Switch_Select_TONE", "Switch_Select_U
 constexpr const char* kKnobLabels[3][4] = {{"CUTOFF", "RESONANCE", "EG INT", "RELEASE"},
                                            {"", "", "", ""},
                                            {"GATE", "VELOCITY", "SWING", "STEP"}};
+
+struct MainTabInfo {
+  const char* image;
+  int pages;
+};
+// Rows: combination, multi, program, global, program easy edit.
+constexpr MainTabInfo kMainTabInfo[5] = {
+    {"Tab_Combi_Main", 8}, {"Tab_Seq_Main", 8}, {"Tab_Prog_Main", 9}, {"Tab_Global_Main", 6}, {"Tab_Prog_EasyEdit", 2}};
+
+// Page i of a main tab control's row, as the tab order lists them.
+EditTabPageLayerBase* MakePage(int row, int i, Q52230::IRemoteSynth* s) {
+  switch (row * 16 + i) {
+    case 0: return new CombiPlayLayer(s);
+    case 1: return new CombiEQLayer(s);
+    case 2: return new CombiArpLayer(s);
+    case 3: return new CombiCommonLayer(s);
+    case 4: return new CombiTimbreParamLayer(s);
+    case 5: return new CombiKeyVelZoneLayer(s);
+    case 6: return new CombiInsertFXLayer(s);
+    case 7: return new CombiMasterFXLayer(s);
+    case 16: return new MultiPlayLayer(s);
+    case 17: return new MultiEQLayer(s);
+    case 18: return new MultiArpLayer(s);
+    case 19: return new MultiCommonLayer(s);
+    case 20: return new MultiTimbreParamLayer(s);
+    case 21: return new MultiKeyVelZoneLayer(s);
+    case 22: return new MultiInsertFXLayer(s);
+    case 23: return new MultiMasterFXLayer(s);
+    case 32: return new ProgPlayLayer(s);
+    case 33: return new ProgBasicLayer(s);
+    case 34: return new ProgPitchLayer(s);
+    case 35: return new ProgFilterLayer(s);
+    case 36: return new ProgAmpLayer(s);
+    case 37: return new ProgLFOsLayer(s);
+    case 38: return new ProgAMSMixKTrkLayer(s);
+    case 39: return new ProgInsertFXLayer(s, true);
+    case 40: return new ProgMasterFXLayer(s);
+    case 48: return new GlobalSoftwareSetupLayer(s);
+    case 49: return new GlobalSystemLayer(s);
+    case 50: return new GlobalUserScaleLayer(s);
+    case 51: return new GlobalCategoryNameLayer(s);
+    case 52: return new GlobalDrumKitLayer(s);
+    case 53: return new GlobalArpeggioPatternLayer(s);
+    case 64: return new ProgEasyPlayLayer(s);
+    case 65: return new ProgEasyLayer(s);
+    default: return nullptr;
+  }
+}
 
 void PauseMs(int ms) { compat::SleepMicros(uint64_t(ms) * 1000); }
 
@@ -151,6 +201,7 @@ std::vector<Q52230::ISection*> BackgroundLayer::WatchedSections() const {
 int BackgroundLayer::OnCreate() {
   mModeChangePending = 0;
   CreateMainPanel();
+  CreateMainEditTabs();
   for (ISection* s : WatchedSections()) LinkWithParameter(s);
   mModeChangePending = 1;
   RequestRefresh();
@@ -159,6 +210,16 @@ int BackgroundLayer::OnCreate() {
 
 int BackgroundLayer::OnDestroy() {
   XESynthLayer::OnDestroy();
+  for (CTabControl* tab : {mCombiMainTab, mProgMainTab, mProgEasyEditTab, mMultiMainTab, mGlobalMainTab}) {
+    while (tab && tab->GetTabPageCount() > 0) {
+      auto* page = dynamic_cast<CTabPageLayer*>(tab->GetTabPageLayer(0));
+      tab->RemoveTabPageLayer(0);
+      if (page) {
+        page->Destroy();
+        delete page;
+      }
+    }
+  }
   if (mTempoLedTimer) mTempoLedTimer->Stop();
   delete mTempoLedTimer;
   mTempoLedTimer = nullptr;
@@ -283,6 +344,58 @@ void BackgroundLayer::CreateTempoKnob() {
   mTempoLED->SetIntValue(0, true);
   mTempoLedTimer = new TempoLedTimer(120);
   mTempoLedTimer->Start();
+}
+
+CTabControl* BackgroundLayer::CreateMainTab(int id, int row) {
+  CLumBmp* image = LoadImage(kMainTabInfo[row].image);
+  stTabControlCreateParam p{};
+  p.x = 3;
+  p.y = 90;
+  p.width = (row == 0 || row == 1) && image ? image->GetWidth() : 0;
+  p.tabWidth = 76;
+  p.tabHeight = 33;
+  p.tabGap = 5;
+  p.firstTabExtra = 2;
+  p.lastTabExtra = 9;
+  p.tabImage = image;
+  p.ownerBackground = GetBaseImage();
+  p.backgroundX = 3;
+  p.backgroundY = 90;
+  auto* tab = new CTabControl();
+  tab->Create(p, id, 0);
+  tab->m_pListener = this;
+  tab->Enable(false);
+  AddControl(tab, false);
+  tab->Hide(false);
+  CLumBmp* background = LoadImage(row == 4 ? "Background_EasyEdit" : "Background_MainTab_Large");
+  for (int i = 0; i < kMainTabInfo[row].pages; ++i) {
+    EditTabPageLayerBase* page = MakePage(row, i, m_pSynth);
+    page->Create(CTabPageLayerCreateParam{0, 0, background}, GetParentWindow());
+    tab->AddTabPageLayer(GetParentWindow(), page);
+    if (row == 3) {
+      if (auto* r = dynamic_cast<IMIDIReceiver*>(page)) mMIDIReceivers.push_back(r);
+    } else {
+      RegistLayerAsMIDIReceiver(page);
+    }
+  }
+  return tab;
+}
+
+void BackgroundLayer::CreateMainEditTabs() {
+  mProgMainTab = CreateMainTab(kIdProgTab, 2);
+  mProgEasyEditTab = CreateMainTab(kIdProgEasyEditTab, 4);
+  mCombiMainTab = CreateMainTab(kIdCombiTab, 0);
+  mMultiMainTab = CreateMainTab(kIdMultiTab, 1);
+  mGlobalMainTab = CreateMainTab(kIdGlobalTab, 3);
+  if (m_pSynth) m_pSynth->SetParentWindow(GetParentWindow());
+  mCurProgTab = mProgMainTab;
+  if (ITabPage* page = mCurProgTab->GetActivePage()) page->RequestRefresh();
+  mCurProgTab->Show(false);
+}
+
+CTabControl* BackgroundLayer::GetMainTab(int g) const {
+  const CTabControl* const tabs[4] = {mCombiMainTab, mMultiMainTab, mCurProgTab, mGlobalMainTab};
+  return g >= 0 && g < 4 ? const_cast<CTabControl*>(tabs[g]) : nullptr;
 }
 
 // ---- display -----------------------------------------------------------------------------------------------
@@ -463,8 +576,17 @@ void BackgroundLayer::OnModeChanged() {
   if (mode != Q52230::eModeGlobal) m_pSynth->SetProgOsc(Q52230::eProgOscCommon);
   UpdateMainLCD();
   UpdateRealtimeControllers();
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < 4; ++i) {
+    if (CTabControl* tab = GetMainTab(i)) {
+      if (i == g) {
+        if (ITabPage* page = tab->GetActivePage()) page->RequestRefresh();
+        if (!tab->IsVisible()) tab->Show(true);
+      } else if (tab->IsVisible()) {
+        tab->Hide(true);
+      }
+    }
     if (mModeSelectSwitch[i]) mModeSelectSwitch[i]->SetIntValue(i == g ? 1 : 0, true);
+  }
   RequestRefresh();
 }
 

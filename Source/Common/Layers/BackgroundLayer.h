@@ -16,6 +16,7 @@ class CLumCtrlCharEditText;
 class CLumCtrlKnob;
 class CLumCtrlSwitch;
 class CLumCtrlTextSwitch;
+class CTabControl;
 
 // Blinks the tempo LED at half a beat. The thread only flips a flag: the layer's idle tick draws it, so no
 // control is touched off the user-interface thread. No tempo (0) means no blinking.
@@ -56,6 +57,11 @@ class BackgroundLayer : public XESynthLayer, public IMIDIReceiver, public CParam
     kIdRTKnob = 80160,     // + knob index
     kIdTempoLed = 80170,
     kIdTempoKnob = 80171,
+    kIdCombiTab = 80180,
+    kIdMultiTab = 80181,
+    kIdProgTab = 80182,
+    kIdProgEasyEditTab = 80183,
+    kIdGlobalTab = 80184,
   };
   static constexpr const char* kBaseImage = "Background_Base";
   // The panel's size when its image cannot be had.
@@ -119,6 +125,8 @@ class BackgroundLayer : public XESynthLayer, public IMIDIReceiver, public CParam
   void RegistLayerAsMIDIReceiver(XESynthLayer* page);
 
   TempoLedTimer* GetTempoLedTimer() const { return mTempoLedTimer; }
+  // The tab control of GUI mode 0..3 (the program one in use for 2); null otherwise.
+  CTabControl* GetMainTab(int guiMode) const;
 
  private:
   void CreateMainPanel();
@@ -127,6 +135,8 @@ class BackgroundLayer : public XESynthLayer, public IMIDIReceiver, public CParam
   void CreateRTKnobSelectSwitches();
   void CreateRealTimeKnobs();
   void CreateTempoKnob();
+  void CreateMainEditTabs();
+  CTabControl* CreateMainTab(int id, int row);
   CLumControl* Add(CLumControl* control, bool listen);
   bool Blocked();
   void SetText(int id, const std::string& text);
@@ -138,6 +148,13 @@ class BackgroundLayer : public XESynthLayer, public IMIDIReceiver, public CParam
   CLumCtrlSwitch* mRTKnobSelectSwitch[3] = {};
   CLumCtrlKnob* mRTKnob[8] = {};
   CLumCtrlSwitch* mTempoLED = nullptr;
+  CTabControl* mProgMainTab = nullptr;
+  CTabControl* mProgEasyEditTab = nullptr;
+  // In GUI-mode order: the tab control of GUI mode g is the g-th.
+  CTabControl* mCombiMainTab = nullptr;
+  CTabControl* mMultiMainTab = nullptr;
+  CTabControl* mCurProgTab = nullptr;
+  CTabControl* mGlobalMainTab = nullptr;
   std::vector<IMIDIReceiver*> mMIDIReceivers;
   CLumCriticalSection mCtrlLock;
   int mModeChangePending = 0;
