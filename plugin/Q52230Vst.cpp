@@ -12,7 +12,7 @@
 #include "model/Section.h"
 #include "model/Sound.h"
 #include "plugin/MidiRules.h"
-#include "plugin/Parameter.h"
+#include "framework/Parameter.h"
 #include "plugin/Q95VstEditor.h"
 
 using namespace Q52230;

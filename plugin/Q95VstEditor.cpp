@@ -9,7 +9,7 @@
 #include "framework/LumDrag.h"
 #include "framework/LumTime.h"
 #include "model/XEUtils.h"
-#include "plugin/EmptyMainLayer.h"
+#include "Source/Common/Layers/BackgroundLayer.h"
 
 Q95VstEditor::Q95VstEditor(AudioEffect* effect, Q52230::IRemoteSynth* synth)
     : CLumVstEditor(effect), vstEffect(effect), synth(synth), lastIdle(LumGetSystemTimeMs()) {}
@@ -46,7 +46,7 @@ void Q95VstEditor::Uninitialize() {
   CLumDrag::Uninitialize();
 }
 
-void Q95VstEditor::GetDefaultWindowSize(int* width, int* height) { EmptyMainLayer::GetBaseImageSize(width, height); }
+void Q95VstEditor::GetDefaultWindowSize(int* width, int* height) { BackgroundLayer::GetBaseImageSize(width, height); }
 
 bool Q95VstEditor::open(void* window) {
   compat::x11::InstallBackendForHostWindow(window);
@@ -69,9 +69,9 @@ void Q95VstEditor::close() {
 
 int Q95VstEditor::OnCreate() {
   if (!CLumVstEditor::OnCreate()) return 1;
-  auto* layer = new EmptyMainLayer;
+  auto* layer = new BackgroundLayer(vstEffect, synth);
   AddUpdateRect(&m_rcClient);
-  if (!layer->Create(0, 0, m_rcClient.right, m_rcClient.bottom, this)) {
+  if (!layer->Create(this)) {
     delete layer;
     return 1;
   }
@@ -117,8 +117,8 @@ void Q95VstEditor::OnIdle() {
   const uint32_t now = LumGetSystemTimeMs();
   const uint32_t elapsed = now - lastIdle;
   for (int i = 0; i < GetLayerCount(); ++i) {
-    auto* layer = dynamic_cast<EmptyMainLayer*>(GetLayerByIndex(i));
-    if (layer && layer->IsVisible()) layer->Idle(elapsed);
+    auto* layer = dynamic_cast<XELayerBase*>(GetLayerByIndex(i));
+    if (layer && layer->IsVisible()) layer->Idle(int(elapsed));
   }
   lastIdle = now;
   FlushUpdateRect();

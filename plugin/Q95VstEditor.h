@@ -9,10 +9,10 @@
 
 #include "framework/CLumVstEditor.h"
 #include "plugin/MidiFifo.h"
-#include "plugin/Parameter.h"
+#include "framework/Parameter.h"
 #include "remote/IRemoteSynth.h"
 
-class EmptyMainLayer;
+class BackgroundLayer;
 
 class Q95VstEditor : public CLumVstEditor, public Q52230::IRemoteSynthSink {
  public:
@@ -56,7 +56,7 @@ class Q95VstEditor : public CLumVstEditor, public Q52230::IRemoteSynthSink {
   bool RemoveParamListener(CParamListener* listener);
   void UpdateNoFlush(tagLumRect* rect);
 
-  EmptyMainLayer* GetMainLayer() const { return mainLayer; }
+  BackgroundLayer* GetMainLayer() const { return mainLayer; }
   bool WantsIdleTimer() const { return m_bWantIdleTimer != 0; }
   static constexpr int kAllParameters = 4;
 
@@ -66,7 +66,7 @@ class Q95VstEditor : public CLumVstEditor, public Q52230::IRemoteSynthSink {
   // Raised on the host's threads, consumed at idle.
   std::atomic<bool> pending[5] = {};
   std::vector<CParamListener*> listeners;
-  EmptyMainLayer* mainLayer = nullptr;
+  BackgroundLayer* mainLayer = nullptr;
   uint32_t lastIdle;
   CMidiFifo* queue = nullptr;
   WindowRef ownWindow = nullptr;

@@ -3,13 +3,14 @@
 // parameter listeners.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "compat/x11/X11Display.h"
-#include "plugin/EmptyMainLayer.h"
+#include "Source/Common/Layers/BackgroundLayer.h"
 #include "plugin/Q95VstEditor.h"
 #include "tests/compat_x11/XvfbServer.h"
 #include "tests/plugin/PluginFixture.h"
@@ -20,6 +21,16 @@ namespace {
 
 using plugintest::EffectOf;
 using plugintest::PluginFolders;
+
+// A page that takes the panel's MIDI.
+class Receiver : public XESynthLayer, public IMIDIReceiver {
+ public:
+  Receiver() : XESynthLayer(nullptr) {}
+  void OnMidiIn(unsigned char status, unsigned char data1, unsigned char data2) override {
+    heard.push_back({status, data1, data2});
+  }
+  std::vector<std::array<uint8_t, 3>> heard;
+};
 
 class Listener : public CParamListener {
  public:
@@ -39,18 +50,23 @@ TEST(PluginEditor, OpensHeadlessShowsTheMidiItIsGivenAndTellsListeners) {
 
   int token = 0;  // no window of ours, and no display to find it on
   ASSERT_TRUE(host.OpenEditor(&token));
-  EmptyMainLayer* layer = editor->GetMainLayer();
+  BackgroundLayer* layer = editor->GetMainLayer();
   ASSERT_TRUE(layer) << "the main layer";
+  Receiver page;
+  layer->RegistLayerAsMIDIReceiver(&page);
+  layer->RegistLayerAsMIDIReceiver(&page);
   EXPECT_TRUE(layer->IsVisible());
   const std::string png = zemra::test::SaveWindowPNG(editor, "plugin-editor");
   std::printf("editor window: %s\n", png.c_str());
 
-  // One idle tick shows every queued message, in order.
-  for (int i = 0; i < 1024; ++i) editor->MidiIn(0x90, uint8_t(i & 127), uint8_t(i >> 7));
+  // One idle tick shows every queued message, in order; note-ons with a velocity reach the pages, once
+  // each, and releases do not.
+  editor->MidiIn(0x90, 60, 0);
+  editor->MidiIn(0x80, 60, 0);
+  for (int i = 0; i < 1022; ++i) editor->MidiIn(0x90, uint8_t(i & 127), uint8_t(1 + (i >> 7)));
   editor->OnIdle();
-  ASSERT_EQ(1024u, layer->heard.size());
-  for (int i = 0; i < 1024; ++i) ASSERT_EQ(uint8_t(i & 127), layer->heard[size_t(i)][1]) << "message " << i;
-  EXPECT_GT(layer->idleMs + 1, 0u);
+  ASSERT_EQ(1022u, page.heard.size());
+  for (int i = 0; i < 1022; ++i) ASSERT_EQ(uint8_t(i & 127), page.heard[size_t(i)][1]) << "message " << i;
 
   Listener first, second;
   EXPECT_FALSE(editor->AddParamListener(nullptr));

@@ -12,7 +12,7 @@
 #include "plugin/HostKind.h"
 #include "plugin/MidiFifo.h"
 #include "plugin/MidiRules.h"
-#include "plugin/Parameter.h"
+#include "framework/Parameter.h"
 
 namespace {
 

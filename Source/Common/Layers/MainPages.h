@@ -1,0 +1,55 @@
+#pragma once
+// The pages of the main window's five tab controls. Each is its own class from the start, so that the main
+// window, the menus and the tests name them as they will stay; a page's controls come with its own forms.
+#include "Source/Common/Layers/EditTabPageLayerBase.h"
+
+#define ZEMRA_MAIN_PAGE(Name, Mode)                                                   \
+  class Name : public EditTabPageLayerBase {                                          \
+   public:                                                                            \
+    explicit Name(IRemoteSynth* synth) : EditTabPageLayerBase(synth, Q52230::Mode) {} \
+  };
+
+ZEMRA_MAIN_PAGE(ProgPlayLayer, eModeProgPlay)
+ZEMRA_MAIN_PAGE(ProgBasicLayer, eModeProgEdit)
+ZEMRA_MAIN_PAGE(ProgPitchLayer, eModeProgEdit)
+ZEMRA_MAIN_PAGE(ProgFilterLayer, eModeProgEdit)
+ZEMRA_MAIN_PAGE(ProgAmpLayer, eModeProgEdit)
+ZEMRA_MAIN_PAGE(ProgLFOsLayer, eModeProgEdit)
+ZEMRA_MAIN_PAGE(ProgAMSMixKTrkLayer, eModeProgEdit)
+ZEMRA_MAIN_PAGE(ProgMasterFXLayer, eModeProgEdit)
+ZEMRA_MAIN_PAGE(ProgEasyPlayLayer, eModeProgPlay)
+ZEMRA_MAIN_PAGE(ProgEasyLayer, eModeProgEdit)
+ZEMRA_MAIN_PAGE(CombiPlayLayer, eModeCombiPlay)
+ZEMRA_MAIN_PAGE(CombiEQLayer, eModeCombiEdit)
+ZEMRA_MAIN_PAGE(CombiArpLayer, eModeCombiEdit)
+ZEMRA_MAIN_PAGE(CombiCommonLayer, eModeCombiEdit)
+ZEMRA_MAIN_PAGE(CombiTimbreParamLayer, eModeCombiEdit)
+ZEMRA_MAIN_PAGE(CombiKeyVelZoneLayer, eModeCombiEdit)
+ZEMRA_MAIN_PAGE(CombiInsertFXLayer, eModeCombiEdit)
+ZEMRA_MAIN_PAGE(CombiMasterFXLayer, eModeCombiEdit)
+ZEMRA_MAIN_PAGE(MultiPlayLayer, eModeMulti)
+ZEMRA_MAIN_PAGE(MultiEQLayer, eModeMulti)
+ZEMRA_MAIN_PAGE(MultiArpLayer, eModeMulti)
+ZEMRA_MAIN_PAGE(MultiCommonLayer, eModeMulti)
+ZEMRA_MAIN_PAGE(MultiTimbreParamLayer, eModeMulti)
+ZEMRA_MAIN_PAGE(MultiKeyVelZoneLayer, eModeMulti)
+ZEMRA_MAIN_PAGE(MultiInsertFXLayer, eModeMulti)
+ZEMRA_MAIN_PAGE(MultiMasterFXLayer, eModeMulti)
+ZEMRA_MAIN_PAGE(GlobalSoftwareSetupLayer, eModeGlobal)
+ZEMRA_MAIN_PAGE(GlobalSystemLayer, eModeGlobal)
+ZEMRA_MAIN_PAGE(GlobalUserScaleLayer, eModeGlobal)
+ZEMRA_MAIN_PAGE(GlobalCategoryNameLayer, eModeGlobal)
+ZEMRA_MAIN_PAGE(GlobalDrumKitLayer, eModeGlobal)
+ZEMRA_MAIN_PAGE(GlobalArpeggioPatternLayer, eModeGlobal)
+
+#undef ZEMRA_MAIN_PAGE
+
+// The program's insert-effect page; `withSetup` as the main window builds it.
+class ProgInsertFXLayer : public EditTabPageLayerBase {
+ public:
+  ProgInsertFXLayer(IRemoteSynth* synth, bool withSetup) : EditTabPageLayerBase(synth, Q52230::eModeProgEdit), mWithSetup(withSetup) {}
+  bool WithSetup() const { return mWithSetup; }
+
+ private:
+  bool mWithSetup;
+};
