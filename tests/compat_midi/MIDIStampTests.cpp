@@ -40,6 +40,8 @@ TEST(MIDIStamps, ReceivedPacketsCarryTheHostTimeOfTheirArrival) {
   const MIDITimeStamp before = compat::HostTimeNanos();
   const Byte tick = 0xF8;
   ASSERT_TRUE(compat::midi::VirtualDeviceSend(device, 0, &tick, 1));
+  // The second tick leaves only once the first has arrived, so a late delivery cannot shrink the interval.
+  ASSERT_TRUE(testsupport::WaitFor([&] { return stamps.Count() == 1; }));
   compat::SleepMicros(20000);
   ASSERT_TRUE(compat::midi::VirtualDeviceSend(device, 0, &tick, 1));
   ASSERT_TRUE(testsupport::WaitFor([&] { return stamps.Count() == 2; }));
