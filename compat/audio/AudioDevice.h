@@ -94,7 +94,7 @@ class Device {
   void RunProcs(AudioBufferList* out, const AudioTimeStamp& time);
   void Notify(AudioPropertyID property) const;
 
-  mutable std::mutex lock_;  // the spec
+  mutable std::mutex lock_;  // guards spec_
   DeviceSpec spec_;
   std::recursive_mutex ioLock_;  // procedures and buffers; held while a cycle runs
 
