@@ -166,10 +166,6 @@ namespace {
 // The page standard over the whole form: every bound control, driven through its own input, changes the
 // instrument's byte, and every value changed at the instrument shows on its control at the next idle tick.
 TEST_F(PageTest, EveryBoundControlReachesTheInstrumentAndFollowsIt) {
-  // About one run in two, a value bar whose input wrote its minimum keeps it after the instrument's change and
-  // the next idle tick; until the cause is found the sweep stays out of the suite (a test that needs a rerun
-  // would turn every run red by chance).
-  GTEST_SKIP() << "a value bar sometimes misses the instrument's change at the next idle tick: under investigation";
   Edit(0x700)->PutParamI(0x700, 1);  // serial routing: filter B is in use
   CTabPageLayer* page = FormPage(0x41A);
   std::vector<CLumControl*> driven;
@@ -206,7 +202,7 @@ TEST_F(PageTest, EveryBoundControlReachesTheInstrumentAndFollowsIt) {
     const int fromInstrument = written == c->GetMinIntValue() ? written + 1 : written - 1;
     sim.SendParamChange(3, uint32_t(pid), fromInstrument);
     ASSERT_TRUE(compat::PumpEventsUntil([&] { return Edit(pid)->GetParamI(pid) == fromInstrument; }, 60000));
-    ASSERT_TRUE(Notified(page));
+    ASSERT_TRUE(Notified(page, pid));
     EXPECT_NE(c->GetIntValue(), fromInstrument);
     page->Idle(16);
     EXPECT_EQ(c->GetIntValue(), fromInstrument);

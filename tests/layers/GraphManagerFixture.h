@@ -27,7 +27,7 @@ class GraphTest : public PageTest {
     sim.SendParamChange(uint8_t(mode), uint32_t(pid), value);
     ASSERT_TRUE(compat::PumpEventsUntil([&] { return Held(pid, mode) == value; }, 60000))
         << std::hex << pid << " holds " << std::dec << Held(pid, mode);
-    ASSERT_TRUE(Notified(page));
+    ASSERT_TRUE(Notified(page, pid));
     page->Idle(16);
   }
   // A page built from a form holding `items` (class name, pseudo id, x, y, width), bound in program edit,

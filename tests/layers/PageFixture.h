@@ -120,6 +120,11 @@ class PageTest : public zemra::test::WindowTest {
   bool Notified(CTabPageLayer* page) {
     return compat::PumpEventsUntil([&] { return page->GetQueuedEventCount() > 0; }, 60000);
   }
+  // A change at the instrument can be told twice, the second notice arriving late: waiting for any event
+  // could take the previous change's late notice for this one.
+  bool Notified(CTabPageLayer* page, int pid) {
+    return compat::PumpEventsUntil([&] { return page->IsParamChangeQueued(pid); }, 60000);
+  }
   CLumControl* Control(CTabPageLayer* page, int id) {
     CLumControl* c = page->GetControlById(id, 0);
     EXPECT_NE(c, nullptr) << "no control " << std::hex << id;

@@ -66,6 +66,12 @@ size_t XERemoteSynthEventHandler::GetQueuedEventCount() {
   return m_queue.size();
 }
 
+bool XERemoteSynthEventHandler::IsParamChangeQueued(int paramId) {
+  CLumAutoLock lock(m_queueLock);
+  return std::any_of(m_queue.begin(), m_queue.end(),
+                     [&](const EventInfo& e) { return e.kind == kSectionParamChanged && e.a == paramId; });
+}
+
 void XERemoteSynthEventHandler::ProcessEventQueue() {
   for (;;) {
     m_queueLock.Lock();

@@ -64,6 +64,8 @@ class XERemoteSynthEventHandler : public Q52230::IRemoteSynthSink, public Q52230
   void PostEvent(int kind, void* source, int a, int b, int c);
   void ProcessEventQueue();
   size_t GetQueuedEventCount();
+  // Whether a change of `paramId` waits for the next idle tick (a late notice of another id may wait beside it).
+  bool IsParamChangeQueued(int paramId);
 
  private:
   std::deque<EventInfo> m_queue;
