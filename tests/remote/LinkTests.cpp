@@ -268,10 +268,15 @@ TEST_F(Link, SongStartAndStopAreTrackedInMultiMode) {
   ASSERT_TRUE(WaitFor([&] { return link->GetMode() == 4; }));
   const size_t before = model.Events().size();
   synth->Send({0xFA, 0xFB, 0xFC, 0xFC, 0xFB});
-  ASSERT_TRUE(WaitFor([&] { return model.Events().size() >= before + 5; }));
+  // Other notices can arrive beside the five: wait for the plays themselves.
   std::vector<std::string> plays;
-  for (const std::string& e : model.Events())
-    if (e.rfind("play", 0) == 0) plays.push_back(e);
+  ASSERT_TRUE(WaitFor([&] {
+    plays.clear();
+    const auto events = model.Events();
+    for (size_t i = before; i < events.size(); ++i)
+      if (events[i].rfind("play", 0) == 0) plays.push_back(events[i]);
+    return plays.size() >= 5;
+  }));
   EXPECT_EQ(plays, (std::vector<std::string>{"play FA 1 after 0", "play FB 1 after 1", "play FC 0 after 1",
                                              "play FC 0 after 0", "play FB 1 after 0"}));
 }
