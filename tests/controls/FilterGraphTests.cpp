@@ -102,6 +102,33 @@ TEST_F(FilterTest, TheTwoPoleCurveOnItsFlatAndStopBandCases) {
   }
 }
 
+TEST_F(FilterTest, TheTwoPoleCurveRisesAndFallsByItsLevelAwayFromTheFlatLine) {
+  // Samples of the 62 x 39 page graph worked out by hand from the response (10 ln of the power
+  // ratio, 0.005 H per unit below the 0.6 H line): a resonance peak, a falling skirt, a high pass
+  // rising into its peak and a band pass.
+  struct Case {
+    const char* name;
+    int yValue, xValue, type;
+    float points[2][2];  // (x, y) where a segment must end, relative to the rectangle
+  };
+  const Case cases[] = {
+      {"low pass, full resonance: peak and skirt", 198, 100, 0, {{35.270f, 13.708f}, {41.171f, 27.929f}}},
+      {"low pass, no resonance: the skirt only", 99, 100, 0, {{31.335f, 24.531f}, {41.171f, 29.649f}}},
+      {"high pass, full resonance", 198, 100, 1, {{31.335f, 24.367f}, {41.171f, 22.337f}}},
+      {"band pass at 60, resonance 80", 179, 120, 2, {{41.171f, 14.221f}, {31.335f, 27.256f}}},
+  };
+  for (const Case& c : cases) {
+    CXBCtrlFilterGraph& g = Make<CXBCtrlTG01FilterGraph>(c.yValue, c.xValue, c.type);
+    const std::vector<Op> lines = Curve(g);
+    const float left = float(g.GetRect().left), top = float(g.GetRect().top);
+    for (const auto& p : c.points) {
+      float nearest = 1e9f;
+      for (const Op& op : lines) nearest = std::min(nearest, std::hypot(op.x1 - left - p[0], op.y1 - top - p[1]));
+      EXPECT_LT(nearest, 0.02f) << c.name << " at x " << p[0];
+    }
+  }
+}
+
 TEST_F(FilterTest, TypesWithoutACurveDrawTheHandleOnly) {
   CXBCtrlFilterGraph& g = Make<CXBCtrlTG01FilterGraph>(99, 100, 4);
   EXPECT_TRUE(Curve(g).empty());

@@ -209,6 +209,47 @@ TEST_F(ToneAdjustTest, SelectBoundedByMinAndMax) {
   EXPECT_EQ(Desc(ValueId(0)).minValue, 0);
 }
 
+TEST_F(ToneAdjustTest, ASlotBoundsOnlyWhileItsSwitchIsOnAndOnlyWithinItsRange) {
+  Assign(0, 40);  // Select on a switch slot
+  Switch(0, 1);
+  Assign(1, 42);  // Min # 10 on a switch slot, switched off
+  Value(1, 10);
+  EXPECT_EQ(Desc(ValueId(0)).minValue, -1) << "a slot switched off bounds nothing";
+  Switch(1, 1);
+  EXPECT_EQ(Desc(ValueId(0)).minValue, 9);
+
+  // A Min # outside 0..Max # (from a file or the instrument) reads as 0, not as the maximum.
+  Assign(8, 43);  // Max # 20
+  Value(8, 20);
+  Assign(9, 42);
+  for (int stored : {30, -2}) {
+    image->progEdit.b[870] = uint8_t(stored & 0xFF);
+    image->progEdit.b[871] = uint8_t((stored >> 8) & 0xFF);
+    EXPECT_EQ(tone.GetParamI(ValueId(9)), 0) << "stored " << stored;
+  }
+}
+
+TEST_F(ToneAdjustTest, AReassignedSlotStartsFromItsNewAssignsResetValue) {
+  // Assigns whose list starts at "PROG" reset to -1, whatever the slot held.
+  for (int assign : {25, 29, 37}) {
+    SCOPED_TRACE("assign " + std::to_string(assign));
+    Assign(10, 22);
+    Value(10, 5);
+    tone.PutParamIEx(AssignId(10), assign, PUTFLAG_NOTIFY, eChgEdit);
+    EXPECT_EQ(tone.GetParamI_AvoidToCallISectionsPrepareParamDesc(ValueId(10)), -1);
+  }
+  // A two-state slot takes the program's own state in switch and value at each reassign.
+  edit.OSC().PutParamIEx(0x0009, 1, PUTFLAG_OVERRIDE, eChgEdit);  // unison on
+  edit.OSC().PutParamIEx(0x0001, 0, PUTFLAG_OVERRIDE, eChgEdit);  // hold off
+  ASSERT_EQ(edit.GetParamI(0x0009), 1);
+  tone.PutParamIEx(AssignId(2), 31, PUTFLAG_NOTIFY, eChgEdit);
+  EXPECT_EQ(tone.GetParamI(SwitchId(2)), 1);
+  EXPECT_EQ(tone.GetParamI_AvoidToCallISectionsPrepareParamDesc(ValueId(2)), 1);
+  tone.PutParamIEx(AssignId(2), 36, PUTFLAG_NOTIFY, eChgEdit);
+  EXPECT_EQ(tone.GetParamI(SwitchId(2)), 0);
+  EXPECT_EQ(tone.GetParamI_AvoidToCallISectionsPrepareParamDesc(ValueId(2)), 0);
+}
+
 TEST_F(ToneAdjustTest, DrumModesSelectKits) {
   SetOscMode(2);
   Assign(8, 40);

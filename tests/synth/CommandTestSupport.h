@@ -90,6 +90,13 @@ class CommandLink : public fake::RemoteMIDI {
     fake::RemoteMIDI::SendParamChange(mode, id, value);
     return 0;
   }
+  // Short messages (the realtime knobs' control changes), kept apart from the transfer log.
+  std::vector<std::vector<uint8_t>> shortMessages;
+  int32_t SendShortMsg(long long, const void* data, unsigned size) override {
+    const auto* b = static_cast<const uint8_t*>(data);
+    shortMessages.emplace_back(b, b + size);
+    return 0;
+  }
 
   // The log without the progress-window lines.
   Log Transfers() const {

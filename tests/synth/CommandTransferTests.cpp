@@ -200,6 +200,36 @@ TEST_F(TransferCommandTest, WriteProgramInItsOrder) {
   EXPECT_EQ(link->Transfers(), Log{"SendProgWriteReq 3 9"});
 }
 
+TEST_F(TransferCommandTest, WriteProgramPutsBackTheKnobsWithoutSendingThemAndResetsThemOnceWritten) {
+  auto& rtc = dynamic_cast<CRTCSectionImpl&>(*model->GetRealtimeControl());
+  const auto knobState = [&] {
+    RTCSTAT s;
+    rtc.SaveStat(&s);
+    return s.b[0];  // knob A1 of the program: bit 7 marks a turned knob
+  };
+  struct Case {
+    const char* name;
+    int32_t secondWrite;
+    bool written;
+    uint8_t knob;
+  } cases[] = {
+      {"written: the knobs start from their reset", kRemoteOK, true, 0x40},
+      {"second write refused: the knob as the user left it", kRemoteProtected, false, 0x80 | 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    link->results.clear();
+    rtc.PutParamIEx(CRTCSectionImpl::kKnobA, 100, PUTFLAG_DEFAULT, eChgEdit);
+    link->shortMessages.clear();
+    // While the write runs the instrument reports a knob of its own, which must not stay.
+    link->replies["SendCurProgDumpReq"] = [&] { rtc.PutParamIEx(CRTCSectionImpl::kKnobA, 30, PUTFLAG_NOTIFY, eChgReceived); };
+    link->replies["SendCurProgDump"] = [&] { link->results["SendProgWriteReq"] = c.secondWrite; };
+    EXPECT_EQ(Exec(RSCMD_WRITECURRENT, eModeProgPlay, 1, 2), c.written);
+    EXPECT_EQ(knobState(), c.knob);
+    EXPECT_TRUE(link->shortMessages.empty()) << "a knob was sent " << link->shortMessages.size() << " times";
+  }
+}
+
 TEST_F(TransferCommandTest, KitsAndPatterns) {
   struct Case {
     int command, a1, a2;
