@@ -15,7 +15,7 @@ cmake -S tests/fuzz -B "$build" -G Ninja -DZEMRA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelW
 cmake --build "$build" -j "$(nproc)"
 corpus="$build/corpus"
 "$build/fuzz_seeds" "$corpus"
-targets=(archive stream pcg hilevel settings host_midi uri_list chunk loader sysex midi_in prefs png)
+targets=(archive stream pcg hilevel settings host_midi uri_list clipboard chunk loader sysex midi_in prefs png)
 for t in "${targets[@]}"; do
   mkdir -p "$corpus/$t" "$build/artifacts/$t"
   echo "fuzz: $t for ${seconds}s"

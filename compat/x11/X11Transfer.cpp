@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "compat/x11/TransferText.h"
 #include "compat/x11/UriList.h"
 #include "compat/x11/X11DisplayImpl.h"
 
@@ -146,8 +147,7 @@ bool Display::Impl::HandleTransferEvent(XEvent& e) {
       int format = 0;
       std::string bytes;
       if (ReadProperty(dpy, source, Intern("XdndTypeList"), &type, &format, &bytes) && format == 32)
-        for (size_t i = 0; i + sizeof(long) <= bytes.size(); i += sizeof(long))
-          types.push_back(Atom(*reinterpret_cast<const long*>(bytes.data() + i)));
+        for (long item : PropertyItems(bytes)) types.push_back(Atom(item));
     } else {
       for (int i = 2; i < 5; ++i) types.push_back(Atom(c.data.l[i]));
     }
@@ -264,8 +264,8 @@ std::vector<std::string> Display::ClipboardTargets(int timeoutMs) {
   int format = 0;
   std::string bytes;
   if (!Convert(m.get(), m->Intern("TARGETS"), &type, &format, &bytes, timeoutMs) || format != 32) return names;
-  for (size_t i = 0; i + sizeof(long) <= bytes.size(); i += sizeof(long)) {
-    char* name = XGetAtomName(m->dpy, Atom(*reinterpret_cast<const long*>(bytes.data() + i)));
+  for (long item : PropertyItems(bytes)) {
+    char* name = XGetAtomName(m->dpy, Atom(item));
     if (!name) continue;
     if (std::string(name) != "TARGETS") names.push_back(name);
     XFree(name);

@@ -149,7 +149,9 @@ int main(int argc, char** argv) {
     LumSaveBmpAsPNG(&bmp, (root / "png" / ("seed" + std::to_string(w) + ".png")).c_str());
   }
 
-  // Drops and copies from file managers.
+  // What other applications hand over: clipboard text and drops from file managers.
+  Put(root / "clipboard", "latin1", std::string("Caf\xE9 \xAB Pad \xBB"));
+  Put(root / "clipboard", "utf8", std::string("Caf\xC3\xA9 \xE2\x80\x94 Pad"));
   Put(root / "uri_list", "one", FileUriLine("/home/user/Zemra Files/My Song.ZMRsq"));
   Put(root / "uri_list", "two",
       "# from a file manager\r\n" + FileUriLine("/tmp/a%b.ZMRall") + "file://localhost/tmp/x.PCG\r\n");
