@@ -14,8 +14,9 @@ cmake -S tests/fuzz -B "$build" -G Ninja -DZEMRA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelW
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ ${ZEMRA_FUZZ_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j "$(nproc)"
 corpus="$build/corpus"
+export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 "$build/fuzz_seeds" "$corpus"
-targets=(archive stream pcg hilevel settings host_midi uri_list clipboard chunk loader sysex midi_in prefs png)
+targets=(archive stream pcg hilevel settings host_midi uri_list clipboard chunk loader sysex midi_in link prefs png)
 for t in "${targets[@]}"; do
   mkdir -p "$corpus/$t" "$build/artifacts/$t"
   echo "fuzz: $t for ${seconds}s"

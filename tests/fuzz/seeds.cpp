@@ -99,16 +99,23 @@ int main(int argc, char** argv) {
     MODEANDSTATE state;
     state.mode = 2;
     const Bytes body = RecordLike(SIZE_PROG, 1, 11);
-    const std::vector<Bytes> messages = {
-        S::IdentityReply(g, S::InstrumentIdentity(version)).ToVector(),
-        S::ModeAndStateReply(g, state).ToVector(),
-        S::ResultReport(g, 0x00).ToVector(),
-        S::ParamChange(g, 2, 0x1234, -5).ToVector(),
-        S::Notice(g, S::kNoticeOptionBanksChanged).ToVector(),
-        S::DumpMessage(S::DumpHead(g, S::kDumpProgram, {1, 0, 7}), body.data(), body.size()),
-        S::DumpMessage(S::CurDumpHead(g, S::kCurSongTimbres), body.data(), body.size()),
-        {0xB3, 0x00, 0x00, 0xB3, 0x20, 0x01, 0xC3, 0x05, 0xF3, 0x02, 0xFA, 0xF8, 0xFC},
+    const auto messagesOn = [&](unsigned g) {
+      const uint8_t c = uint8_t(0xB0 | g), p = uint8_t(0xC0 | g);
+      return std::vector<Bytes>{
+          S::IdentityReply(g, S::InstrumentIdentity(version)).ToVector(),
+          S::ModeAndStateReply(g, state).ToVector(),
+          S::ResultReport(g, 0x00).ToVector(),
+          S::ParamChange(g, 2, 0x1234, -5).ToVector(),
+          S::Notice(g, S::kNoticeOptionBanksChanged).ToVector(),
+          S::DumpMessage(S::DumpHead(g, S::kDumpProgram, {1, 0, 7}), body.data(), body.size()),
+          S::DumpMessage(S::CurDumpHead(g, S::kCurSongTimbres), body.data(), body.size()),
+          {c, 0x00, 0x00, c, 0x20, 0x01, p, 0x05, 0xF3, 0x02, 0xFA, 0xF8, 0xFC},
+      };
     };
+    // The link hears the simulated instrument on global channel 0, with no choosing byte in front.
+    int n = 0;
+    for (const Bytes& message : messagesOn(0)) Put(root / "link", "message" + std::to_string(n++), Str(message));
+    const std::vector<Bytes> messages = messagesOn(g);
     Bytes all = {uint8_t(g | 0x20)};
     int m = 0;
     for (const Bytes& message : messages) {
