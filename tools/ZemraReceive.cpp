@@ -1,5 +1,6 @@
 // Starts the editor's synth model, connects it to the instrument (the simulated one unless --hardware),
-// receives the instrument's whole memory with a progress line, and prints what the image now holds.
+// receives the instrument's whole memory with a progress line, and prints what the image now holds; with
+// --load it then loads a file into the editor and the instrument, or says in one sentence why not.
 // The progress line is rewritten in place on a terminal only; into a file or pipe each stage is one line.
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,15 +29,17 @@ namespace {
 using namespace Q52230;
 
 const char kUsage[] =
-    "usage: zemra-receive [--hardware] [--din] [--trace] [--help]\n"
+    "usage: zemra-receive [--hardware] [--din] [--load FILE] [--trace] [--help]\n"
     "  --hardware  search the MIDI ports only; do not switch on the simulated instrument\n"
     "  --din       let the simulated instrument send at MIDI cable speed (3,125 bytes/s)\n"
+    "  --load FILE then load FILE (an editor file or a .PCG) into the editor and the instrument\n"
     "  --trace     print the editor's debug trace\n"
     "  --help      print this text\n";
 
 struct Options {
   bool hardware = false;
   bool din = false;
+  std::string load;
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -44,6 +48,8 @@ Options ParseOptions(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--hardware") options.hardware = true;
     else if (a == "--din") options.din = true;
+    else if (a == "--load" && i + 1 < argc) options.load = argv[++i];
+    else if (a == "--load") zemra::tools::RefuseArgument("zemra-receive", "--load needs a file", kUsage);
     else if (a == "--trace") g_enabletrace = 1;
     else if (a == "--help" || a == "-h") zemra::tools::PrintUsage(kUsage);
     else zemra::tools::RefuseArgument("zemra-receive", "unknown option '" + a + "'", kUsage);
@@ -165,6 +171,16 @@ int main(int argc, char** argv) {
   std::printf("Connected: out \"%s\", in \"%s\" (%.2f s).\n", out.name.c_str(), in.name.c_str(), Seconds(start));
   if (!model->GetStatusText().empty()) std::printf("%s\n", model->GetStatusText().c_str());
   PrintSummary(*model);
+  bool loaded = true;
+  if (!options.load.empty()) {
+    try {
+      loaded = model->LoadFile(options.load.c_str(), 0) == 1;
+      std::printf("%s\n", loaded ? ("Loaded \u201C" + options.load + "\u201D.").c_str() : model->GetStatusText().c_str());
+    } catch (const std::exception& e) {
+      loaded = false;
+      std::printf("Not loaded: %s\n", e.what());
+    }
+  }
   model->Disconnect();
-  return model->GetStatusText().empty() ? 0 : 1;
+  return loaded && model->GetStatusText().empty() ? 0 : 1;
 }
