@@ -30,20 +30,20 @@ class GraphTest : public PageTest {
     ASSERT_TRUE(Notified(page, pid));
     page->Idle(16);
   }
-  // A page built from a form holding `items` (class name, pseudo id, x, y, width), bound in program edit,
-  // with every stand-by bar's value passed on to the managers the page has listed.
+  // A page built from a form holding `items` (class name, pseudo id, x, y, width), bound in `mode`
+  // (program edit by default), with every stand-by bar's value passed on to the managers the page has listed.
   struct Item {
     const char* cls;
     int pseudoId, x, y, width;
   };
-  CTabPageLayer* GraphPage(std::initializer_list<Item> items) {
+  CTabPageLayer* GraphPage(std::initializer_list<Item> items, int mode = 3) {
     auto& children = forms.emplace_back();
     for (const Item& i : items)
       children.push_back({i.cls, "", "", 0, i.pseudoId, i.x, i.y, i.width, 0, 0, nullptr});
     const UI_FORMINFO form{"Layer", "", "", 0x7F0, -1, 0, 0, 800, 300, int(children.size()), children.data()};
     auto* page = new CTabPageLayer(model.get(), "");
     pages.push_back(page);
-    page->SetTargetMode(3);
+    page->SetTargetMode(mode);
     EXPECT_TRUE(page->Create(&form, window, ""));
     page->Show(false);
     page->SynchronizeAllControlWithParam(nullptr, true);
