@@ -53,6 +53,11 @@ TEST_F(FxRoutingTest, TheInstrumentsRoutingChangesReachTheGraphsEntries) {
   };
   const Case cases[] = {
       {0xD00, 12, 0, &tagFxRoutingValue::slotEffectType},
+      {0xD08, 0, 3, &tagFxRoutingValue::slotAux},
+      {0xD2B, 1, 3, &tagFxRoutingValue::slotChain},
+      {0xD2D, 2, 1, &tagFxRoutingValue::slotChainTo},
+      {0xD11, 1, 2, &tagFxRoutingValue::slotOutputBus},
+      {0xC0B, 3, 0, &tagFxRoutingValue::secondSourceBus},
   };
 
   for (const Case& c : cases) {
@@ -60,6 +65,12 @@ TEST_F(FxRoutingTest, TheInstrumentsRoutingChangesReachTheGraphsEntries) {
     FromInstrument(page, c.pid, value, c.mode);
     EXPECT_EQ(Entry(c.entry).*c.word, value) << std::hex << c.pid;
   }
+  // The kit routing is read-only, and so refused from the instrument, until the program plays drums.
+  if (Held(0, 3) != 2) FromInstrument(page, 0, 2, 3);
+  EXPECT_EQ(Entry(0).sourceMode, 2);
+  const int routing = Held(5, 2) == 1 ? 0 : 1;
+  FromInstrument(page, 5, routing, 2);
+  EXPECT_EQ(Entry(0).kitRouting, routing);
 }
 
 TEST_F(FxRoutingTest, OnlyTheStandByBarsNameAnEntryAndAReadOnlyKitBusCountsAsNone) {
