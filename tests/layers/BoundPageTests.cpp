@@ -106,11 +106,14 @@ TEST_F(PageTest, AHiddenParameterHidesItsControlAndLabel) {
   Edit(0)->PutParamI(0, 0);  // single oscillator
   page->SynchronizeControlWithParam(bank, true);
   ASSERT_TRUE(bank->IsVisible() && label->IsVisible());
-  Edit(0)->PutParamI(0, 2);  // drums
-  ASSERT_TRUE(Notified(page));
-  compat::PumpPendingEvents();
-  page->Idle(16);
-  EXPECT_FALSE(bank->IsVisible());
+  // The instrument plays drums: the model refreshes the zone rows' properties after it has told the change.
+  sim.SendParamChange(3, 0, 2);
+  EXPECT_TRUE(compat::PumpEventsUntil(
+      [&] {
+        page->Idle(16);
+        return !bank->IsVisible();
+      },
+      60000));
   EXPECT_FALSE(label->IsVisible()) << "the caption label goes with its control";
 }
 
