@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -233,7 +234,7 @@ void CLumBmp::MakeAlphaPreMultiplied() {
   m_preMultiplied = 1;
 }
 
-void CLumBmp::FilterColor(unsigned int colour, CLumBmp* source, int sx, int sy) {
+void CLumBmp::FilterColor(unsigned int colour, CLumBmp* source, int sx, int sy, int columns) {
   if (!source) return;
   auto* dst = static_cast<uint8_t*>(LockPixels());
   if (!dst) return;
@@ -244,12 +245,13 @@ void CLumBmp::FilterColor(unsigned int colour, CLumBmp* source, int sx, int sy) 
   }
   const uint32_t ca = colour >> 24, cr = colour >> 16 & 255, cg = colour >> 8 & 255, cb = colour & 255;
   const size_t dstStride = size_t(GetRowBytes()), srcStride = size_t(source->GetRowBytes());
+  const int width = std::clamp(columns, 0, m_width);
   for (int y = 0; y < m_height; ++y) {
     auto* out = reinterpret_cast<uint32_t*>(dst + size_t(y) * dstStride);
     const int srcY = sy + y;
     const bool rowInside = srcY >= 0 && srcY < source->m_height;
     const auto* in = rowInside ? reinterpret_cast<const uint32_t*>(src + size_t(srcY) * srcStride) : nullptr;
-    for (int x = 0; x < m_width; ++x) {
+    for (int x = 0; x < width; ++x) {
       const int srcX = sx + x;
       const uint32_t p = rowInside && srcX >= 0 && srcX < source->m_width ? in[srcX] : 0;
       out[x] = ((p >> 24) * ca >> 8) << 24 | ((p >> 16 & 255) * cr >> 8) << 16 | ((p >> 8 & 255) * cg >> 8) << 8 |

@@ -36,9 +36,9 @@ class CLumBmp {
   // 0 outside the bitmap.
   uint32_t GetPixel(int x, int y);
   void MakeAlphaPreMultiplied();
-  // Fills this whole bitmap from `source` at (sx, sy), each byte scaled by the matching byte of `colour`.
-  // Pixels the source does not have count as transparent black.
-  void FilterColor(unsigned int colour, CLumBmp* source, int sx, int sy);
+  // Fills this whole bitmap (or only its first `columns`) from `source` at (sx, sy), each byte scaled by the
+  // matching byte of `colour`. Pixels the source does not have count as transparent black.
+  void FilterColor(unsigned int colour, CLumBmp* source, int sx, int sy, int columns = 0x7FFF);
 
   int GetWidth() const { return m_width; }
   int GetHeight() const { return m_height; }

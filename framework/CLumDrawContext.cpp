@@ -170,6 +170,15 @@ void CLumDrawContext::CopyBmp(int x, int y, int w, int h, CLumBmp* src, int sx, 
   DrawSourceImage(m_context, PortHeight(), x, y, w, h, src, sx, sy, nullptr);
 }
 
+// The tinted pixels go through a bitmap kept for the thread, so that no draw allocates one.
+void CLumDrawContext::CopyBmpTinted(int x, int y, int w, int h, CLumBmp* src, int sx, int sy, unsigned int colour) {
+  static thread_local CLumBmp tinted;
+  if (!src || w <= 0 || h <= 0) return;
+  if ((tinted.GetWidth() < w || tinted.GetHeight() != h) && !tinted.Create(std::max(w, tinted.GetWidth()), h)) return;
+  tinted.FilterColor(colour, src, sx, sy, w);
+  CopyBmp(x, y, w, h, &tinted, 0, 0);
+}
+
 void CLumDrawContext::CopyBmp(tagLumRect* rc, CLumBmp* src, int sx, int sy) {
   CopyBmp(rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top, src, sx, sy);
 }
@@ -248,8 +257,6 @@ void CLumDrawContext::DrawBmpText(int x, int y, const char* text, int count, CLu
 void CLumDrawContext::DrawBmpTextProportional(int x, int y, const char* text, int maxWidth, tagLumBmpFontInfo* font,
                                               unsigned int colour, bool expandTabs) {
   if (!font || !font->image || !text) return;
-  CLumBmp glyph;
-  if (!glyph.Create(font->image->GetWidth(), font->cellHeight)) return;
   int remaining = maxWidth;
   int pen = x;
   for (const char* p = text; *p; ++p) {
@@ -260,9 +267,8 @@ void CLumDrawContext::DrawBmpTextProportional(int x, int y, const char* text, in
       remaining -= step;
       continue;
     }
-    const int w = std::min(font->glyphWidth[c], remaining);
-    glyph.FilterColor(colour, font->image, 0, c * font->cellHeight);
-    CopyBmp(pen, y, w, font->cellHeight, &glyph, 0, 0);
+    const int w = std::min({font->glyphWidth[c], remaining, font->image->GetWidth()});
+    if (w > 0) CopyBmpTinted(pen, y, w, font->cellHeight, font->image, 0, c * font->cellHeight, colour);
     pen += font->advance[c];
     remaining -= font->advance[c];
     if (remaining < 1) break;

@@ -54,6 +54,9 @@ class CLumDrawContext {
   virtual void CopyBmpAlpha(int x, int y, int w, int h, CLumBmp* src, float alpha, int sx, int sy);
   virtual void CopyBmpAlpha(tagLumRect* rc, CLumBmp* src, float alpha, int sx, int sy);
   virtual void CopyBmpMax(int x, int y, int w, int h, CLumBmp* src, int sx, int sy);
+  // CopyBmp of the source with each byte scaled by the matching byte of `colour` (CLumBmp::FilterColor);
+  // source pixels outside the source count as transparent black.
+  virtual void CopyBmpTinted(int x, int y, int w, int h, CLumBmp* src, int sx, int sy, unsigned int colour);
   virtual void Scroll(tagLumRect* rc, int dx, int dy);
   virtual void SetAlpha(float alpha);
   virtual void MacCopyBmpHIView(int x, int y, int w, int h, CLumBmp* src, int sx, int sy);

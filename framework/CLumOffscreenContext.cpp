@@ -120,6 +120,11 @@ void BlendRowSse2(uint32_t* d, const uint32_t* s, int n) {
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    // An opaque source blends to exactly itself.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaMask), alphaMask)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+      continue;
+    }
     const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
     const __m128i colour = _mm_packus_epi16(BlendLanes(WidenLo(sv), WidenLo(dv)), BlendLanes(WidenHi(sv), WidenHi(dv)));
     // min(A_S + A_D + 1, 255) with saturating byte adds.
@@ -141,32 +146,93 @@ __attribute__((target("avx2"))) inline __m256i BlendLanes8(__m256i s16, __m256i 
   return _mm256_srli_epi16(sum, 8);
 }
 
-__attribute__((target("avx2"))) void BlendRowAvx2(uint32_t* d, const uint32_t* s, int n) {
+// Eight pixels blended: opaque sources as they are, others through the widened lanes.
+__attribute__((target("avx2"))) inline __m256i Blend8(__m256i sv, __m256i dv) {
   const __m256i ff = _mm256_set1_epi8(char(0xFF));
   const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
-  const __m256i one = _mm256_set1_epi32(0x01000000);
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-    const __m256i lo = BlendLanes8(_mm256_unpacklo_epi8(ff, sv), _mm256_unpacklo_epi8(ff, dv));
-    const __m256i hi = BlendLanes8(_mm256_unpackhi_epi8(ff, sv), _mm256_unpackhi_epi8(ff, dv));
-    const __m256i colour = _mm256_packus_epi16(lo, hi);
-    const __m256i alpha = _mm256_and_si256(_mm256_adds_epu8(_mm256_adds_epu8(sv, dv), one), alphaMask);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
-                        _mm256_or_si256(_mm256_andnot_si256(alphaMask, colour), alpha));
-  }
-  BlendRowSse2(d + i, s + i, n - i);
+  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sv, alphaMask), alphaMask)) == -1) return sv;
+  const __m256i lo = BlendLanes8(_mm256_unpacklo_epi8(ff, sv), _mm256_unpacklo_epi8(ff, dv));
+  const __m256i hi = BlendLanes8(_mm256_unpackhi_epi8(ff, sv), _mm256_unpackhi_epi8(ff, dv));
+  const __m256i colour = _mm256_packus_epi16(lo, hi);
+  const __m256i alpha =
+      _mm256_and_si256(_mm256_adds_epu8(_mm256_adds_epu8(sv, dv), _mm256_set1_epi32(0x01000000)), alphaMask);
+  return _mm256_or_si256(_mm256_andnot_si256(alphaMask, colour), alpha);
 }
 
+// Lanes below n (0 to 8) selected, for the masked loads and stores of a row's last pixels.
+__attribute__((target("avx2"))) inline __m256i TailMask(int n) {
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// Each byte scaled by the matching byte of the colour, (p * c) >> 8.
+__attribute__((target("avx2"))) inline __m256i Tint8(__m256i sv, __m256i colour16) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), colour16), 8);
+  const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), colour16), 8);
+  return _mm256_packus_epi16(lo, hi);
+}
+
+// The row's last pixels are loaded and stored under a mask: a short row (a glyph) is one step.
+template <bool kTint>
+__attribute__((target("avx2"))) inline void BlendRowAvx2Impl(uint32_t* d, const uint32_t* s, int n,
+                                                             __m256i colour16) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    if constexpr (kTint) sv = Tint8(sv, colour16);
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Blend8(sv, dv));
+  }
+  if (i == n) return;
+  const __m256i mask = TailMask(n - i);
+  __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), mask);
+  if constexpr (kTint) sv = Tint8(sv, colour16);
+  // Lanes outside the row: opaque, so that they never take the slow path; they are not stored.
+  sv = _mm256_blendv_epi8(_mm256_set1_epi32(-1), sv, mask);
+  const __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), mask);
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), mask, Blend8(sv, dv));
+}
+
+__attribute__((target("avx2"))) void BlendRowAvx2(uint32_t* d, const uint32_t* s, int n) {
+  BlendRowAvx2Impl<false>(d, s, n, _mm256_setzero_si256());
+}
+
+__attribute__((target("avx2"))) void TintBlendRowAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t colour) {
+  const __m256i bytes = _mm256_set1_epi32(int(colour));
+  BlendRowAvx2Impl<true>(d, s, n, _mm256_unpacklo_epi8(bytes, _mm256_setzero_si256()));
+}
+
+// Tints into a short buffer and blends that: the form without wide registers.
+void TintBlendRowBuffered(uint32_t* d, const uint32_t* s, int n, uint32_t colour);
+
 using BlendRowFn = void (*)(uint32_t*, const uint32_t*, int);
-const BlendRowFn BlendRow = [] {
+using TintBlendRowFn = void (*)(uint32_t*, const uint32_t*, int, uint32_t);
+const bool kHasAvx2 = [] {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? BlendRowAvx2 : BlendRowSse2;
+  return __builtin_cpu_supports("avx2") != 0;
 }();
+const BlendRowFn BlendRow = kHasAvx2 ? BlendRowAvx2 : BlendRowSse2;
+const TintBlendRowFn TintBlendRow = kHasAvx2 ? TintBlendRowAvx2 : TintBlendRowBuffered;
 #else
 void BlendRow(uint32_t* d, const uint32_t* s, int n) { BlendRowScalar(d, s, n); }
+void TintBlendRowBuffered(uint32_t* d, const uint32_t* s, int n, uint32_t colour);
+void TintBlendRow(uint32_t* d, const uint32_t* s, int n, uint32_t colour) { TintBlendRowBuffered(d, s, n, colour); }
 #endif
+
+void TintBlendRowBuffered(uint32_t* d, const uint32_t* s, int n, uint32_t colour) {
+  const uint32_t ca = colour >> 24, cr = colour >> 16 & 255, cg = colour >> 8 & 255, cb = colour & 255;
+  constexpr int kChunk = 64;
+  uint32_t row[kChunk];
+  for (int i = 0; i < n; i += kChunk) {
+    const int m = std::min(kChunk, n - i);
+    for (int k = 0; k < m; ++k) {
+      const uint32_t p = s[i + k];
+      row[k] = ((p >> 24) * ca >> 8) << 24 | ((p >> 16 & 255) * cr >> 8) << 16 | ((p >> 8 & 255) * cg >> 8) << 8 |
+               ((p & 255) * cb >> 8);
+    }
+    BlendRow(d + i, row, m);
+  }
+}
 
 }  // namespace
 
@@ -223,6 +289,18 @@ void CLumOffscreenContext::CopyBmp(int x, int y, int w, int h, CLumBmp* src, int
   ClippedCopy copy(m_bitmap, src, x, y, w, h, sx, sy);
   const Span& sp = copy.span;
   for (int row = 0; row < sp.h; ++row) BlendRow(sp.dst + row * sp.dstStride, sp.src + row * sp.srcStride, sp.w);
+}
+
+void CLumOffscreenContext::CopyBmpTinted(int x, int y, int w, int h, CLumBmp* src, int sx, int sy,
+                                         unsigned int colour) {
+  // Only a box inside the source: pixels outside it blend as transparent black, which the base does.
+  if (!src || sx < 0 || sy < 0 || sx + w > src->GetWidth() || sy + h > src->GetHeight()) {
+    CLumDrawContext::CopyBmpTinted(x, y, w, h, src, sx, sy, colour);
+    return;
+  }
+  ClippedCopy copy(m_bitmap, src, x, y, w, h, sx, sy);
+  const Span& sp = copy.span;
+  for (int r = 0; r < sp.h; ++r) TintBlendRow(sp.dst + r * sp.dstStride, sp.src + r * sp.srcStride, sp.w, colour);
 }
 
 void CLumOffscreenContext::CopyBmpAlpha(int x, int y, int w, int h, CLumBmp* src, float alpha, int sx, int sy) {

@@ -27,6 +27,8 @@ class CLumOffscreenContext : public CLumDrawContext {
   void CopyBmpAlpha(int x, int y, int w, int h, CLumBmp* src, float alpha, int sx, int sy) override;
   // Byte-wise maximum, skipping fully transparent source pixels.
   void CopyBmpMax(int x, int y, int w, int h, CLumBmp* src, int sx, int sy) override;
+  // Tints and blends row by row, with no bitmap between.
+  void CopyBmpTinted(int x, int y, int w, int h, CLumBmp* src, int sx, int sy, unsigned int colour) override;
 
   // Moves a rectangle of this bitmap's pixels by (dx, dy) without blending; overlapping moves are exact.
   virtual void MoveRect(tagLumRect* rc, int dx, int dy);

@@ -1,4 +1,5 @@
 // The .PCG reader: every size is checked against what remains before anything is read or allocated.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -47,6 +48,14 @@ bool Store(uint8_t* target, const uint8_t* data, size_t size) {
   return true;
 }
 
+// Records that follow one another both in the file and in the image are compared and copied as one block:
+// whether any of them changed is the same as record by record.
+template <class Chunk>
+bool StoreRun(Chunk* target, int count, const uint8_t* data) {
+  static_assert(sizeof(Chunk) == sizeof(target->b));
+  return count > 0 && Store(target->b, data, size_t(count) * sizeof(Chunk));
+}
+
 }  // namespace
 
 bool CImportPcg::versionsMatch(uint16_t outer, uint16_t bank, uint16_t outerZemra) const {
@@ -79,17 +88,11 @@ void CImportPcg::storeGlobal(const uint8_t* data, size_t size) {
   if (Store(image->global.b, data, size)) dirty.globalDirty = 1;
 }
 
-// Stores records first to first + count - 1 below `limit` as they are.
-template <class StoreFn>
-void CImportPcg::storeRecords(int count, unsigned recordSize, const uint8_t* records, int first, int limit,
-                              StoreFn store) {
-  for (int i = 0; i < count && first + i < limit; ++i) store(first + i, records + size_t(i) * recordSize, recordSize);
-}
-
-// The same for R17 records, each through its storage's conversion.
+// R17 records, first + pieceStart onwards below `limit`, each through its storage's conversion.
 template <class R17Storage, class StoreFn>
 void CImportPcg::convertRecords(int count, unsigned recordSize, const uint8_t* records, int first, int limit,
                                 StoreFn store) {
+  first += pieceStart;
   for (int i = 0; i < count && first + i < limit; ++i) {
     std::vector<unsigned char> converted;
     R17Storage(records + size_t(i) * recordSize, recordSize).convertToQ52230Storage(converted);
@@ -105,8 +108,9 @@ void CImportPcg::importPcmProgramBank(int count, unsigned recordSize, uint32_t b
 }
 
 void CImportPcg::importQ52230PcmProgramBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records) {
-  storeRecords(count, recordSize, records, 0, NUM_PER_BANK,
-               [&](int i, const uint8_t* d, size_t n) { storePcmProgram(bankId, i, d, n); });
+  const int n = std::min(count, int(NUM_PER_BANK) - pieceStart);
+  if (recordSize == SIZE_PROG && n > 0 && StoreRun(&image->prog[bankId][pieceStart], n, records))
+    dirty.setProgramDirty(int(bankId));
 }
 
 void CImportPcg::importQ80440PcmProgramBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records) {
@@ -122,8 +126,9 @@ void CImportPcg::importCombinationBank(int count, unsigned recordSize, uint32_t 
 }
 
 void CImportPcg::importQ52230CombinationBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records) {
-  storeRecords(count, recordSize, records, 0, NUM_PER_BANK,
-               [&](int i, const uint8_t* d, size_t n) { storeCombination(bankId, i, d, n); });
+  const int n = std::min(count, int(NUM_PER_BANK) - pieceStart);
+  if (recordSize == SIZE_COMBI && n > 0 && StoreRun(&image->combi[bankId][pieceStart], n, records))
+    dirty.setCombinationDirty(int(bankId));
 }
 
 void CImportPcg::importQ80440CombinationBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records) {
@@ -140,8 +145,9 @@ void CImportPcg::importDrumKitBank(int count, unsigned recordSize, uint32_t bank
 }
 
 void CImportPcg::importQ52230DrumKitBank(int count, unsigned recordSize, int first, const uint8_t* records) {
-  storeRecords(count, recordSize, records, first, NUM_DRUMKITS,
-               [&](int i, const uint8_t* d, size_t n) { storeDrumKit(i, d, n); });
+  first += pieceStart;
+  const int n = std::min(count, int(NUM_DRUMKITS) - first);
+  if (recordSize == SIZE_DRUMKIT && n > 0 && StoreRun(&image->drumkit[first], n, records)) dirty.drumKitDirty = 1;
 }
 
 void CImportPcg::importQ80440DrumKitBank(int count, unsigned recordSize, int first, const uint8_t* records) {
@@ -159,8 +165,10 @@ void CImportPcg::importArpeggioBank(int count, unsigned recordSize, uint32_t ban
 }
 
 void CImportPcg::importQ52230ArpeggioBank(int count, unsigned recordSize, int first, const uint8_t* records) {
-  storeRecords(count, recordSize, records, first, NUM_ARPPATTERNS,
-               [&](int i, const uint8_t* d, size_t n) { storeArpeggio(i, d, n); });
+  first += pieceStart;
+  const int n = std::min(count, int(NUM_ARPPATTERNS) - first);
+  if (recordSize == SIZE_ARPPATTERN && n > 0 && StoreRun(&image->arppattern[first], n, records))
+    dirty.arpPatternDirty = 1;
 }
 
 void CImportPcg::importQ80440ArpeggioBank(int count, unsigned recordSize, int first, const uint8_t* records) {
@@ -180,25 +188,43 @@ void CImportPcg::importBank(std::istream& in, uint32_t size, uint32_t tag, uint1
     const uint32_t count = GetBE32(sub), recordSize = GetBE32(sub + 4), bankId = GetBE32(sub + 8);
     const uint64_t recordBytes = bank.size - 12;
     if (uint64_t(count) * recordSize > recordBytes) throw ImportPcgError(kIllegalParamSize);
-    // A bank is overwritten whole before it is read, so its buffer is never cleared; the thread keeps a
-    // buffer of a bank's usual size from file to file, so it is not touched fresh each time.
+    // The records come in pieces of whole records that stay in the cache while they are compared with the
+    // image and stored; the thread keeps the piece's buffer from file to file. A buffer is overwritten
+    // whole before it is read, so it is never cleared.
+    constexpr uint64_t kPieceBytes = 256 << 10;
+    const uint64_t perPiece = recordSize == 0 ? 0 : std::max<uint64_t>(1, kPieceBytes / recordSize);
     thread_local std::unique_ptr<uint8_t[]> buffer;
     thread_local uint64_t bufferSize = 0;
-    if (recordBytes > bufferSize) {
-      buffer = std::make_unique_for_overwrite<uint8_t[]>(recordBytes);
-      bufferSize = recordBytes;
+    const uint64_t needed = std::max<uint64_t>(std::min<uint64_t>(recordBytes, kPieceBytes), perPiece * recordSize);
+    if (needed > bufferSize) {
+      buffer = std::make_unique_for_overwrite<uint8_t[]>(needed);
+      bufferSize = needed;
     }
-    Read(in, buffer.get(), recordBytes);
-    const uint8_t* records = buffer.get();
     const int n = int(recordSize == 0 ? 0 : count);
-    if (tag == Tag("PRG1") && bank.tag == Tag("PBK1"))
-      importPcmProgramBank(n, recordSize, bankId, records, version, bank.version);
-    else if (tag == Tag("CMB1") && bank.tag == Tag("CBK1"))
-      importCombinationBank(n, recordSize, bankId, records, version, bank.version);
-    else if (tag == Tag("DKT1") && bank.tag == Tag("DBK1"))
-      importDrumKitBank(n, recordSize, bankId, records, version, bank.version);
-    else if (tag == Tag("ARP1") && bank.tag == Tag("ABK1"))
-      importArpeggioBank(n, recordSize, bankId, records, version, bank.version);
+    uint64_t done = 0;
+    for (int start = 0; start < n;) {
+      const int pieceCount = int(std::min<uint64_t>(perPiece, uint64_t(n - start)));
+      Read(in, buffer.get(), uint64_t(pieceCount) * recordSize);
+      done += uint64_t(pieceCount) * recordSize;
+      pieceStart = start;
+      const uint8_t* records = buffer.get();
+      if (tag == Tag("PRG1") && bank.tag == Tag("PBK1"))
+        importPcmProgramBank(pieceCount, recordSize, bankId, records, version, bank.version);
+      else if (tag == Tag("CMB1") && bank.tag == Tag("CBK1"))
+        importCombinationBank(pieceCount, recordSize, bankId, records, version, bank.version);
+      else if (tag == Tag("DKT1") && bank.tag == Tag("DBK1"))
+        importDrumKitBank(pieceCount, recordSize, bankId, records, version, bank.version);
+      else if (tag == Tag("ARP1") && bank.tag == Tag("ABK1"))
+        importArpeggioBank(pieceCount, recordSize, bankId, records, version, bank.version);
+      start += pieceCount;
+    }
+    pieceStart = 0;
+    // Bytes after the last record are read too: a bank shorter than it says is an error.
+    while (done < recordBytes) {
+      const uint64_t step = std::min(recordBytes - done, bufferSize);
+      Read(in, buffer.get(), step);
+      done += step;
+    }
     remaining -= 12 + int64_t(bank.size);
     // An unusually large bank's buffer is not kept.
     constexpr uint64_t kKept = 1 << 20;

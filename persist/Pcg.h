@@ -88,8 +88,6 @@ class CImportPcg {
   void importQ80440DrumKitBank(int count, unsigned recordSize, int first, const uint8_t* records);
   void importQ80440ArpeggioBank(int count, unsigned recordSize, int first, const uint8_t* records);
   void importQ80440Global(const std::vector<uint8_t>& data);
-  template <class StoreFn>
-  void storeRecords(int count, unsigned recordSize, const uint8_t* records, int first, int limit, StoreFn store);
   template <class R17Storage, class StoreFn>
   void convertRecords(int count, unsigned recordSize, const uint8_t* records, int first, int limit, StoreFn store);
   void storePcmProgram(uint32_t bank, int index, const uint8_t* data, size_t size);
@@ -97,6 +95,8 @@ class CImportPcg {
   void storeDrumKit(int index, const uint8_t* data, size_t size);
   void storeArpeggio(int index, const uint8_t* data, size_t size);
   void storeGlobal(const uint8_t* data, size_t size);
+  // Index within its bank of the first record being stored: a bank is read and stored in pieces.
+  int pieceStart = 0;
   // The versions this file's product uses for a data chunk and its banks.
   bool versionsMatch(uint16_t outer, uint16_t bank, uint16_t outerZemra) const;
 

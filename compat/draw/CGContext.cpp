@@ -164,6 +164,33 @@ void ClearInBox(CGContext* c, const Box& box) {
   }
 }
 
+// A rectangle on whole device pixels with no clip path covers each of its pixels fully: each one is cleared
+// as Cairo would clear it (see ClearInBox) without Cairo and without a copy of the box.
+bool ClearWholePixels(CGContext* c, CGRect r, const Box& noted) {
+  if (c->state.clipped) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(c->cr, &m);
+  if (m.xy != 0 || m.yx != 0 || std::fabs(m.xx) != 1 || std::fabs(m.yy) != 1) return false;
+  double x[2] = {r.origin.x, r.origin.x + r.size.width}, y[2] = {r.origin.y, r.origin.y + r.size.height};
+  for (int i = 0; i < 2; ++i) {
+    cairo_user_to_device(c->cr, &x[i], &y[i]);
+    if (x[i] != std::floor(x[i]) || y[i] != std::floor(y[i]) || std::fabs(x[i]) > 1e6 || std::fabs(y[i]) > 1e6)
+      return false;
+  }
+  const Box box = Intersect(Box{int(std::min(x[0], x[1])), int(std::min(y[0], y[1])), int(std::max(x[0], x[1])),
+                                int(std::max(y[0], y[1]))},
+                            Box{0, 0, c->port->width, c->port->height});
+  if (!noted.Empty()) NoteChanged(c, noted);
+  if (!box.Empty()) {
+    for (int row = box.y0; row < box.y1; ++row) {
+      uint32_t* p = c->port->Row(row);
+      for (int i = box.x0; i < box.x1; ++i) p[i] = p[i] >> 24 ? 0 : p[i];
+    }
+  }
+  cairo_new_path(c->cr);
+  return true;
+}
+
 void FillCurrentPath(CGContext* c, void (*paint)(CGContext*, void*)) {
   double x1, y1, x2, y2;
   cairo_fill_extents(c->cr, &x1, &y1, &x2, &y2);
@@ -183,7 +210,7 @@ void PaintRect(CGContext* c, CGRect r, bool stroke, void (*paint)(CGContext*, vo
   }
   const Box box = DeviceBox(c, x1, y1, x2, y2);
   if (paint == ClearNow) {
-    ClearInBox(c, box);
+    if (!ClearWholePixels(c, r, box)) ClearInBox(c, box);
   } else {
     PaintInBox(c, box, paint, nullptr);
   }
@@ -299,7 +326,9 @@ void CGContextFillPath(CGContextRef c) {
 }
 
 void CGContextClip(CGContextRef c) {
-  if (c) cairo_clip(c->cr);
+  if (!c) return;
+  c->state.clipped = true;
+  cairo_clip(c->cr);
 }
 
 void CGContextSaveGState(CGContextRef c) {

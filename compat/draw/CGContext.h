@@ -25,6 +25,7 @@ struct CGContext {
     double fontSize = 12;
     double spacing = 0;
     CGTextDrawingMode textMode = kCGTextFill;
+    bool clipped = false;  // a clip path is set (saved and restored with Cairo's own clip)
   };
 
   std::atomic<int> refs{1};

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -139,6 +140,8 @@ void PaintText(CGContext* c, double x, double y, const std::vector<std::string>&
   cairo_select_font_face(c->cr, face.family, face.slant, face.weight);
   cairo_set_font_size(c->cr, st.fontSize);
   bool any = false;
+  // The glyphs' own boxes bound the fill, with a margin: the outline's extents would cost a tessellation.
+  double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
   for (size_t line = 0; line < lines.size(); ++line) {
     const std::string& text = lines[line];
     cairo_glyph_t* glyphs = nullptr;
@@ -148,16 +151,26 @@ void PaintText(CGContext* c, double x, double y, const std::vector<std::string>&
                             int(text.size()), &glyphs, &count, nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
       continue;
     for (int i = 0; i < count; ++i) glyphs[i].x += st.spacing * i;
+    cairo_text_extents_t e{};
+    cairo_scaled_font_glyph_extents(cairo_get_scaled_font(c->cr), glyphs, count, &e);
+    if (count > 0 && (e.width > 0 || e.height > 0)) {
+      x1 = std::min(x1, glyphs[0].x + e.x_bearing);
+      y1 = std::min(y1, glyphs[0].y + e.y_bearing);
+      x2 = std::max(x2, glyphs[0].x + e.x_bearing + e.width);
+      y2 = std::max(y2, glyphs[0].y + e.y_bearing + e.height);
+    }
     cairo_glyph_path(c->cr, glyphs, count);
     cairo_glyph_free(glyphs);
     any = true;
   }
   if (any) {
-    double x1, y1, x2, y2;
+    constexpr double kMargin = 2;
     if (st.textMode == kCGTextStroke) {
       cairo_stroke_extents(c->cr, &x1, &y1, &x2, &y2);
+    } else if (x1 <= x2) {
+      x1 -= kMargin, y1 -= kMargin, x2 += kMargin, y2 += kMargin;
     } else {
-      cairo_fill_extents(c->cr, &x1, &y1, &x2, &y2);
+      x1 = y1 = x2 = y2 = 0;  // no ink: nothing to paint
     }
     cgcompat::PaintInBox(c, cgcompat::DeviceBox(c, x1, y1, x2, y2), PaintTextPath, nullptr);
   }

@@ -56,6 +56,40 @@ TEST(CLumOffscreenContext, CopyBmpMatchesTheRuleOnRandomPixels) {
   }
 }
 
+// The tinted copy (text) against the tint and the blend done one after the other by the oracle: rows of every
+// length, opaque and translucent, and a box reaching past the source, whose missing pixels are transparent
+// black.
+TEST(CLumOffscreenContext, CopyBmpTintedIsTheBlendOfTheTintedSource) {
+  std::mt19937 rng(11);
+  const uint32_t colour = 0xC0FF8040;
+  auto tint = [&](uint32_t p) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) out |= ((p >> shift & 255) * (colour >> shift & 255) >> 8) << shift;
+    return out;
+  };
+  for (int width : {1, 3, 7, 8, 13, 37}) {
+    for (int rowsPastSource : {0, 2}) {
+      constexpr int kRows = 4;
+      std::vector<uint32_t> s(size_t(width) * kRows), d(s.size());
+      for (auto& p : s) p = rng();
+      for (auto& p : d) p = rng();
+      for (int x = 0; x < width; ++x) s[size_t(x)] |= 0xFF000000u;  // an opaque row
+      auto target = MakeBmp(width, kRows, d);
+      CLumOffscreenContext over(target.get());
+      auto src = MakeBmp(width, kRows, s);
+      over.CopyBmpTinted(0, 0, width, kRows, src.get(), 0, rowsPastSource, colour);
+      for (int y = 0; y < kRows; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const int sy = y + rowsPastSource;
+          const uint32_t in = sy < kRows ? s[size_t(sy) * size_t(width) + size_t(x)] : 0;
+          ASSERT_EQ(target->GetPixel(x, y), drawtest::ReferenceCopy(tint(in), d[size_t(y) * size_t(width) + size_t(x)]))
+              << "width " << width << " at " << x << "," << y << " rows past " << rowsPastSource;
+        }
+      }
+    }
+  }
+}
+
 TEST(CLumOffscreenContext, CopyBmpAlphaScalesTheSourceAlpha) {
   struct Case {
     const char* what;

@@ -26,6 +26,32 @@ TEST_F(PageTest, UnbindingOneControlKeepsItsSiblingsOfTheSameSectionUpdated) {
   EXPECT_EQ(Control(page, kCutoff)->GetIntValue(), section->GetParamI(kCutoff));
 }
 
+// A change finds its controls through an index by parameter: a control bound again answers only to its new
+// parameter, and an unbound one to none.
+TEST_F(PageTest, AControlBoundAgainFollowsOnlyItsNewParameter) {
+  CTabPageLayer* page = FormPage(0x41A);
+  Q52230::ISection* section = Edit(kCutoff);
+  CLumControl* bar = Control(page, kTrim);
+  page->LinkControlWithParam(bar, section, kCutoff);
+  // Moves the parameter to a new value other than `avoid` and runs the page's tick; returns the value.
+  const auto change = [&](int pid, int avoid = -1) {
+    int value = 9;
+    while (value == section->GetParamI(pid) || value == avoid) ++value;
+    section->PutParamI(pid, value);
+    EXPECT_TRUE(Notified(page, pid));
+    page->Idle(16);
+    return value;
+  };
+  const int cutoff = change(kCutoff);
+  ASSERT_EQ(bar->GetIntValue(), cutoff);
+  change(kTrim, cutoff);
+  EXPECT_EQ(bar->GetIntValue(), cutoff) << "the old parameter still reaches the control";
+  page->UnlinkControlWithParam(bar);
+  const int unbound = change(kCutoff, cutoff);
+  EXPECT_EQ(bar->GetIntValue(), cutoff) << "an unbound control still follows";
+  EXPECT_EQ(Control(page, kCutoff)->GetIntValue(), unbound);
+}
+
 // A control taken off the page before the page goes kept the original unlinking from finishing, which left
 // the page registered: the next change called a deleted page (the address sanitizer's use after free).
 TEST_F(PageTest, ADestroyedPageIsNeverCalledAgain) {

@@ -120,13 +120,14 @@ void CTabPageLayer::EndModal() {
 }
 
 // Controls that changed are drawn together, with one copy to the window, before the controls' own idle
-// (which would copy each one) and again after the replay, so a change shows at the tick that takes it.
+// (which would copy each one) and again after the replay, so a change shows at the tick that takes it;
+// not when the replay asked for a refresh, which this tick's end draws with every control.
 void CTabPageLayer::OnIdle(int ms) {
   RedrawDirtyControls();
   for (CLumControl* c : GetControls())
     if (c->GetLayer()) c->Idle(ms);
   XESynthLayer::OnIdle(ms);
-  RedrawDirtyControls();
+  if (!IsRefreshRequested()) RedrawDirtyControls();
 }
 
 int CTabPageLayer::PreMouseLButtonDown(CLumMouse* mouse, int x, int y, int modifiers) {

@@ -92,7 +92,7 @@ void XESynthLayer::LinkControlWithParam(CLumControl* control, ISection* section,
   // A control linked again gives up its old link first, so the counts stay exact.
   const auto old = m_bindings.find(key);
   if (old != m_bindings.end()) UnlinkWithParameter(old->second.section);
-  m_bindings[key] = {section, paramId};
+  Bind(key, {section, paramId});
   if (auto* list = dynamic_cast<XEDropdownList*>(control)) {
     PARAMDESC desc;
     if (section->GetParamDesc(paramId, &desc)) InitDropdownList(list, desc);
@@ -109,7 +109,7 @@ void XESynthLayer::UnlinkControlWithParam(CLumControl* control) {
   const auto it = m_bindings.find(GetLongId(control));
   if (it == m_bindings.end()) return;
   ISection* section = it->second.section;
-  m_bindings.erase(it);
+  Unbind(it->first);
   UnlinkWithParameter(section);
 }
 
@@ -117,7 +117,7 @@ void XESynthLayer::RelinkControlWithParam(CLumControl* control, int mode, int pa
   ISection* section = GetParamSection(mode, paramId);
   if (!control || !section) return;
   UnlinkControlWithParam(control);
-  m_bindings[GetLongId(control)] = {section, paramId};
+  Bind(GetLongId(control), {section, paramId});
   LinkWithParameter(section);
 }
 
@@ -126,7 +126,7 @@ void XESynthLayer::RelinkControlWithParam(CLumControl* control, int mode, int pa
 void XESynthLayer::UnlinkAllControlsWithParam() {
   while (!m_bindings.empty()) {
     ISection* section = m_bindings.begin()->second.section;
-    m_bindings.erase(m_bindings.begin());
+    Unbind(m_bindings.begin()->first);
     UnlinkWithParameter(section);
   }
 }
@@ -148,12 +148,31 @@ void XESynthLayer::GetCtrlIdListByParamId(std::list<int64_t>& out, const SParamI
 
 std::vector<CLumControl*> XESynthLayer::ControlsBoundTo(ISection* section, int paramId) {
   std::vector<CLumControl*> out;
-  for (const auto& [key, binding] : m_bindings) {
-    if (binding.section != section || binding.paramId != paramId) continue;
+  const auto keys = m_keysByParam.find({section, paramId});
+  if (keys == m_keysByParam.end()) return out;
+  for (int64_t key : keys->second) {
     CLumControl* c = GetControlById(int(key >> 32), int(key & 0xFFFFFFFF));
     if (c && HasControl(c)) out.push_back(c);
   }
   return out;
+}
+
+void XESynthLayer::Bind(int64_t key, const SParamIdInfo& info) {
+  Unbind(key);
+  m_bindings[key] = info;
+  std::vector<int64_t>& keys = m_keysByParam[{info.section, info.paramId}];
+  keys.insert(std::lower_bound(keys.begin(), keys.end(), key), key);
+}
+
+void XESynthLayer::Unbind(int64_t key) {
+  const auto it = m_bindings.find(key);
+  if (it == m_bindings.end()) return;
+  const auto keys = m_keysByParam.find({it->second.section, it->second.paramId});
+  if (keys != m_keysByParam.end()) {
+    std::erase(keys->second, key);
+    if (keys->second.empty()) m_keysByParam.erase(keys);
+  }
+  m_bindings.erase(it);
 }
 
 // ---- containers and managers ------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Source/Common/Layers/XEGraphManager.h"
@@ -81,8 +82,8 @@ class XESynthLayer : public XELayerBase, public XERemoteSynthEventHandler {
   void UnlinkControlWithParam(CLumControl* control);
   void RelinkControlWithParam(CLumControl* control, int mode, int paramId);
   void UnlinkAllControlsWithParam();
-  void AssociateCtrlIdWithParamId(int64_t key, const SParamIdInfo& info) { m_bindings[key] = info; }
-  void UnassociateCtrlIdWithParamId(int64_t key) { m_bindings.erase(key); }
+  void AssociateCtrlIdWithParamId(int64_t key, const SParamIdInfo& info) { Bind(key, info); }
+  void UnassociateCtrlIdWithParamId(int64_t key) { Unbind(key); }
   SParamIdInfo GetParameterIdByControl(const CLumControl* control) const;
   SParamIdInfo GetParameterIdByControlId(int id, int userValue) const;
   void GetCtrlIdListByParamId(std::list<int64_t>& out, const SParamIdInfo& info) const;
@@ -122,10 +123,18 @@ class XESynthLayer : public XELayerBase, public XERemoteSynthEventHandler {
 
   IRemoteSynth* m_pSynth = nullptr;
   int m_iTargetMode = kNoTargetMode;
+  // Read-only for pages: Bind and Unbind keep the index by parameter with it.
   std::map<int64_t, SParamIdInfo> m_bindings;
   std::map<ISection*, int> m_links;
   std::vector<ISection*> m_pending;
   std::vector<XEControlContainer*> m_containers;
   std::vector<XEGraphManager*> m_graphManagers[kGraphKindCount];
   bool m_bAdvised = false;
+
+ private:
+  void Bind(int64_t key, const SParamIdInfo& info);
+  void Unbind(int64_t key);
+  // The control keys bound to each (section, parameter), in key order: a change finds its controls
+  // without a pass over every binding.
+  std::map<std::pair<ISection*, int>, std::vector<int64_t>> m_keysByParam;
 };
