@@ -204,7 +204,7 @@ class CRemoteSynthImpl : public IRemoteSynth,
   using ProgressListener = std::function<void(const char* stage, unsigned index, unsigned count)>;
   void SetProgressListener(ProgressListener listener) { progressListener = std::move(listener); }
   // Why the last Connect or transfer ended as it did, in words ("" after a success).
-  const std::string& GetStatusText() const { return statusText; }
+  const std::string& GetStatusText() const override { return statusText; }
   int GetLocalControlState() const { return localCtrl; }
   int GetPendingSongSelection() const { return pendingSong; }
   void FireOnRemoteSynthMIDIIn(const void* data, unsigned int length);

@@ -209,6 +209,7 @@ int BackgroundLayer::OnCreate() {
 }
 
 int BackgroundLayer::OnDestroy() {
+  DestroyModals();
   XESynthLayer::OnDestroy();
   for (CTabControl* tab : {mCombiMainTab, mProgMainTab, mProgEasyEditTab, mMultiMainTab, mGlobalMainTab}) {
     while (tab && tab->GetTabPageCount() > 0) {
@@ -571,6 +572,7 @@ void BackgroundLayer::OnGUIModeChanged(int g) {
 void BackgroundLayer::OnModeChanged() {
   CLumAutoLock hold(mCtrlLock);
   if (!m_pSynth) return;
+  RequestModalClose();
   const int mode = m_pSynth->GetMode();
   const int g = ViewOf(mode).guiMode;
   if (mode != Q52230::eModeGlobal) m_pSynth->SetProgOsc(Q52230::eProgOscCommon);
@@ -693,6 +695,7 @@ void BackgroundLayer::RegistLayerAsMIDIReceiver(XESynthLayer* page) {
 
 void BackgroundLayer::OnIdle(int ms) {
   XESynthLayer::OnIdle(ms);
+  RunOneCommand();
   if (mModeChangePending) {
     mModeChangePending = 0;
     OnModeChanged();
@@ -700,6 +703,7 @@ void BackgroundLayer::OnIdle(int ms) {
   if (mAutomationPending.exchange(false)) UpdateRealtimeControllers();
   if (mTempoLED && mTempoLedTimer && mTempoLED->GetIntValue() != mTempoLedTimer->GetState())
     mTempoLED->SetIntValue(mTempoLedTimer->GetState(), true);
+  CloseFinishedModals();
   for (CLumControl* c : GetControls()) c->Idle(ms);
   RedrawDirtyControls();
 }

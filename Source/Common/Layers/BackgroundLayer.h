@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Source/Common/Layers/BackgroundLayerMenu.h"
 #include "Source/Common/Layers/XESynthLayer.h"
 #include "framework/LumLock.h"
 #include "framework/Parameter.h"
@@ -41,7 +42,7 @@ class TempoLedTimer {
   std::atomic<int> state{0};
 };
 
-class BackgroundLayer : public XESynthLayer, public IMIDIReceiver, public CParamListener {
+class BackgroundLayer : public XESynthLayer, public IMIDIReceiver, public CParamListener, public BackgroundLayerMenu {
  public:
   enum ControlId {
     kIdModeSwitch = 80128,  // + GUI mode
