@@ -233,7 +233,8 @@ void BackgroundLayerMenu::CloseModalBrowser() {
   mBrowserTab = nullptr;
   // The store-preset dialog changes the presets in memory only; their file is written by its own menu
   // entry, so no close (Cancel included) writes it.
-  if (CLumWindow* window = self.GetParentWindow()) window->RemoveLayer(mModalLayer, false);
+  // The main layer may already have left the window (the editor closing): the frame knows its own.
+  if (CLumWindow* window = mModalLayer->GetParentWindow()) window->RemoveLayer(mModalLayer, false);
   mModalLayer->Destroy();
   delete mModalLayer;
   mModalLayer = nullptr;
@@ -243,7 +244,7 @@ void BackgroundLayerMenu::CloseModalBrowser() {
 void BackgroundLayerMenu::CloseFinishedModals() {
   BackgroundLayer& self = Self();
   if (mAboutLayer && mAboutLayer->mCloseRequested) {
-    if (CLumWindow* window = self.GetParentWindow()) window->RemoveLayer(mAboutLayer, false);
+    if (CLumWindow* window = mAboutLayer->GetParentWindow()) window->RemoveLayer(mAboutLayer, false);
     mAboutLayer->Destroy();
     delete mAboutLayer;
     mAboutLayer = nullptr;

@@ -57,6 +57,7 @@ int ListBrowserBase::OnCreate() {
 int ListBrowserBase::OnDestroy() {
   // Closed some other way (an outside click, a mode change, the window closing): as Cancel.
   if (!m_bOKDone && !m_bCancelDone) DoCancel();
+  ReleaseFocus(static_cast<CLumKeyFocusListener*>(this));
   return CTabPageLayer::OnDestroy();
 }
 
@@ -138,8 +139,9 @@ int ListBrowserBase::OnLumCtrlEvent(CLumControl* control, int kind, int param, v
   if (control != m_pList) return 0;
   auto* item = static_cast<CLumCtrlListItem*>(data);
   if (kind == CLumCtrlList::kEvSelect && item) {
+    // One value at a time: a new selection replaces the old one.
     for (int i = 0; i < m_pList->GetNumItems(); ++i)
-      if (m_pList->GetItem(i) == item) m_pList->SetItemSelected(i, param != 0);
+      m_pList->SetItemSelected(i, m_pList->GetItem(i) == item && param != 0);
     if (param == 0) return 0;
     if (m_pOKSwitch) m_pOKSwitch->Enable(true), m_pOKSwitch->SetIntValue(1, true);
     if (m_pSynth && !m_pSynth->GetAuditionState()) m_pSynth->BeginAudition(Q52230::AUDCTX(GetAuditionContex()));

@@ -75,7 +75,8 @@ void RenameBrowser::OnOK() {
   CLumControl* field = GetControlById(kIdName, 0);
   const std::string name = CutName(field ? static_cast<const char*>(field->GetPtrValue()) : "");
   section->PutParamS(kNameParam, name.c_str());
-  if (m_pSynth->ExecCommand(mKind == 0 ? 33 : 39, int(index), 0, 0, 0, nullptr)) {
+  // A kit is sent with the store flags, as the menu's transmit sends it: the instrument keeps the name.
+  if (m_pSynth->ExecCommand(mKind == 0 ? 33 : 39, int(index), mKind == 0 ? 255 : 0, 0, 0, nullptr)) {
     section->PutCurSel(index);
   } else {
     section->PutParamS(kNameParam, oldName.c_str());
