@@ -56,12 +56,12 @@ int AboutLayer::OnCreate() {
   const std::string version = mProductName + " Ver. " + mVersion;
   if (CLumControl* c = creater.CreateStaticText(x, y, 210, 13, version.c_str(), "FontHelvB11", 0xFF404040u, 0, 0,
                                                 kIdVersionText, nullptr))
-    AddControl(c, true);
+    AddControl(c, true), c->Show(false);
   const std::string expansions = ExpansionLine(mListA, mListB);
   if (!expansions.empty())
     if (CLumControl* c = creater.CreateStaticText(x, y + 13, 210, 13, expansions.c_str(), "FontHelvB11", 0xFF404040u,
                                                   0, 0, kIdExpansionText, nullptr))
-      AddControl(c, true);
+      AddControl(c, true), c->Show(false);
   return ModalLayer::OnCreate();
 }
 

@@ -23,6 +23,7 @@ CLumControl* AddSwitch(XELayerBase* page, const char* image, int x, int y, int i
   if (!s) return nullptr;
   page->AddControl(s, true);
   s->m_pListener = page;
+  s->Show(false);
   s->Disable(false);
   s->Enable(false);
   s->SetIntValue(1, false);
@@ -32,7 +33,7 @@ CLumControl* AddSwitch(XELayerBase* page, const char* image, int x, int y, int i
 CLumControl* AddLabel(XELayerBase* page, int x, int y, int width, const char* text) {
   CLumControl* c = CreaterOf(page).CreateStaticText(x, y, width, 13, text, "FontGeneva10", kLabelColour, 0, 0, -1,
                                                     page->GetBackground());
-  if (c) page->AddControl(c, true);
+  if (c) page->AddControl(c, true), c->Show(false);
   return c;
 }
 
@@ -41,6 +42,7 @@ CLumCtrlCharEditText* AddField(XELayerBase* page, int x, int y, int id, int leng
   if (!c) return nullptr;
   page->AddControl(c, true);
   c->m_pListener = page;
+  c->Show(false);
   return c;
 }
 

@@ -30,11 +30,12 @@ int ListBrowserBase::OnCreate() {
   XEControlCreater creater;
   creater.m_pBackImage = GetBackground();
   m_pList = creater.CreateListControl(12, y, 200, height, m_iSkin, m_iColumns, m_iRows, false, kIdList);
-  if (m_pList) AddControl(m_pList, true), m_pList->m_pListener = this;
+  if (m_pList) AddControl(m_pList, true), m_pList->m_pListener = this, m_pList->Show(false);
   m_pScrollBar = creater.CreateScrollBar(213, y, height, 1, m_iSkin, kIdScrollBar);
   if (m_pScrollBar) {
     AddControl(m_pScrollBar, true);
     m_pScrollBar->m_pListener = this;
+    m_pScrollBar->Show(false);
     m_pScrollBar->Enable(true);
     m_pScrollBar->SetPageSize(23, false);
   }
@@ -48,6 +49,7 @@ int ListBrowserBase::OnCreate() {
     if (!s) continue;
     AddControl(s, true);
     s->m_pListener = this;
+    s->Show(false);
     s->SetIntValue(1, false);
   }
   SetFocus(static_cast<CLumKeyFocusListener*>(this));

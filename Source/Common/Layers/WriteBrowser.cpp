@@ -54,43 +54,49 @@ int WriteBrowser::OnCreate() {
     if (XEDropdownList* cat = creater.CreateDropdownList(37, 63, 10, kIdCategory)) {
       AddControl(cat, true);
       cat->m_pListener = this;
+      cat->Show(false);
       for (int i = 0; i < 18; ++i) {
         std::string name;
         XEUtils::GetCategoryName(name, s, mSoundMode, i, true);
-        cat->AddItem(name.c_str(), false);
+        cat->AddItem(name.c_str(), name.c_str(), false);
       }
-      cat->SetSelectedItemIndex(XEUtils::GetCurSoundCategory(s, mSoundMode), false);
+      cat->SetIntValue(XEUtils::GetCurSoundCategory(s, mSoundMode), false);
     }
     if (XEDropdownList* sub = creater.CreateDropdownList(37, 133, 10, kIdSubCategory)) {
       AddControl(sub, true);
       sub->m_pListener = this;
+      sub->Show(false);
       UpdateSubCategory();
-      sub->SetSelectedItemIndex(XEUtils::GetCurSoundSubCategory(s, mSoundMode), false);
+      sub->SetIntValue(XEUtils::GetCurSoundSubCategory(s, mSoundMode), false);
     }
   }
   const int nameRow = multi ? 45 : 193, destRow = multi ? 111 : 259;
   AddLabel(this, 15, nameRow, 100, multi ? "1. New Name" : "3. New Name");
   if (CLumCtrlCharEditText* name = AddField(this, 37, nameRow + 18, kIdName, kNameLength))
     SetName(name, XEUtils::GetCurrentProgramName(s, eMode(mSoundMode), true));
-  AddLabel(this, 15, destRow, 100, multi ? "2. Choose Destination" : "4. Choose Destination");
+  AddLabel(this, 15, destRow, 140, multi ? "2. Choose Destination" : "4. Choose Destination");
 
   if (XEDropdownList* bank = creater.CreateDropdownList(37, destRow + 18, 11, kIdBank)) {
     AddControl(bank, true);
     bank->m_pListener = this;
+    bank->Show(false);
     int count = 0;
     if (multi) {
       bank->SetDisabledAlpha(0.3f);
       bank->Disable(false);
     } else if (Q52230::IBankList* banks = s ? s->GetAllSounds(mSoundMode) : nullptr) {
       count = int(banks->GetCount());
-      for (int b = 0; b < count; ++b) bank->AddItem(banks->GetAt(unsigned(b))->GetName().c_str(), false);
+      for (int b = 0; b < count; ++b) {
+        const std::string name = banks->GetAt(unsigned(b))->GetName();
+        bank->AddItem(name.c_str(), name.c_str(), false);
+      }
       if (program) {
         for (int b = 0; b < 17; ++b) mBankEnabled[b] = !XEUtils::IsGMBank(s, eMode(mSoundMode), eBankID(b));
         bank->SetEnableParameterList(mBankEnabled, 17);
       }
     }
     const bool usable = sound.bank < count && (!program || sound.bank >= 17 || mBankEnabled[sound.bank]);
-    bank->SetSelectedItemIndex(usable ? sound.bank : 0, false);
+    bank->SetIntValue(usable ? sound.bank : 0, false);
   }
   if (CLumCtrlCharEditText* number = AddField(this, 37, destRow + 48, kIdNumber, 28)) {
     number->SetMinIntValue(0, false);
@@ -122,9 +128,9 @@ void WriteBrowser::UpdateSubCategory() {
   for (int j = 0; j < 8; ++j) {
     std::string name;
     XEUtils::GetSubCategoryName(name, m_pSynth, mSoundMode, cat->GetSelectedItemIndex(), j, true);
-    sub->AddItem(name.c_str(), false);
+    sub->AddItem(name.c_str(), name.c_str(), false);
   }
-  sub->SetSelectedItemIndex(keep, true);
+  sub->SetIntValue(keep, true);
 }
 
 void WriteBrowser::UpdateDestinationSound() {
