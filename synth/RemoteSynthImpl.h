@@ -49,6 +49,7 @@ enum : long {
   RSEVENT_BEGINUTILITY = 13,
   RSEVENT_ENDUTILITY = 14,
   RSEVENT_SEQSTATE = 15,
+  RSEVENT_PROGRAMMODE = 16,
   // The instrument's expansion banks changed: the question and the transfer that follow run on the
   // main thread, never on the link's notification thread.
   RSEVENT_PCMBANKCHANGED = 100,
@@ -337,6 +338,24 @@ class CRemoteSynthImpl : public IRemoteSynth,
   CStringConverterEnumHiLevelParam hiLevelNames[2];        // single half, double half
   CStringConverterEnumHiLevelParam2 hiLevelKnobNames[2];   // the same after a "no preset" entry
   AUDSTATE audition;
+
+  // Tells the sinks when the current program's oscillator mode changes, whether it was edited or another
+  // program came into the edit buffer; advised to the program edit section for the model's life.
+  class ProgramModeWatch : public ISectionSink {
+   public:
+    explicit ProgramModeWatch(CRemoteSynthImpl& model) : model(model) {}
+    void OnSectionReinitialized(ISection*) override { Check(); }
+    void OnSectionParamPropsChanged(ISection*, int) override {}
+    void OnSectionParamChanged(ISection*, int) override { Check(); }
+    void Check();
+    // The mode the model starts with is no change.
+    void Start() { last = model.progEdit.GetOSCMode(); }
+
+   private:
+    CRemoteSynthImpl& model;
+    std::atomic<int> last{-1};
+  };
+  ProgramModeWatch programModeWatch{*this};
 
   std::unique_ptr<IAsyncDispatch> dispatcher;
   long connectionTimer = 0;

@@ -65,51 +65,51 @@ int SomeListParameter(IRemoteSynth* synth, PARAMDESC* out) {
 }
 
 TEST_F(Dialogs, OneFrameAtATimeClosedByAClickBesideItOrAModeChange) {
-  layer->OpenWriteBrowser();
-  CTabPageLayer* first = layer->GetModalPage();
+  menu->OpenWriteBrowser();
+  CTabPageLayer* first = menu->GetModalPage();
   ASSERT_TRUE(dynamic_cast<WriteBrowser*>(first));
-  layer->OpenRenameBrowser(0);
-  EXPECT_EQ(first, layer->GetModalPage()) << "a second dialog replaced the open one";
-  EXPECT_EQ(layer->GetParentWindow()->GetHeight(), layer->GetModalLayer()->GetHeight());
+  menu->OpenRenameBrowser(0);
+  EXPECT_EQ(first, menu->GetModalPage()) << "a second dialog replaced the open one";
+  EXPECT_EQ(layer->GetParentWindow()->GetHeight(), menu->GetModalLayer()->GetHeight());
 
   // A click on the dialog leaves it; a click on the dimmed area beside it closes it at the next idle tick.
   CLumWindow* window = layer->GetParentWindow();
   const tagLumRect& r = first->GetRect();
   window->OnLumMouseLButtonDown(CLumMouse::GetInstance(), r.left + 5, r.top + 5, 0);
   Idle();
-  EXPECT_EQ(first, layer->GetModalPage());
+  EXPECT_EQ(first, menu->GetModalPage());
   window->OnLumMouseLButtonDown(CLumMouse::GetInstance(), window->GetWidth() - 5, 10, 0);
-  EXPECT_EQ(first, layer->GetModalPage()) << "closed inside the click instead of at idle";
+  EXPECT_EQ(first, menu->GetModalPage()) << "closed inside the click instead of at idle";
   Idle();
-  EXPECT_EQ(nullptr, layer->GetModalPage());
-  EXPECT_EQ(nullptr, layer->GetModalLayer());
+  EXPECT_EQ(nullptr, menu->GetModalPage());
+  EXPECT_EQ(nullptr, menu->GetModalLayer());
 
   // Red and parameter browsers leave the keyboard row free; a mode change closes them.
-  layer->OpenParamBrowser(12, eModeProgPlay, 1);
-  ASSERT_TRUE(layer->GetModalLayer());
-  EXPECT_EQ(window->GetHeight() - 72, layer->GetModalLayer()->GetHeight());
+  menu->OpenParamBrowser(12, eModeProgPlay, 1);
+  ASSERT_TRUE(menu->GetModalLayer());
+  EXPECT_EQ(window->GetHeight() - 72, menu->GetModalLayer()->GetHeight());
   synth->PutMode(eModeCombiPlay);
-  EXPECT_TRUE(IdleUntil([&] { return layer->GetModalLayer() == nullptr; }));
+  EXPECT_TRUE(IdleUntil([&] { return menu->GetModalLayer() == nullptr; }));
 }
 
 TEST_F(Dialogs, TheAboutBoxOpensBesideABrowserAndOutlivesIt) {
-  layer->OpenRedBrowser(4, eModeProgPlay, 1);
-  ASSERT_TRUE(dynamic_cast<DrumKitBrowser*>(layer->GetModalPage()));
-  layer->OpenAbout();
-  AboutLayer* about = layer->GetAboutLayer();
+  menu->OpenRedBrowser(4, eModeProgPlay, 1);
+  ASSERT_TRUE(dynamic_cast<DrumKitBrowser*>(menu->GetModalPage()));
+  menu->OpenAbout();
+  AboutLayer* about = menu->GetAboutLayer();
   ASSERT_TRUE(about);
-  layer->OpenAbout();
-  EXPECT_EQ(about, layer->GetAboutLayer());
+  menu->OpenAbout();
+  EXPECT_EQ(about, menu->GetAboutLayer());
   EXPECT_EQ("Zemra Plug-In Editor Ver. " + BackgroundLayerMenu::GetMenuVersionString(),
             TextOf(about, AboutLayer::kIdVersionText));
   EXPECT_FALSE(BackgroundLayerMenu::GetMenuVersionString().empty());
-  layer->GetModalLayer()->mCloseRequested = 1;
+  menu->GetModalLayer()->mCloseRequested = 1;
   Idle();
-  EXPECT_EQ(nullptr, layer->GetModalLayer());
-  EXPECT_EQ(about, layer->GetAboutLayer());
+  EXPECT_EQ(nullptr, menu->GetModalLayer());
+  EXPECT_EQ(about, menu->GetAboutLayer());
   about->OnLumMouseLButtonDown(CLumMouse::GetInstance(), 3, 3, 0);
   Idle();
-  EXPECT_EQ(nullptr, layer->GetAboutLayer());
+  EXPECT_EQ(nullptr, menu->GetAboutLayer());
 }
 
 TEST(AboutBox, ListsEachExpansionOnceInOrder) {
@@ -136,11 +136,11 @@ TEST_F(Dialogs, StorePresetDialogNeverWritesThePresetFile) {
   struct stat st{};
   const bool existed = ::stat(file.c_str(), &st) == 0;
   const auto modified = st.st_mtim;
-  layer->OpenStoreHiLevelParamBrowser();
-  ASSERT_TRUE(dynamic_cast<StoreHiLevelParamBrowser*>(layer->GetModalPage()));
-  Press(layer->GetModalPage(), UtilityDialogBase::kIdCancel);
+  menu->OpenStoreHiLevelParamBrowser();
+  ASSERT_TRUE(dynamic_cast<StoreHiLevelParamBrowser*>(menu->GetModalPage()));
+  Press(menu->GetModalPage(), UtilityDialogBase::kIdCancel);
   Idle();
-  ASSERT_EQ(nullptr, layer->GetModalPage());
+  ASSERT_EQ(nullptr, menu->GetModalPage());
   struct stat after{};
   EXPECT_EQ(existed, ::stat(file.c_str(), &after) == 0);
   if (existed) {
@@ -154,8 +154,8 @@ TEST_F(Dialogs, AListBrowserAuditionsAndCancelRestoresTheStartingValue) {
   ASSERT_NE(-1, pid);
   ISection* play = synth->GetEditBuffer(eModeProgPlay);
   const int start = play->GetParamI(pid);
-  layer->OpenParamBrowser(12, eModeProgPlay, pid);
-  auto* browser = dynamic_cast<ParamBrowser*>(layer->GetModalPage());
+  menu->OpenParamBrowser(12, eModeProgPlay, pid);
+  auto* browser = dynamic_cast<ParamBrowser*>(menu->GetModalPage());
   ASSERT_TRUE(browser);
   int shown = -1;
   ASSERT_TRUE(browser->GetSelectedValue(&shown));
@@ -176,29 +176,29 @@ TEST_F(Dialogs, AListBrowserAuditionsAndCancelRestoresTheStartingValue) {
   EXPECT_FALSE(synth->GetAuditionState());
   EXPECT_EQ(start, play->GetParamI(pid));
   Idle();
-  EXPECT_EQ(nullptr, layer->GetModalPage());
+  EXPECT_EQ(nullptr, menu->GetModalPage());
 
   // OK keeps the value; with nothing selected it keeps the browser open.
-  layer->OpenParamBrowser(12, eModeProgPlay, pid);
-  browser = dynamic_cast<ParamBrowser*>(layer->GetModalPage());
+  menu->OpenParamBrowser(12, eModeProgPlay, pid);
+  browser = dynamic_cast<ParamBrowser*>(menu->GetModalPage());
   ASSERT_TRUE(browser);
   list = browser->GetList();
   const int kept = start == desc.minValue ? desc.minValue + 1 : desc.minValue;
   pick(kept);
   browser->OnLumCtrlEvent(list, 0, 0, list->GetItem(kept - desc.minValue));
   browser->OnOK();
-  EXPECT_FALSE(layer->GetModalLayer()->mCloseRequested);
+  EXPECT_FALSE(menu->GetModalLayer()->mCloseRequested);
   pick(kept);
   browser->OnOK();
   EXPECT_FALSE(synth->GetAuditionState());
   Idle();
-  EXPECT_EQ(nullptr, layer->GetModalPage());
+  EXPECT_EQ(nullptr, menu->GetModalPage());
   EXPECT_EQ(kept, play->GetParamI(pid));
 }
 
 TEST_F(Dialogs, TheNumberFieldShowsTheDestinationAndNamesAreCut) {
-  layer->OpenWriteBrowser();
-  XELayerBase* page = layer->GetModalPage();
+  menu->OpenWriteBrowser();
+  XELayerBase* page = menu->GetModalPage();
   ASSERT_TRUE(dynamic_cast<WriteBrowser*>(page));
   const SSoundIndex now = synth->GetCurSound(true);
   struct Case {
@@ -220,15 +220,15 @@ TEST_F(Dialogs, TheNumberFieldShowsTheDestinationAndNamesAreCut) {
   const std::vector<uint8_t> before = Bytes(Image()->progEdit);
   Press(page, WriteBrowser::kIdCancel);
   Idle();
-  EXPECT_EQ(nullptr, layer->GetModalPage());
+  EXPECT_EQ(nullptr, menu->GetModalPage());
   EXPECT_EQ(before, Bytes(Image()->progEdit));
 }
 
 TEST_F(Dialogs, WriteProgramStoresTheEditBufferIntoTheChosenSlot) {
   compat::headless::ExpectPopupItem("Write Program...");
-  layer->OnUtilitySwitch();
+  menu->OnUtilitySwitch();
   Idle();
-  XELayerBase* page = layer->GetModalPage();
+  XELayerBase* page = menu->GetModalPage();
   ASSERT_TRUE(dynamic_cast<WriteBrowser*>(page));
   const SSoundIndex now = synth->GetCurSound(true);
   const int target = (now.number + 9) % 128;
@@ -237,7 +237,7 @@ TEST_F(Dialogs, WriteProgramStoresTheEditBufferIntoTheChosenSlot) {
   ExpectAlert("Are you sure?", 1);
   Press(page, WriteBrowser::kIdSave);
   Idle();
-  EXPECT_EQ(nullptr, layer->GetModalPage());
+  EXPECT_EQ(nullptr, menu->GetModalPage());
   EXPECT_EQ("Written By The Dialog", NameAtInstrument(Image()->prog[now.bank][target]));
   EXPECT_EQ(Bytes(Image()->prog[now.bank][target]), AtInstrument(Image()->prog[now.bank][target]));
 }
@@ -247,8 +247,8 @@ TEST_F(Dialogs, ARefusedWriteLeavesTheNameAsItWas) {
   const std::string name(reinterpret_cast<const char*>(Image()->progEdit.b), 24);
   const SSoundIndex now = synth->GetCurSound(true);
   const std::vector<uint8_t> slot = AtInstrument(Image()->prog[now.bank][now.number]);
-  layer->OpenWriteBrowser();
-  XELayerBase* page = layer->GetModalPage();
+  menu->OpenWriteBrowser();
+  XELayerBase* page = menu->GetModalPage();
   ASSERT_TRUE(page);
   Type(page, WriteBrowser::kIdName, "Never Stored");
   ExpectAlert("Are you sure?", 1);
@@ -267,20 +267,20 @@ TEST_F(Dialogs, RenameChangesTheKitsNameOnTheInstrumentOrNowhere) {
   ASSERT_TRUE(kits);
   const unsigned kit = kits->GetSelection().first;
   compat::headless::ExpectPopupItem("Rename Drum Kit...");
-  layer->OnUtilitySwitch();
-  XELayerBase* page = layer->GetModalPage();
+  menu->OnUtilitySwitch();
+  XELayerBase* page = menu->GetModalPage();
   ASSERT_TRUE(dynamic_cast<RenameBrowser*>(page));
   const std::string old = kits->GetNames()->GetAt(kit)->GetName();
   EXPECT_EQ(old.substr(0, 24), TextOf(page, RenameBrowser::kIdName).substr(0, 24));
   Type(page, RenameBrowser::kIdName, "Kit Renamed");
   Press(page, RenameBrowser::kIdOK);
   Idle();
-  EXPECT_EQ(nullptr, layer->GetModalPage());
+  EXPECT_EQ(nullptr, menu->GetModalPage());
   EXPECT_EQ("Kit Renamed", NameAtInstrument(Image()->drumkit[kit]));
 
   sim.SetMemoryProtect(true);
-  layer->OpenRenameBrowser(0);
-  page = layer->GetModalPage();
+  menu->OpenRenameBrowser(0);
+  page = menu->GetModalPage();
   ASSERT_TRUE(page);
   Type(page, RenameBrowser::kIdName, "Refused Name");
   ExpectAlert("Rename Error!", 1);

@@ -12,6 +12,7 @@
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/FontManager/FontManager.h"
 #include "Source/Common/Layers/BackgroundLayer.h"
+#include "Source/Common/Layers/BackgroundLayerMenu.h"
 #include "compat/toolbox/Headless.h"
 #include "compat/window/HeadlessWindows.h"
 #include "framework/ResourceManager.h"
@@ -35,6 +36,8 @@ class EditorWindow : public ConnectedPlugin {
     ASSERT_TRUE(host.OpenEditor(&token));
     layer = editor->GetMainLayer();
     ASSERT_TRUE(layer);
+    menu = dynamic_cast<BackgroundLayerMenu*>(layer->GetMenu());
+    ASSERT_TRUE(menu);
     synth = effect->GetSynth();
     Idle();
     compat::headless::ClearScript();
@@ -84,12 +87,12 @@ class EditorWindow : public ConnectedPlugin {
   // Chooses the entry of the utility menu with this text.
   void Choose(const std::string& text) {
     compat::headless::ExpectPopupItem(text);
-    layer->OnUtilitySwitch();
+    menu->OnUtilitySwitch();
   }
   // The items of the last utility menu shown ("-" a separator, "(text)" a disabled entry).
   std::string ShownMenu() {
     compat::headless::ExpectPopupDismiss();
-    layer->OnUtilitySwitch();
+    menu->OnUtilitySwitch();
     const auto& log = compat::headless::PopupLog();
     return log.empty() ? "" : log.back();
   }
@@ -123,6 +126,7 @@ class EditorWindow : public ConnectedPlugin {
 
   Q95VstEditor* editor = nullptr;
   BackgroundLayer* layer = nullptr;
+  BackgroundLayerMenu* menu = nullptr;
   Q52230::IRemoteSynth* synth = nullptr;
 };
 

@@ -103,14 +103,14 @@ TEST_F(FileDialogs, EveryFileTypeSavesAndLoadsBackIntoTheImageAndTheInstrument) 
     const std::vector<uint8_t> saved(image + at, image + at + 24);
     compat::headless::ExpectPopupItem("Save...");
     compat::headless::ExpectSaveFile(folders.dir.path, c.file, c.typeIndex);
-    layer->OnUtilitySwitch();
+    menu->OnUtilitySwitch();
     ASSERT_FALSE(FileBytes(folders.dir.path + "/" + c.file).empty());
 
     std::memcpy(image + at, "Changed Before Loading  ", 24);
     sim.WithMemory([&](zemra::sim::SimMemory& m) { std::memcpy(m.ImageBytes() + at, image + at, 24); });
     compat::headless::ExpectPopupItem("Load...");
     compat::headless::ExpectOpenFile(folders.dir.path + "/" + c.file, c.typeIndex);
-    layer->OnUtilitySwitch();
+    menu->OnUtilitySwitch();
     EXPECT_EQ(saved, std::vector<uint8_t>(image + at, image + at + 24));
     EXPECT_TRUE(IdleUntil([&] { return sim.Read(at, 24) == std::vector<uint8_t>(image + at, image + at + 24); }));
   }
@@ -122,7 +122,7 @@ TEST_F(FileDialogs, APcgExportedThenImportedBringsTheProgramsBack) {
   const std::vector<uint8_t> saved(image + at, image + at + 24);
   compat::headless::ExpectPopupItem("Export...");
   compat::headless::ExpectSaveFile(folders.dir.path, "all.PCG");
-  layer->OnUtilitySwitch();
+  menu->OnUtilitySwitch();
   const std::string& shown = compat::headless::ModalLog().back();
   EXPECT_NE(std::string::npos, shown.find("Export")) << shown;
 
@@ -130,7 +130,7 @@ TEST_F(FileDialogs, APcgExportedThenImportedBringsTheProgramsBack) {
   sim.WithMemory([&](zemra::sim::SimMemory& m) { std::memcpy(m.ImageBytes() + at, image + at, 24); });
   compat::headless::ExpectPopupItem("Import...");
   compat::headless::ExpectOpenFile(folders.dir.path + "/all.PCG");
-  layer->OnUtilitySwitch();
+  menu->OnUtilitySwitch();
   EXPECT_EQ(saved, std::vector<uint8_t>(image + at, image + at + 24));
   EXPECT_TRUE(IdleUntil([&] { return sim.Read(at, 24) == saved; }));
 }
@@ -149,7 +149,7 @@ TEST_F(FileDialogs, ASaveThatCannotWriteSaysWhyAndKeepsTheOldFile) {
   compat::headless::ExpectPopupItem("Save...");
   compat::headless::ExpectSaveFile(folder, "keep.ZMRall");
   ExpectAlert("Save Error\nThe file \u201C" + old + "\u201D could not be created: Permission denied.", 1);
-  layer->OnUtilitySwitch();
+  menu->OnUtilitySwitch();
   if (root) ::setfsuid(0);
   ::chmod(folder.c_str(), 0755);
   EXPECT_EQ(before, FileBytes(old));
@@ -158,7 +158,7 @@ TEST_F(FileDialogs, ASaveThatCannotWriteSaysWhyAndKeepsTheOldFile) {
 TEST_F(FileDialogs, AFailedLoadShowsTheLoadersSentenceAndChangesNothing) {
   compat::headless::ExpectPopupItem("Save...");
   compat::headless::ExpectSaveFile(folders.dir.path, "whole.ZMRall");
-  layer->OnUtilitySwitch();
+  menu->OnUtilitySwitch();
   std::vector<uint8_t> bytes = FileBytes(folders.dir.path + "/whole.ZMRall");
   ASSERT_GT(bytes.size(), 200u);
   const std::string cut = folders.dir.path + "/cut.ZMRall";
@@ -170,7 +170,7 @@ TEST_F(FileDialogs, AFailedLoadShowsTheLoadersSentenceAndChangesNothing) {
   compat::headless::ExpectPopupItem("Load...");
   compat::headless::ExpectOpenFile(cut);
   ExpectAlert("Load Error\nThe file \u201C" + cut + "\u201D", 1);
-  layer->OnUtilitySwitch();
+  menu->OnUtilitySwitch();
   const std::string& shown = compat::headless::ModalLog().back();
   EXPECT_NE(std::string::npos, shown.find("cut short")) << shown;
   EXPECT_EQ(image, std::vector<uint8_t>(reinterpret_cast<uint8_t*>(Image()),
@@ -181,7 +181,7 @@ TEST_F(FileDialogs, AFailedLoadShowsTheLoadersSentenceAndChangesNothing) {
 TEST_F(FileDialogs, TheSaveDialogProposesAnUntitledNameOfTheType) {
   compat::headless::ExpectPopupItem("Save...");
   compat::headless::ExpectFileDialogCancel();
-  layer->OnUtilitySwitch();
+  menu->OnUtilitySwitch();
   EXPECT_NE(std::string::npos, compat::headless::ModalLog().back().find("(name \"Untitled.ZMRall\")"))
       << compat::headless::ModalLog().back();
 }

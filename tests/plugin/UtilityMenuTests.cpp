@@ -143,7 +143,7 @@ TEST_F(UtilityMenu, ProtectedStepsAndPresetPatternsAreRefusedBeforeAnyQuestion) 
   global->PutParamI(0x7300, 3);
   ExpectAlert("Rename Arpeggio Pattern Error!\nPreset data.", 1);
   Choose("Rename Arpeggio Pattern...");
-  EXPECT_EQ(nullptr, layer->GetModalLayer());
+  EXPECT_EQ(nullptr, menu->GetModalLayer());
 
   global->PutParamI(int(0x80000208u), 1);
   ExpectAlert("Delete Step Error\nWrite Protected.", 1);
@@ -151,19 +151,19 @@ TEST_F(UtilityMenu, ProtectedStepsAndPresetPatternsAreRefusedBeforeAnyQuestion) 
 }
 
 TEST_F(UtilityMenu, TwoRequestsPostedInOneTickAreServedInTwoTicksInOrder) {
-  layer->PostCommand(0, 0, 0, 0);
-  layer->RequestOpenWriteBrowser();
+  menu->PostCommand(0, 0, 0, 0);
+  menu->RequestOpenWriteBrowser();
   editor->OnIdle();
-  EXPECT_TRUE(layer->GetAboutLayer());
-  EXPECT_EQ(nullptr, layer->GetModalPage());
+  EXPECT_TRUE(menu->GetAboutLayer());
+  EXPECT_EQ(nullptr, menu->GetModalPage());
   editor->OnIdle();
-  EXPECT_TRUE(dynamic_cast<WriteBrowser*>(layer->GetModalPage()));
+  EXPECT_TRUE(dynamic_cast<WriteBrowser*>(menu->GetModalPage()));
   // A third request while a dialog is open is dropped.
-  layer->RequestOpenParamBrowser(12, eModeProgPlay, 0x0D00);
+  menu->RequestOpenParamBrowser(12, eModeProgPlay, 0x0D00);
   editor->OnIdle();
-  EXPECT_TRUE(dynamic_cast<WriteBrowser*>(layer->GetModalPage()));
+  EXPECT_TRUE(dynamic_cast<WriteBrowser*>(menu->GetModalPage()));
   XECommand left{};
-  EXPECT_FALSE(layer->PeekCommand(left));
+  EXPECT_FALSE(menu->PeekCommand(left));
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST_F(X11FileDialogs, SaveThenLoadTheWholeDataThroughTheX11Dialog) {
   {
     // The save dialog proposes Untitled.ZMRall in the home folder: Return takes it.
     KeysSoon keys({XK_Return});
-    layer->OpenFileDialog(1008);
+    menu->OpenFileDialog(1008);
   }
   std::ifstream file(home + "/Untitled.ZMRall", std::ios::binary);
   ASSERT_TRUE(file.good()) << "nothing saved";
@@ -80,7 +80,7 @@ TEST_F(X11FileDialogs, SaveThenLoadTheWholeDataThroughTheX11Dialog) {
   {
     // The only file the open dialog lists is the saved one.
     KeysSoon keys({XK_Return});
-    layer->OpenFileDialog(1007);
+    menu->OpenFileDialog(1007);
   }
   EXPECT_EQ(saved, std::vector<uint8_t>(image + at, image + at + 24));
   EXPECT_TRUE(IdleUntil([&] { return sim.Read(at, 24) == saved; }));

@@ -7,7 +7,7 @@
 #include <exception>
 #include <memory>
 
-#include "Source/Common/Layers/BackgroundLayer.h"
+#include "Source/Common/Layers/BackgroundLayerMenu.h"
 #include "Source/Common/Controls/CTabControl.h"
 #include "compat/toolbox/CFUtil.h"
 #include "framework/LumMessageBox.h"

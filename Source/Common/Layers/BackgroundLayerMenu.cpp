@@ -70,9 +70,13 @@ const char* FailureTail(uint32_t status) {
 
 }  // namespace
 
-BackgroundLayerMenu::~BackgroundLayerMenu() = default;
+// The main window is going away: its dialogs go first.
+BackgroundLayerMenu::~BackgroundLayerMenu() { DestroyModals(); }
 
-BackgroundLayer& BackgroundLayerMenu::Self() { return static_cast<BackgroundLayer&>(*this); }
+void BackgroundLayerMenu::OnIdle(int) {
+  RunOneCommand();
+  CloseFinishedModals();
+}
 
 std::string BackgroundLayerMenu::GetMenuProductName() { return dialogparts::ProductName(); }
 
@@ -82,14 +86,6 @@ int BackgroundLayerMenu::AlertStop(const std::string& text) {
 
 int BackgroundLayerMenu::AskOk(const std::string& text) {
   return LumMessageBoxForWindow(text.c_str(), GetMenuProductName().c_str(), Self().GetParentWindow(), 1, 2);
-}
-
-void BackgroundLayerMenu::AllSoundOff() {
-  Q52230::IRemoteSynth* synth = Self().GetRemoteSynth();
-  for (int ch = 0; synth && ch < 16; ++ch) {
-    const unsigned char message[3] = {static_cast<unsigned char>(0xB0 | ch), 120, 0};
-    synth->MIDIOut(message, sizeof message);
-  }
 }
 
 // ---- the menu ----------------------------------------------------------------------------------------------
@@ -117,7 +113,7 @@ void BackgroundLayerMenu::OnUtilitySwitch() {
     menu.InsertItem(position++, item.id, item.text.c_str(), int(flags));
   }
   int x = 282, y = 88;
-  if (CLumControl* sw = self.GetControlById(kIdUtilitySwitch, 0)) x = sw->GetRect().left, y = sw->GetRect().bottom;
+  if (CLumControl* sw = self.GetControlById(BackgroundLayer::kIdUtilitySwitch, 0)) x = sw->GetRect().left, y = sw->GetRect().bottom;
   const int chosen = menu.TrackPopupById(x, y, self.GetParentWindow(), 0);
   while (menu.GetNumItems() > 0) menu.DeleteItem(0);
   menu.Destroy();

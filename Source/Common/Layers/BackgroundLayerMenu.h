@@ -1,18 +1,18 @@
 #pragma once
-// The main window's utility menu, its command queue, its modal dialogs and its file dialogs. BackgroundLayer
-// carries them as a base: the menu runs the chosen entry (a dialog or one of the synth model's editor
-// commands, after a confirmation), pages post requests that the idle tick serves one at a time, and at most
-// one framed dialog is open (the about box lives beside it).
+// The main window's utility menu, its command queue, its modal dialogs and its file dialogs, which the
+// main window layer owns as its menu: the menu runs the chosen entry (a dialog or one of the synth model's
+// editor commands, after a confirmation), pages post requests that the idle tick serves one at a time, and
+// at most one framed dialog is open (the about box lives beside it).
 #include <list>
 #include <string>
 #include <vector>
 
+#include "Source/Common/Layers/BackgroundLayer.h"
 #include "Source/Common/Layers/CTabPageLayer.h"
 #include "framework/CLumFileDialog.h"
 #include "framework/LumLock.h"
 
 class AboutLayer;
-class BackgroundLayer;
 class CTabControl;
 class ModalLayer;
 
@@ -43,17 +43,20 @@ std::string FileTypeExtension(const FiletypeInfo& type);
 class XEFileSelectDialog : public CLumOpenFileDialog {};
 class XESaveFileDialog : public CLumSaveFileDialog {};
 
-class BackgroundLayerMenu : public CLumFileDialogListener, public CTabPageLayer::IBrowserRequests {
+class BackgroundLayerMenu : public BackgroundLayer::IMenu, public CLumFileDialogListener {
  public:
-  static constexpr int kIdUtilitySwitch = 80178;
-  static constexpr int kIdBrowseSwitch = 80179;
+  explicit BackgroundLayerMenu(BackgroundLayer* owner) : mOwner(owner) {}
+  ~BackgroundLayerMenu() override;
 
-  virtual ~BackgroundLayerMenu();
+  // ---- the main window's hooks ----
+  // Each idle tick: one queued command, then the dialogs that asked to close.
+  void OnIdle(int ms) override;
+  // The instrument changed its mode: an open dialog closes at the next idle tick.
+  void OnModeChanged() override { RequestModalClose(); }
+  bool OpenBlueBrowser() override;
 
   // ---- the utility menu ----
-  void OnUtilitySwitch();
-  // All Sound Off on every channel of the instrument; the main window's panel gives its own.
-  virtual void AllSoundOff();
+  void OnUtilitySwitch() override;
   // Confirms and runs the editor command of a menu entry; `title` is the entry's text without its dots.
   void OnRemoteSynthCommand(int id, const std::string& title);
   // The chosen entry's action inside the utility bracket (dialogs, file dialogs, commands).
@@ -61,11 +64,11 @@ class BackgroundLayerMenu : public CLumFileDialogListener, public CTabPageLayer:
 
   // ---- the command queue (any thread) ----
   void PostCommand(const XECommand& command);
-  void PostCommand(int cmd, int a1, int a2, int a3) { PostCommand(XECommand{cmd, a1, a2, a3}); }
+  void PostCommand(int cmd, int a1, int a2, int a3) override { PostCommand(XECommand{cmd, a1, a2, a3}); }
   bool PeekCommand(XECommand& out);
   void RequestOpenWriteBrowser() { PostCommand(2, 0, 0, 0); }
-  void RequestOpenRedBrowser(int kind, int mode, int paramId) override { PostCommand(1, kind, mode, paramId); }
-  void RequestOpenParamBrowser(int kind, int mode, int paramId) override { PostCommand(3, kind, mode, paramId); }
+  void RequestOpenRedBrowser(int kind, int mode, int paramId) { PostCommand(1, kind, mode, paramId); }
+  void RequestOpenParamBrowser(int kind, int mode, int paramId) { PostCommand(3, kind, mode, paramId); }
 
   // ---- modal dialogs ----
   void OpenRedBrowser(int kind, Q52230::eMode mode, int paramId);
@@ -122,7 +125,6 @@ class BackgroundLayerMenu : public CLumFileDialogListener, public CTabPageLayer:
   static std::string GetMenuVersionString();
 
  protected:
-  // Hooks of the main window's idle tick, mode change and destruction.
   void RunOneCommand();
   void CloseFinishedModals();
   void RequestModalClose();
@@ -136,9 +138,11 @@ class BackgroundLayerMenu : public CLumFileDialogListener, public CTabPageLayer:
   CLumCriticalSection mCommandLock;
 
  private:
-  BackgroundLayer& Self();
+  BackgroundLayer& Self() { return *mOwner; }
+  BackgroundLayer* mOwner;
   // The common steps of opening a framed dialog; false (and nothing on the window) when one is open or the
-  // page could not be made. Frames: 0 red, 1 parameter, 2 blue (write, rename and the family).
+  // page could not be made. Frames: 0 red, 1 parameter, 2 blue (write, rename and the family), 3 the large
+  // sound browser.
   bool OpenFramed(CTabPageLayer* page, int frame);
   int AlertStop(const std::string& text);
   int AskOk(const std::string& text);

@@ -4,7 +4,9 @@
 
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/Layers/AboutLayer.h"
-#include "Source/Common/Layers/BackgroundLayer.h"
+#include "Source/Common/Layers/BackgroundLayerMenu.h"
+#include "Source/Common/Layers/BigBlueBrowserLayer.h"
+#include "Source/Common/Layers/BlueBrowserData.h"
 #include "Source/Common/Layers/ListBrowser.h"
 #include "Source/Common/Layers/RenameBrowser.h"
 #include "Source/Common/Layers/UtilityDialogs.h"
@@ -34,7 +36,8 @@ struct Frame {
 // Red browser, parameter browser, the blue dialogs (write, rename and the family).
 constexpr Frame kFrames[] = {{80173, "Tab_RedBrowser", "Background_RedBrowser"},
                              {80174, "Tab_ParamBrowser", "Background_ParamBrowser"},
-                             {80173, "Tab_BlueBrowser", "Background_BlueBrowser_Small"}};
+                             {80173, "Tab_BlueBrowser", "Background_BlueBrowser_Small"},
+                             {80172, "Tab_BlueBrowser_Browser", "Background_BlueBrowser_Large"}};
 
 CLumBmp* LoadImage(const char* name) {
   ResourceManager* r = ResourceManager::GetInstance();
@@ -107,7 +110,7 @@ bool BackgroundLayerMenu::OpenFramed(CTabPageLayer* page, int frame) {
   if (!window || !tabImage) return false;
 
   auto* modal = new ModalLayer();
-  const int height = window->GetHeight() - (frame == 2 ? 0 : kKeyboardRow);
+  const int height = window->GetHeight() - (frame == 0 || frame == 1 ? kKeyboardRow : 0);
   modal->Create(0, 0, window->GetWidth(), height, nullptr, window);
   modal->Show(false);
   window->AddLayer(modal, false);
@@ -115,8 +118,9 @@ bool BackgroundLayerMenu::OpenFramed(CTabPageLayer* page, int frame) {
   stTabControlCreateParam p{};
   p.x = p.backgroundX = 4;
   p.y = p.backgroundY = 83;
-  p.height = tabImage->GetHeight();
-  p.tabWidth = 154;
+  // The large browser's strip is half its image high (the image's two rows); the others show it whole.
+  p.height = frame == 3 ? 0 : tabImage->GetHeight();
+  p.tabWidth = frame == 3 ? 76 : 154;
   p.tabHeight = 31;
   p.tabGap = 2;
   p.firstTabExtra = 2;
@@ -201,6 +205,15 @@ bool BackgroundLayerMenu::OpenFamilyBrowser(int menuId) {
   return true;
 }
 
+bool BackgroundLayerMenu::OpenBlueBrowser() {
+  BlueBrowserData* data = Self().GetBlueBrowserData();
+  auto* page = data ? new BigBlueBrowserLayer(Self().GetRemoteSynth(), data, "") : nullptr;
+  if (!OpenFramed(page, 3)) return false;
+  data->AddBrowser(page);
+  Self().RequestRefresh();
+  return true;
+}
+
 void BackgroundLayerMenu::OpenAbout() {
   if (mAboutLayer) return;
   BackgroundLayer& self = Self();
@@ -232,7 +245,11 @@ void BackgroundLayerMenu::CloseModalBrowser() {
   delete mBrowserTab;
   mBrowserTab = nullptr;
   // The store-preset dialog changes the presets in memory only; their file is written by its own menu
-  // entry, so no close (Cancel included) writes it.
+  // entry, so no close (Cancel included) writes it. The browse data stays registered with the synth
+  // model for the main window's life (later auditions are still cancelled on a connection, mode or
+  // bank-list change): only its list of open browsers is emptied.
+  if (BlueBrowserData* data = self.GetBlueBrowserData()) data->ClearBrowsers();
+  if (CLumControl* browse = self.GetControlById(BackgroundLayer::kIdBrowseSwitch, 0)) browse->SetIntValue(0, true);
   // The main layer may already have left the window (the editor closing): the frame knows its own.
   if (CLumWindow* window = mModalLayer->GetParentWindow()) window->RemoveLayer(mModalLayer, false);
   mModalLayer->Destroy();
