@@ -55,6 +55,8 @@ class CLumFileDialog {
   int AddFileType(const char* name, const char* description);
   int AddFilterType(OSType type, const char* extension);
   void SetFileTypeIndex(int index) { m_typeIndex = index; }
+  // The type popup's position, -1 when none was chosen.
+  int GetFileTypeIndex() const { return m_typeIndex; }
   int SetFilePath(const char* name);
   int SetSaveFileNameToDialog(const char* name);
 

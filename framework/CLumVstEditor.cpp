@@ -140,6 +140,9 @@ void CLumVstEditor::Detach(bool destroyLayers) {
     ReleaseFocus(nullptr);
     OnDestroy();
   }
+  // The released focus control waits for a timer tick to be disposed of; the window goes first now, and
+  // would dispose of it with itself.
+  if (CLumKeyFocus* focus = GetKeyFocus()) focus->MacDeleteControl();
   if (m_pView) {
     DisposeControl(m_pView);
     m_pView = nullptr;

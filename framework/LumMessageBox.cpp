@@ -4,49 +4,38 @@
 #include <cstdio>
 
 #include "compat/toolbox/Dialogs.h"
+#include "compat/toolbox/ToolboxBackend.h"
 #include "framework/LumUtils.h"
 
+// The texts are the program's own UTF-8 and go to the alert whole: a length-prefixed platform string would
+// cut them at 255 bytes and read them in another encoding.
 int LumMessageBoxForWindow(const char* message, const char* caption, CLumWindow*, int style, int icon) {
-  Str255 text, title;
-  LumMacC2PStringCopy(text, message ? message : "");
-  LumMacC2PStringCopy(title, caption ? caption : "");
-
-  static const unsigned char kYes[] = "\003Yes";
-  static const unsigned char kNo[] = "\002No";
-  AlertStdAlertParamRec param{};
-  param.movable = true;
-  param.helpButton = false;
-  param.filterProc = nullptr;
-  param.defaultButton = kAlertStdAlertOKButton;
-  param.cancelButton = kAlertStdAlertCancelButton;
-  param.position = kWindowDefaultPosition;
+  compat::AlertRequest alert;
+  alert.caption = caption ? caption : "";
+  alert.message = message ? message : "";
+  alert.defaultButton = kAlertStdAlertOKButton;
+  alert.cancelButton = kAlertStdAlertCancelButton;
   AlertType kind = kAlertNoteAlert;
   switch (style) {
     case 0:
-      param.defaultText = kAlertDefaultOKText;
+      alert.buttons = {"OK"};
       break;
     case 1:
-      param.defaultText = kAlertDefaultOKText;
-      param.cancelText = kAlertDefaultCancelText;
+      alert.buttons = {"OK", "Cancel"};
       break;
     case 2:
-      param.defaultText = kYes;
-      param.cancelText = kNo;
+      alert.buttons = {"Yes", "No"};
       break;
     default:
-      param.defaultText = kAlertDefaultOKText;
-      param.cancelText = kAlertDefaultCancelText;
-      param.otherText = kAlertDefaultOtherText;
+      alert.buttons = {"OK", "Cancel", "Don't Save"};
       kind = kAlertPlainAlert;
       break;
   }
   static const AlertType kIconKinds[] = {kind, kAlertPlainAlert, kAlertNoteAlert, kAlertCautionAlert,
                                          kAlertStopAlert, kAlertNoteAlert};
   if (unsigned(icon) >= 1 && unsigned(icon) <= 5) kind = kIconKinds[icon];
-
-  SInt16 item = 0;
-  StandardAlert(kind, title, text, &param, &item);
-  return item;
+  alert.alertType = kind;
+  return compat::CurrentToolboxBackend().RunAlert(alert);
 }
 
 int LumMessageBox(const char* message, const char* caption, int style, int icon) {

@@ -1,7 +1,8 @@
 #pragma once
 // The host's parameter values are floats 0..1; the instrument's are integers. CParameter converts both
 // ways so that an integer survives the round trip through the host. The two listener interfaces are
-// what the main window layer implements for the editor.
+// what the main window layer implements for the editor; the effect takes the panel's own MIDI.
+#include <cstdint>
 
 class CParameter {
  public:
@@ -36,4 +37,11 @@ class IMIDIReceiver {
  public:
   virtual ~IMIDIReceiver() = default;
   virtual void OnMidiIn(unsigned char status, unsigned char data1, unsigned char data2) = 0;
+};
+
+// The plug-in effect's queue of what the editor's keyboard, wheels and All Sound Off play (main thread).
+class IGUIMidiSink {
+ public:
+  virtual ~IGUIMidiSink() = default;
+  virtual void MidiInFromGUI(uint8_t status, uint8_t data1, uint8_t data2) = 0;
 };

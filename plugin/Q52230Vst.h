@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/AudioEffect.h"
+#include "framework/Parameter.h"
 #include "platform/AsyncDispatch.h"
 #include "platform/XThread.h"
 #include "plugin/AtomicInstance.h"
@@ -25,7 +26,8 @@ class Q52230Vst : public IXThreadProc,
                   public Q52230::IRemoteSynthSink,
                   public Q52230::IRTMIDISink,
                   public IAsyncDispatchHandler,
-                  public Q52230::IPlugInHostKind {
+                  public Q52230::IPlugInHostKind,
+                  public IGUIMidiSink {
  public:
   static constexpr int kNumPrograms = 128;
   static constexpr int kNumParams = 16;
@@ -118,7 +120,7 @@ class Q52230Vst : public IXThreadProc,
   // ---- MIDI routing ----
   int32_t ThreadProc() override;
   // The editor's keyboard, wheels and all-sound-off (main thread).
-  void MidiInFromGUI(uint8_t status, uint8_t data1, uint8_t data2);
+  void MidiInFromGUI(uint8_t status, uint8_t data1, uint8_t data2) override;
   void MidiInFromMaster(uint8_t status, uint8_t data1, uint8_t data2, uint32_t time);
   void MidiInFromTarget(uint8_t status, uint8_t data1, uint8_t data2);
   void NoteOn(int channel, int note);

@@ -52,7 +52,7 @@ bool Q95VstEditor::open(void* window) {
   compat::x11::InstallBackendForHostWindow(window);
   if (!compat::CanAdoptHostWindow(window)) {
     const Rect bounds{0, 0, short(m_rcClient.bottom), short(m_rcClient.right)};
-    if (CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &ownWindow) != noErr) return false;
+    if (CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute, &bounds, &ownWindow) != noErr) return false;
     ShowWindow(ownWindow);
     window = ownWindow;
   }

@@ -14,6 +14,7 @@
 // - Result codes and status words are 32-bit.
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 #include "remote/RemoteTypes.h"
@@ -176,6 +177,11 @@ class IRemoteSynth {
   virtual int LoadFile(const char* path, unsigned int index) = 0;
   virtual int SaveFile(const char* path, FTYPE type, unsigned int index) = 0;
   virtual int SelectFileName(const char* path, unsigned int unused) = 0;
+  // The sentence of the last load or save that failed in part or whole (empty when none said why).
+  virtual const std::string& GetStatusText() const {
+    static const std::string none;
+    return none;
+  }
   virtual bool AutoLoadData(const char* path) = 0;
 
   // Bracket a utility-menu action; the sinks hear of both.

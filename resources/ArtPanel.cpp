@@ -104,10 +104,20 @@ void DrawLabelledButton(cairo_t* cr, const ArtImage& im, int frame) {
 }
 
 // The browsers' blue switches: dark boxes that fill with the scheme colour when on.
+// arg: the label (below 16, -1 none) plus 16 for the red and 32 for the parameter browsers' scheme.
 void DrawBlueSwitch(cairo_t* cr, const ArtImage& im, int frame) {
-  OutlinedBox(cr, im.width, im.height, frame == 1 ? kSchemeBlue : kPanelRaised, kSchemeBlue);
-  if (im.arg >= 0) CentredText(cr, im.width / 2.0, im.height / 2.0 + 3.5, kButtonLabels[im.arg], 10,
-                               frame == 1 ? kTextOnPanel : kSchemeBlue, true);
+  const int label = im.arg < 0 ? -1 : im.arg % 16;
+  const Rgb scheme = im.arg >= 32 ? kSchemeGreen : im.arg >= 16 ? kSchemeRed : kSchemeBlue;
+  OutlinedBox(cr, im.width, im.height, frame == 1 ? scheme : kPanelRaised, scheme);
+  if (label >= 0) CentredText(cr, im.width / 2.0, im.height / 2.0 + 3.5, kButtonLabels[label], 10,
+                              frame == 1 ? kTextOnPanel : scheme, true);
+}
+
+// The about box's picture: a framed plate with the product's name; the version lines are drawn over it.
+void DrawAbout(cairo_t* cr, const ArtImage& im, int) {
+  RaisedBox(cr, 0, 0, im.width, im.height, kBoxRadius, kPanelRaised);
+  CentredText(cr, im.width / 2.0, 130, "ZEMRA", 40, kAccent, true);
+  CentredText(cr, im.width / 2.0, 165, "Plug-In Editor", 15, kTextOnPanel, true);
 }
 
 void DrawArrowSwitch(cairo_t* cr, const ArtImage& im, int) {
@@ -311,7 +321,7 @@ void AddPanelArt(std::vector<ArtImage>& table) {
       {"Background_EasyEdit", 804, 403, kEasyPage},        {"Background_SubTab", 790, 236, kSubPage},
       {"Container_SubTab_Base", 790, 236, kSubPage},
       {"Background_SubTab_Small", 790, 230, kSubPage},      {"Background_SubTab_Middle", 790, 260, kSubPage},
-      {"Background_BlueBrowser_Large", 802, 414, kBrowserLarge}, {"Background_BlueBrowser_Small", 420, 300, kBrowserSmall},
+      {"Background_BlueBrowser_Large", 802, 414, kBrowserLarge}, {"Background_BlueBrowser_Small", 232, 414, kBrowserSmall},
       {"Background_RedBrowser", 802, 414, kRedBrowser},    {"Background_ParamBrowser", 802, 414, kParamBrowser},
   };
   for (const Back& b : backs) table.push_back({b.name, b.width, b.height, 1, DrawBackground, b.kind});
@@ -340,6 +350,11 @@ void AddPanelArt(std::vector<ArtImage>& table) {
   table.push_back({"Switch_Blue_52X17", 52, 17, 2, DrawBlueSwitch, -1});
   table.push_back({"Switch_Blue_OK", 80, 20, 2, DrawBlueSwitch, 5});
   table.push_back({"Switch_Blue_Cancel", 80, 20, 2, DrawBlueSwitch, 6});
+  table.push_back({"Switch_Red_OK", 80, 20, 2, DrawBlueSwitch, 16 + 5});
+  table.push_back({"Switch_Red_Cancel", 80, 20, 2, DrawBlueSwitch, 16 + 6});
+  table.push_back({"Switch_Param_OK", 80, 20, 2, DrawBlueSwitch, 32 + 5});
+  table.push_back({"Switch_Param_Cancel", 80, 20, 2, DrawBlueSwitch, 32 + 6});
+  table.push_back({"Image_About", 420, 360, 1, DrawAbout, 0});
   table.push_back({"Image_Tempo_LED", 8, 8, 2, DrawLed, 0});
   table.push_back({"Image_Logo_VAEL", 64, 24, 2, DrawLogo, 0});
   table.push_back({"TextSwitch_RTC", 32, 9, 1, DrawLabelPlate, 0});

@@ -91,11 +91,13 @@ int CRemoteSynthImpl::SaveStream(std::ostream& stream, FTYPE type, unsigned int 
 }
 
 int CRemoteSynthImpl::LoadFile(const char* path, unsigned int index) {
+  SetStatus("");
   FileHost host(*this);
   return CFileLoader(host).LoadFile(path, index);
 }
 
 int CRemoteSynthImpl::SaveFile(const char* path, FTYPE type, unsigned int index) {
+  SetStatus("");
   FileHost host(*this);
   return CFileLoader(host).SaveFile(path, type, index);
 }

@@ -74,6 +74,9 @@ CRemoteSynthImpl::CRemoteSynthImpl(AudioEffect* effect, IRemoteMIDI* givenLink)
 }
 
 CRemoteSynthImpl::~CRemoteSynthImpl() {
+  progEdit.UnadviseSink(&programModeWatch);
+  ISection* oscMode = nullptr;
+  if (progEdit.FindSectionByPID(0, &oscMode) && oscMode) oscMode->UnadviseSink(&programModeWatch);
   Disconnect();
   if (connectionTimer && dispatcher) dispatcher->DestroyTimer(connectionTimer);
   sectionLink.reset();
@@ -115,6 +118,16 @@ void CRemoteSynthImpl::InitSections(AudioEffect* effect) {
   combiPlay.Init(this, &rtc, &arpPatterns, &combiEdit, chunk, &progPlay, &progEdit);
   combiEdit.Init(this, &rtc, chunk);
   multi.Init(this, &rtc, chunk, &global, &progPlay, &progEdit);
+  programModeWatch.Start();
+  // The oscillator mode (parameter 0) lives in a sub-section, which tells its own sinks of its changes.
+  progEdit.AdviseSink(&programModeWatch);
+  ISection* oscMode = nullptr;
+  if (progEdit.FindSectionByPID(0, &oscMode) && oscMode && oscMode != &progEdit) oscMode->AdviseSink(&programModeWatch);
+}
+
+void CRemoteSynthImpl::ProgramModeWatch::Check() {
+  const int mode = model.progEdit.GetOSCMode();
+  if (last.exchange(mode) != mode && mode >= 0) model.Post(RSEVENT_PROGRAMMODE, mode);
 }
 
 // ---- Sinks and events -------------------------------------------------------------------------------
@@ -234,6 +247,9 @@ void CRemoteSynthImpl::OnAsyncEvent(long event, long param) {
       return;
     case RSEVENT_SEQSTATE:
       ForEachSink([&](IRemoteSynthSink* s) { s->OnRemoteSynthSeqStateChanged(this, param != 0); });
+      return;
+    case RSEVENT_PROGRAMMODE:
+      ForEachSink([&](IRemoteSynthSink* s) { s->OnRemoteSynthProgramModeChanged(this, int(param)); });
       return;
     case RSEVENT_PCMBANKCHANGED:
       if (connected && !AskSyncSampleNames())

@@ -49,6 +49,7 @@ enum : long {
   RSEVENT_BEGINUTILITY = 13,
   RSEVENT_ENDUTILITY = 14,
   RSEVENT_SEQSTATE = 15,
+  RSEVENT_PROGRAMMODE = 16,
   // The instrument's expansion banks changed: the question and the transfer that follow run on the
   // main thread, never on the link's notification thread.
   RSEVENT_PCMBANKCHANGED = 100,
@@ -204,7 +205,7 @@ class CRemoteSynthImpl : public IRemoteSynth,
   using ProgressListener = std::function<void(const char* stage, unsigned index, unsigned count)>;
   void SetProgressListener(ProgressListener listener) { progressListener = std::move(listener); }
   // Why the last Connect or transfer ended as it did, in words ("" after a success).
-  const std::string& GetStatusText() const { return statusText; }
+  const std::string& GetStatusText() const override { return statusText; }
   int GetLocalControlState() const { return localCtrl; }
   int GetPendingSongSelection() const { return pendingSong; }
   void FireOnRemoteSynthMIDIIn(const void* data, unsigned int length);
@@ -337,6 +338,24 @@ class CRemoteSynthImpl : public IRemoteSynth,
   CStringConverterEnumHiLevelParam hiLevelNames[2];        // single half, double half
   CStringConverterEnumHiLevelParam2 hiLevelKnobNames[2];   // the same after a "no preset" entry
   AUDSTATE audition;
+
+  // Tells the sinks when the current program's oscillator mode changes, whether it was edited or another
+  // program came into the edit buffer; advised to the program edit section for the model's life.
+  class ProgramModeWatch : public ISectionSink {
+   public:
+    explicit ProgramModeWatch(CRemoteSynthImpl& model) : model(model) {}
+    void OnSectionReinitialized(ISection*) override { Check(); }
+    void OnSectionParamPropsChanged(ISection*, int) override {}
+    void OnSectionParamChanged(ISection*, int) override { Check(); }
+    void Check();
+    // The mode the model starts with is no change.
+    void Start() { last = model.progEdit.GetOSCMode(); }
+
+   private:
+    CRemoteSynthImpl& model;
+    std::atomic<int> last{-1};
+  };
+  ProgramModeWatch programModeWatch{*this};
 
   std::unique_ptr<IAsyncDispatch> dispatcher;
   long connectionTimer = 0;

@@ -138,6 +138,11 @@ class HeadlessBackend : public ToolboxBackend {
     }, entry);
     if (!ok || entry.kind == ScriptEntry::Cancel) return result;
     result.popupIndex = entry.answer;
+    // A type picked in the popup changes the listing before the file is chosen, as on a screen.
+    if (entry.answer >= 0 && dialog.selectType) {
+      dialog.selectType(dialog.acceptsContext, entry.answer);
+      result.popupIndex = -1;
+    }
     if (entry.kind == ScriptEntry::Open) {
       if (dialog.accepts && !dialog.accepts(dialog.acceptsContext, entry.text, IsFolder(entry.text))) {
         Unscripted("the script chooses " + entry.text + " but the " + shown + " does not list it");

@@ -86,6 +86,14 @@ bool Accepts(void* context, const std::string& path, bool isFolder) {
   return d->filterProc(&item, &info, d->clientData, kNavFilteringBrowserList);
 }
 
+void SelectType(void* context, int index) {
+  auto* d = static_cast<NavDialogRef>(context);
+  d->popupSelected = index;
+  NavMenuItemSpec spec{};
+  spec.menuType = OSType(index);
+  Call(d, kNavCBPopupMenuSelect, &spec);
+}
+
 // The whole life of a shown dialog, callbacks in the order the platform gives them. The terminate
 // callback may dispose of the dialog, so nothing touches it afterwards.
 void RunFlow(NavDialogRef d) {
@@ -100,6 +108,7 @@ void RunFlow(NavDialogRef d) {
   request.popupIndex = d->popupSelected;
   request.accepts = &Accepts;
   request.acceptsContext = d;
+  request.selectType = &SelectType;
   compat::FileDialogResult result = compat::CurrentToolboxBackend().RunFileDialog(request);
   if (result.popupIndex >= 0) {
     d->popupSelected = result.popupIndex;

@@ -31,6 +31,8 @@ struct FileDialogRequest {
   int popupIndex = -1;                   // the entry selected when the dialog starts
   bool (*accepts)(void* context, const std::string& path, bool isFolder) = nullptr;
   void* acceptsContext = nullptr;
+  // The user picked type popup entry `index` while the dialog runs (the listing then follows it).
+  void (*selectType)(void* context, int index) = nullptr;
 };
 
 struct FileDialogResult {

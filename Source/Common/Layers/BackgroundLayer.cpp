@@ -1,5 +1,7 @@
 #include "Source/Common/Layers/BackgroundLayer.h"
 
+#include "Source/Common/Layers/BackgroundLayerMenu.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,9 +16,12 @@
 #include "framework/CLumBmp.h"
 #include "framework/CLumCtrlCharEditText.h"
 #include "framework/CLumCtrlKnob.h"
+#include "Source/Common/Controls/CLumCtrlNonLinearKnob.h"
+#include "Source/Common/Layers/BlueBrowserData.h"
 #include "framework/CLumCtrlSwitch.h"
 #include "framework/CLumCtrlTextSwitch.h"
 #include "framework/CLumEditTextEngine.h"
+#include "framework/LumTime.h"
 #include "framework/ResourceManager.h"
 #include "model/XEUtils.h"
 
@@ -90,7 +95,6 @@ EditTabPageLayerBase* MakePage(int row, int i, Q52230::IRemoteSynth* s) {
   }
 }
 
-void PauseMs(int ms) { compat::SleepMicros(uint64_t(ms) * 1000); }
 
 CLumBmp* LoadImage(const char* name) {
   ResourceManager* resources = ResourceManager::GetInstance();
@@ -128,51 +132,45 @@ CLumCtrlCharEditText* CreateEditText(int x, int y, int width, int height, int le
   return c;
 }
 
-// The GUI mode and the tab page that the instrument's mode shows; page -1 leaves the page as it is.
-struct ModeView {
-  int guiMode;
-};
-ModeView ViewOf(int mode) {
-  switch (mode) {
-    case Q52230::eModeCombiPlay: case Q52230::eModeCombiEdit: return {0};
-    case Q52230::eModeProgPlay: case Q52230::eModeProgEdit: return {2};
-    case Q52230::eModeMulti: return {1};
-    case Q52230::eModeGlobal: return {3};
-    default: return {0};
-  }
-}
-
 }  // namespace
 
-// ---- tempo LED ---------------------------------------------------------------------------------------------
+// ---- timers ------------------------------------------------------------------------------------------------
 
-void TempoLedTimer::Start() {
+void PanelTimer::Start() {
   if (running) return;
   running = true;
-  thread = std::thread([this] { ThreadProc(); });
+  thread = std::thread([this] {
+    while (running) {
+      // Slices keep a stop prompt however long the period.
+      for (int left = Period(); left > 0 && running; left -= 50) BackgroundLayer::Pause(left < 50 ? left : 50);
+      if (running) Tick();
+    }
+  });
 }
 
-void TempoLedTimer::Stop() {
+void PanelTimer::Stop() {
   running = false;
   if (thread.joinable()) thread.join();
 }
 
-void TempoLedTimer::ThreadProc() {
-  int v = 0;
-  while (running) {
-    state = v;
-    const int half = HalfPeriodMs(tempo);
-    // Without a tempo the LED rests; the thread looks again a little later.
-    PauseMs(half > 0 ? half : 100);
-    if (half > 0) v ^= 1;
-  }
-}
+void BackgroundLayer::Pause(int ms) { compat::SleepMicros(uint64_t(ms) * 1000); }
 
 // ---- construction ------------------------------------------------------------------------------------------
 
 BackgroundLayer::BackgroundLayer(AudioEffect* effect, IRemoteSynth* synth) : XESynthLayer(synth), mEffect(effect) {}
 
-BackgroundLayer::~BackgroundLayer() { delete mTempoLedTimer; }
+BackgroundLayer::~BackgroundLayer() {
+  delete mMenu;
+  delete mBlueBrowserData;
+  delete mEasyEditDispTimer;
+  delete mTempoLedTimer;
+}
+
+void BackgroundLayer::SetMenu(IMenu* menu) {
+  if (menu == mMenu) return;
+  delete mMenu;
+  mMenu = menu;
+}
 
 CLumBmp* BackgroundLayer::GetBaseImage() { return LoadImage(kBaseImage); }
 
@@ -199,17 +197,31 @@ std::vector<Q52230::ISection*> BackgroundLayer::WatchedSections() const {
 }
 
 int BackgroundLayer::OnCreate() {
+  SetMenu(new BackgroundLayerMenu(this));
   mModeChangePending = 0;
+  mPendingPageIndex = -1;
+  mCatDropdownReleaseMs = mBankDropdownReleaseMs = -1;
   CreateMainPanel();
   CreateMainEditTabs();
+  CreateBlueBrowsers();
+  CreateUtilitySwitch();
+  CreateKeyboardControl();
+  CreateWheelControls();
+  CreateLogoSwitches();
   for (ISection* s : WatchedSections()) LinkWithParameter(s);
   mModeChangePending = 1;
+  UpdateLogoSwitches();
   RequestRefresh();
   return XESynthLayer::OnCreate();
 }
 
 int BackgroundLayer::OnDestroy() {
   XESynthLayer::OnDestroy();
+  SetMenu(nullptr);
+  if (mBlueBrowserData) {
+    if (m_pSynth) m_pSynth->UnadviseSink(mBlueBrowserData);
+    mBlueBrowserData->ClearBrowsers();
+  }
   for (CTabControl* tab : {mCombiMainTab, mProgMainTab, mProgEasyEditTab, mMultiMainTab, mGlobalMainTab}) {
     while (tab && tab->GetTabPageCount() > 0) {
       auto* page = dynamic_cast<CTabPageLayer*>(tab->GetTabPageLayer(0));
@@ -220,7 +232,11 @@ int BackgroundLayer::OnDestroy() {
       }
     }
   }
-  if (mTempoLedTimer) mTempoLedTimer->Stop();
+  // The display timer's restore reads the LED timer: it ends first.
+  for (PanelTimer* timer : {static_cast<PanelTimer*>(mEasyEditDispTimer), static_cast<PanelTimer*>(mTempoLedTimer)})
+    if (timer) timer->Stop();
+  delete mEasyEditDispTimer;
+  mEasyEditDispTimer = nullptr;
   delete mTempoLedTimer;
   mTempoLedTimer = nullptr;
   RemoveAllControls(true);
@@ -239,6 +255,7 @@ void BackgroundLayer::CreateMainPanel() {
   CreateMainLCD();
   CreateRTKnobSelectSwitches();
   CreateRealTimeKnobs();
+  CreatePanelSwitches();
   CreateTempoKnob();
 }
 
@@ -342,8 +359,61 @@ void BackgroundLayer::CreateTempoKnob() {
   mTempoLED = creater.CreateSwitch(657, 14, "Image_Tempo_LED", 2, kIdTempoLed, 0);
   Add(mTempoLED, false);
   mTempoLED->SetIntValue(0, true);
+
+  tagLumCtrlKnobParam p{};
+  p.x = p.backX = 639;
+  p.y = p.backY = 33;
+  p.image = LoadImage("Knob_RealTimeKnob");
+  p.backImage = GetBaseImage();
+  p.frames = 127;
+  p.reserved = 1;
+  p.min = 40;
+  p.max = 300;
+  p.linearStep = 1;
+  auto* knob = new CLumCtrlNonLinearKnob();
+  if (p.image) knob->Create(&p, kIdTempoKnob, 0);
+  knob->SetOffsetMode(40);
+  knob->SetCenterValue(120);
+  Add(knob, true);
+  mTempoKnob = knob;
+
   mTempoLedTimer = new TempoLedTimer(120);
   mTempoLedTimer->Start();
+  mEasyEditDispTimer = new EasyEditDispTimer(3000);
+  mEasyEditDispTimer->Start();
+}
+
+void BackgroundLayer::CreatePanelSwitches() {
+  XEControlCreater creater;
+  creater.m_pBackImage = GetBaseImage();
+  mDrumTrackSwitch = creater.CreateSwitch(282, 48, "Switch_ModeSelect", 2, kIdDrumTrackSwitch, 0);
+  mArpSwitch = creater.CreateSwitch(248, 48, "Switch_ModeSelect", 2, kIdArpSwitch, 0);
+  for (CLumCtrlSwitch* s : {mDrumTrackSwitch, mArpSwitch}) {
+    Add(s, true);
+    s->SetIntValue(0, false);
+  }
+}
+
+void BackgroundLayer::CreateBlueBrowsers() {
+  XEControlCreater creater;
+  creater.m_pBackImage = GetBaseImage();
+  Add(creater.CreateSwitch(248, 70, "Switch_Browse", 2, kIdBrowseSwitch, 0), true);
+  // Registered for the main window's whole life: an audition always ends on a change of connection, mode
+  // or stored sounds, with or without a browser open.
+  mBlueBrowserData = new BlueBrowserData(m_pSynth);
+  if (m_pSynth) m_pSynth->AdviseSink(mBlueBrowserData);
+}
+
+void BackgroundLayer::CreateUtilitySwitch() {
+  XEControlCreater creater;
+  creater.m_pBackImage = GetBaseImage();
+  Add(creater.CreateSwitch(282, 70, "Switch_Utility", 2, kIdUtilitySwitch, 0), true);
+}
+
+void BackgroundLayer::CreateLogoSwitches() {
+  XEControlCreater creater;
+  creater.m_pBackImage = GetBaseImage();
+  Add(creater.CreateSwitch(16, 541, "Image_Logo_VAEL", 2, kIdLogo, 0), true);
 }
 
 CTabControl* BackgroundLayer::CreateMainTab(int id, int row) {
@@ -393,10 +463,6 @@ void BackgroundLayer::CreateMainEditTabs() {
   mCurProgTab->Show(false);
 }
 
-CTabControl* BackgroundLayer::GetMainTab(int g) const {
-  const CTabControl* const tabs[4] = {mCombiMainTab, mMultiMainTab, mCurProgTab, mGlobalMainTab};
-  return g >= 0 && g < 4 ? const_cast<CTabControl*>(tabs[g]) : nullptr;
-}
 
 // ---- display -----------------------------------------------------------------------------------------------
 
@@ -476,11 +542,43 @@ void BackgroundLayer::UpdateTempoEdit() {
   const int t = XEUtils::GetTempo(m_pSynth, unused);
   if (XEUtils::IsClockExternal(m_pSynth)) {
     SetText(kIdTempo, "EXT");
+    if (mTempoKnob) mTempoKnob->Disable(true);
     return;
   }
   field->SetIntValue(t, false);
   SetText(kIdTempo, TempoText(t));
+  if (mTempoKnob) {
+    mTempoKnob->Enable(true);
+    mTempoKnob->SetIntValue(t / 100, true);
+  }
   if (mTempoLedTimer) mTempoLedTimer->SetTempo(t > 0 ? t / 100 : 0);
+}
+
+void BackgroundLayer::DispFlavorValueInMainLCD(const std::string& text, bool show) {
+  if (show) {
+    SetText(kIdSoundName, text);
+    for (int id : {kIdSoundNumber, kIdCategory, kIdBank}) SetText(id, "");
+    if (CLumControl* tempo = GetControlById(kIdTempo, 0)) tempo->Disable(true);
+    if (mEasyEditDispTimer) mEasyEditDispTimer->ResetTicks();
+    mFlavorValueShown = 1;
+    return;
+  }
+  if (!mFlavorValueShown || !m_pSynth) return;
+  mFlavorValueShown = 0;
+  UpdateSoundDisplay();
+  UpdateTempoEdit();
+}
+
+void BackgroundLayer::UpdateLogoSwitches() {
+  bool connected = false;
+  const bool known = m_pSynth && m_pSynth->GetMIDIConnectionState(nullptr, nullptr, nullptr, nullptr, &connected);
+  if (CLumControl* logo = GetControlById(kIdLogo, 0)) logo->SetIntValue(known && connected ? 1 : 0, true);
+}
+
+std::string BackgroundLayer::GetProductName() const {
+  char product[kVstMaxProductStrLen] = {};
+  auto* effect = dynamic_cast<AudioEffectX*>(mEffect);
+  return effect && effect->getProductString(product) ? std::string(product) : std::string();
 }
 
 void BackgroundLayer::UpdateRealtimeControllers() {
@@ -538,102 +636,17 @@ void BackgroundLayer::UpdateRealtimeControllers() {
       m == Q52230::eModeGlobal ? knob->Show(true) : knob->Hide(true);
     }
   }
-}
-
-// ---- modes -------------------------------------------------------------------------------------------------
-
-int BackgroundLayer::GetGUIMode() {
-  for (int i = 0; i < 4; ++i)
-    if (mModeSelectSwitch[i] && mModeSelectSwitch[i]->GetIntValue() == 1) return i;
-  return -1;
-}
-
-void BackgroundLayer::OnGUIModeChanged(int g) {
-  if (!m_pSynth || g < 0 || g > 3) return;
-  if (m_pSynth->GetSoundMode() == Q52230::eModeProgPlay) m_pSynth->SetProgOsc(Q52230::eProgOsc1);
-  if (mLastGUIMode == 3 && g == 3) {
-    // Global pressed again: back to the play mode of the current sound's kind.
-    const int k = m_pSynth->GetSoundMode();
-    if (k == Q52230::eModeProgPlay) mLastGUIMode = 2;
-    else if (k == Q52230::eModeMulti) mLastGUIMode = 1;
-    else if (k == Q52230::eModeCombiPlay) mLastGUIMode = 0;
-    m_pSynth->PutMode(eMode(k));
-  } else {
-    static constexpr eMode kPut[4] = {Q52230::eModeCombiPlay, Q52230::eModeMulti, Q52230::eModeProgPlay,
-                                      Q52230::eModeGlobal};
-    mLastGUIMode = g;
-    m_pSynth->PutMode(kPut[g]);
+  ISection* section = nullptr;
+  if (mDrumTrackSwitch) {
+    const int enabled = XEUtils::GetDrumTrackEnable(m_pSynth) ? 1 : 0;
+    const int pid = XEUtils::GetDrumTrackSWId(m_pSynth, &section);
+    mDrumTrackSwitch->SetIntValue(section && pid >= 0 ? enabled & section->GetParamI(pid) : 0, true);
   }
-  for (int i = 0; i < 4; ++i)
-    if (mModeSelectSwitch[i]) mModeSelectSwitch[i]->SetIntValue(i == g ? 1 : 0, false);
-}
-
-void BackgroundLayer::OnModeChanged() {
-  CLumAutoLock hold(mCtrlLock);
-  if (!m_pSynth) return;
-  const int mode = m_pSynth->GetMode();
-  const int g = ViewOf(mode).guiMode;
-  if (mode != Q52230::eModeGlobal) m_pSynth->SetProgOsc(Q52230::eProgOscCommon);
-  UpdateMainLCD();
-  UpdateRealtimeControllers();
-  for (int i = 0; i < 4; ++i) {
-    if (CTabControl* tab = GetMainTab(i)) {
-      if (i == g) {
-        if (ITabPage* page = tab->GetActivePage()) page->RequestRefresh();
-        if (!tab->IsVisible()) tab->Show(true);
-      } else if (tab->IsVisible()) {
-        tab->Hide(true);
-      }
-    }
-    if (mModeSelectSwitch[i]) mModeSelectSwitch[i]->SetIntValue(i == g ? 1 : 0, true);
+  if (mArpSwitch) {
+    section = nullptr;
+    const int pid = XEUtils::GetArpeggiatorSWId(m_pSynth, &section);
+    mArpSwitch->SetIntValue(section && pid >= 0 ? section->GetParamI(pid) : 0, true);
   }
-  RequestRefresh();
-}
-
-void BackgroundLayer::ChangeCurrentSound(const SSoundIndex& sound) {
-  if (!m_pSynth || Blocked()) return;
-  m_pSynth->PutCurSound(sound);
-}
-
-unsigned char BackgroundLayer::ProgramNumberInc() {
-  if (!m_pSynth) return 0;
-  SSoundIndex s = m_pSynth->GetCurSound(true);
-  const eMode k = eMode(m_pSynth->GetSoundMode());
-  const int n = XEUtils::GetBankCount(m_pSynth, k);
-  int number = s.number + 1;
-  while (number <= 127 && !m_pSynth->IsEnableProgramChangeProgram(k, number)) ++number;
-  if (number > 127) {
-    number = 0;
-    uint8_t bank = uint8_t(s.bank + 1);
-    for (int tries = 0; tries < 256 && !m_pSynth->IsEnableProgramChangeBank(k, eBankID(bank)); ++tries) ++bank;
-    if (bank > n - 1) bank = 0;
-    s.bank = bank;
-  }
-  s.number = uint8_t(number);
-  ChangeCurrentSound(s);
-  PauseMs(50);
-  return s.number;
-}
-
-unsigned char BackgroundLayer::ProgramNumberDec() {
-  if (!m_pSynth) return 0;
-  SSoundIndex s = m_pSynth->GetCurSound(true);
-  const eMode k = eMode(m_pSynth->GetSoundMode());
-  const int n = XEUtils::GetBankCount(m_pSynth, k);
-  uint8_t number = uint8_t(s.number - 1);
-  if (number > 127) {
-    number = 127;
-    uint8_t bank = uint8_t(s.bank - 1);
-    for (int tries = 0; tries < 256 && !m_pSynth->IsEnableProgramChangeBank(k, eBankID(bank)); ++tries) --bank;
-    if (int8_t(bank) < 0) bank = uint8_t(n - 1);
-    s.bank = bank;
-  }
-  // Stops at the first multi: with every multi below empty, that one is taken rather than none.
-  while (number > 0 && !m_pSynth->IsEnableProgramChangeProgram(k, number)) --number;
-  s.number = number;
-  ChangeCurrentSound(s);
-  PauseMs(50);
-  return s.number;
 }
 
 void BackgroundLayer::SetAutomation(int controlId) {
@@ -678,11 +691,6 @@ void BackgroundLayer::OnIdleSectionParamChanged(ISection*, int paramId) {
 
 void BackgroundLayer::OnSetParameter(long, float) { mAutomationPending = true; }
 
-void BackgroundLayer::OnMidiIn(unsigned char status, unsigned char data1, unsigned char data2) {
-  if ((status & 0xF0) != 0x90 || data2 == 0) return;
-  for (IMIDIReceiver* r : mMIDIReceivers) r->OnMidiIn(status, data1, data2);
-}
-
 void BackgroundLayer::RegistLayerAsMIDIReceiver(XESynthLayer* page) {
   auto* receiver = dynamic_cast<IMIDIReceiver*>(page);
   if (receiver && std::find(mMIDIReceivers.begin(), mMIDIReceivers.end(), receiver) == mMIDIReceivers.end())
@@ -697,6 +705,21 @@ void BackgroundLayer::OnIdle(int ms) {
     mModeChangePending = 0;
     OnModeChanged();
   }
+  if (mMenu) mMenu->OnIdle(ms);
+  if (mBlueBrowserData) mBlueBrowserData->OnIdle(ms);
+  if (mBrowserUpdatePending) {
+    if (mBlueBrowserData) mBlueBrowserData->UpdateAllBrowsers(nullptr, false);
+    mBrowserUpdatePending = 0;
+  }
+  // A pressed LCD field pops up again a little later, and the browsers follow on the next tick.
+  const int64_t now = LumGetSystemTimeMs();
+  for (auto [release, id] : {std::pair{&mCatDropdownReleaseMs, int(kIdCategory)}, std::pair{&mBankDropdownReleaseMs, int(kIdBank)}}) {
+    if (*release == -1 || uint32_t(now - *release) <= 100) continue;
+    if (CLumControl* field = GetControlById(id, 0)) field->SetIntValue(0, true);
+    *release = -1;
+    mBrowserUpdatePending = 1;
+  }
+  if (mEasyEditDispTimer && mEasyEditDispTimer->TakeRestoreDue()) DispFlavorValueInMainLCD("", false);
   if (mAutomationPending.exchange(false)) UpdateRealtimeControllers();
   if (mTempoLED && mTempoLedTimer && mTempoLED->GetIntValue() != mTempoLedTimer->GetState())
     mTempoLED->SetIntValue(mTempoLedTimer->GetState(), true);
@@ -704,93 +727,3 @@ void BackgroundLayer::OnIdle(int ms) {
   RedrawDirtyControls();
 }
 
-// ---- the panel's controls ----------------------------------------------------------------------------------
-
-void BackgroundLayer::OnLumCtrlIntValueChanged(CLumControl* control, int value) {
-  CLumAutoLock hold(mCtrlLock);
-  const int id = control->m_iId;
-  if (id == kIdSoundNumber && m_pSynth) {
-    ChangeCurrentSound({m_pSynth->GetCurSound(false).bank, uint8_t(std::clamp(value, 0, 127))});
-  } else if (id == kIdTempo) {
-    XEUtils::SetTempo(m_pSynth, value);
-  } else if (id >= kIdRTKnob && id < kIdRTKnob + 8 && m_pSynth) {
-    ISection* rtc = m_pSynth->GetRealtimeControl();
-    PARAMDESC desc{};
-    const int pid = kRealtimeKnob + id - kIdRTKnob;
-    if (rtc && rtc->GetParamDesc(pid, &desc)) rtc->PutParamI(pid, value + desc.minValue);
-    SetAutomation(id);
-  }
-}
-
-void BackgroundLayer::OnLumCtrlPtrValueChanged(CLumControl* control, void* pointer) {
-  const char* text = static_cast<const char*>(pointer);
-  if (!text || !m_pSynth) return;
-  if (control->m_iId == kIdSoundNumber) {
-    const SSoundIndex s = m_pSynth->GetCurSound(false);
-    const int n = XEUtils::GetProgramNumberByString(m_pSynth, eMode(m_pSynth->GetMode()), eBankID(s.bank), text);
-    ChangeCurrentSound({s.bank, uint8_t(std::clamp(n, 0, 127))});
-    PauseMs(100);
-  } else if (control->m_iId == kIdTempo) {
-    const int tempo = ParseTempoText(text);
-    if (tempo >= 0) XEUtils::SetTempo(m_pSynth, tempo);
-  }
-}
-
-int BackgroundLayer::OnLumCtrlMouseLButtonDown(CLumControl* control, int, int, int) {
-  const int id = control->m_iId;
-  if (id >= kIdModeSwitch && id < kIdModeSwitch + 4) {
-    if (!Blocked()) {
-      CLumAutoLock hold(mCtrlLock);
-      OnGUIModeChanged(control->m_iUserValue);
-    }
-    return 0;
-  }
-  if (id == kIdArrowUp || id == kIdArrowDown) {
-    id == kIdArrowUp ? ProgramNumberInc() : ProgramNumberDec();
-    PauseMs(50);
-    return 0;
-  }
-  if (id == kIdTempo) return XEUtils::IsClockExternal(m_pSynth) ? 1 : 0;
-  if (id >= kIdRTKnobSet && id < kIdRTKnobSet + 3) {
-    for (int i = 0; i < 3; ++i)
-      if (mRTKnobSelectSwitch[i]) mRTKnobSelectSwitch[i]->SetIntValue(i == control->m_iUserValue ? 1 : 0, true);
-    if (ISection* rtc = m_pSynth ? m_pSynth->GetRealtimeControl() : nullptr)
-      rtc->PutParamI(kRealtimeSet, control->m_iUserValue);
-    return 0;
-  }
-  return 0;
-}
-
-int BackgroundLayer::OnLumCtrlMouseLButtonLongDown(CLumControl* control, int, int, int) {
-  if (control->m_iId == kIdArrowUp) ProgramNumberInc();
-  else if (control->m_iId == kIdArrowDown) ProgramNumberDec();
-  return 0;
-}
-
-int BackgroundLayer::OnLumCtrlMouseLButtonDoubleClick(CLumControl* control, int, int, int) {
-  if (control->m_iId == kIdSoundName) return 1;
-  if (control->m_iId == kIdTempo) return XEUtils::IsClockExternal(m_pSynth) ? 1 : 0;
-  return 0;
-}
-
-int BackgroundLayer::OnLumCtrlKeyDown(CLumControl* control, int key, int, int) {
-  if (control->m_iId != kIdSoundNumber && control->m_iId != kIdSoundName) return 0;
-  if (key == 30 || key == 31) {
-    const int number = key == 30 ? ProgramNumberInc() : ProgramNumberDec();
-    PauseMs(100);
-    control->SetIntValue(number, true);
-    return 1;
-  }
-  control->SetIntValue(control->GetIntValue(), true);
-  return 0;
-}
-
-void BackgroundLayer::OnLumCtrlBeginEdit(CLumControl* control) {
-  const int k = control->m_iId - kIdRTKnob;
-  if (mEffect && k >= 0 && k < 8) mEffect->beginEdit(k);
-}
-
-void BackgroundLayer::OnLumCtrlEndEdit(CLumControl* control) {
-  const int k = control->m_iId - kIdRTKnob;
-  if (mEffect && k >= 0 && k < 8) mEffect->endEdit(k);
-}

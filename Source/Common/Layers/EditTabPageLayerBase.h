@@ -13,7 +13,8 @@ class EditTabPageLayerBase : public CTabPageLayer {
  public:
   EditTabPageLayerBase(IRemoteSynth* synth, Q52230::eMode mode);
 
-  virtual void GetMenuItemInfoList(std::list<MenuItemInfo>&) {}
+  // The page's utility-menu entries; the main window's pages find theirs in one table (PageMenus.cpp).
+  virtual void GetMenuItemInfoList(std::list<MenuItemInfo>& list);
   void OnRemoteSynthBankListChanged(IRemoteSynth* synth, Q52230::eMode mode, const Q52230::SSoundIndex& sound) override;
   // Both return true, whether or not the strip could be made (a missing image leaves it empty).
   virtual bool CreateSublevelTab(const std::string& image, int y, int tabWidth);

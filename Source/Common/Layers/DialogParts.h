@@ -1,0 +1,28 @@
+#pragma once
+// The pieces the blue dialogs (write, rename, the utility family) build themselves from.
+#include <string>
+
+class CLumControl;
+class CLumCtrlCharEditText;
+class XELayerBase;
+
+namespace dialogparts {
+
+constexpr unsigned kLabelColour = 0xFF6178C2u;
+constexpr int kOKX = 140, kCancelX = 49, kSwitchY = 385;
+
+// A two-frame switch of the page, the page its listener, disabled then enabled, value 1.
+CLumControl* AddSwitch(XELayerBase* page, const char* image, int x, int y, int id);
+// A static text in "FontGeneva10" in the label colour.
+CLumControl* AddLabel(XELayerBase* page, int x, int y, int width, const char* text);
+// A 164 x 16 text field of `length` characters, the page its listener.
+CLumCtrlCharEditText* AddField(XELayerBase* page, int x, int y, int id, int length);
+// Sets the field's text, cut to 24 characters.
+void SetName(CLumControl* field, const std::string& name);
+std::string CutName(const char* text);
+// Redraws a switch's new state at once: the dialog is about to block on a command.
+void DisableNow(CLumControl* control);
+// The caption of every alert.
+std::string ProductName();
+
+}  // namespace dialogparts

@@ -1,0 +1,292 @@
+// The main window's modal dialogs against the simulated instrument: one frame at a time and how it closes,
+// the list browser's audition, the write and rename dialogs (their result compared in the instrument's
+// memory, and undone in the image when the instrument refuses), and the about box.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "Source/Common/Controls/CTRZCtrlList.h"
+#include "Source/Common/Controls/XEStaticText.h"
+#include "Source/Common/Layers/AboutLayer.h"
+#include "Source/Common/Layers/ListBrowser.h"
+#include "Source/Common/Layers/ModalLayer.h"
+#include "Source/Common/Layers/RenameBrowser.h"
+#include "Source/Common/Layers/UtilityDialogs.h"
+#include "Source/Common/Layers/WriteBrowser.h"
+#include "framework/CLumCtrlListItem.h"
+#include "framework/LumWindow.h"
+#include "model/ExBank.h"
+#include "model/Section.h"
+#include "model/Sound.h"
+#include "model/XEUtils.h"
+#include "tests/plugin/EditorWindowFixture.h"
+
+using namespace Q52230;
+using compat::headless::ExpectAlert;
+
+namespace {
+
+using Dialogs = plugintest::EditorWindow;
+
+CLumControl* Control(XELayerBase* page, int id) {
+  CLumControl* c = page ? page->GetControlById(id, 0) : nullptr;
+  EXPECT_TRUE(c) << "no control " << id;
+  return c;
+}
+
+void Type(XELayerBase* page, int id, const std::string& text) {
+  CLumControl* c = Control(page, id);
+  if (c) page->OnLumCtrlPtrValueChanged(c, const_cast<char*>(text.c_str()));
+}
+
+void Press(XELayerBase* page, int id) {
+  CLumControl* c = Control(page, id);
+  if (c) page->OnLumCtrlMouseLButtonDown(c, 1, 1, 0);
+}
+
+std::string TextOf(XELayerBase* page, int id) {
+  CLumControl* c = page ? page->GetControlById(id, 0) : nullptr;
+  if (auto* s = dynamic_cast<XEStaticText*>(c)) return s->GetText();
+  return c && c->GetPtrValue() ? static_cast<const char*>(c->GetPtrValue()) : "";
+}
+
+// A parameter of the program's play buffer with a few values, for the list browser.
+int SomeListParameter(IRemoteSynth* synth, PARAMDESC* out) {
+  ISection* play = synth->GetEditBuffer(eModeProgPlay);
+  for (unsigned i = 0; play && i < play->GetParamCount(); ++i) {
+    PARAMDESC d{};
+    if (play->GetParamDescByIndex(i, &d) && !(d.flags & 2) && d.maxValue - d.minValue >= 5 &&
+        d.maxValue - d.minValue < 60 && d.pid > 0 && d.pid < 0x100) {
+      *out = d;
+      return d.pid;
+    }
+  }
+  return -1;
+}
+
+TEST_F(Dialogs, OneFrameAtATimeClosedByAClickBesideItOrAModeChange) {
+  menu->OpenWriteBrowser();
+  CTabPageLayer* first = menu->GetModalPage();
+  ASSERT_TRUE(dynamic_cast<WriteBrowser*>(first));
+  menu->OpenRenameBrowser(0);
+  EXPECT_EQ(first, menu->GetModalPage()) << "a second dialog replaced the open one";
+  EXPECT_EQ(layer->GetParentWindow()->GetHeight(), menu->GetModalLayer()->GetHeight());
+
+  // A click on the dialog leaves it; a click on the dimmed area beside it closes it at the next idle tick.
+  CLumWindow* window = layer->GetParentWindow();
+  const tagLumRect& r = first->GetRect();
+  window->OnLumMouseLButtonDown(CLumMouse::GetInstance(), r.left + 5, r.top + 5, 0);
+  Idle();
+  EXPECT_EQ(first, menu->GetModalPage());
+  window->OnLumMouseLButtonDown(CLumMouse::GetInstance(), window->GetWidth() - 5, 10, 0);
+  EXPECT_EQ(first, menu->GetModalPage()) << "closed inside the click instead of at idle";
+  Idle();
+  EXPECT_EQ(nullptr, menu->GetModalPage());
+  EXPECT_EQ(nullptr, menu->GetModalLayer());
+
+  // Red and parameter browsers leave the keyboard row free; a mode change closes them.
+  menu->OpenParamBrowser(12, eModeProgPlay, 1);
+  ASSERT_TRUE(menu->GetModalLayer());
+  EXPECT_EQ(window->GetHeight() - 72, menu->GetModalLayer()->GetHeight());
+  synth->PutMode(eModeCombiPlay);
+  EXPECT_TRUE(IdleUntil([&] { return menu->GetModalLayer() == nullptr; }));
+}
+
+TEST_F(Dialogs, TheAboutBoxOpensBesideABrowserAndOutlivesIt) {
+  menu->OpenRedBrowser(4, eModeProgPlay, 1);
+  ASSERT_TRUE(dynamic_cast<DrumKitBrowser*>(menu->GetModalPage()));
+  menu->OpenAbout();
+  AboutLayer* about = menu->GetAboutLayer();
+  ASSERT_TRUE(about);
+  menu->OpenAbout();
+  EXPECT_EQ(about, menu->GetAboutLayer());
+  EXPECT_EQ("Zemra Plug-In Editor Ver. " + BackgroundLayerMenu::GetMenuVersionString(),
+            TextOf(about, AboutLayer::kIdVersionText));
+  EXPECT_FALSE(BackgroundLayerMenu::GetMenuVersionString().empty());
+  menu->GetModalLayer()->mCloseRequested = 1;
+  Idle();
+  EXPECT_EQ(nullptr, menu->GetModalLayer());
+  EXPECT_EQ(about, menu->GetAboutLayer());
+  about->OnLumMouseLButtonDown(CLumMouse::GetInstance(), 3, 3, 0);
+  Idle();
+  EXPECT_EQ(nullptr, menu->GetAboutLayer());
+}
+
+TEST(AboutBox, ListsEachExpansionOnceInOrder) {
+  struct Case {
+    std::vector<const char*> a, b;
+    std::string line;
+  } cases[] = {
+      {{}, {}, ""},
+      {{"ROM1", "ROM2"}, {"DS1", "DS2"}, ""},
+      {{"ROM1", "ROM2", "EX3 Strings"}, {"ROM1", "ROM2", "E12", "EX3"}, "Halvo-PCM:  EX3 EX12"},
+      {{"ROM1", "ROM2", "EX0", "E05", "RAM1"}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    CExBankList a, b;
+    for (const char* n : c.a) a.AddExBank(long(a.GetNumOfBanks()), n, n, 1);
+    for (const char* n : c.b) b.AddExBank(long(b.GetNumOfBanks()), n, n, 1);
+    EXPECT_EQ(c.line, AboutLayer::ExpansionLine(&a, &b)) << c.line;
+  }
+  EXPECT_EQ("", AboutLayer::ExpansionLine(nullptr, nullptr));
+}
+
+TEST_F(Dialogs, StorePresetDialogNeverWritesThePresetFile) {
+  const std::string file = folders.dir.path + "/zemra-editor/macro-presets.bin";
+  struct stat st{};
+  const bool existed = ::stat(file.c_str(), &st) == 0;
+  const auto modified = st.st_mtim;
+  menu->OpenStoreHiLevelParamBrowser();
+  ASSERT_TRUE(dynamic_cast<StoreHiLevelParamBrowser*>(menu->GetModalPage()));
+  Press(menu->GetModalPage(), UtilityDialogBase::kIdCancel);
+  Idle();
+  ASSERT_EQ(nullptr, menu->GetModalPage());
+  struct stat after{};
+  EXPECT_EQ(existed, ::stat(file.c_str(), &after) == 0);
+  if (existed) {
+    EXPECT_EQ(modified.tv_nsec, after.st_mtim.tv_nsec);
+  }
+}
+
+TEST_F(Dialogs, AListBrowserAuditionsAndCancelRestoresTheStartingValue) {
+  PARAMDESC desc{};
+  const int pid = SomeListParameter(synth, &desc);
+  ASSERT_NE(-1, pid);
+  ISection* play = synth->GetEditBuffer(eModeProgPlay);
+  const int start = play->GetParamI(pid);
+  menu->OpenParamBrowser(12, eModeProgPlay, pid);
+  auto* browser = dynamic_cast<ParamBrowser*>(menu->GetModalPage());
+  ASSERT_TRUE(browser);
+  int shown = -1;
+  ASSERT_TRUE(browser->GetSelectedValue(&shown));
+  EXPECT_EQ(start, shown);
+  CTRZCtrlList* list = browser->GetList();
+  EXPECT_EQ(desc.maxValue - desc.minValue + 1, list->GetNumItems());
+
+  const auto pick = [&](int value) { browser->OnLumCtrlEvent(list, 0, 1, list->GetItem(value - desc.minValue)); };
+  int picked = 0;
+  for (int v = desc.minValue; picked < 3; ++v) {
+    if (v == start) continue;
+    pick(v);
+    ++picked;
+    EXPECT_TRUE(synth->GetAuditionState());
+    EXPECT_EQ(v, play->GetParamI(pid)) << "the selection is not written at once";
+  }
+  browser->OnLumKeyChar(nullptr, 27, 0);
+  EXPECT_FALSE(synth->GetAuditionState());
+  EXPECT_EQ(start, play->GetParamI(pid));
+  Idle();
+  EXPECT_EQ(nullptr, menu->GetModalPage());
+
+  // OK keeps the value; with nothing selected it keeps the browser open.
+  menu->OpenParamBrowser(12, eModeProgPlay, pid);
+  browser = dynamic_cast<ParamBrowser*>(menu->GetModalPage());
+  ASSERT_TRUE(browser);
+  list = browser->GetList();
+  const int kept = start == desc.minValue ? desc.minValue + 1 : desc.minValue;
+  pick(kept);
+  browser->OnLumCtrlEvent(list, 0, 0, list->GetItem(kept - desc.minValue));
+  browser->OnOK();
+  EXPECT_FALSE(menu->GetModalLayer()->mCloseRequested);
+  pick(kept);
+  browser->OnOK();
+  EXPECT_FALSE(synth->GetAuditionState());
+  Idle();
+  EXPECT_EQ(nullptr, menu->GetModalPage());
+  EXPECT_EQ(kept, play->GetParamI(pid));
+}
+
+TEST_F(Dialogs, TheNumberFieldShowsTheDestinationAndNamesAreCut) {
+  menu->OpenWriteBrowser();
+  XELayerBase* page = menu->GetModalPage();
+  ASSERT_TRUE(dynamic_cast<WriteBrowser*>(page));
+  const SSoundIndex now = synth->GetCurSound(true);
+  struct Case {
+    const char* typed;
+    int number;
+  } cases[] = {{"5", 5}, {"300", 127}, {"x", 0}};
+  for (const Case& c : cases) {
+    Type(page, WriteBrowser::kIdNumber, c.typed);
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%03d", c.number);
+    EXPECT_EQ(std::string(digits) + " " +
+                  XEUtils::GetProgramName(synth, eModeProgPlay, eBankID(now.bank), c.number, false, false),
+              TextOf(page, WriteBrowser::kIdNumber))
+        << c.typed;
+  }
+  Type(page, WriteBrowser::kIdName, "A Name Of Thirty Characters...");
+  EXPECT_EQ("A Name Of Thirty Charact", TextOf(page, WriteBrowser::kIdName));
+  // Cancel writes nothing.
+  const std::vector<uint8_t> before = Bytes(Image()->progEdit);
+  Press(page, WriteBrowser::kIdCancel);
+  Idle();
+  EXPECT_EQ(nullptr, menu->GetModalPage());
+  EXPECT_EQ(before, Bytes(Image()->progEdit));
+}
+
+TEST_F(Dialogs, WriteProgramStoresTheEditBufferIntoTheChosenSlot) {
+  compat::headless::ExpectPopupItem("Write Program...");
+  menu->OnUtilitySwitch();
+  Idle();
+  XELayerBase* page = menu->GetModalPage();
+  ASSERT_TRUE(dynamic_cast<WriteBrowser*>(page));
+  const SSoundIndex now = synth->GetCurSound(true);
+  const int target = (now.number + 9) % 128;
+  Type(page, WriteBrowser::kIdName, "Written By The Dialog");
+  Type(page, WriteBrowser::kIdNumber, std::to_string(target));
+  ExpectAlert("Are you sure?", 1);
+  Press(page, WriteBrowser::kIdSave);
+  Idle();
+  EXPECT_EQ(nullptr, menu->GetModalPage());
+  EXPECT_EQ("Written By The Dialog", NameAtInstrument(Image()->prog[now.bank][target]));
+  EXPECT_EQ(Bytes(Image()->prog[now.bank][target]), AtInstrument(Image()->prog[now.bank][target]));
+}
+
+TEST_F(Dialogs, ARefusedWriteLeavesTheNameAsItWas) {
+  sim.SetMemoryProtect(true);
+  const std::string name(reinterpret_cast<const char*>(Image()->progEdit.b), 24);
+  const SSoundIndex now = synth->GetCurSound(true);
+  const std::vector<uint8_t> slot = AtInstrument(Image()->prog[now.bank][now.number]);
+  menu->OpenWriteBrowser();
+  XELayerBase* page = menu->GetModalPage();
+  ASSERT_TRUE(page);
+  Type(page, WriteBrowser::kIdName, "Never Stored");
+  ExpectAlert("Are you sure?", 1);
+  ExpectAlert("Write Error!\nWrite Protected.", 1);
+  Press(page, WriteBrowser::kIdSave);
+  EXPECT_EQ(name, std::string(reinterpret_cast<const char*>(Image()->progEdit.b), 24));
+  EXPECT_EQ(slot, AtInstrument(Image()->prog[now.bank][now.number]));
+}
+
+TEST_F(Dialogs, RenameChangesTheKitsNameOnTheInstrumentOrNowhere) {
+  // The simulated instrument's plain applier writes a kit's parameter at the byte its number names, so the
+  // kit page's key selection would land in the name: here only dumps change the instrument's memory.
+  sim.SetParamApplier([](zemra::sim::SimMemory&, const Q52230::SysEx::RxMessage&) {});
+  ShowPage(eModeGlobal, 4);
+  IGlobalArraySection* kits = synth->GetDrumKits();
+  ASSERT_TRUE(kits);
+  const unsigned kit = kits->GetSelection().first;
+  compat::headless::ExpectPopupItem("Rename Drum Kit...");
+  menu->OnUtilitySwitch();
+  XELayerBase* page = menu->GetModalPage();
+  ASSERT_TRUE(dynamic_cast<RenameBrowser*>(page));
+  const std::string old = kits->GetNames()->GetAt(kit)->GetName();
+  EXPECT_EQ(old.substr(0, 24), TextOf(page, RenameBrowser::kIdName).substr(0, 24));
+  Type(page, RenameBrowser::kIdName, "Kit Renamed");
+  Press(page, RenameBrowser::kIdOK);
+  Idle();
+  EXPECT_EQ(nullptr, menu->GetModalPage());
+  EXPECT_EQ("Kit Renamed", NameAtInstrument(Image()->drumkit[kit]));
+
+  sim.SetMemoryProtect(true);
+  menu->OpenRenameBrowser(0);
+  page = menu->GetModalPage();
+  ASSERT_TRUE(page);
+  Type(page, RenameBrowser::kIdName, "Refused Name");
+  ExpectAlert("Rename Error!", 1);
+  Press(page, RenameBrowser::kIdOK);
+  EXPECT_EQ("Kit Renamed", Trimmed(std::string(reinterpret_cast<const char*>(Image()->drumkit[kit].b), 24)));
+  EXPECT_EQ("Kit Renamed", NameAtInstrument(Image()->drumkit[kit]));
+}
+
+}  // namespace

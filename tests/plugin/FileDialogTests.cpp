@@ -1,0 +1,189 @@
+// The main window's file dialogs against the simulated instrument, answered by the headless dialog's
+// script: the type list of each mode, save then load of every file type (the image and the instrument
+// equal where the file reaches), .PCG export and import, a failed save that keeps the old file, and a
+// failed load that says why and changes nothing.
+#include <gtest/gtest.h>
+
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "Source/Common/Layers/BackgroundLayerMenu.h"
+#include "model/Section.h"
+#include "tests/plugin/EditorWindowFixture.h"
+
+using namespace Q52230;
+using compat::headless::ExpectAlert;
+
+namespace {
+
+using FileDialogs = plugintest::EditorWindow;
+
+std::string Descriptions(const std::vector<FiletypeInfo>& types) {
+  std::string out;
+  for (const FiletypeInfo& t : types) out += (out.empty() ? "" : ", ") + std::string(t.description);
+  return out;
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(FileDialogs, TypeListsFollowTheModeThePageAndTheBank) {
+  std::vector<FiletypeInfo> types;
+  MakeFileTypeInfoArray(types, synth, -1);
+  EXPECT_EQ("All Data (*.ZMRall), All Prog (*.ZMRapr), Bank Program (*.ZMRbpr), Program (*.ZMRpr)", Descriptions(types));
+  MakePCGFileTypeInfoArray(types, true);
+  EXPECT_EQ("All Files (*.PCG)", Descriptions(types));
+  MakeAutoLoadFileTypeInfoArray(types);
+  EXPECT_EQ("All Data (*.ZMRall), Zemra PCG (*.PCG)", Descriptions(types));
+
+  synth->PutCurSound({eBankGM, 0});
+  ASSERT_TRUE(IdleUntil([&] { return synth->GetCurSound(true).bank == eBankGM; }));
+  MakeFileTypeInfoArray(types, synth, -1);
+  EXPECT_EQ("All Data (*.ZMRall), All Prog (*.ZMRapr)", Descriptions(types));
+
+  ShowPage(eModeGlobal, 5);
+  IGlobalArraySection* patterns = synth->GetArpPatterns();
+  patterns->Select(2, 0);
+  MakeFileTypeInfoArray(types, synth, 1);
+  EXPECT_EQ("All Data (*.ZMRall), All Arpeggio Pattern (*.ZMRaap), All Prog (*.ZMRapr)", Descriptions(types));
+  patterns->Select(5, 0);
+  MakeFileTypeInfoArray(types, synth, 1);
+  EXPECT_EQ("All Data (*.ZMRall), All Arpeggio Pattern (*.ZMRaap), Arpeggio Pattern (*.ZMRap), All Prog (*.ZMRapr)",
+            Descriptions(types));
+  MakeFileTypeInfoArray(types, synth, 0);
+  EXPECT_EQ("All Data (*.ZMRall), All DrumKit (*.ZMRadk), DrumKit (*.ZMRdk), All Prog (*.ZMRapr)", Descriptions(types));
+}
+
+// Each type: saved from its page, the record it carries changed on both sides, loaded back.
+TEST_F(FileDialogs, EveryFileTypeSavesAndLoadsBackIntoTheImageAndTheInstrument) {
+  struct Case {
+    eMode mode;
+    int page;
+    int typeIndex;
+    const char* file;
+    // The 24 bytes the case changes and expects back.
+    std::function<const void*(CHUNK_REMOTESYNTH&, IRemoteSynth*)> record;
+  };
+  const Case cases[] = {
+      {eModeProgPlay, 0, 0, "all.ZMRall", [](CHUNK_REMOTESYNTH& i, IRemoteSynth*) { return static_cast<const void*>(&i.prog[0][3]); }},
+      {eModeProgPlay, 0, 1, "progs.ZMRapr", [](CHUNK_REMOTESYNTH& i, IRemoteSynth*) { return static_cast<const void*>(&i.prog[1][4]); }},
+      {eModeProgPlay, 0, 2, "bank.ZMRbpr",
+       [](CHUNK_REMOTESYNTH& i, IRemoteSynth* s) { return static_cast<const void*>(&i.prog[s->GetCurSound(true).bank][(s->GetCurSound(true).number + 5) % 128]); }},
+      {eModeProgPlay, 0, 3, "one.zmrpr",
+       [](CHUNK_REMOTESYNTH& i, IRemoteSynth* s) { return static_cast<const void*>(&i.prog[s->GetCurSound(true).bank][s->GetCurSound(true).number]); }},
+      {eModeCombiPlay, 0, 1, "combis.ZMRacm", [](CHUNK_REMOTESYNTH& i, IRemoteSynth*) { return static_cast<const void*>(&i.combi[1][4]); }},
+      {eModeCombiPlay, 0, 2, "bank.ZMRbcm",
+       [](CHUNK_REMOTESYNTH& i, IRemoteSynth* s) { return static_cast<const void*>(&i.combi[s->GetCurSound(true).bank][(s->GetCurSound(true).number + 5) % 128]); }},
+      {eModeCombiPlay, 0, 3, "one.ZMRcm",
+       [](CHUNK_REMOTESYNTH& i, IRemoteSynth* s) { return static_cast<const void*>(&i.combi[s->GetCurSound(true).bank][s->GetCurSound(true).number]); }},
+      {eModeMulti, 0, 1, "songs.ZMRasq", [](CHUNK_REMOTESYNTH& i, IRemoteSynth* s) { return static_cast<const void*>(&i.song[s->GetCurSound(true).number]); }},
+      {eModeMulti, 0, 2, "song.ZMRsq", [](CHUNK_REMOTESYNTH& i, IRemoteSynth* s) { return static_cast<const void*>(&i.song[s->GetCurSound(true).number]); }},
+      {eModeGlobal, 4, 1, "kits.ZMRadk", [](CHUNK_REMOTESYNTH& i, IRemoteSynth*) { return static_cast<const void*>(&i.drumkit[7]); }},
+      {eModeGlobal, 4, 2, "kit.ZMRdk",
+       [](CHUNK_REMOTESYNTH& i, IRemoteSynth* s) { return static_cast<const void*>(&i.drumkit[s->GetDrumKits()->GetSelection().first]); }},
+      {eModeGlobal, 5, 1, "pats.ZMRaap", [](CHUNK_REMOTESYNTH& i, IRemoteSynth*) { return static_cast<const void*>(&i.arppattern[9]); }},
+      // The image holds the user patterns only, after the five presets.
+      {eModeGlobal, 5, 2, "pat.ZMRap",
+       [](CHUNK_REMOTESYNTH& i, IRemoteSynth* s) {
+         return static_cast<const void*>(&i.arppattern[s->GetArpPatterns()->GetSelection().first - 5]);
+       }},
+  };
+  synth->GetArpPatterns()->Select(6, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ShowPage(c.mode, c.page);
+    const size_t at = size_t(static_cast<const uint8_t*>(c.record(*Image(), synth)) - reinterpret_cast<uint8_t*>(Image()));
+    auto* image = reinterpret_cast<uint8_t*>(Image());
+    const std::vector<uint8_t> saved(image + at, image + at + 24);
+    compat::headless::ExpectPopupItem("Save...");
+    compat::headless::ExpectSaveFile(folders.dir.path, c.file, c.typeIndex);
+    menu->OnUtilitySwitch();
+    ASSERT_FALSE(FileBytes(folders.dir.path + "/" + c.file).empty());
+
+    std::memcpy(image + at, "Changed Before Loading  ", 24);
+    sim.WithMemory([&](zemra::sim::SimMemory& m) { std::memcpy(m.ImageBytes() + at, image + at, 24); });
+    compat::headless::ExpectPopupItem("Load...");
+    compat::headless::ExpectOpenFile(folders.dir.path + "/" + c.file, c.typeIndex);
+    menu->OnUtilitySwitch();
+    EXPECT_EQ(saved, std::vector<uint8_t>(image + at, image + at + 24));
+    EXPECT_TRUE(IdleUntil([&] { return sim.Read(at, 24) == std::vector<uint8_t>(image + at, image + at + 24); }));
+  }
+}
+
+TEST_F(FileDialogs, APcgExportedThenImportedBringsTheProgramsBack) {
+  const size_t at = OffsetOf(Image()->prog[2][11]);
+  auto* image = reinterpret_cast<uint8_t*>(Image());
+  const std::vector<uint8_t> saved(image + at, image + at + 24);
+  compat::headless::ExpectPopupItem("Export...");
+  compat::headless::ExpectSaveFile(folders.dir.path, "all.PCG");
+  menu->OnUtilitySwitch();
+  const std::string& shown = compat::headless::ModalLog().back();
+  EXPECT_NE(std::string::npos, shown.find("Export")) << shown;
+
+  std::memcpy(image + at, "Changed Before Importing", 24);
+  sim.WithMemory([&](zemra::sim::SimMemory& m) { std::memcpy(m.ImageBytes() + at, image + at, 24); });
+  compat::headless::ExpectPopupItem("Import...");
+  compat::headless::ExpectOpenFile(folders.dir.path + "/all.PCG");
+  menu->OnUtilitySwitch();
+  EXPECT_EQ(saved, std::vector<uint8_t>(image + at, image + at + 24));
+  EXPECT_TRUE(IdleUntil([&] { return sim.Read(at, 24) == saved; }));
+}
+
+TEST_F(FileDialogs, ASaveThatCannotWriteSaysWhyAndKeepsTheOldFile) {
+  const std::string folder = folders.dir.path + "/locked";
+  ASSERT_EQ(0, ::mkdir(folder.c_str(), 0755));
+  const std::string old = folder + "/keep.ZMRall";
+  { std::ofstream(old, std::ios::binary) << "the old file's bytes"; }
+  const std::vector<uint8_t> before = FileBytes(old);
+  ASSERT_EQ(0, ::chmod(folder.c_str(), 0555));
+  ASSERT_EQ(0, ::chmod(folders.dir.path.c_str(), 0755));
+  // The superuser writes into any folder: the save runs as another user, as a user's save would.
+  const bool root = ::geteuid() == 0;
+  if (root) ::setfsuid(65534);
+  compat::headless::ExpectPopupItem("Save...");
+  compat::headless::ExpectSaveFile(folder, "keep.ZMRall");
+  ExpectAlert("Save Error\nThe file \u201C" + old + "\u201D could not be created: Permission denied.", 1);
+  menu->OnUtilitySwitch();
+  if (root) ::setfsuid(0);
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(before, FileBytes(old));
+}
+
+TEST_F(FileDialogs, AFailedLoadShowsTheLoadersSentenceAndChangesNothing) {
+  compat::headless::ExpectPopupItem("Save...");
+  compat::headless::ExpectSaveFile(folders.dir.path, "whole.ZMRall");
+  menu->OnUtilitySwitch();
+  std::vector<uint8_t> bytes = FileBytes(folders.dir.path + "/whole.ZMRall");
+  ASSERT_GT(bytes.size(), 200u);
+  const std::string cut = folders.dir.path + "/cut.ZMRall";
+  std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size() / 2));
+
+  const std::vector<uint8_t> image(reinterpret_cast<uint8_t*>(Image()),
+                                   reinterpret_cast<uint8_t*>(Image()) + sizeof(CHUNK_REMOTESYNTH));
+  const std::vector<uint8_t> instrument = sim.ImageCopy();
+  compat::headless::ExpectPopupItem("Load...");
+  compat::headless::ExpectOpenFile(cut);
+  ExpectAlert("Load Error\nThe file \u201C" + cut + "\u201D", 1);
+  menu->OnUtilitySwitch();
+  const std::string& shown = compat::headless::ModalLog().back();
+  EXPECT_NE(std::string::npos, shown.find("cut short")) << shown;
+  EXPECT_EQ(image, std::vector<uint8_t>(reinterpret_cast<uint8_t*>(Image()),
+                                        reinterpret_cast<uint8_t*>(Image()) + sizeof(CHUNK_REMOTESYNTH)));
+  EXPECT_EQ(instrument, sim.ImageCopy());
+}
+
+TEST_F(FileDialogs, TheSaveDialogProposesAnUntitledNameOfTheType) {
+  compat::headless::ExpectPopupItem("Save...");
+  compat::headless::ExpectFileDialogCancel();
+  menu->OnUtilitySwitch();
+  EXPECT_NE(std::string::npos, compat::headless::ModalLog().back().find("(name \"Untitled.ZMRall\")"))
+      << compat::headless::ModalLog().back();
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+// The large sound browser against the simulated instrument: opened by the browse switch, each pick auditions
+// a sound on the instrument, Cancel brings back the sound current before, OK keeps the pick, the bank and
+// category switches filter the list, and OK on an empty multi makes a new song.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Source/Common/Controls/CTRZCtrlList.h"
+#include "Source/Common/Controls/CTabControl.h"
+#include "Source/Common/Layers/BigBlueBrowserLayer.h"
+#include "Source/Common/Layers/BlueBrowserData.h"
+#include "framework/CLumCtrlListItem.h"
+#include "framework/CLumCtrlTextSwitch.h"
+#include "model/Sound.h"
+#include "compat/toolbox/Headless.h"
+#include "synth/RemoteSynthCommands.h"
+#include "tests/plugin/MainWindowFixture.h"
+
+using namespace Q52230;
+
+namespace {
+
+// The utility menu's stand-in: it opens the browser in a plain modal frame and closes it at idle, as the
+// real menu does, and counts the utility switch's presses.
+class FrameLayer : public XELayerBase, public CTabPageLayer::IModalHost {
+ public:
+  void RequestClose() override { closeRequested = true; }
+  bool closeRequested = false;
+};
+
+class TestMenu : public BackgroundLayer::IMenu {
+ public:
+  explicit TestMenu(BackgroundLayer* main) : main(main) {}
+  ~TestMenu() override { Close(); }
+  void OnUtilitySwitch() override { ++utilityPresses; }
+  void OnIdle(int) override {
+    if (frame && frame->closeRequested) Close();
+  }
+  void OnModeChanged() override {
+    if (frame) frame->closeRequested = true;
+  }
+  void PostCommand(int, int, int, int) override {}
+  bool OpenBlueBrowser() override {
+    if (frame) return false;
+    CLumWindow* window = main->GetParentWindow();
+    frame = new FrameLayer();
+    frame->Create(0, 0, 810, 600, nullptr, window);
+    window->AddLayer(frame, false);
+    frame->Show(false);
+    tab = new CTabControl();
+    stTabControlCreateParam p{};
+    p.x = 4;
+    p.y = 83;
+    p.tabWidth = 76;
+    p.tabHeight = 31;
+    p.tabImage = ResourceManager::GetInstance()->LoadImage("Tab_BlueBrowser_Browser");
+    tab->Create(p, 80172, 0);
+    frame->AddControl(tab, true);
+    browser = new BigBlueBrowserLayer(main->GetRemoteSynth(), main->GetBlueBrowserData(), "");
+    browser->Create(CTabPageLayerCreateParam{0, 0, ResourceManager::GetInstance()->LoadImage("Background_BlueBrowser_Large")},
+                    window);
+    tab->AddTabPageLayer(window, browser);
+    browser->DoModal();
+    main->GetBlueBrowserData()->AddBrowser(browser);
+    return true;
+  }
+  void Close() {
+    if (!frame) return;
+    main->GetBlueBrowserData()->ClearBrowsers();
+    tab->RemoveTabPageLayer(browser);
+    browser->Destroy();
+    delete browser;
+    browser = nullptr;
+    frame->GetParentWindow()->RemoveLayer(frame, false);
+    frame->RemoveAllControls(true);
+    frame->Destroy();
+    delete frame;
+    frame = nullptr;
+    main->GetControlById(BackgroundLayer::kIdBrowseSwitch, 0)->SetIntValue(0, true);
+  }
+
+  BackgroundLayer* main;
+  FrameLayer* frame = nullptr;
+  CTabControl* tab = nullptr;
+  BigBlueBrowserLayer* browser = nullptr;
+  int utilityPresses = 0;
+};
+
+class SoundBrowser : public mainwindowtest::MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    menu = new TestMenu(layer);
+    layer->SetMenu(menu);
+  }
+  // The instrument's own current program or song.
+  SSoundIndex InstrumentSound() {
+    const std::vector<uint8_t> image = sim.ImageCopy();
+    const auto* chunk = reinterpret_cast<const CHUNK_REMOTESYNTH*>(image.data());
+    if (chunk->mode == eModeMulti) return {0, chunk->curState.b[OFS_CUR_SONGNUMBER]};
+    return {chunk->curState.b[OFS_CUR_PROGBANK], chunk->curState.b[OFS_CUR_PROGNUMBER]};
+  }
+  bool InstrumentHas(SSoundIndex s) {
+    return IdleUntil([&] {
+      const SSoundIndex now = InstrumentSound();
+      return now.bank == s.bank && now.number == s.number;
+    });
+  }
+  BigBlueBrowserLayer* Open() {
+    Press(BackgroundLayer::kIdBrowseSwitch);
+    editor->OnIdle();
+    return menu->browser;
+  }
+  // A click on the list item of a sound, through the window.
+  void Pick(SSoundIndex s) {
+    CTRZCtrlList* list = menu->browser->GetList();
+    for (int i = 0; i < list->GetNumItems(); ++i) {
+      if (list->GetItem(i)->m_data1 != s.bank * 256 + s.number) continue;
+      list->AutoScroll(i, 0);
+      tagLumPoint pt{};
+      list->ViewIndexToPoint(&pt, list->IndexToViewIndex(i));
+      const tagLumRect page = menu->browser->GetRect();
+      zemra::test::Click(editor, page.left + pt.x + 10, page.top + pt.y + 5);
+      return;
+    }
+    ADD_FAILURE() << "no item for " << int(s.bank) << ":" << int(s.number);
+  }
+  void ClickControl(CLumControl* c) {
+    const tagLumRect& r = c->GetRect();
+    const tagLumRect page = menu->browser->GetRect();
+    zemra::test::Click(editor, page.left + (r.left + r.right) / 2, page.top + (r.top + r.bottom) / 2);
+  }
+
+  TestMenu* menu = nullptr;
+};
+
+TEST_F(SoundBrowser, PicksAuditionCancelRestoresAndOKKeeps) {
+  const SSoundIndex before = InstrumentSound();
+  ASSERT_NE(nullptr, Open()) << "the browse switch opens the browser";
+  EXPECT_EQ(1, layer->GetControlById(BackgroundLayer::kIdBrowseSwitch, 0)->GetIntValue());
+  const SSoundIndex picks[] = {{1, 5}, {2, 17}, {0, uint8_t((before.number + 9) % 128)}};
+  for (const SSoundIndex& s : picks) {
+    Pick(s);
+    EXPECT_TRUE(InstrumentHas(s)) << "auditioning " << int(s.bank) << ":" << int(s.number);
+    EXPECT_TRUE(synth->GetAuditionState());
+  }
+  ClickControl(menu->browser->GetControlById(BlueBrowserBase::kIdCancel, 0));
+  EXPECT_TRUE(InstrumentHas(before)) << "Cancel brings back the sound before the first pick";
+  EXPECT_TRUE(IdleUntil([&] { return menu->browser == nullptr; })) << "the browser closes at idle";
+  EXPECT_EQ(0, layer->GetControlById(BackgroundLayer::kIdBrowseSwitch, 0)->GetIntValue());
+  EXPECT_FALSE(synth->GetAuditionState());
+
+  ASSERT_NE(nullptr, Open());
+  for (const SSoundIndex& s : picks) Pick(s);
+  ASSERT_TRUE(InstrumentHas(picks[2]));
+  ClickControl(menu->browser->GetControlById(BlueBrowserBase::kIdOK, 0));
+  EXPECT_TRUE(IdleUntil([&] { return menu->browser == nullptr; }));
+  EXPECT_FALSE(synth->GetAuditionState());
+  EXPECT_TRUE(InstrumentHas(picks[2])) << "OK keeps the last pick";
+  EXPECT_EQ(picks[2].number, synth->GetCurSound(false).number);
+}
+
+TEST_F(SoundBrowser, BankAndCategorySwitchesFilterTheList) {
+  BigBlueBrowserLayer* browser = Open();
+  ASSERT_TRUE(browser);
+  CTRZCtrlList* list = browser->GetList();
+  const int all = list->GetNumItems();
+  EXPECT_EQ(17 * 128 + 0, all - (all - 17 * 128) % 128) << "every program bank listed, whole banks";
+
+  ClickControl(browser->GetBankSwitch(1 + 2));
+  ASSERT_TRUE(IdleUntil([&] { return list->GetNumItems() == 128; })) << list->GetNumItems();
+  for (int i = 0; i < list->GetNumItems(); ++i) ASSERT_EQ(2, list->GetItem(i)->m_data1 / 256) << i;
+  EXPECT_EQ(1, browser->GetBankSwitch(3)->GetIntValue());
+  EXPECT_EQ(0, browser->GetBankSwitch(0)->GetIntValue());
+
+  // Category 0 within bank C: only its programs, each carrying category 0 in its record.
+  ClickControl(browser->GetCategorySwitch(1));
+  ASSERT_TRUE(IdleUntil([&] { return list->GetNumItems() < 128; }));
+  IBank* bank = synth->GetAllSounds(eModeProgPlay)->GetAt(2);
+  int expected = 0;
+  for (unsigned n = 0; n < bank->GetCount(); ++n) expected += BlueBrowserBase::GetCategory(eModeProgPlay, bank->GetAt(n)) == 0;
+  EXPECT_EQ(expected, list->GetNumItems());
+
+  // Another bank while one is chosen forgets the auditioned sound but keeps the audition.
+  ClickControl(browser->GetCategorySwitch(0));
+  ASSERT_TRUE(IdleUntil([&] { return list->GetNumItems() == 128; }));
+  Pick({2, 3});
+  ASSERT_TRUE(InstrumentHas({2, 3}));
+  ClickControl(browser->GetBankSwitch(1 + 4));
+  EXPECT_EQ(255, layer->GetBlueBrowserData()->auditionSound.number);
+  EXPECT_TRUE(synth->GetAuditionState());
+  ClickControl(browser->GetControlById(BlueBrowserBase::kIdCancel, 0));
+  EXPECT_TRUE(IdleUntil([&] { return menu->browser == nullptr; }));
+}
+
+TEST(SoundBrowserCategory, TheRecordsCategoryByteGivesCategoryAndSubCategory) {
+  struct Case {
+    int mode;
+    unsigned offset;
+    uint8_t byte;
+    int category, sub;
+  };
+  const Case cases[] = {{eModeProgPlay, 846, 0x25, 5, 1},  {eModeProgPlay, 846, 0x35, 17, 1},
+                        {eModeCombiPlay, 824, 0xE3, 3, 7}, {eModeCombiPlay, 824, 0x1F, 17, 0},
+                        {eModeMulti, 846, 0x05, -1, -1}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> record(1000, 0);
+    record[c.offset] = c.byte;
+    CSoundImpl sound;
+    sound.Init(record.data(), unsigned(record.size()));
+    int sub = -1;
+    EXPECT_EQ(c.category, BlueBrowserBase::GetCategory(c.mode, &sound, &sub)) << std::hex << int(c.byte);
+    if (c.category >= 0) {
+      EXPECT_EQ(c.sub, sub) << std::hex << int(c.byte);
+    }
+  }
+}
+
+TEST_F(SoundBrowser, OKOnAnEmptyMultiMakesANewSongOnlyWhenTheInstrumentTakesIt) {
+  Press(BackgroundLayer::kIdModeSwitch + 1, 1);
+  ASSERT_TRUE(IdleUntil([&] { return synth->GetMode() == eModeMulti && sim.Mode() == eModeMulti; }));
+  CHUNK_REMOTESYNTH* image = synth->GetRawChunkPtr();
+  int empty = -1;
+  for (int n = 127; n > 0 && empty < 0; --n)
+    if (image->song[n].trailer[0] != 0) empty = n;
+  ASSERT_GT(empty, 0) << "the simulated instrument has an empty song";
+  const SSoundIndex before = InstrumentSound();
+  char mainText[8];
+  std::snprintf(mainText, sizeof mainText, "S%03d", empty);
+  zemra::test::ScriptedModals modals;
+
+  // Refused: memory protect is on at the instrument.
+  sim.SetMemoryProtect(true);
+  ASSERT_TRUE(Open());
+  Pick({0, uint8_t(empty)});
+  compat::headless::ExpectAlert("Create New Song?", 1);
+  compat::headless::ExpectAlert("Create New Song Error", 1);
+  ClickControl(menu->browser->GetControlById(BlueBrowserBase::kIdOK, 0));
+  EXPECT_TRUE(IdleUntil([&] { return menu->browser == nullptr; }));
+  EXPECT_TRUE(InstrumentHas(before)) << "the song before comes back";
+  EXPECT_NE(0, image->song[empty].trailer[0]) << "still empty";
+  EXPECT_EQ(before.number, synth->GetCurSound(false).number);
+
+  sim.SetMemoryProtect(false);
+  ASSERT_TRUE(Open());
+  Pick({0, uint8_t(empty)});
+  compat::headless::ExpectAlert(mainText, 1);
+  ClickControl(menu->browser->GetControlById(BlueBrowserBase::kIdOK, 0));
+  EXPECT_TRUE(IdleUntil([&] { return menu->browser == nullptr; }));
+  EXPECT_TRUE(InstrumentHas({0, uint8_t(empty)})) << "the new song is the instrument's current one";
+  EXPECT_EQ(0, image->song[empty].trailer[0]) << "in use";
+  EXPECT_EQ(0, std::memcmp(image->song[empty].timbre.b, "NEW SONG", 8));
+  const std::vector<uint8_t> at = sim.Read(OFS_SONG + size_t(empty) * SIZE_SONG, 8);
+  EXPECT_EQ(0, std::memcmp(at.data(), "NEW SONG", 8)) << "stored at the instrument";
+}
+
+TEST_F(SoundBrowser, ClicksOnThePanelEndAPreviewButTheKeyboardRowAndTheUtilitySwitchBehave) {
+  synth->BeginAudition(AUDCTX_SOUND);
+  ASSERT_TRUE(synth->GetAuditionState());
+  zemra::test::Click(editor, 700, 590);  // beside the keyboard, below row 528
+  EXPECT_TRUE(synth->GetAuditionState()) << "the keyboard row leaves a preview alone";
+  zemra::test::Click(editor, 700, 80);
+  EXPECT_FALSE(synth->GetAuditionState()) << "a click on the upper panel ends it";
+
+  Press(BackgroundLayer::kIdUtilitySwitch);
+  EXPECT_EQ(1, menu->utilityPresses);
+  EXPECT_EQ(0, layer->GetControlById(BackgroundLayer::kIdUtilitySwitch, 0)->GetIntValue());
+
+  Press(BackgroundLayer::kIdModeSwitch + 3, 3);
+  ASSERT_TRUE(IdleUntil([&] { return layer->GetGUIMode() == 3; }));
+  EXPECT_EQ(nullptr, Open()) << "no browser in global mode";
+}
+
+}  // namespace
