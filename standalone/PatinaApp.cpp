@@ -94,14 +94,28 @@ void NoteAlertTask(CFStringRef key) {
 void RegisterIdleTasks() {
   SetIdleTaskHandler(patina::kIdleTaskDeviceChangedAlert, [] { NoteAlertTask(CFSTR("Device changed")); });
   SetIdleTaskHandler(patina::kIdleTaskDeviceInfoErrorAlert, [] { NoteAlertTask(CFSTR("Device info error")); });
-  SetIdleTaskHandler(patina::kIdleTaskHardwareDevicesChanged, &HardwareDevicesChanged);
-  SetIdleTaskHandler(patina::kIdleTaskMIDIDeviceChanged, &MIDIDeviceChanged);
-  SetIdleTaskHandler(patina::kIdleTaskClockSourceChanged, &SelectCurrentClockSource);
-  SetIdleTaskHandler(patina::kIdleTaskFormatChanged, &RefreshFormatAndBufferControls);
+  // The settings window's tasks change its model; its controls show the outcome.
+  SetIdleTaskHandler(patina::kIdleTaskHardwareDevicesChanged, [] {
+    HardwareDevicesChanged();
+    ShowSettingWindowControls();
+  });
+  SetIdleTaskHandler(patina::kIdleTaskMIDIDeviceChanged, [] {
+    MIDIDeviceChanged();
+    ShowSettingWindowControls();
+  });
+  SetIdleTaskHandler(patina::kIdleTaskClockSourceChanged, [] {
+    SelectCurrentClockSource();
+    ShowSettingWindowControls();
+  });
+  SetIdleTaskHandler(patina::kIdleTaskFormatChanged, [] {
+    RefreshFormatAndBufferControls();
+    ShowSettingWindowControls();
+  });
   SetIdleTaskQueueEmptyHandler(&PatinaHostMIDIManager_Idle);
 }
 
 void ShowSettingWindow() {
+  ShowSettingWindowControls();
   if (WindowRef w = getSettingWindow()) {
     ShowWindow(w);
     SelectWindow(w);
@@ -268,6 +282,7 @@ void StartUp(const PatinaOptions& options) {
     ShowSettingWindow();
   }
   isSetupPressed = false;
+  ShowSettingWindowControls();
   SetPlayCommands(canPlay);
   RegisterIdleTasks();
   InstallEventLoopTimer(GetMainEventLoop(), 1.0 / 60, 1.0 / 60, &IdleTimerProc, nullptr, &gIdleTimer);

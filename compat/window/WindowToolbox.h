@@ -233,3 +233,4 @@ ThemeCursor GetCurrentThemeCursor();
 
 #include "compat/window/DragManager.h"
 #include "compat/window/MenuManager.h"
+#include "compat/window/ThemeControls.h"
