@@ -26,7 +26,7 @@ void (*gPatinaExit)(int status) = &std::exit;
 
 namespace {
 
-constexpr UInt32 kHICommandFromMenu = 1;
+constexpr UInt32 kHICommandQuit = MakeOSType("quit");
 constexpr UInt32 kCmdPlay = MakeOSType("PLAY"), kCmdStop = MakeOSType("STOP"), kCmdLock = MakeOSType("LOCK"),
                  kCmdUnlock = MakeOSType("ULCK");
 
@@ -80,6 +80,10 @@ OSStatus commandHandler(EventHandlerCallRef, EventRef event, void*) {
   HICommand command{};
   GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
   if (!(command.attributes & kHICommandFromMenu)) return eventNotHandledErr;
+  if (command.commandID == kHICommandQuit) {
+    QuitApplicationEventLoop();
+    return noErr;
+  }
   return HandlePatinaCommand(command.commandID) ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
 }
 
@@ -223,6 +227,8 @@ void StartUp(const PatinaOptions& options) {
   CFStringRef bundleName = Patina_GetBundleName();
   TMWAlert::SetTitleText(bundleName);
   gUTF8BundleName = Utf8(bundleName);
+  InstallPatinaMenus(gUTF8BundleName);
+  DisableMenuCommand(nullptr, kCmdUnlock);
 
   compat::RegisterNibWindow("Window", "CarbonWindowCompositing", &BuildEditorWindow);
   RegisterSettingWindowNib();
@@ -262,11 +268,10 @@ void StartUp(const PatinaOptions& options) {
   InstallSettingWindowEventHandler();
   editSynth();
 
-  const EventTypeSpec commandEvents[] = {{kEventClassCommand, kEventCommandProcess}};
-  if (WindowRef settings = getSettingWindow())
-    InstallEventHandler(GetWindowEventTarget(settings), &commandHandler, 1, commandEvents, nullptr, nullptr);
-  InstallEventHandler(GetWindowEventTarget(carbonWindow), &commandHandler, 1, commandEvents, nullptr, nullptr);
-  InstallApplicationEventHandler(&commandHandler, 1, commandEvents, nullptr, nullptr);
+  if (WindowRef settings = getSettingWindow()) InstallPatinaCommandHandler(GetWindowEventTarget(settings));
+  InstallPatinaCommandHandler(GetWindowEventTarget(carbonWindow));
+  // Chosen while no window of ours has the focus.
+  InstallPatinaCommandHandler(GetApplicationEventTarget());
 
   bool missing = false;
   try {
@@ -295,6 +300,13 @@ PatinaStartupFailure::PatinaStartupFailure(std::string why) : reason(std::move(w
 CFStringRef Patina_GetBundleName() {
   // The program carries its bundle's information itself: it is installed as a plain executable.
   return CFSTR("Zemra Editor");
+}
+
+EventHandlerRef InstallPatinaCommandHandler(EventTargetRef target) {
+  const EventTypeSpec commandEvents[] = {{kEventClassCommand, kEventCommandProcess}};
+  EventHandlerRef handler = nullptr;
+  InstallEventHandler(target, &commandHandler, 1, commandEvents, nullptr, &handler);
+  return handler;
 }
 
 WindowRef getEditWindow() {
@@ -414,9 +426,10 @@ void ShowPatinaAboutBox() {
 }
 
 void beforeExit() {
-  PatinaHostMIDIManager_Finalize();
-  // The MIDI lists are rebuilt on the main thread, which is here: nothing can be half-built.
+  // Audio stops first: the render thread hands MIDI to the manager until then. The MIDI lists are
+  // rebuilt on the main thread, which is here: nothing can be half-built.
   stopGraph();
+  PatinaHostMIDIManager_Finalize();
   if (editView) CloseComponent(editView);
   editView = nullptr;
   if (gIdleTimer) RemoveEventLoopTimer(gIdleTimer);

@@ -142,6 +142,7 @@ class X11WindowBackend : public WindowBackend {
   void WindowDisposed(WindowRef window) override { session.WindowDisposed(window); }
   void PortFlushed(WindowRef window, const Rect& area) override { session.Present(window, area); }
   void CursorChanged(ThemeCursor cursor) override { session.SetCursor(ShapeOf(cursor)); }
+  void MenuBarChanged(MenuRef root) override { session.MenuBarChanged(root); }
   bool HasClipboard() const override { return true; }
   void ScrapOffer(const std::map<ScrapFlavorType, std::vector<UInt8>>& flavours) override {
     std::map<std::string, std::string> targets;
@@ -249,6 +250,7 @@ Session::Session(std::unique_ptr<Display> display)
     : display_(std::move(display)), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 Session::~Session() {
+  menuBar_.reset();
   if (incoming_) DisposeDrag(incoming_);  // a drag whose leave never came
   if (wakeFd_ >= 0) close(wakeFd_);
 }
@@ -306,7 +308,13 @@ void Session::Dispatch(const InputEvent& e) {
     if (top->Owns(e.window)) return top->Handle(e);
     if (IsInput(e.kind)) return;
   }
+  if (menuBar_ && e.window == menuBar_->Native()) return menuBar_->Handle(e);
   if (WindowRef w = WindowOf(e.window)) Deliver(w, e);
+}
+
+void Session::MenuBarChanged(MenuRef root) {
+  menuBar_.reset();
+  if (root) menuBar_ = std::make_unique<MenuBarStrip>(*this, root);
 }
 
 void Session::Deliver(WindowRef w, const InputEvent& e) {

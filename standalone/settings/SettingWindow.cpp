@@ -572,7 +572,7 @@ void RefreshFormatAndBufferControls() {
   if (item > 0) {
     s.w.stream.value = item;
   } else {
-    if (!s.gUnsupportedFormatItemIsAppended) s.w.stream.Add("Unsupported format", false);
+    if (!s.gUnsupportedFormatItemIsAppended) s.w.stream.Add(LocalizedString("Unsupported format"), false);
     s.gUnsupportedFormatItemIsAppended = true;
     s.w.stream.value = s.w.stream.Count();
   }

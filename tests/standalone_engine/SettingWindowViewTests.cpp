@@ -1,10 +1,14 @@
 // The settings window as a user meets it, headless: its controls show the model, and the mouse on its
 // popups, sliders, check box, tabs and buttons chooses, applies, reverts and hides.
+#include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/Nib.h"
+#include "compat/x11/X11Backend.h"
+#include "compat/x11/X11Display.h"
 #include "compat/window/HeadlessWindows.h"
 #include "compat/window/StandardLook.h"
 #include "compat/window/WindowState.h"
 #include "standalone/ShellParts.h"
+#include "tests/compat_x11/XvfbServer.h"
 #include "tests/standalone_engine/SettingWindowFixture.h"
 
 using namespace setting_window_test;
@@ -177,6 +181,117 @@ TEST_F(SettingWindowViewTest, OptionsAreSetWithTheMouseCancelRevertsAndTheCloseB
   EXPECT_FALSE(IsWindowVisible(window));
   EXPECT_EQ(GetControl32BitValue(Control("fSTO")), 1) << "back to the saved settings";
   EXPECT_EQ(GetControl32BitValue(Control("bSTO")), 50);
+}
+
+// The settings window on an X server: the server's pixels against a picture of the audio pane drawn
+// here from the window's layout (bounds of each control, the look's colours and geometry).
+class SettingWindowX11Test : public SettingWindowViewTest {
+ protected:
+  void SetUp() override {
+    ZEMRA_REQUIRE_XVFB();
+    ASSERT_TRUE(compat::x11::InstallX11Backend(testsupport::XvfbServer::Instance().Display().c_str()));
+    installed = true;
+    SettingWindowViewTest::SetUp();
+  }
+  void TearDown() override {
+    if (!installed) return;
+    SettingWindowViewTest::TearDown();
+    compat::x11::UninstallX11Backend();
+  }
+  bool installed = false;
+};
+
+namespace look = compat::look;
+
+// The look of each kind of control, drawn from its rectangle.
+struct Expected {
+  explicit Expected(CGrafPtr port) : p(port) {}
+  void Popup(int top, const char* label, const char* value) {
+    p.ClippedText(28, top + 15, label, look::kTextSize, false, look::kText, 28, top, 130, 22);
+    p.Fill(158, top, 310, 22, look::kField);
+    p.Frame(158, top, 310, 22, look::kPanelEdge);
+    p.ClippedText(164, top + 15, value, look::kTextSize, false, look::kText, 159, top + 1, 290, 20);
+    for (int row = 0; row < 4; ++row) p.Fill(454 + row, top + 9 + row, 7 - 2 * row, 1, look::kText);
+  }
+  void Label(int left, int top, int right, const char* text) {
+    p.ClippedText(left, top + 15, text, look::kTextSize, false, look::kText, left, top, right - left, 22);
+  }
+  void Button(int left, const char* title) {
+    p.Fill(left, 288, 74, 24, look::kButton);
+    p.Frame(left, 288, 74, 24, look::kPanelEdge);
+    const int w = p.TextWidth(title, look::kTextSize, false);
+    p.ClippedText(left + std::max(4, (74 - w) / 2), 304, title, look::kTextSize, false, look::kText, left + 1, 289, 72, 22);
+  }
+  look::Painter p;
+};
+
+TEST_F(SettingWindowX11Test, TheServerShowsTheAudioPaneAsItsLayoutDrawsIt) {
+  // Chosen as the mouse chooses (the menus on this server would wait for a user).
+  SettingWindowModel& m = SettingWindowControls();
+  m.output.value = OutputItem("Studio");
+  outChanged(m.output.value - 1, 2);
+  m.channel.value = 2;
+  m.clock.value = 2;
+  m.buffer.value = 4;
+  bufferSliderReleased();
+  ShowSettingWindowControls();
+
+  GWorldPtr world = nullptr;
+  const Rect r{0, 0, 326, 500};
+  ASSERT_EQ(NewGWorld(&world, 32, &r, nullptr, nullptr, kNativeEndianPixMap), noErr);
+  {
+    Expected e(world);
+    e.p.Fill(0, 0, 500, 326, look::kPanel);
+    e.p.Frame(12, 35, 476, 241, look::kPanelEdge);
+    int x = 20;
+    for (const char* tab : {"Audio", "MIDI", "Options"}) {
+      const int w = e.p.TextWidth(tab, look::kTextSize, false) + 24;
+      const bool first = x == 20;
+      e.p.Fill(x, 12, w, 24, first ? look::kHighlight : look::kButton);
+      e.p.Frame(x, 12, w, 24, look::kPanelEdge);
+      e.p.Text(x + 12, 28, tab, look::kTextSize, false, first ? look::kHighlightText : look::kText);
+      x += w - 1;
+    }
+    e.Popup(56, "Output device", "Studio");
+    e.Popup(86, "Format", "32Bits/48000Hz/4CH");
+    e.Popup(116, "Output channels", "Output 3 / Output 4");
+    e.Popup(146, "Clock source", "Word Clock");
+    e.Label(28, 176, 158, "Buffer size");
+    // The slider at position 4 of 128 on a 198-pixel track from x = 164.
+    e.p.Fill(164, 185, 198, 4, look::kField);
+    e.p.Fill(164, 185, 6, 4, look::kHighlight);
+    e.p.Fill(166, 178, 9, 18, look::kButton);
+    e.p.Frame(166, 178, 9, 18, look::kPanelEdge);
+    e.Label(376, 176, 420, "(256)");
+    e.Label(420, 176, 456, "5.33");
+    e.Label(458, 176, 476, "ms");
+    e.Button(242, "Cancel");
+    e.Button(328, "Set");
+    e.Button(414, "OK");
+  }
+  PixMapHandle pm = GetGWorldPixMap(world);
+  const auto* want = reinterpret_cast<const uint32_t*>(GetPixBaseAddr(pm));
+  const int stride = ((*pm)->rowBytes & 0x3FFF) / 4;
+
+  compat::x11::Display* display = compat::x11::CurrentDisplay();
+  const compat::x11::NativeWindow native = compat::x11::NativeWindowOf(window);
+  ASSERT_TRUE(display->WaitMapped(native, 3000));
+  std::string difference;
+  const auto matches = [&] {
+    compat::PumpEventsFor(20);
+    std::vector<uint32_t> shown;
+    if (!display->ReadPixels(native, 0, 0, 500, 326, &shown)) return false;
+    int differing = 0;
+    difference.clear();
+    for (int y = 0; y < 326; ++y)
+      for (int x = 0; x < 500; ++x)
+        if ((want[y * stride + x] & 0xFFFFFF) != shown[size_t(y * 500 + x)] && differing++ == 0)
+          difference = "first at " + std::to_string(x) + "," + std::to_string(y);
+    if (differing) difference += ", " + std::to_string(differing) + " pixels";
+    return differing == 0;
+  };
+  EXPECT_TRUE(testsupport::WaitFor(matches)) << difference;
+  DisposeGWorld(world);
 }
 
 }  // namespace
