@@ -107,6 +107,10 @@ void RegisterIdleTasks() {
     MIDIDeviceChanged();
     ShowSettingWindowControls();
   });
+  SetIdleTaskHandler(patina::kIdleTaskMIDISourcesDiscovered, [] {
+    MIDISourcesDiscovered();
+    ShowSettingWindowControls();
+  });
   SetIdleTaskHandler(patina::kIdleTaskClockSourceChanged, [] {
     SelectCurrentClockSource();
     ShowSettingWindowControls();

@@ -25,6 +25,7 @@ bool setupPressed(bool save);       // applies the settings window; false when i
 void ResetOutputToNone();           // the output popup back to its first item (no device)
 void HardwareDevicesChanged();
 void MIDIDeviceChanged();
+void MIDISourcesDiscovered();  // the lists take the discovered kinds and numbers, keeping the selection
 void SelectCurrentClockSource();
 void RefreshFormatAndBufferControls();
 
