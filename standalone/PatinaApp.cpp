@@ -67,6 +67,9 @@ void EndProcess(int status) {
 }
 
 OSStatus editHandler(EventHandlerCallRef, EventRef event, void*) {
+  // A locked window is not dragged by its title bar.
+  if (GetEventClass(event) == kEventClassWindow && GetEventKind(event) == kEventWindowClickDragRgn)
+    return editWindowLocked ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
   if (GetEventClass(event) == kEventClassWindow && GetEventKind(event) == kEventWindowClose) {
     EndProcess(gHeadlessStatus);
     return noErr;
@@ -241,9 +244,10 @@ void StartUp(const PatinaOptions& options) {
   TMW_THROW_IF_OSERR(CreateNibReference(CFSTR("SettingWindow"), &settingNib));
   TMW_THROW_IF_OSERR(CreateSettingWindowFromNib(settingNib));
   TMW_THROW_IF_OSERR(CreateWindowFromNib(windowNib, CFSTR("CarbonWindowCompositing"), &carbonWindow));
-  const EventTypeSpec windowEvents[] = {{kEventClassWindow, kEventWindowClose}};
+  const EventTypeSpec windowEvents[] = {{kEventClassWindow, kEventWindowClose},
+                                        {kEventClassWindow, kEventWindowClickDragRgn}};
   TMW_THROW_IF_OSERR(
-      InstallEventHandler(GetWindowEventTarget(carbonWindow), &editHandler, 1, windowEvents, nullptr, nullptr));
+      InstallEventHandler(GetWindowEventTarget(carbonWindow), &editHandler, 2, windowEvents, nullptr, nullptr));
   SetWindowTitleWithCFString(carbonWindow, bundleName);
   DisposeNibReference(windowNib);
   DisposeNibReference(settingNib);
@@ -324,6 +328,8 @@ void setEditUnit(AudioUnit unit) {
 
 void setEditWindowLock(bool lock) {
   editWindowLocked = lock;
+  // A window manager drags by its own frame, which our handlers never see: it is asked not to.
+  compat::SetWindowUserMovable(carbonWindow, !lock);
   editSynth();
 }
 

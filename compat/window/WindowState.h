@@ -14,6 +14,7 @@ struct WindowExt {
   ControlRef focus = nullptr;
   bool collapsed = false;
   bool modified = false;
+  bool userMovable = true;
   SRefCon refCon = nullptr;
   struct Tracking {
     DragTrackingHandlerUPP handler;

@@ -457,6 +457,10 @@ void Session::WindowChanged(WindowRef w) {
     else
       display_->MoveResize(s.native, b.left, b.top, width, height);
   }
+  if (!s.child && s.movable != IsWindowUserMovable(w)) {
+    s.movable = IsWindowUserMovable(w);
+    display_->SetMovable(s.native, s.movable);
+  }
   if (!s.child && s.title != w->title) {
     s.title = w->title;
     display_->SetTitle(s.native, s.title);

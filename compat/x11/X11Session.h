@@ -141,6 +141,7 @@ class Session {
     bool mapped = false;
     Rect applied{0, 0, 0, 0};
     std::string title;
+    bool movable = true;
   };
   void Dispatch(const InputEvent& event);
   void Deliver(WindowRef window, const InputEvent& event);

@@ -1,5 +1,6 @@
 // The menu bar on the X server: its window shows the titles, a press on one drops its menu, and the item
-// clicked there reaches the application as a command chosen from a menu.
+// clicked there reaches the application as a command chosen from a menu. And a window the user may not
+// move, as the window manager is asked.
 #include "compat/x11/X11Session.h"
 #include "tests/x11_windows/X11Fixture.h"
 
@@ -82,6 +83,15 @@ TEST_F(X11MenuBarTest, AnItemClickedInATitlesMenuSendsItsCommandAsAMenuChoice) {
   }
   EXPECT_EQ(g_commands[0].commandID, MakeOSType("PLAY"));
   EXPECT_EQ(g_commands[0].attributes, kHICommandFromMenu);
+}
+
+// A window the user may not move asks the window manager to offer no move; movable again, it asks nothing.
+TEST_F(X11WindowTest, AWindowThatMayNotMoveAsksTheWindowManagerForNoMove) {
+  EXPECT_EQ(display->WindowManagerFunctions(native), -1);
+  compat::SetWindowUserMovable(window->GetWindowRef(), false);
+  EXPECT_EQ(display->WindowManagerFunctions(native), 1 | 4) << "all functions but moving";
+  compat::SetWindowUserMovable(window->GetWindowRef(), true);
+  EXPECT_EQ(display->WindowManagerFunctions(native), -1);
 }
 
 }  // namespace
