@@ -98,30 +98,21 @@ void NoteAlertTask(CFStringRef key) {
   ShowNoteAlert(key);
 }
 
+template <void (*Task)()>
+void ThenShowSettings() {
+  Task();
+  ShowSettingWindowControls();
+}
+
 void RegisterIdleTasks() {
   SetIdleTaskHandler(patina::kIdleTaskDeviceChangedAlert, [] { NoteAlertTask(CFSTR("Device changed")); });
   SetIdleTaskHandler(patina::kIdleTaskDeviceInfoErrorAlert, [] { NoteAlertTask(CFSTR("Device info error")); });
   // The settings window's tasks change its model; its controls show the outcome.
-  SetIdleTaskHandler(patina::kIdleTaskHardwareDevicesChanged, [] {
-    HardwareDevicesChanged();
-    ShowSettingWindowControls();
-  });
-  SetIdleTaskHandler(patina::kIdleTaskMIDIDeviceChanged, [] {
-    MIDIDeviceChanged();
-    ShowSettingWindowControls();
-  });
-  SetIdleTaskHandler(patina::kIdleTaskMIDISourcesDiscovered, [] {
-    MIDISourcesDiscovered();
-    ShowSettingWindowControls();
-  });
-  SetIdleTaskHandler(patina::kIdleTaskClockSourceChanged, [] {
-    SelectCurrentClockSource();
-    ShowSettingWindowControls();
-  });
-  SetIdleTaskHandler(patina::kIdleTaskFormatChanged, [] {
-    RefreshFormatAndBufferControls();
-    ShowSettingWindowControls();
-  });
+  SetIdleTaskHandler(patina::kIdleTaskHardwareDevicesChanged, &ThenShowSettings<&HardwareDevicesChanged>);
+  SetIdleTaskHandler(patina::kIdleTaskMIDIDeviceChanged, &ThenShowSettings<&MIDIDeviceChanged>);
+  SetIdleTaskHandler(patina::kIdleTaskMIDISourcesDiscovered, &ThenShowSettings<&MIDISourcesDiscovered>);
+  SetIdleTaskHandler(patina::kIdleTaskClockSourceChanged, &ThenShowSettings<&SelectCurrentClockSource>);
+  SetIdleTaskHandler(patina::kIdleTaskFormatChanged, &ThenShowSettings<&RefreshFormatAndBufferControls>);
   SetIdleTaskQueueEmptyHandler(&PatinaHostMIDIManager_Idle);
 }
 
