@@ -257,9 +257,12 @@ OSStatus Unit::SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, const v
       std::memcpy(&callbacks, data, sizeof callbacks);
       return noErr;
     case kPatinaPropertyID: {
+      // A pointer to the record, of the interface both sides were built for; anything else is refused
+      // before the record is touched.
       PatinaHostPropertyData* record = nullptr;
+      if (size != sizeof record) return kAUErrInvalidParameter;
       std::memcpy(&record, data, sizeof record);
-      if (!record) return kAUErrInvalidParameter;
+      if (!record || record->version != kPatinaInterfaceVersion) return kAUErrInvalidParameter;
       host = record->host;
       auto* own = dynamic_cast<IPATINAPLUGIN_patinavstinterface1*>(static_cast<AudioEffect*>(effect->object));
       record->result = own ? own : &quiet;

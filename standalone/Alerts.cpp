@@ -51,7 +51,7 @@ void TMWAlert::ErrorAlert(CFStringRef text, void* window) {
 }
 
 std::string LocalizedText(CFStringRef key) {
-  return Utf8(key);
+  return LocalizedString(Utf8(key));
 }
 
 void ShowNoteAlert(CFStringRef key) {

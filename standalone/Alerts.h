@@ -16,8 +16,10 @@ class TMWAlert {
   static CFStringRef gTitleText;
 };
 
-// The localised text of a key of the main bundle, or the key itself.
+// The localised text of a key of the main bundle (its strings table, Strings.cpp, in the user's language),
+// or the key itself.
 std::string LocalizedText(CFStringRef key);
+std::string LocalizedString(const std::string& key);
 void ShowNoteAlert(CFStringRef key);
 // The key's text followed by "\n" and the detail when the detail is not empty.
 void ShowErrorAlert(CFStringRef key, const std::string& detail);

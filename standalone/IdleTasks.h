@@ -9,6 +9,8 @@ enum IdleTask : int {
   kIdleTaskMIDIDeviceChanged = 7,
   kIdleTaskClockSourceChanged = 8,
   kIdleTaskFormatChanged = 9,
+  // (10 is the audio engine's own.)
+  kIdleTaskMIDISourcesDiscovered = 11,  // the MIDI input list takes the controllers' kinds and numbers
 };
 
 }  // namespace patina

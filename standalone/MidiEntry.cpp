@@ -119,9 +119,20 @@ int MIDIEndpointList::GetIndexOfDest(MIDIEndpointRef endpoint) const {
   return int(it - destinations.begin());
 }
 
+namespace {
+
+void SourcesDiscovered() { DemandIdleTask(patina::kIdleTaskMIDISourcesDiscovered); }
+
+}  // namespace
+
 void getMidiEntry() {
   MIDIEndpointList endpoints;
-  PatinaHostMIDIManager_RebuildDataList(endpoints);
+  PatinaHostMIDIManager_RebuildDataList(endpoints, &SourcesDiscovered);
+  listMidiEntry();
+}
+
+void listMidiEntry() {
+  MIDIEndpointList endpoints;
   lmidiEntry.clear();
   for (int i = 0; i < endpoints.GetSourceCount(); ++i) {
     const MIDIEndpointRef source = endpoints.GetSource(i);

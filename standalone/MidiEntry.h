@@ -42,7 +42,11 @@ extern int nClockMidi;
 extern MidiEntry gCurrentMIDISource[3];
 extern MidiEntry gCurrentMIDIClockSource;
 
+// Lists the system's sources and starts discovering their controllers; idle task
+// kIdleTaskMIDISourcesDiscovered follows once the kinds and numbers are known.
 void getMidiEntry();
+// The lists again from the system's sources, with the kinds and numbers known now (no discovery).
+void listMidiEntry();
 void releaseMidiEntry();
 int getMidiIndexByEndpointRef(const MidiEntry* record);
 int getMidiIndexByUniqueID(const MidiEntry* record);

@@ -26,7 +26,7 @@ void (*gPatinaExit)(int status) = &std::exit;
 
 namespace {
 
-constexpr UInt32 kHICommandFromMenu = 1;
+constexpr UInt32 kHICommandQuit = MakeOSType("quit");
 constexpr UInt32 kCmdPlay = MakeOSType("PLAY"), kCmdStop = MakeOSType("STOP"), kCmdLock = MakeOSType("LOCK"),
                  kCmdUnlock = MakeOSType("ULCK");
 
@@ -67,6 +67,9 @@ void EndProcess(int status) {
 }
 
 OSStatus editHandler(EventHandlerCallRef, EventRef event, void*) {
+  // A locked window is not dragged by its title bar.
+  if (GetEventClass(event) == kEventClassWindow && GetEventKind(event) == kEventWindowClickDragRgn)
+    return editWindowLocked ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
   if (GetEventClass(event) == kEventClassWindow && GetEventKind(event) == kEventWindowClose) {
     EndProcess(gHeadlessStatus);
     return noErr;
@@ -80,6 +83,10 @@ OSStatus commandHandler(EventHandlerCallRef, EventRef event, void*) {
   HICommand command{};
   GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
   if (!(command.attributes & kHICommandFromMenu)) return eventNotHandledErr;
+  if (command.commandID == kHICommandQuit) {
+    QuitApplicationEventLoop();
+    return noErr;
+  }
   return HandlePatinaCommand(command.commandID) ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
 }
 
@@ -91,17 +98,26 @@ void NoteAlertTask(CFStringRef key) {
   ShowNoteAlert(key);
 }
 
+template <void (*Task)()>
+void ThenShowSettings() {
+  Task();
+  ShowSettingWindowControls();
+}
+
 void RegisterIdleTasks() {
   SetIdleTaskHandler(patina::kIdleTaskDeviceChangedAlert, [] { NoteAlertTask(CFSTR("Device changed")); });
   SetIdleTaskHandler(patina::kIdleTaskDeviceInfoErrorAlert, [] { NoteAlertTask(CFSTR("Device info error")); });
-  SetIdleTaskHandler(patina::kIdleTaskHardwareDevicesChanged, &HardwareDevicesChanged);
-  SetIdleTaskHandler(patina::kIdleTaskMIDIDeviceChanged, &MIDIDeviceChanged);
-  SetIdleTaskHandler(patina::kIdleTaskClockSourceChanged, &SelectCurrentClockSource);
-  SetIdleTaskHandler(patina::kIdleTaskFormatChanged, &RefreshFormatAndBufferControls);
+  // The settings window's tasks change its model; its controls show the outcome.
+  SetIdleTaskHandler(patina::kIdleTaskHardwareDevicesChanged, &ThenShowSettings<&HardwareDevicesChanged>);
+  SetIdleTaskHandler(patina::kIdleTaskMIDIDeviceChanged, &ThenShowSettings<&MIDIDeviceChanged>);
+  SetIdleTaskHandler(patina::kIdleTaskMIDISourcesDiscovered, &ThenShowSettings<&MIDISourcesDiscovered>);
+  SetIdleTaskHandler(patina::kIdleTaskClockSourceChanged, &ThenShowSettings<&SelectCurrentClockSource>);
+  SetIdleTaskHandler(patina::kIdleTaskFormatChanged, &ThenShowSettings<&RefreshFormatAndBufferControls>);
   SetIdleTaskQueueEmptyHandler(&PatinaHostMIDIManager_Idle);
 }
 
 void ShowSettingWindow() {
+  ShowSettingWindowControls();
   if (WindowRef w = getSettingWindow()) {
     ShowWindow(w);
     SelectWindow(w);
@@ -209,6 +225,8 @@ void StartUp(const PatinaOptions& options) {
   CFStringRef bundleName = Patina_GetBundleName();
   TMWAlert::SetTitleText(bundleName);
   gUTF8BundleName = Utf8(bundleName);
+  InstallPatinaMenus(gUTF8BundleName);
+  DisableMenuCommand(nullptr, kCmdUnlock);
 
   compat::RegisterNibWindow("Window", "CarbonWindowCompositing", &BuildEditorWindow);
   RegisterSettingWindowNib();
@@ -217,9 +235,10 @@ void StartUp(const PatinaOptions& options) {
   TMW_THROW_IF_OSERR(CreateNibReference(CFSTR("SettingWindow"), &settingNib));
   TMW_THROW_IF_OSERR(CreateSettingWindowFromNib(settingNib));
   TMW_THROW_IF_OSERR(CreateWindowFromNib(windowNib, CFSTR("CarbonWindowCompositing"), &carbonWindow));
-  const EventTypeSpec windowEvents[] = {{kEventClassWindow, kEventWindowClose}};
+  const EventTypeSpec windowEvents[] = {{kEventClassWindow, kEventWindowClose},
+                                        {kEventClassWindow, kEventWindowClickDragRgn}};
   TMW_THROW_IF_OSERR(
-      InstallEventHandler(GetWindowEventTarget(carbonWindow), &editHandler, 1, windowEvents, nullptr, nullptr));
+      InstallEventHandler(GetWindowEventTarget(carbonWindow), &editHandler, 2, windowEvents, nullptr, nullptr));
   SetWindowTitleWithCFString(carbonWindow, bundleName);
   DisposeNibReference(windowNib);
   DisposeNibReference(settingNib);
@@ -248,11 +267,10 @@ void StartUp(const PatinaOptions& options) {
   InstallSettingWindowEventHandler();
   editSynth();
 
-  const EventTypeSpec commandEvents[] = {{kEventClassCommand, kEventCommandProcess}};
-  if (WindowRef settings = getSettingWindow())
-    InstallEventHandler(GetWindowEventTarget(settings), &commandHandler, 1, commandEvents, nullptr, nullptr);
-  InstallEventHandler(GetWindowEventTarget(carbonWindow), &commandHandler, 1, commandEvents, nullptr, nullptr);
-  InstallApplicationEventHandler(&commandHandler, 1, commandEvents, nullptr, nullptr);
+  if (WindowRef settings = getSettingWindow()) InstallPatinaCommandHandler(GetWindowEventTarget(settings));
+  InstallPatinaCommandHandler(GetWindowEventTarget(carbonWindow));
+  // Chosen while no window of ours has the focus.
+  InstallPatinaCommandHandler(GetApplicationEventTarget());
 
   bool missing = false;
   try {
@@ -268,6 +286,7 @@ void StartUp(const PatinaOptions& options) {
     ShowSettingWindow();
   }
   isSetupPressed = false;
+  ShowSettingWindowControls();
   SetPlayCommands(canPlay);
   RegisterIdleTasks();
   InstallEventLoopTimer(GetMainEventLoop(), 1.0 / 60, 1.0 / 60, &IdleTimerProc, nullptr, &gIdleTimer);
@@ -282,6 +301,13 @@ CFStringRef Patina_GetBundleName() {
   return CFSTR("Zemra Editor");
 }
 
+EventHandlerRef InstallPatinaCommandHandler(EventTargetRef target) {
+  const EventTypeSpec commandEvents[] = {{kEventClassCommand, kEventCommandProcess}};
+  EventHandlerRef handler = nullptr;
+  InstallEventHandler(target, &commandHandler, 1, commandEvents, nullptr, &handler);
+  return handler;
+}
+
 WindowRef getEditWindow() {
   return carbonWindow;
 }
@@ -293,6 +319,8 @@ void setEditUnit(AudioUnit unit) {
 
 void setEditWindowLock(bool lock) {
   editWindowLocked = lock;
+  // A window manager drags by its own frame, which our handlers never see: it is asked not to.
+  compat::SetWindowUserMovable(carbonWindow, !lock);
   editSynth();
 }
 
@@ -399,9 +427,10 @@ void ShowPatinaAboutBox() {
 }
 
 void beforeExit() {
-  PatinaHostMIDIManager_Finalize();
-  // The MIDI lists are rebuilt on the main thread, which is here: nothing can be half-built.
+  // Audio stops first: the render thread hands MIDI to the manager until then. The MIDI lists are
+  // rebuilt on the main thread, which is here: nothing can be half-built.
   stopGraph();
+  PatinaHostMIDIManager_Finalize();
   if (editView) CloseComponent(editView);
   editView = nullptr;
   if (gIdleTimer) RemoveEventLoopTimer(gIdleTimer);

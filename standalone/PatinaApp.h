@@ -32,6 +32,10 @@ CFStringRef Patina_GetBundleName();
 void ShowPatinaAboutBox();
 // Handles a menu command as the command handler does; false when it is not handled.
 bool HandlePatinaCommand(UInt32 command);
+// The command handler on a target: commands chosen from a menu, and the application menu's quit.
+EventHandlerRef InstallPatinaCommandHandler(EventTargetRef target);
+// The menu bar, its first menu titled with the application's name.
+void InstallPatinaMenus(const std::string& appName);
 
 extern bool canPlay;
 extern bool isSetupPressed;

@@ -1,7 +1,6 @@
 #pragma once
 // What the application shell calls of the audio engine, the settings file and window, and the host MIDI
-// manager. StandIns.cpp holds small stand-ins for these until their own files replace them, one part at
-// a time: each part's file takes its functions out of StandIns.cpp.
+// manager.
 #include <cstdint>
 
 #include "compat/audio/AudioHardware.h"
@@ -13,6 +12,7 @@
 #include "standalone/engine/AudioEngine.h"
 
 // Settings file and window.
+void ShowSettingWindowControls();                  // the window's controls show its model
 void RegisterSettingWindowNib();                    // describes the nib "SettingWindow"
 OSStatus CreateSettingWindowFromNib(IBNibRef nib);  // the window "SettingWindow"
 WindowRef getSettingWindow();
@@ -25,6 +25,7 @@ bool setupPressed(bool save);       // applies the settings window; false when i
 void ResetOutputToNone();           // the output popup back to its first item (no device)
 void HardwareDevicesChanged();
 void MIDIDeviceChanged();
+void MIDISourcesDiscovered();  // the lists take the discovered kinds and numbers, keeping the selection
 void SelectCurrentClockSource();
 void RefreshFormatAndBufferControls();
 

@@ -81,6 +81,7 @@ enum : UInt32 {
   kEventControlDraw = 4,
   kEventControlSetFocusPart = 7,
   kEventControlValueFieldChanged = 151,
+  kEventWindowClickDragRgn = 32,  // a press in the title bar: unhandled, the window is dragged
   kEventWindowClose = 72,
   kEventWindowDispose = 1005,
 };

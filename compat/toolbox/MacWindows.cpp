@@ -86,7 +86,9 @@ void Changed(ControlRef control) {
   if (compat::TheWindowLayerHooks().controlChanged) compat::TheWindowLayerHooks().controlChanged(control);
 }
 
-OSStatus AddControl(WindowRef window, const Rect* bounds, OSType kind, ControlRef* outControl) {
+}  // namespace
+
+OSStatus compat::AddToolboxControl(WindowRef window, const Rect* bounds, OSType kind, ControlRef* outControl) {
   if (!window || !outControl) return paramErr;
   auto* c = new OpaqueControlRef;
   c->target = NewEventTarget(window->target);
@@ -98,11 +100,9 @@ OSStatus AddControl(WindowRef window, const Rect* bounds, OSType kind, ControlRe
   return noErr;
 }
 
-}  // namespace
-
 OSStatus CreateProgressBarControl(WindowRef window, const Rect* bounds, SInt32 value, SInt32 minimum,
                                   SInt32 maximum, Boolean, ControlRef* outControl) {
-  OSStatus status = AddControl(window, bounds, MakeOSType("pbar"), outControl);
+  OSStatus status = compat::AddToolboxControl(window, bounds, MakeOSType("pbar"), outControl);
   if (status != noErr) return status;
   (*outControl)->minimum = minimum;
   (*outControl)->maximum = maximum;
@@ -112,7 +112,7 @@ OSStatus CreateProgressBarControl(WindowRef window, const Rect* bounds, SInt32 v
 
 OSStatus CreateStaticTextControl(WindowRef window, const Rect* bounds, CFStringRef text, const void*,
                                  ControlRef* outControl) {
-  OSStatus status = AddControl(window, bounds, MakeOSType("stxt"), outControl);
+  OSStatus status = compat::AddToolboxControl(window, bounds, MakeOSType("stxt"), outControl);
   if (status != noErr) return status;
   if (text) compat::CFStringToUtf8(text, (*outControl)->text);
   Changed(*outControl);
@@ -120,7 +120,7 @@ OSStatus CreateStaticTextControl(WindowRef window, const Rect* bounds, CFStringR
 }
 
 OSStatus CreatePushButtonControl(WindowRef window, const Rect* bounds, CFStringRef title, ControlRef* outControl) {
-  OSStatus status = AddControl(window, bounds, MakeOSType("push"), outControl);
+  OSStatus status = compat::AddToolboxControl(window, bounds, MakeOSType("push"), outControl);
   if (status != noErr) return status;
   if (title) compat::CFStringToUtf8(title, (*outControl)->text);
   Changed(*outControl);

@@ -42,4 +42,6 @@ struct WindowLayerHooks {
   void (*controlChanged)(ControlRef control) = nullptr;   // its value, text or state changed, or a draw was asked
 };
 WindowLayerHooks& TheWindowLayerHooks();
+// A control of `kind` at the end of the window's list, for the toolbox's control kinds.
+OSStatus AddToolboxControl(WindowRef window, const Rect* bounds, OSType kind, ControlRef* outControl);
 }  // namespace compat

@@ -146,12 +146,13 @@ OSStatus CreateEditTextControl(WindowRef window, const Rect* bounds, CFStringRef
   return noErr;
 }
 
-void HideControl(ControlRef c) {
-  if (c) c->visible = false;
+static void SetVisible(ControlRef c, bool visible) {
+  if (!c || c->visible == visible) return;
+  c->visible = visible;
+  if (compat::TheWindowLayerHooks().controlChanged) compat::TheWindowLayerHooks().controlChanged(c);
 }
-void ShowControl(ControlRef c) {
-  if (c) c->visible = true;
-}
+void HideControl(ControlRef c) { SetVisible(c, false); }
+void ShowControl(ControlRef c) { SetVisible(c, true); }
 Boolean IsControlVisible(ControlRef c) { return c && c->visible; }
 
 OSStatus HIViewFindByID(HIViewRef start, HIViewID id, HIViewRef* out) {

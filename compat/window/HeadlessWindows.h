@@ -33,6 +33,10 @@ void ExpectPopupDismiss();
 // The texts of the items of every popup shown so far, one line per popup.
 const std::vector<std::string>& PopupLog();
 
+// A user chose the item with this text from the menu bar's menu of this title: false when there is no
+// such enabled item or nobody handled its command.
+bool ChooseMenuBarItem(const std::string& title, const std::string& item);
+
 // The next TrackDrag moves the pointer through `steps` (screen points) and drops at the last one.
 void ExpectDrag(const std::vector<DragStep>& steps);
 // A drag coming from another application: walks the windows' tracking handlers along `steps` and drops

@@ -143,6 +143,33 @@ OSStatus TrackMouseLocationWithOptions(GrafPtr port, UInt32, EventTimeout timeou
   return noErr;
 }
 
+namespace {
+
+// A press in the title bar: the window's handlers may take it; else the window follows the pointer until
+// the release, where the user may move it.
+bool DragByTitleBar(WindowRef window, Point where, UInt32 modifiers) {
+  if (!IsLiveWindow(window) || FindWindow(where, nullptr) != inDrag) return false;
+  EventRef event = nullptr;
+  CreateEvent(nullptr, kEventClassWindow, kEventWindowClickDragRgn, GetCurrentEventTime(), 0, &event);
+  SetEventParameter(event, kEventParamMouseLocation, typeQDPoint, sizeof(where), &where);
+  SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof(modifiers), &modifiers);
+  SetEventParameter(event, kEventParamDirectObject, typeWindowRef, sizeof(window), &window);
+  const OSStatus taken = SendEventToEventTarget(event, window->target);
+  ReleaseEvent(event);
+  if (taken == noErr || !compat::IsWindowUserMovable(window)) return true;
+  const Point grab{short(where.v - window->bounds.top), short(where.h - window->bounds.left)};
+  for (;;) {
+    compat::TrackingStep step = compat::CurrentWindowBackend().TrackMouse(kEventDurationForever);
+    State().mouse = step.where;
+    MoveWindow(window, short(step.where.h - grab.h), short(step.where.v - grab.v), false);
+    if (step.result == kMouseTrackingMouseUp || step.result == kMouseTrackingUserCancelled) break;
+  }
+  State().buttons = 0;
+  return true;
+}
+
+}  // namespace
+
 namespace compat::headless {
 
 OSStatus MouseDown(Point where, EventMouseButton button, UInt32 modifiers, UInt32 clickCount) {
@@ -163,6 +190,10 @@ OSStatus MouseDown(Point where, EventMouseButton button, UInt32 modifiers, UInt3
     ClickActivationResult activation = AskClickActivation(window, event);
     if (activation & kActivateAndIgnoreClick) SelectWindow(window);
     handleClick = (activation & kDoNotActivateAndHandleClick) != 0;
+  }
+  if (handleClick && button == kEventMouseButtonPrimary && DragByTitleBar(window, where, modifiers)) {
+    ReleaseEvent(event);
+    return noErr;
   }
   if (handleClick) r = Send(event, window);
   ReleaseEvent(event);

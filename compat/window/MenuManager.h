@@ -54,6 +54,18 @@ OSStatus SetRootMenu(MenuRef menu);
 // (menu id << 16) | item number of the choice, 0 when nothing was chosen.
 long PopUpMenuSelect(MenuRef menu, short top, short left, short popUpItem);
 
+// The menu bar is the root menu: each of its items is a title whose submenu drops down from the bar.
+// DrawMenuBar shows it as it is now (where the backend shows one); a root menu set only for a while, to
+// find submenus by id, is never shown. A
+// choice from a menu sends the item's command as {'cmds', kEventCommandProcess} with kHICommandFromMenu
+// to the user focus window (else the active window; it travels on to the application). False when the
+// item is disabled, has no command or nobody handled the command.
+enum : UInt32 { kHICommandFromMenu = 1 };
+void DrawMenuBar();
+namespace compat {
+bool SendMenuItemCommand(MenuRef menu, MenuItemIndex item);
+}  // namespace compat
+
 // Application-wide commands (a null menu): every item with the command, in all menus at once.
 void EnableMenuCommand(MenuRef menu, MenuCommand command);
 void DisableMenuCommand(MenuRef menu, MenuCommand command);

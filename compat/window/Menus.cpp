@@ -215,6 +215,8 @@ long PopUpMenuSelect(MenuRef menu, short top, short left, short popUpItem) {
   return compat::CurrentWindowBackend().PopUpMenuSelect(menu, Point{top, left}, popUpItem);
 }
 
+void DrawMenuBar() { compat::CurrentWindowBackend().MenuBarChanged(AcquireRootMenu()); }
+
 Handle GetNewMBar(short) { return nullptr; }
 void SetMenuBar(Handle) {}
 void ClearMenuBar() {}

@@ -21,7 +21,9 @@ constexpr char kEscape = 0x1B, kReturn = 0x0D, kEnter = 0x03;
 
 ControlRef g_pressed = nullptr;  // the push button the mouse holds down
 
-bool IsStandard(ControlRef c) { return c && (c->kind == kProgressBar || c->kind == kStaticText || c->kind == kPushButton); }
+bool IsStandard(ControlRef c) {
+  return c && (c->kind == kProgressBar || c->kind == kStaticText || c->kind == kPushButton || IsThemeControl(c));
+}
 
 bool Inside(const Rect& r, Point p) { return p.h >= r.left && p.h < r.right && p.v >= r.top && p.v < r.bottom; }
 
@@ -59,7 +61,8 @@ void Draw(look::Painter& p, ControlRef c) {
   const Rect& b = c->bounds;
   const int x = b.left, y = b.top, w = b.right - b.left, h = b.bottom - b.top;
   if (w <= 0 || h <= 0) return;
-  if (!c->visible) return p.Fill(x, y, w, h, look::kPanel);
+  if (!ShownInWindow(c)) return;
+  if (IsThemeControl(c)) return DrawThemeControl(p, c);
   if (c->kind == kProgressBar) return DrawProgressBar(p, c, x, y, w, h);
   if (c->kind == kPushButton) return DrawPushButton(p, c, x, y, w, h);
   p.Fill(x, y, w, h, look::kPanel);
@@ -82,7 +85,7 @@ void Draw(look::Painter& p, ControlRef c) {
 ControlRef ButtonWithCommand(WindowRef window, UInt32 command) {
   if (!IsLiveWindow(window)) return nullptr;
   for (ControlRef c : window->controls)
-    if (c->kind == kPushButton && c->commandID == command && c->enabled && c->visible) return c;
+    if (c->kind == kPushButton && c->commandID == command && c->enabled && ShownInWindow(c)) return c;
   return nullptr;
 }
 
@@ -92,6 +95,8 @@ namespace compat::window_internal {
 
 void DrawStandardControl(ControlRef control) {
   if (!IsStandard(control) || !IsLiveWindow(control->owner) || !control->owner->visible) return;
+  // What a hidden control or pane covered may belong to others: the whole window is drawn again.
+  if (!ShownInWindow(control) || control->kind == MakeOSType("upan")) return DrawStandardWindow(control->owner);
   look::Painter painter(GetWindowPort(control->owner));
   Draw(painter, control);
   compat::CurrentWindowBackend().PortFlushed(control->owner, control->bounds);
@@ -114,7 +119,9 @@ bool PressStandardButton(WindowRef window, Point where) {
   const Point local{short(where.v - window->bounds.top), short(where.h - window->bounds.left)};
   for (auto it = window->controls.rbegin(); it != window->controls.rend(); ++it) {
     ControlRef c = *it;
-    if (c->kind != kPushButton || !c->visible || !Inside(c->bounds, local)) continue;
+    if (!ShownInWindow(c)) continue;
+    if (PressThemeControl(c, local)) return true;
+    if (c->kind != kPushButton || !Inside(c->bounds, local)) continue;
     if (!c->enabled) return true;  // a disabled button swallows the press
     g_pressed = c;
     DrawStandardControl(c);
@@ -142,6 +149,7 @@ bool KeyStandardButton(WindowRef window, char character) {
 
 void StandardControlGone(ControlRef control) {
   if (g_pressed == control) g_pressed = nullptr;
+  ThemeControlGone(control);
 }
 
 }  // namespace compat::window_internal

@@ -34,6 +34,8 @@ class WindowBackend {
   // Pixels of the window's port changed in the rectangle (content coordinates).
   virtual void PortFlushed(WindowRef, const Rect&) {}
   virtual void CursorChanged(ThemeCursor) {}
+  // The menu bar is to show this root menu (DrawMenuBar); null: none.
+  virtual void MenuBarChanged(MenuRef) {}
   // The display's clipboard, where the backend has one (else the process keeps its own): an offer replaces
   // what it holds (an empty one gives it up); the flavours offered now and their data.
   virtual bool HasClipboard() const { return false; }

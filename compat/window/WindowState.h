@@ -14,6 +14,7 @@ struct WindowExt {
   ControlRef focus = nullptr;
   bool collapsed = false;
   bool modified = false;
+  bool userMovable = true;
   SRefCon refCon = nullptr;
   struct Tracking {
     DragTrackingHandlerUPP handler;
@@ -36,6 +37,10 @@ struct ControlExt {
   // Areas marked for redrawing since the last draw, in the view's coordinates.
   std::vector<HIRect> dirty;
 };
+
+namespace compat::look {
+class Painter;
+}
 
 namespace compat::window_internal {
 
@@ -66,6 +71,15 @@ bool ReleaseStandardButton(Point where);
 // Escape presses the window's cancel button, Return and Enter its OK button; true when one was pressed.
 bool KeyStandardButton(WindowRef window, char character);
 void StandardControlGone(ControlRef control);
+// Popups, sliders, check boxes, tabs and panes (compat/window/ThemeControls.h).
+bool IsThemeControl(ControlRef control);
+// The control and every pane holding it are visible.
+bool ShownInWindow(ControlRef control);
+void DrawThemeControl(look::Painter& painter, ControlRef control);
+// A press at a point of the window's content on the control: true when the control took it (a disabled
+// one swallows it).
+bool PressThemeControl(ControlRef control, Point local);
+void ThemeControlGone(ControlRef control);
 // "Title1, Title2 > [Sub1, Sub2], -, (Disabled)": what a popup shows, for failure messages and the log.
 std::string DescribeMenu(MenuRef menu);
 // One row of a menu as a backend draws it.

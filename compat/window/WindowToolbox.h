@@ -118,6 +118,12 @@ OSStatus SetUserFocusWindow(WindowRef window);
 WindowRef GetUserFocusWindow();
 WindowPartCode FindWindow(Point globalPoint, WindowRef* outWindow);
 short GetMBarHeight();
+namespace compat {
+// Whether the user may move the window by its title bar, a window manager's frame included (movable
+// at first).
+void SetWindowUserMovable(WindowRef window, bool movable);
+bool IsWindowUserMovable(WindowRef window);
+}  // namespace compat
 using WindowPositionMethod = UInt32;
 enum : WindowPositionMethod { kWindowCenterOnMainScreen = 1, kWindowCenterOnParentWindow = 2 };
 // Centres the window on the main screen, or on the parent window's content; it stays on the screen. A
@@ -233,3 +239,4 @@ ThemeCursor GetCurrentThemeCursor();
 
 #include "compat/window/DragManager.h"
 #include "compat/window/MenuManager.h"
+#include "compat/window/ThemeControls.h"

@@ -258,6 +258,14 @@ WindowPartCode FindWindow(Point pt, WindowRef* out) {
 
 short GetMBarHeight() { return kMenuBarHeight; }
 
+void compat::SetWindowUserMovable(WindowRef window, bool movable) {
+  if (!IsLiveWindow(window) || Ext(window)->userMovable == movable) return;
+  Ext(window)->userMovable = movable;
+  compat::CurrentWindowBackend().WindowChanged(window);
+}
+
+bool compat::IsWindowUserMovable(WindowRef window) { return IsLiveWindow(window) && Ext(window)->userMovable; }
+
 OSStatus RepositionWindow(WindowRef window, WindowRef parent, WindowPositionMethod method) {
   if (!IsLiveWindow(window)) return paramErr;
   const Rect screen = compat::CurrentWindowBackend().ScreenBounds();

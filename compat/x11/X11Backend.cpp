@@ -111,6 +111,7 @@ class X11WindowBackend : public WindowBackend {
   void WindowDisposed(WindowRef window) override { session.WindowDisposed(window); }
   void PortFlushed(WindowRef window, const Rect& area) override { session.Present(window, area); }
   void CursorChanged(ThemeCursor cursor) override { session.SetCursor(ShapeOf(cursor)); }
+  void MenuBarChanged(MenuRef root) override { session.MenuBarChanged(root); }
   bool HasClipboard() const override { return true; }
   void ScrapOffer(const std::map<ScrapFlavorType, std::vector<UInt8>>& flavours) override {
     std::map<std::string, std::string> targets;
@@ -218,6 +219,7 @@ Session::Session(std::unique_ptr<Display> display)
     : display_(std::move(display)), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 Session::~Session() {
+  menuBar_.reset();
   if (incoming_) DisposeDrag(incoming_);  // a drag whose leave never came
   if (wakeFd_ >= 0) close(wakeFd_);
 }
@@ -275,7 +277,13 @@ void Session::Dispatch(const InputEvent& e) {
     if (top->Owns(e.window)) return top->Handle(e);
     if (IsInput(e.kind)) return;
   }
+  if (menuBar_ && e.window == menuBar_->Native()) return menuBar_->Handle(e);
   if (WindowRef w = WindowOf(e.window)) Deliver(w, e);
+}
+
+void Session::MenuBarChanged(MenuRef root) {
+  menuBar_.reset();
+  if (root) menuBar_ = std::make_unique<MenuBarStrip>(*this, root);
 }
 
 void Session::Deliver(WindowRef w, const InputEvent& e) {
@@ -417,6 +425,10 @@ void Session::WindowChanged(WindowRef w) {
       display_->MoveResize(s.native, 0, 0, width, height);
     else
       display_->MoveResize(s.native, b.left, b.top, width, height);
+  }
+  if (!s.child && s.movable != IsWindowUserMovable(w)) {
+    s.movable = IsWindowUserMovable(w);
+    display_->SetMovable(s.native, s.movable);
   }
   if (!s.child && s.title != w->title) {
     s.title = w->title;

@@ -228,6 +228,39 @@ void Display::SetTitle(NativeWindow window, const std::string& title) {
                   reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
 }
 
+namespace {
+
+// The Motif window manager hints: flags, functions, decorations, input mode, status.
+constexpr long kHintsFunctions = 1, kFunctionAll = 1, kFunctionMove = 1L << 2;
+
+}  // namespace
+
+void Display::SetMovable(NativeWindow window, bool movable) {
+  const Atom hints = m->Intern("_MOTIF_WM_HINTS");
+  if (movable) {
+    XDeleteProperty(m->dpy, window, hints);
+  } else {
+    // "All functions but these": everything except moving.
+    long data[5] = {kHintsFunctions, kFunctionAll | kFunctionMove, 0, 0, 0};
+    XChangeProperty(m->dpy, window, hints, hints, 32, PropModeReplace, reinterpret_cast<unsigned char*>(data), 5);
+  }
+  XFlush(m->dpy);
+}
+
+long Display::WindowManagerFunctions(NativeWindow window) {
+  const Atom hints = m->Intern("_MOTIF_WM_HINTS");
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long functions = -1;
+  if (XGetWindowProperty(m->dpy, window, hints, 0, 5, False, hints, &type, &format, &count, &after, &data) == Success &&
+      data && format == 32 && count >= 2 && (reinterpret_cast<long*>(data)[0] & kHintsFunctions))
+    functions = reinterpret_cast<long*>(data)[1];
+  if (data) XFree(data);
+  return functions;
+}
+
 void Display::MoveResize(NativeWindow window, int x, int y, int width, int height) {
   XMoveResizeWindow(m->dpy, window, x, y, unsigned(width > 0 ? width : 1), unsigned(height > 0 ? height : 1));
   XFlush(m->dpy);

@@ -90,6 +90,10 @@ class Display {
   void Show(NativeWindow window);
   void Hide(NativeWindow window);
   void SetTitle(NativeWindow window, const std::string& title);
+  // Asks the window manager to offer moving the window, or not (its other functions stay).
+  void SetMovable(NativeWindow window, bool movable);
+  // The functions the window asks of the window manager (the Motif hints); -1 when it asks nothing.
+  long WindowManagerFunctions(NativeWindow window);
   void MoveResize(NativeWindow window, int x, int y, int width, int height);
   void Raise(NativeWindow window);
   void SetCursor(NativeWindow window, PointerShape shape);

@@ -53,6 +53,30 @@ class Canvas {
 
 class Session;
 
+// The menu bar's own window (compat/x11/X11MenuBar.cpp).
+class MenuBarStrip {
+ public:
+  MenuBarStrip(Session& session, MenuRef root);
+  ~MenuBarStrip();
+  MenuBarStrip(const MenuBarStrip&) = delete;
+  MenuBarStrip& operator=(const MenuBarStrip&) = delete;
+  NativeWindow Native() const { return native_; }
+  void Handle(const InputEvent& event);
+
+ private:
+  struct Title {
+    std::string text;
+    MenuRef menu;
+    int x, width;
+  };
+  void Draw();
+  Session& session_;
+  MenuRef root_;
+  NativeWindow native_ = 0;
+  std::unique_ptr<Canvas> canvas_;
+  std::vector<Title> titles_;
+};
+
 // A modal in one window of its own, drawn on a canvas of the window's size.
 class WindowModal : public Modal {
  public:
@@ -103,6 +127,10 @@ class Session {
   // shows them. They agree for our top-level windows and differ where a host moved its window.
   Point ToGlobal(const InputEvent& event) const;
   void GlobalToRoot(Point global, int* rootX, int* rootY);
+  // The menu bar's window follows the root menu; 0 while there is none.
+  void MenuBarChanged(MenuRef root);
+  NativeWindow MenuBarWindow() const { return menuBar_ ? menuBar_->Native() : 0; }
+
   // The toolbox window the user touched last (its X window keeps the keyboard focus after a modal).
   NativeWindow LastInputWindow() const { return lastInput_; }
 
@@ -113,6 +141,7 @@ class Session {
     bool mapped = false;
     Rect applied{0, 0, 0, 0};
     std::string title;
+    bool movable = true;
   };
   void Dispatch(const InputEvent& event);
   void Deliver(WindowRef window, const InputEvent& event);
@@ -131,6 +160,7 @@ class Session {
   std::deque<InputEvent> deferred_;
   std::set<uint32_t> keysDown_;
   DragRef incoming_ = nullptr;  // another application's drag over one of our windows
+  std::unique_ptr<MenuBarStrip> menuBar_;
 };
 
 // The clipboard target names a scrap flavour travels under: all are offered, and read in this order.

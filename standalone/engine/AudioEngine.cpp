@@ -31,6 +31,12 @@ class UnitForMIDI : public standalone::HostMIDIUnit {
   void SysEx(const uint8_t*, size_t) override {}
   IPATINAPLUGIN_patinavstinterface1* ExchangeInterfaces(PatinaHostPropertyData& data) override {
     PatinaHostPropertyData* record = &data;
+    // A unit whose property is not one pointer was built for another interface.
+    UInt32 size = 0;
+    Boolean writable = false;
+    if (AudioUnitGetPropertyInfo(unit, kPatinaPropertyID, kAUScopeGlobal, 0, &size, &writable) != noErr ||
+        size != sizeof record || !writable)
+      return nullptr;
     if (AudioUnitSetProperty(unit, kPatinaPropertyID, kAUScopeGlobal, 0, &record, sizeof record) != noErr) return nullptr;
     return data.result;
   }

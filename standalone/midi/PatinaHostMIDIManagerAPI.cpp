@@ -63,17 +63,13 @@ void PatinaHostMIDIManager_SetSampleRateAndBufferFrameSize(double rate, uint32_t
 void PatinaHostMIDIManager_InProcess(uint64_t hostTimeNanos) {
   if (PatinaHostMIDIManager* m = gManager.load()) m->InProcess(hostTimeNanos);
 }
-int PatinaHostMIDIManager_RebuildDataList(const std::vector<MIDIEndpointRef>& sources) {
-  return Guarded([&](PatinaHostMIDIManager& m) {
-    m.RebuildDataList(sources);
-    // The caller lists the sources with their kinds and numbers next, which discovery decides.
-    m.WaitDiscovery();
-  });
+int PatinaHostMIDIManager_RebuildDataList(const std::vector<MIDIEndpointRef>& sources, void (*discovered)()) {
+  return Guarded([&](PatinaHostMIDIManager& m) { m.RebuildDataList(sources, discovered); });
 }
-int PatinaHostMIDIManager_RebuildDataList(const MIDIEndpointList& endpoints) {
+int PatinaHostMIDIManager_RebuildDataList(const MIDIEndpointList& endpoints, void (*discovered)()) {
   std::vector<MIDIEndpointRef> sources;
   for (int i = 0; i < endpoints.GetSourceCount(); ++i) sources.push_back(endpoints.GetSource(i));
-  return PatinaHostMIDIManager_RebuildDataList(sources);
+  return PatinaHostMIDIManager_RebuildDataList(sources, discovered);
 }
 int PatinaHostMIDIManager_SetSource(int slot, MIDIEndpointRef endpoint, bool exclusive) {
   return Guarded([&](PatinaHostMIDIManager& m) { m.SetSource(slot, endpoint, exclusive); });

@@ -14,9 +14,11 @@ standalone::PatinaHostMIDIManager* PatinaHostMIDIManager_Get();
 void PatinaHostMIDIManager_Idle();
 void PatinaHostMIDIManager_SetSampleRateAndBufferFrameSize(double rate, uint32_t frames);
 void PatinaHostMIDIManager_InProcess(uint64_t hostTimeNanos);
-int PatinaHostMIDIManager_RebuildDataList(const std::vector<MIDIEndpointRef>& sources);
+// Starts discovering the sources' controllers and returns at once: until `discovered` is called (on the
+// discovery's thread) the sources read as they were known before.
+int PatinaHostMIDIManager_RebuildDataList(const std::vector<MIDIEndpointRef>& sources, void (*discovered)() = nullptr);
 class MIDIEndpointList;
-int PatinaHostMIDIManager_RebuildDataList(const MIDIEndpointList& endpoints);
+int PatinaHostMIDIManager_RebuildDataList(const MIDIEndpointList& endpoints, void (*discovered)() = nullptr);
 int PatinaHostMIDIManager_SetSource(int slot, MIDIEndpointRef endpoint, bool exclusive);
 int PatinaHostMIDIManager_SetClockSyncSource(MIDIEndpointRef endpoint);
 int PatinaHostMIDIManager_GetSourceType(MIDIEndpointRef endpoint, int* type, int* port);

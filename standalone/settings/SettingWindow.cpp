@@ -348,6 +348,14 @@ void UpdateClockSourcePopup(MIDIEndpointRef select) {
     }
 }
 
+MIDIEndpointRef SelectedClockEndpoint() {
+  State& s = S();
+  const int item = s.w.midi[3].value;
+  if (item <= 1 || size_t(item - 2) >= s.gMIDIClockSourceIndexList.size()) return 0;
+  const size_t pos = size_t(s.gMIDIClockSourceIndexList[size_t(item - 2)]);
+  return pos < s.clock.size() ? s.clock[pos].endpoint : 0;
+}
+
 bool setupPressed(bool save) {
   State& s = S();
   isSetupPressed = true;
@@ -531,12 +539,7 @@ void ReplaceMidiChoicesKeepingSelection(std::vector<MidiChoice> inputs, std::vec
     const int item = s.w.midi[i].value;
     if (item > 1 && size_t(item - 2) < s.inputs.size()) chosen[i] = s.inputs[size_t(item - 2)].endpoint;
   }
-  MIDIEndpointRef clockEndpoint = 0;
-  const int clockItem = s.w.midi[3].value;
-  if (clockItem > 1 && size_t(clockItem - 2) < s.gMIDIClockSourceIndexList.size()) {
-    const size_t pos = size_t(s.gMIDIClockSourceIndexList[size_t(clockItem - 2)]);
-    if (pos < s.clock.size()) clockEndpoint = s.clock[pos].endpoint;
-  }
+  const MIDIEndpointRef clockEndpoint = SelectedClockEndpoint();
   SetMidiChoices(std::move(inputs), std::move(clock));
   setMidiPopup();
   // An input whose source went away shows " -- "; the others stay chosen, each in one popup only.
@@ -569,7 +572,7 @@ void RefreshFormatAndBufferControls() {
   if (item > 0) {
     s.w.stream.value = item;
   } else {
-    if (!s.gUnsupportedFormatItemIsAppended) s.w.stream.Add("Unsupported format", false);
+    if (!s.gUnsupportedFormatItemIsAppended) s.w.stream.Add(LocalizedString("Unsupported format"), false);
     s.gUnsupportedFormatItemIsAppended = true;
     s.w.stream.value = s.w.stream.Count();
   }

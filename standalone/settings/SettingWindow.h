@@ -57,6 +57,8 @@ void setMidiPopup();
 // one leaves them.
 void midiPopupChanged(int slot, int item);
 void UpdateClockSourcePopup(MIDIEndpointRef select);
+// The endpoint of the clock popup's current entry; 0 for " -- ".
+MIDIEndpointRef SelectedClockEndpoint();
 void bufferSliderReleased();
 
 // Applying and reverting. setupPressed returns false when the engine's recovery took over; a failure

@@ -75,3 +75,9 @@ void MIDIDeviceChanged() {
   ReplaceMidiChoicesKeepingSelection(Choices(midiEntry, nMidi), Choices(clockMidiEntry, nClockMidi));
   midiBuilding = building;
 }
+
+void MIDISourcesDiscovered() {
+  releaseMidiEntry();
+  listMidiEntry();
+  ReplaceMidiChoicesKeepingSelection(Choices(midiEntry, nMidi), Choices(clockMidiEntry, nClockMidi));
+}

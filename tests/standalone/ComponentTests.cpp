@@ -130,6 +130,22 @@ TEST_F(Components, TheUnitTakesAHostsCallsAsItsEffectsCalls) {
   EXPECT_EQ(kAUErrTooManyFrames, render(storage, nullptr, &time, 0, frames + 1, list));
 
   Host host;
+  // Records of another size or interface version are refused and left alone.
+  struct Refused {
+    const char* what;
+    uint32_t version;
+    UInt32 size;
+  };
+  for (const Refused& r : {Refused{"an older interface", 0x10004, sizeof(void*)},
+                           Refused{"a newer interface", 0x10006, sizeof(void*)},
+                           Refused{"a 4-byte value", kPatinaInterfaceVersion, 4},
+                           Refused{"more than a pointer", kPatinaInterfaceVersion, 2 * sizeof(void*)}}) {
+    PatinaHostPropertyData record{&host, nullptr, r.version};
+    PatinaHostPropertyData* pointers[2] = {&record, &record};
+    EXPECT_EQ(kAUErrInvalidParameter, AudioUnitSetProperty(unit, kPatinaPropertyID, kAUScopeGlobal, 0, pointers, r.size))
+        << r.what;
+    EXPECT_EQ(nullptr, record.result) << r.what;
+  }
   PatinaHostPropertyData record{&host, nullptr, kPatinaInterfaceVersion};
   PatinaHostPropertyData* pointer = &record;
   ASSERT_EQ(noErr, AudioUnitSetProperty(unit, kPatinaPropertyID, kAUScopeGlobal, 0, &pointer, sizeof pointer));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compat/toolbox/Headless.h"
+#include "compat/window/HeadlessWindows.h"
 #include "standalone/Alerts.h"
 #include "standalone/IdleTasks.h"
 #include "standalone/PatinaApp.h"
@@ -69,6 +70,30 @@ TEST(PatinaCommands, PlayWithoutADeviceSaysSoAndUnknownCommandsAreNotHandled) {
   EXPECT_EQ(0u, compat::headless::PendingScriptEntries());
   EXPECT_FALSE(HandlePatinaCommand(MakeOSType("quit")));
   EXPECT_TRUE(HandlePatinaCommand(MakeOSType("open"))) << "forwarded to the MIDI manager";
+}
+
+TEST(PatinaCommands, TheMenuBarSendsItsItemsCommandsAndOnlyMenuChoicesAreHandled) {
+  TMWAlert::SetTitleText(CFSTR("Zemra Editor"));
+  InstallPatinaMenus("Zemra Editor");
+  EventHandlerRef handler = InstallPatinaCommandHandler(GetApplicationEventTarget());
+  EnableMenuCommand(nullptr, MakeOSType("PLAY"));
+  DisableMenuCommand(nullptr, MakeOSType("STOP"));
+
+  compat::headless::ExpectAlert("Can not play Audio", 1);
+  EXPECT_TRUE(compat::headless::ChooseMenuBarItem("Audio", "Play"));
+  EXPECT_EQ(0u, compat::headless::PendingScriptEntries());
+  EXPECT_FALSE(compat::headless::ChooseMenuBarItem("Audio", "Stop")) << "disabled while nothing plays";
+  EXPECT_TRUE(compat::headless::ChooseMenuBarItem("Zemra Editor", "Settings..."));
+  EXPECT_TRUE(compat::headless::ChooseMenuBarItem("File", "Open Bank..."));
+
+  // The same command from elsewhere than a menu is left to others.
+  HICommand play{0, MakeOSType("PLAY")};
+  EventRef event = nullptr;
+  CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, 0, 0, &event);
+  SetEventParameter(event, kEventParamDirectObject, typeHICommand, sizeof play, &play);
+  EXPECT_EQ(SendEventToEventTarget(event, GetApplicationEventTarget()), eventNotHandledErr);
+  ReleaseEvent(event);
+  RemoveEventHandler(handler);
 }
 
 }  // namespace

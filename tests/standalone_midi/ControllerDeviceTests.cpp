@@ -8,7 +8,10 @@
 #include "compat/Clock.h"
 #include "platform/TMWUtils.h"
 #include "sim/SimController.h"
+#include "standalone/IdleTasks.h"
+#include "standalone/MidiEntry.h"
 #include "standalone/midi/ControllerMessages.h"
+#include "standalone/midi/PatinaHostMIDIManagerAPI.h"
 #include "tests/standalone_midi/HostMIDIFixture.h"
 
 using namespace hostmidi_test;
@@ -222,4 +225,36 @@ TEST_F(HostMIDITest, DiscoveryDoesNotBlockTheCallerAndMutesInputsMeanwhile) {
   manager->WaitDiscovery();
   EXPECT_TRUE(done);
   EXPECT_EQ(TypeOf(*manager, pad.Source(1)).first, 1);
+}
+
+namespace {
+bool g_listed = false;
+}  // namespace
+
+TEST_F(HostMIDITest, TheInputListIsMadeWithoutWaitingForDiscoveryAndTakesItsNumbersWhenItEnds) {
+  SimController pad;
+  unit = std::make_unique<RecordingUnit>(&plugin);
+  ASSERT_EQ(0, PatinaHostMIDIManager_Initialize(client, unit.get()));
+  RunIdleTasks();
+  g_listed = false;
+  SetIdleTaskHandler(patina::kIdleTaskMIDISourcesDiscovered, [] {
+    releaseMidiEntry();
+    listMidiEntry();
+    g_listed = true;
+  });
+  const auto portOf = [&](MIDIEndpointRef e) {
+    for (int i = 0; i < nMidi; ++i)
+      if (midiEntry[i].endpoint == e) return midiEntry[i].port;
+    return -1;
+  };
+  getMidiEntry();
+  EXPECT_EQ(portOf(pad.Source(1)), 0) << "listed while the controller was still being asked";
+  ASSERT_TRUE(testsupport::WaitFor([] {
+    RunIdleTasks();
+    return g_listed;
+  }));
+  EXPECT_GT(portOf(pad.Source(1)), 0) << "the controller's number once discovery ended";
+  SetIdleTaskHandler(patina::kIdleTaskMIDISourcesDiscovered, nullptr);
+  releaseMidiEntry();
+  PatinaHostMIDIManager_Finalize();
 }

@@ -1,0 +1,98 @@
+// The menu bar on the X server: its window shows the titles, a press on one drops its menu, and the item
+// clicked there reaches the application as a command chosen from a menu. And a window the user may not
+// move, as the window manager is asked.
+#include "compat/x11/X11Session.h"
+#include "tests/x11_windows/X11Fixture.h"
+
+namespace zemra::test {
+namespace {
+
+std::vector<HICommand> g_commands;
+
+OSStatus Record(EventHandlerCallRef, EventRef event, void*) {
+  HICommand command{};
+  GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
+  g_commands.push_back(command);
+  return noErr;
+}
+
+MenuRef NewMenu(MenuID id, std::initializer_list<std::pair<const char*, MenuCommand>> items) {
+  MenuRef m = nullptr;
+  CreateNewMenu(id, 0, &m);
+  for (const auto& [text, command] : items) {
+    CFStringRef s = CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8);
+    InsertMenuItemTextWithCFString(m, s, CountMenuItems(m), 0, command);
+    CFRelease(s);
+  }
+  return m;
+}
+
+class X11MenuBarTest : public X11WindowTest {
+ protected:
+  void TearDown() override {
+    if (handler) RemoveEventHandler(handler);
+    SetRootMenu(nullptr);
+    DrawMenuBar();
+    for (MenuRef m : menus) DisposeMenu(m);
+    X11WindowTest::TearDown();
+  }
+  EventHandlerRef handler = nullptr;
+  std::vector<MenuRef> menus;
+};
+
+TEST_F(X11MenuBarTest, AnItemClickedInATitlesMenuSendsItsCommandAsAMenuChoice) {
+  MenuRef bar = NewMenu(0, {{"Zemra", 0}, {"Audio", 0}});
+  MenuRef app = NewMenu(201, {{"About", MakeOSType("abou")}});
+  MenuRef audio = NewMenu(202, {{"Play", MakeOSType("PLAY")}, {"Stop", MakeOSType("STOP")}});
+  menus = {bar, app, audio};
+  SetMenuItemHierarchicalMenu(bar, 1, app);
+  SetMenuItemHierarchicalMenu(bar, 2, audio);
+  const EventTypeSpec spec{kEventClassCommand, kEventCommandProcess};
+  InstallApplicationEventHandler(&Record, 1, &spec, nullptr, &handler);
+  g_commands.clear();
+  SetRootMenu(bar);
+  DrawMenuBar();
+  const compat::x11::NativeWindow strip = compat::x11::TheSession()->MenuBarWindow();
+  ASSERT_NE(strip, 0u);
+  ASSERT_TRUE(display->WaitMapped(strip, 3000));
+
+  // The bar's window holds light title text on the panel.
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(display->Geometry(strip, &x, &y, &w, &h));
+  EXPECT_EQ(h, 22);
+  std::vector<uint32_t> shown;
+  ASSERT_TRUE(PumpUntil([&] {
+    shown.clear();
+    display->ReadPixels(strip, 0, 0, w, h, &shown);
+    return std::count_if(shown.begin(), shown.end(), [](uint32_t px) { return (px & 0xFF) > 160; }) > 20;
+  }));
+
+  // "Audio" is the second title, right of "Zemra" (5 characters, 10 pixels each side).
+  const int audioX = x + 5 * 12 * 64 / 100 + 20 + 15;
+  display->FakeMotion(audioX, y + 11);
+  display->FakeButton(1, true);
+  display->FakeButton(1, false);
+  {
+    // The menu drops below the title: its first row is "Play".
+    OnLoopSoon click([&] {
+      display->FakeMotion(audioX + 20, y + 22 + 4 + 10);
+      display->FakeButton(1, true);
+      display->FakeButton(1, false);
+    });
+    ASSERT_TRUE(PumpUntil([&] { return !g_commands.empty(); }));
+  }
+  EXPECT_EQ(g_commands[0].commandID, MakeOSType("PLAY"));
+  EXPECT_EQ(g_commands[0].attributes, kHICommandFromMenu);
+}
+
+// A window the user may not move asks the window manager to offer no move; movable again, it asks nothing.
+TEST_F(X11WindowTest, AWindowThatMayNotMoveAsksTheWindowManagerForNoMove) {
+  EXPECT_EQ(display->WindowManagerFunctions(native), -1);
+  compat::SetWindowUserMovable(window->GetWindowRef(), false);
+  EXPECT_EQ(display->WindowManagerFunctions(native), 1 | 4) << "all functions but moving";
+  compat::SetWindowUserMovable(window->GetWindowRef(), true);
+  EXPECT_EQ(display->WindowManagerFunctions(native), -1);
+}
+
+}  // namespace
+}  // namespace zemra::test
