@@ -9,8 +9,8 @@
     explicit Name(IRemoteSynth* synth) : EditTabPageLayerBase(synth, Q52230::Mode) {} \
   };
 
-ZEMRA_MAIN_PAGE(ProgPlayLayer, eModeProgPlay)
-ZEMRA_MAIN_PAGE(ProgBasicLayer, eModeProgEdit)
+#include "Source/Common/Layers/ProgPlayLayer.h"
+#include "Source/Common/Layers/ProgBasicLayer.h"
 #include "Source/Common/Layers/ProgPitchLayer.h"
 ZEMRA_MAIN_PAGE(ProgFilterLayer, eModeProgEdit)
 #include "Source/Common/Layers/ProgAmpLayer.h"
