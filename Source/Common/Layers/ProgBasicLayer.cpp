@@ -24,7 +24,25 @@ const ProgBasicLayer::KeyRow ProgBasicLayer::kKeyRows[kRows] = {
 namespace {
 
 constexpr int kOscModeSwitchId = 0;
-constexpr int kKeyboardX = 273, kKeyboardY = 97;
+constexpr int kKeyboardX = 273, kKeyboardY = 97, kZoneBarWidth = 525;
+
+// A zone bar over the whole keyboard picture: the factory's bar on images as wide as the keyboard.
+Q95ZoneSlopeBar* MakeKeyZoneBar(const XEControlCreater& c, int x, int y, int id) {
+  tagP8CtrlZoneSlopeBarParam p = c.ZoneSlopeBarParam(x, y, kZoneBarWidth);
+  p.backImage = XEControlCreater::Image("ZoneSlopeBarBack_Keys");
+  p.zoneBarImage = XEControlCreater::Image("ZoneBar_Keys");
+  p.slopeBarImage = XEControlCreater::Image("SlopeBar_Keys");
+  auto* bar = new Q95ZoneSlopeBar();
+  if (!p.backImage || !p.zoneBarImage || !bar->Create(&p, id, 0)) {
+    delete bar;
+    return nullptr;
+  }
+  bar->SetParamZoneMin(0, false);
+  bar->SetParamZoneMax(127, false);
+  bar->SetParamSlopeMin(0, false);
+  bar->SetParamSlopeMax(127, false);
+  return bar;
+}
 
 }  // namespace
 
@@ -60,7 +78,7 @@ void ProgBasicLayer::CreateControls() {
   Place(c.CreateLabel(5, 4, "Scale", 80, 13, 1, 0, 0, -1, c.m_pBackImage), nullptr);
   box = AddBox(-1, 105, 25, 130, 101, "Container_Base", &c);
   Place(c.CreateLabel(8, 6, "Type", 60, 13, 0, 0, 0, -1, c.m_pBackImage), box);
-  Place(c.CreateDropdownList(8, 22, 2, 0x0F), box, mode, 0x0F);
+  Place(c.CreateDropdownList(1, 22, 2, 0x0F), box, mode, 0x0F);
   Place(c.CreateLabel(8, 44, "Key", 50, 13, 0, 0, 0, -1, c.m_pBackImage), box);
   Place(c.CreateDropdownList(58, 44, 6, 0x10), box, mode, 0x10);
   Place(c.CreateLabel(8, 62, "Random", 50, 13, 0, 0, 0, -1, c.m_pBackImage), box);
@@ -73,9 +91,9 @@ void ProgBasicLayer::CreateKeyZoneControls() {
   Place(c.CreateLabel(5, 4, "Key Zone / Scan Zone / Trigger Zone", 260, 13, 1, 0, 0, -1, c.m_pBackImage), nullptr);
   XEControlContainer* box = AddBox(-1, 237, 25, 570, 101, "Container_Base", &c);
   for (int row = 0; row < kRows; ++row) {
-    Place(c.CreateLabel(7, 5 + 13 * row, kKeyRows[row].label, 40, 13, 0, 0, 0, -1, c.m_pBackImage), box);
-    Q95ZoneSlopeBar* bar = c.CreateZoneSlopeBar(37, 8 + 13 * row, kZoneBarId + row, 525);
-    m_zoneBars[row] = static_cast<Q95ZoneSlopeBar*>(Place(bar, box));
+    // The label stops where the bar begins, so the longest ("DrTrk") stays whole.
+    Place(c.CreateLabel(7, 5 + 13 * row, kKeyRows[row].label, 30, 13, 0, 0, 0, -1, c.m_pBackImage), box);
+    m_zoneBars[row] = static_cast<Q95ZoneSlopeBar*>(Place(MakeKeyZoneBar(c, 37, 8 + 13 * row, kZoneBarId + row), box));
   }
   // Hidden fields bound to the ten keys: their synchronisation moves the bars.
   for (int row = 0; row < kRows; ++row)

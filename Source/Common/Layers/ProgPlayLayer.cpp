@@ -92,7 +92,7 @@ XEControlContainer* ProgPlayLayer::Box(int id, int x, int y, const char* image, 
   XEControlContainer* box = AddBox(id, x, y, width ? width : back ? back->GetWidth() : 0,
                                    height ? height : back ? back->GetHeight() : 0, image, c);
   if (label)
-    Place(c->CreateStaticText(3, 2, box->m_width - 6, 11, label, kLabelFont, kLabelColour, 0, 0, -1, c->m_pBackImage),
+    Place(c->CreateStaticText(2, 2, box->m_width - 3, 11, label, kLabelFont, kLabelColour, 0, 0, -1, c->m_pBackImage),
           box);
   return box;
 }
