@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <iterator>
 #include <string>
 
@@ -195,6 +196,18 @@ void DrawKeyZone(cairo_t* cr, const ArtImage& im, int) {
   }
 }
 
+// The framed groups of the program forms, each drawn whole at its group's size.
+void DrawFormBox(cairo_t* cr, const ArtImage& im, int) {
+  SetColour(cr, kPanelRaised);
+  cairo_paint(cr);
+  RecessedField(cr, 0.5, 0.5, im.width - 1, im.height - 1, kBoxRadius, kPanelRaised);
+}
+
+constexpr const char* kFormBoxSizes[] = {
+    "110X107", "132X118", "136X222", "179X82",  "180X144", "180X67",  "180X74",  "180X75",  "180X82",  "181X107",
+    "181X222", "186X184", "221X184", "260X46",  "260X70",  "260X72",  "272X107", "272X110", "272X112", "272X130",
+    "272X148", "272X222", "272X56",  "272X85",  "272X89",  "277X118", "410X35",  "436X107"};
+
 }  // namespace
 
 void AddProgPageArt(std::vector<ArtImage>& table) {
@@ -209,6 +222,12 @@ void AddProgPageArt(std::vector<ArtImage>& table) {
       {"Container_CombiPlay_FX", 122, 119},
   };
   for (const Box& b : kBoxes) table.push_back({b.name, b.width, b.height, 1, DrawOverviewBox, 0});
+  static std::deque<std::string> names;  // the table keeps pointers to them
+  for (const char* size : kFormBoxSizes) {
+    int w = 0, h = 0;
+    std::sscanf(size, "%dX%d", &w, &h);
+    table.push_back({names.emplace_back(std::string("Container_Prog_") + size).c_str(), w, h, 1, DrawFormBox, 0});
+  }
   table.push_back({"Container_Plane_260X21", 260, 21, 1, DrawPlane, 0});
   table.push_back({"Container_Plane_Horiz", 594, 1, 1, DrawPlane, 0});
   table.push_back({"Container_Plane_Vert", 1, 119, 1, DrawPlane, 0});
