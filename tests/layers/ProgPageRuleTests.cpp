@@ -237,6 +237,36 @@ TEST_F(ProgPageRules, TheAmplifierEQTabEditsProgramPlay) {
   }
 }
 
+// The drum track's bus offers "DKit" only while its program is a drum program; a number that names no program
+// leaves every bus offered.
+TEST_F(ProgPageRules, TheDrumKitBusNeedsADrumProgram) {
+  auto* basic = Build<ProgBasicLayer>("ProgBasicLayer");
+  ASSERT_NE(basic, nullptr);
+  auto* drumTrack = dynamic_cast<CProgBasicDrumTrackTabPageLayer*>(basic->GetSublevelTab()->GetTabPageLayer(4));
+  ASSERT_NE(drumTrack, nullptr);
+  const Q52230::SSoundIndex current = model->GetCurSound(false);
+  ASSERT_LT(current.bank, 17);
+  Put(2, CProgBasicDrumTrackTabPageLayer::kDrumTrackProgramId, current.bank * 128 + current.number);
+  const struct {
+    int oscMode;
+    bool dkit;
+  } cases[] = {{0, false}, {2, true}, {1, false}, {3, true}};
+  for (const auto& c : cases) {
+    Put(3, 0, c.oscMode);
+    drumTrack->UpdateBusSelectDropdownList();
+    EXPECT_EQ(drumTrack->IsBusEnabled(0), c.dkit) << "oscillator mode " << c.oscMode;
+    for (int item = 1; item < CProgBasicDrumTrackTabPageLayer::kBusItems; ++item) EXPECT_TRUE(drumTrack->IsBusEnabled(item));
+  }
+  Q52230::PARAMDESC d;
+  ASSERT_TRUE(Section(2, 0xC00)->GetParamDesc(0xC00, &d));
+  if (d.maxValue >= 17 * 128) {
+    Put(3, 0, 0);
+    Put(2, 0xC00, 17 * 128);
+    drumTrack->UpdateBusSelectDropdownList();
+    EXPECT_TRUE(drumTrack->IsBusEnabled(0)) << "no such bank";
+  }
+}
+
 std::vector<int> Ids(const std::list<MenuItemInfo>& list) {
   std::vector<int> ids;
   for (const MenuItemInfo& i : list) ids.push_back(i.id);
