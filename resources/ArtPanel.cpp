@@ -335,6 +335,7 @@ void AddPanelArt(std::vector<ArtImage>& table) {
   table.push_back({"Switch_Arrow_Up", 14, 12, 1, DrawArrowSwitch, 0});
   table.push_back({"Switch_Arrow_Down", 14, 12, 1, DrawArrowSwitch, 2});
   table.push_back({"Switch_CheckBox", 13, 13, 2, DrawCheckBox, 0});
+  table.push_back({"Switch_CheckBox_Medium", 12, 12, 2, DrawCheckBox, 0});
   table.push_back({"Switch_TabSw", 48, 24, 1, DrawTabPageSwitches, 0});
   table.push_back({"Switch_Blue_106X17", 106, 17, 2, DrawBlueSwitch, -1});
   table.push_back({"Switch_Blue_52X17", 52, 17, 2, DrawBlueSwitch, -1});

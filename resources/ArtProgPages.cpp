@@ -97,17 +97,6 @@ void DrawLFO(cairo_t* cr, const ArtImage& im, int frame) {
   cairo_stroke(cr);
 }
 
-void DrawCheckBoxMedium(cairo_t* cr, const ArtImage& im, int frame) {
-  RecessedField(cr, 0, 0, im.width, im.height, 2, kField);
-  if (frame != 1) return;
-  cairo_move_to(cr, 2.5, im.height / 2.0);
-  cairo_line_to(cr, im.width / 2.5, im.height - 3);
-  cairo_line_to(cr, im.width - 2.5, 2.5);
-  cairo_set_line_width(cr, 1.8);
-  SetColour(cr, kTextOnField);
-  cairo_stroke(cr);
-}
-
 // Mute ("PLAY" lit when playing) and solo switches: frame 1 is on.
 void DrawPushSwitch(cairo_t* cr, const ArtImage& im, int frame) {
   const bool on = frame == 1;
@@ -204,9 +193,10 @@ void DrawFormBox(cairo_t* cr, const ArtImage& im, int) {
 }
 
 constexpr const char* kFormBoxSizes[] = {
-    "110X107", "132X118", "136X222", "179X82",  "180X144", "180X67",  "180X74",  "180X75",  "180X82",  "181X107",
-    "181X222", "186X184", "221X184", "260X46",  "260X70",  "260X72",  "272X107", "272X110", "272X112", "272X130",
-    "272X148", "272X222", "272X56",  "272X85",  "272X89",  "277X118", "410X35",  "436X107"};
+    "110X107", "132X118", "136X222", "177X222", "179X82", "180X75", "180X82", "180X144", "181X107", "184X67",
+    "184X74", "184X75", "186X184", "221X184", "260X46", "260X70", "260X72", "272X56", "272X85", "272X89",
+    "272X107", "272X110", "272X112", "272X130", "272X148", "272X222", "277X118", "410X35", "436X107",
+    "165X112", "380X112", "380X130", "549X89", "549X107"};
 
 }  // namespace
 
@@ -236,7 +226,6 @@ void AddProgPageArt(std::vector<ArtImage>& table) {
   table.push_back({"Switch_OscillatorMode", 78, 72, 4, DrawOscModeSlide, 0});
   table.push_back({"Image_FilterType", 18, 8, 4, DrawFilterType, 0});
   table.push_back({"Image_LFO", 44, 20, 18, DrawLFO, 0});
-  table.push_back({"Switch_CheckBox_Medium", 12, 12, 2, DrawCheckBoxMedium, 0});
   table.push_back({"Switch_Mute", 30, 13, 2, DrawPushSwitch, 0});
   table.push_back({"Switch_Solo", 30, 13, 2, DrawPushSwitch, 1});
   table.push_back({"Image_Keyboard", 525, 28, 1, DrawKeyboard, 0});

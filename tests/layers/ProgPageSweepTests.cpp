@@ -139,36 +139,24 @@ class ProgPageSweep : public ProgPageTest {
   }
 };
 
-TEST_F(ProgPageSweep, ThePitchPageAndItsTabs) {
+// Each page, with the fewest controls its sweep must reach (the rest are disabled in the sound it starts from).
+struct SweptPage {
+  const char* name;
+  int atLeast;
+};
+class EveryProgPage : public ProgPageSweep, public testing::WithParamInterface<SweptPage> {};
+
+TEST_P(EveryProgPage, AndItsTabsBothWays) {
   UseEverything();
-  auto* page = Build<ProgPitchLayer>("ProgPitchLayer");
+  auto* page = Build<EditTabPageLayerBase>(GetParam().name);
   ASSERT_NE(page, nullptr);
   const Tally t = SweepPage(page);
-  EXPECT_GT(t.driven, 100) << t.disabled << " disabled";
+  EXPECT_GT(t.driven, GetParam().atLeast) << t.disabled << " disabled";
 }
 
-TEST_F(ProgPageSweep, TheAmplifierPageAndItsTabs) {
-  UseEverything();
-  auto* page = Build<ProgAmpLayer>("ProgAmpLayer");
-  ASSERT_NE(page, nullptr);
-  const Tally t = SweepPage(page);
-  EXPECT_GT(t.driven, 80) << t.disabled << " disabled";
-}
-
-TEST_F(ProgPageSweep, TheBasicPageAndItsTabs) {
-  UseEverything();
-  auto* page = Build<ProgBasicLayer>("ProgBasicLayer");
-  ASSERT_NE(page, nullptr);
-  const Tally t = SweepPage(page);
-  EXPECT_GT(t.driven, 50) << t.disabled << " disabled";
-}
-
-TEST_F(ProgPageSweep, ThePlayPageAndItsTabs) {
-  UseEverything();
-  auto* page = Build<ProgPlayLayer>("ProgPlayLayer");
-  ASSERT_NE(page, nullptr);
-  const Tally t = SweepPage(page);
-  EXPECT_GT(t.driven, 30) << t.disabled << " disabled";
-}
+INSTANTIATE_TEST_SUITE_P(ProgPages, EveryProgPage,
+                         testing::Values(SweptPage{"ProgPitchLayer", 100}, SweptPage{"ProgAmpLayer", 80},
+                                         SweptPage{"ProgBasicLayer", 50}, SweptPage{"ProgPlayLayer", 30}),
+                         [](const testing::TestParamInfo<SweptPage>& info) { return std::string(info.param.name); });
 
 }  // namespace

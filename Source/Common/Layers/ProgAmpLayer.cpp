@@ -94,9 +94,7 @@ int ProgAmpLayer::GetCurEditOSC() {
 }
 
 void ProgAmpLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
-  list.push_back({1000, 0, "Write Program..."});
-  list.push_back({1001, 0, "Copy Oscillator..."});
-  list.push_back({1002, 0, "Swap Oscillator..."});
+  AppendOscillatorMenuHead(list);
   list.push_back({1003, 0, "Copy EG..."});
   AppendProgMenuTail(list);
 }

@@ -92,7 +92,7 @@ void ProgBasicLayer::CreateKeyZoneControls() {
   XEControlContainer* box = AddBox(-1, 237, 25, 570, 101, "Container_Base", &c);
   for (int row = 0; row < kRows; ++row) {
     // The label stops where the bar begins, so the longest ("DrTrk") stays whole.
-    Place(c.CreateLabel(7, 5 + 13 * row, kKeyRows[row].label, 30, 13, 0, 0, 0, -1, c.m_pBackImage), box);
+    Place(c.CreateLabel(3, 5 + 13 * row, kKeyRows[row].label, 34, 13, 0, 0, 0, -1, c.m_pBackImage), box);
     m_zoneBars[row] = static_cast<Q95ZoneSlopeBar*>(Place(MakeKeyZoneBar(c, 37, 8 + 13 * row, kZoneBarId + row), box));
   }
   // Hidden fields bound to the ten keys: their synchronisation moves the bars.
@@ -197,9 +197,7 @@ void ProgBasicLayer::UpdateDrTrkZone() {
 }
 
 void ProgBasicLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
-  list.push_back({1000, 0, "Write Program..."});
-  list.push_back({1001, 0, "Copy Oscillator..."});
-  list.push_back({1002, 0, "Swap Oscillator..."});
+  AppendOscillatorMenuHead(list);
   const int tab = GetActiveSublevelTabIndex();
   if (tab == 4) list.push_back({1039, 0, "Copy Drum Track..."});
   if (tab == 3) list.push_back({1038, 0, "Copy Arpeggiator..."});

@@ -73,6 +73,12 @@ void ProgEditLayer::ApplyKeyValueChange(std::initializer_list<KeyTriple> triples
   }
 }
 
+void ProgEditLayer::AppendOscillatorMenuHead(std::list<MenuItemInfo>& list) {
+  list.push_back({1000, 0, "Write Program..."});
+  list.push_back({1001, 0, "Copy Oscillator..."});
+  list.push_back({1002, 0, "Swap Oscillator..."});
+}
+
 void ProgEditLayer::AppendProgMenuTail(std::list<MenuItemInfo>& list) {
   static const MenuItemInfo kTail[] = {
       Separator(),
