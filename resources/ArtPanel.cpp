@@ -248,8 +248,8 @@ const TabStrip kTabStrips[] = {
     {"Tab_BlueBrowser_Browser", 76, 31, 2, 2, 5, {""}},
     // The edit pages' sub-level strips: tabs 76 x 34 with a gap of 5 and extras 2 and 4, one per sub-page.
     {"Tab_Low_Prog_Play", 76, 34, 5, 2, 4, {"Main", "Arp", "Tone Adj"}},
-    {"Tab_Low_Prog_Basic", 76, 34, 5, 2, 4, {"Basic", "Drum Trk", "X-Y", "Arp", "Note On"}},
-    {"Tab_Low_Prog_Pitch", 76, 34, 5, 2, 4, {"OSC1", "OSC2", "Pitch 1", "Pitch 2", "Pitch EG"}},
+    {"Tab_Low_Prog_Basic", 76, 34, 5, 2, 4, {"Basic", "Note On", "SW/Knob", "Arp", "Drum Trk"}},
+    {"Tab_Low_Prog_Pitch", 76, 34, 5, 2, 4, {"OSC1", "Pitch 1", "OSC2", "Pitch 2", "Pitch EG"}},
     {"Tab_Low_Prog_Filter", 76, 34, 5, 2, 4,
      {"F1 Basic", "F1 Mod", "F1 LFO", "F1 EG", "F2 Basic", "F2 Mod", "F2 LFO", "F2 EG"}},
     {"Tab_Low_Prog_Amp", 76, 34, 5, 2, 4, {"Amp1", "Amp1 Mod", "Amp1 EG", "Amp2", "Amp2 Mod", "Amp2 EG", "EQ"}},
@@ -345,6 +345,7 @@ void AddPanelArt(std::vector<ArtImage>& table) {
   table.push_back({"Switch_Arrow_Up", 14, 12, 1, DrawArrowSwitch, 0});
   table.push_back({"Switch_Arrow_Down", 14, 12, 1, DrawArrowSwitch, 2});
   table.push_back({"Switch_CheckBox", 13, 13, 2, DrawCheckBox, 0});
+  table.push_back({"Switch_CheckBox_Medium", 12, 12, 2, DrawCheckBox, 0});
   table.push_back({"Switch_TabSw", 48, 24, 1, DrawTabPageSwitches, 0});
   table.push_back({"Switch_Blue_106X17", 106, 17, 2, DrawBlueSwitch, -1});
   table.push_back({"Switch_Blue_52X17", 52, 17, 2, DrawBlueSwitch, -1});
