@@ -80,8 +80,16 @@ class FormCheck : public testing::Test {
 TEST_F(FormCheck, EveryFormPassesAndTheUnauthoredAreListed) {
   const FormCheckReport r = CheckForms(g_uiFormInfoBlock, g_uiFormSources, g_uiFormSourceCount, resolve);
   for (const std::string& f : r.faults) ADD_FAILURE() << f;
-  EXPECT_EQ(r.pending.size() + 2, 74u) << "0x41A and its twin are authored";
   for (const std::string& p : r.pending) std::printf("not yet authored: %s\n", p.c_str());
+  // The filter, LFO, AMS mixer and effect pages' forms.
+  std::vector<int> built;
+  for (int id = 0x41A; id <= 0x429; ++id) built.push_back(id);
+  for (int id = 0x431; id <= 0x434; ++id) built.push_back(id);
+  for (int id : built) {
+    char name[16];
+    std::snprintf(name, sizeof name, "form 0x%X ", id);
+    for (const std::string& p : r.pending) EXPECT_NE(p.rfind(name, 0), 0u) << p;
+  }
 }
 
 TEST_F(FormCheck, TheTwinRepeatsItsFormWithEveryIdMoved) {

@@ -2,6 +2,11 @@
 // The pages of the main window's five tab controls. Each is its own class from the start, so that the main
 // window, the menus and the tests name them as they will stay; a page's controls come with its own forms.
 #include "Source/Common/Layers/EditTabPageLayerBase.h"
+#include "Source/Common/Layers/ProgAMSMixKTrkLayer.h"
+#include "Source/Common/Layers/ProgFilterLayer.h"
+#include "Source/Common/Layers/ProgInsertFXLayer.h"
+#include "Source/Common/Layers/ProgLFOsLayer.h"
+#include "Source/Common/Layers/ProgMasterFXLayer.h"
 
 #define ZEMRA_MAIN_PAGE(Name, Mode)                                                   \
   class Name : public EditTabPageLayerBase {                                          \
@@ -12,11 +17,7 @@
 ZEMRA_MAIN_PAGE(ProgPlayLayer, eModeProgPlay)
 ZEMRA_MAIN_PAGE(ProgBasicLayer, eModeProgEdit)
 ZEMRA_MAIN_PAGE(ProgPitchLayer, eModeProgEdit)
-ZEMRA_MAIN_PAGE(ProgFilterLayer, eModeProgEdit)
 ZEMRA_MAIN_PAGE(ProgAmpLayer, eModeProgEdit)
-ZEMRA_MAIN_PAGE(ProgLFOsLayer, eModeProgEdit)
-ZEMRA_MAIN_PAGE(ProgAMSMixKTrkLayer, eModeProgEdit)
-ZEMRA_MAIN_PAGE(ProgMasterFXLayer, eModeProgEdit)
 ZEMRA_MAIN_PAGE(ProgEasyPlayLayer, eModeProgPlay)
 ZEMRA_MAIN_PAGE(ProgEasyLayer, eModeProgEdit)
 ZEMRA_MAIN_PAGE(CombiPlayLayer, eModeCombiPlay)
@@ -43,13 +44,3 @@ ZEMRA_MAIN_PAGE(GlobalDrumKitLayer, eModeGlobal)
 ZEMRA_MAIN_PAGE(GlobalArpeggioPatternLayer, eModeGlobal)
 
 #undef ZEMRA_MAIN_PAGE
-
-// The program's insert-effect page; `withSetup` as the main window builds it.
-class ProgInsertFXLayer : public EditTabPageLayerBase {
- public:
-  ProgInsertFXLayer(IRemoteSynth* synth, bool withSetup) : EditTabPageLayerBase(synth, Q52230::eModeProgEdit), mWithSetup(withSetup) {}
-  bool WithSetup() const { return mWithSetup; }
-
- private:
-  bool mWithSetup;
-};
