@@ -86,6 +86,12 @@ class PageSweepTest : public GraphTest {
     }
     return true;
   }
+  bool TookAny(int mode, int pid) {
+    std::lock_guard<std::mutex> hold(lock);
+    for (const Change& c : received)
+      if (c.mode == mode && c.pid == pid) return true;
+    return false;
+  }
   // Sweeps the page's shown, enabled, bound controls; returns how many it drove.
   int Sweep(CTabPageLayer* page) {
     int driven = 0;
@@ -93,8 +99,11 @@ class PageSweepTest : public GraphTest {
     for (CLumControl* c : controls) {
       const SParamIdInfo info = page->GetParameterIdByControl(c);
       // Selectors open browsers; captions are bound to their id, which no section describes.
-      if (info.paramId == -1 || !c->IsVisible() || !c->IsEnabled() || typeid(*c) == typeid(XESoundSelector) ||
-          typeid(*c) == typeid(XEStaticText))
+      // Stand-by controls lie off the page on purpose: their graphs are driven instead.
+      const tagLumRect& r = c->GetRect();
+      const bool onPage = r.right <= page->GetWidth() && r.bottom <= page->GetHeight();
+      if (info.paramId == -1 || !c->IsVisible() || !c->IsEnabled() || !onPage ||
+          typeid(*c) == typeid(XESoundSelector) || typeid(*c) == typeid(XEStaticText))
         continue;
       const int pid = info.paramId, mode = ModeOf(info);
       SCOPED_TRACE(testing::Message() << "parameter " << std::hex << pid << " in mode " << mode << ", "
@@ -109,9 +118,24 @@ class PageSweepTest : public GraphTest {
                                  << ", shown " << c->GetMinIntValue() << " to " << c->GetMaxIntValue() << ")";
       if (written == before) continue;
       ++driven;
+      // Bus selectors travel in the instrument's own codes: their byte is what counts.
+      const bool bus = d.flags & (Q52230::PFLAG_FXBUS1 | Q52230::PFLAG_FXBUS2 | Q52230::PFLAG_FXBUS3);
+      if (bus) {
+        EXPECT_TRUE(compat::PumpEventsUntil([&] { return TookAny(mode, pid); }, 60000));
+        EXPECT_TRUE(Notified(page, pid));
+        page->Idle(16);
+        continue;  // its codes are the link's to translate, tested with the model
+      }
       EXPECT_TRUE(Received(mode, pid, written));
-      const auto [instrument, image] = Bytes(pid, mode);
-      EXPECT_EQ(instrument, image);
+      // The row's own bits: others of the byte belong to other rows.
+      const int mask = d.lastBit - d.firstBit >= 7 ? 0xFF : ((1 << (d.lastBit - d.firstBit + 1)) - 1) << d.firstBit;
+      EXPECT_TRUE(compat::PumpEventsUntil(
+          [&] {
+            const auto [instrument, image] = Bytes(pid, mode);
+            return (instrument & mask) == (image & mask);
+          },
+          60000))
+          << "the instrument's byte holds what the model's image holds";
       EXPECT_TRUE(Notified(page, pid));
       page->Idle(16);
       const bool list = dynamic_cast<XEDropdownList*>(c) != nullptr;  // shows an item index, not the value

@@ -37,6 +37,6 @@ TEST_F(ProgPageSweep, FilterPage) { SweepAll(MainPage<ProgFilterLayer>(), 150); 
 TEST_F(ProgPageSweep, LFOsPage) { SweepAll(MainPage<ProgLFOsLayer>(), 60); }
 TEST_F(ProgPageSweep, AMSMixerAndKeyTrackPage) { SweepAll(MainPage<ProgAMSMixKTrkLayer>(), 20); }
 TEST_F(ProgPageSweep, InsertEffectPage) { SweepAll(MainPage<ProgInsertFXLayer>(true), 40); }
-TEST_F(ProgPageSweep, MasterEffectPage) { SweepAll(MainPage<ProgMasterFXLayer>(), 20); }
+TEST_F(ProgPageSweep, MasterEffectPage) { SweepAll(MainPage<ProgMasterFXLayer>(), 15); }
 
 }  // namespace

@@ -2,11 +2,6 @@
 // The pages of the main window's five tab controls. Each is its own class from the start, so that the main
 // window, the menus and the tests name them as they will stay; a page's controls come with its own forms.
 #include "Source/Common/Layers/EditTabPageLayerBase.h"
-#include "Source/Common/Layers/ProgAMSMixKTrkLayer.h"
-#include "Source/Common/Layers/ProgFilterLayer.h"
-#include "Source/Common/Layers/ProgInsertFXLayer.h"
-#include "Source/Common/Layers/ProgLFOsLayer.h"
-#include "Source/Common/Layers/ProgMasterFXLayer.h"
 
 #define ZEMRA_MAIN_PAGE(Name, Mode)                                                   \
   class Name : public EditTabPageLayerBase {                                          \
@@ -14,10 +9,14 @@
     explicit Name(IRemoteSynth* synth) : EditTabPageLayerBase(synth, Q52230::Mode) {} \
   };
 
-ZEMRA_MAIN_PAGE(ProgPlayLayer, eModeProgPlay)
-ZEMRA_MAIN_PAGE(ProgBasicLayer, eModeProgEdit)
-ZEMRA_MAIN_PAGE(ProgPitchLayer, eModeProgEdit)
-ZEMRA_MAIN_PAGE(ProgAmpLayer, eModeProgEdit)
+#include "Source/Common/Layers/ProgPlayLayer.h"
+#include "Source/Common/Layers/ProgBasicLayer.h"
+#include "Source/Common/Layers/ProgPitchLayer.h"
+#include "Source/Common/Layers/ProgFilterLayer.h"
+#include "Source/Common/Layers/ProgAmpLayer.h"
+#include "Source/Common/Layers/ProgLFOsLayer.h"
+#include "Source/Common/Layers/ProgAMSMixKTrkLayer.h"
+#include "Source/Common/Layers/ProgMasterFXLayer.h"
 ZEMRA_MAIN_PAGE(ProgEasyPlayLayer, eModeProgPlay)
 ZEMRA_MAIN_PAGE(ProgEasyLayer, eModeProgEdit)
 ZEMRA_MAIN_PAGE(CombiPlayLayer, eModeCombiPlay)
@@ -44,3 +43,5 @@ ZEMRA_MAIN_PAGE(GlobalDrumKitLayer, eModeGlobal)
 ZEMRA_MAIN_PAGE(GlobalArpeggioPatternLayer, eModeGlobal)
 
 #undef ZEMRA_MAIN_PAGE
+
+#include "Source/Common/Layers/ProgInsertFXLayer.h"

@@ -1,8 +1,5 @@
 #include "Source/Common/Layers/PageBox.h"
 
-#include "Source/Common/Controls/CTabControl.h"
-#include "Source/Common/Layers/CTabPageLayer.h"
-#include "Source/Common/Layers/UIFormInfo.h"
 #include "framework/CLumBmp.h"
 
 PageBox::PageBox(XESynthLayer* page, const char* image, int x, int y, int width, int height)
@@ -33,14 +30,4 @@ void PageBox::Place(CLumControl* control, int mode, int pid) {
   control->m_pListener = page;
   page->LinkControlWithParam(control, mode, pid);
   page->SynchronizeControlWithParam(control, true);
-}
-
-CTabPageLayer* AddFormSublevelTab(CTabPageLayer* owner, int formId) {
-  CTabControl* tabs = owner->GetSublevelTab();
-  if (!tabs) return nullptr;
-  auto* page = new CTabPageLayer(owner->GetRemoteSynth(), "");
-  page->SetTargetMode(owner->GetTargetMode());
-  page->Create(UIFormManager::GetInstance()->GetLayerFormInfoById(formId), owner->GetParentWindow(), "");
-  tabs->AddTabPageLayer(owner->GetParentWindow(), page);
-  return page;
 }

@@ -29,7 +29,3 @@ class PageBox {
   void Place(CLumControl* control, int mode, int pid);
   XESynthLayer* page;
 };
-
-class CTabPageLayer;
-// A plain tab page built from form `formId` in the owner's target mode, added to the owner's sub-level tabs.
-CTabPageLayer* AddFormSublevelTab(CTabPageLayer* owner, int formId);

@@ -2,20 +2,15 @@
 
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/Controls/XEStaticText.h"
-#include "Source/Common/Layers/KeyTrackOrder.h"
 #include "Source/Common/Layers/PageBox.h"
-#include "Source/Common/Layers/ProgMenus.h"
 #include "Source/Common/Layers/UIFormInfo.h"
 #include "framework/CLumBmp.h"
 
 namespace {
 
-constexpr KeyTriples kKeys = {{0x1200, 0x1201, 0x1202}, {0x2200, 0x2201, 0x2202}};
 constexpr int kMixerForms[] = {0x427, 0x428};
 constexpr int kKeyTrackForm = 0x429;
 constexpr int kMixerTypes = 7;
-
-bool DoubleMode(int oscMode) { return oscMode == 1 || oscMode == 3; }
 
 // Which of the four mixers a type id is; -1 for another id.
 int MixerOf(int id) {
@@ -31,15 +26,8 @@ ProgAMSMixKTrkLayer::ProgAMSMixKTrkLayer(IRemoteSynth* synth) : ProgEditLayer(sy
 int ProgAMSMixKTrkLayer::OnCreate() {
   CraeteControls();
   EditTabPageLayerBase::CreateSublevelTab("Tab_Low_Prog_AMS", 130, 76);
-  if (m_pSublevelTab) {
-    for (int form : kMixerForms) {
-      auto* page = new CProgAMSMixerTabPageLayer(m_pSynth, "");
-      page->SetTargetMode(GetTargetMode());
-      page->Create(UIFormManager::GetInstance()->GetLayerFormInfoById(form), GetParentWindow(), "");
-      m_pSublevelTab->AddTabPageLayer(GetParentWindow(), page);
-    }
-    AddFormSublevelTab(this, kKeyTrackForm);
-  }
+  for (int form : kMixerForms) AddSublevelFormPage(new CProgAMSMixerTabPageLayer(m_pSynth, ""), form, GetTargetMode(), "");
+  AddSublevelFormPage(new CTabPageLayer(m_pSynth, ""), kKeyTrackForm, GetTargetMode(), "");
   UpdateControlStatus();
   return ProgEditLayer::OnCreate();
 }
@@ -71,7 +59,7 @@ void ProgAMSMixKTrkLayer::UpdateMixerType(int id) {
 }
 
 void ProgAMSMixKTrkLayer::UpdateControlStatus() {
-  const bool dbl = DoubleMode(GetOSCMode());
+  const bool dbl = UsesOsc2(GetOSCMode());
   for (int m : {2, 3})
     if (CLumControl* picture = GetControlById(kPictureId + m, 0)) dbl ? picture->Enable(true) : picture->Disable(true);
   for (int id : kTypeIds) UpdateMixerType(id);
@@ -85,17 +73,19 @@ void ProgAMSMixKTrkLayer::OnLumCtrlIntValueChanged(CLumControl* control, int val
 void ProgAMSMixKTrkLayer::OnSectionParamChanged(ISection* section, int paramId) {
   UpdateMixerType(paramId);
   ProgEditLayer::OnSectionParamChanged(section, paramId);
-  if (section) ApplyKeyValueChange(this, kKeys, paramId, GetParamValue(GetTargetMode(), paramId));
+  if (section)
+    ApplyKeyValueChange({{0x1200, 0x1201, 0x1202}, {0x2200, 0x2201, 0x2202}}, paramId,
+                        GetParamValue(GetTargetMode(), paramId));
 }
 
 int ProgAMSMixKTrkLayer::GetCurEditOSC() {
-  const int tab = m_pSublevelTab ? m_pSublevelTab->GetActiveIndex() : -1;
+  const int tab = GetActiveSublevelTabIndex();
   return tab == 0 ? 1 : tab == 1 ? 2 : 0;
 }
 
 void ProgAMSMixKTrkLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
-  list.push_back(progmenu::kWriteProgram);
-  progmenu::AppendProgramTail(list);
+  list.push_back({1000, 0, "Write Program..."});
+  AppendProgMenuTail(list);
 }
 
 // ---- the mixers' tab pages ---------------------------------------------------------------------------------

@@ -4,21 +4,16 @@
 
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/Layers/EnvelopeGraphManager.h"
-#include "Source/Common/Layers/KeyTrackOrder.h"
 #include "Source/Common/Layers/PageBox.h"
-#include "Source/Common/Layers/ProgMenus.h"
 #include "framework/CLumBmp.h"
 #include "framework/CLumDrawContext.h"
 
 namespace {
 
-constexpr KeyTriples kKeys = {{0x0B00, 0x0B01, 0x0B02}, {0x1B00, 0x1B01, 0x1B02}};
 constexpr int kGraphCount = 4;
 constexpr uint32_t kColourA = 0xFF0000FFu, kColourB = 0xFF307F20u;
 constexpr int kRoutingImageX[2] = {166, 566}, kRoutingImageY = 5;
-constexpr int kForms[] = {0x41A, 0x41B, 0x41C, 0x41D, 0x41E, 0x41F, 0x420, 0x421};
 
-bool DoubleMode(int oscMode) { return oscMode == 1 || oscMode == 3; }
 // The filter's parameter base of graph index 0-3: 0x0800, 0x0900, 0x1800, 0x1900.
 int FilterBase(int graph) { return 0x0800 + 0x100 * (graph % 2) + 0x1000 * (graph / 2); }
 
@@ -32,8 +27,9 @@ int ProgFilterLayer::BypassId(int graph) { return FilterBase(graph) + 1; }
 
 int ProgFilterLayer::OnCreate() {
   CreateControls();
-  EditTabPageLayerBase::CreateSublevelTab("Tab_Low_Prog_Filter", 130, 76);
-  for (int form : kForms) AddFormSublevelTab(this, form);
+  CreateSublevelTabOfForms("Tab_Low_Prog_Filter", 130, 76, "",
+                           {{0x41A, -1}, {0x41B, -1}, {0x41C, -1}, {0x41D, -1}, {0x41E, -1}, {0x41F, -1}, {0x420, -1},
+                            {0x421, -1}});
   SynchronizeAllControlWithParam(nullptr, true);
   UpdateControls(-1);
   return ProgEditLayer::OnCreate();
@@ -114,7 +110,7 @@ void ProgFilterLayer::Enable(int id, bool on) {
 void ProgFilterLayer::UpdateRouting(int id) {
   if (id != kRoutingId && id != kRoutingId + kOsc2) return;
   const bool osc2 = id != kRoutingId;
-  const bool active = !osc2 || DoubleMode(GetOSCMode());
+  const bool active = !osc2 || UsesOsc2(GetOSCMode());
   const int routing = GetParamValue(GetTargetMode(), id);
   const bool filterB = active && (routing == 1 || routing == 2);
   Enable(kTypeBId + (osc2 ? kOsc2 : 0), filterB);
@@ -163,7 +159,9 @@ void ProgFilterLayer::OnLumCtrlPtrValueChanged(CLumControl* control, void* value
 void ProgFilterLayer::OnSectionParamChanged(ISection* section, int paramId) {
   UpdateControls(paramId);
   ProgEditLayer::OnSectionParamChanged(section, paramId);
-  if (section) ApplyKeyValueChange(this, kKeys, paramId, GetParamValue(GetTargetMode(), paramId));
+  if (section)
+    ApplyKeyValueChange({{0x0B00, 0x0B01, 0x0B02}, {0x1B00, 0x1B01, 0x1B02}}, paramId,
+                        GetParamValue(GetTargetMode(), paramId));
 }
 
 void ProgFilterLayer::OnSectionReinitialized(ISection* section) {
@@ -204,7 +202,7 @@ void ProgFilterLayer::RedrawRoutingGraph(bool) {
 void ProgFilterLayer::UpdateControlStatus() {
   UpdateRouting(kRoutingId);
   if (GetControlById(kRoutingId + kOsc2, 0)) {
-    const bool dbl = DoubleMode(GetOSCMode());
+    const bool dbl = UsesOsc2(GetOSCMode());
     for (int id : {kEGGraphId + 1, kRoutingId + kOsc2, kTypeAId + kOsc2, kTypeBId + kOsc2, kFilterGraphId + 2,
                    kFilterGraphId + 3})
       Enable(id, dbl);
@@ -214,13 +212,13 @@ void ProgFilterLayer::UpdateControlStatus() {
 
 int ProgFilterLayer::GetCurEditOSC() {
   if (!m_pSublevelTab) return 1;
-  return m_pSublevelTab->GetActiveIndex() > 3 ? 2 : 1;
+  return GetActiveSublevelTabIndex() > 3 ? 2 : 1;
 }
 
 void ProgFilterLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
-  list.push_back(progmenu::kWriteProgram);
-  list.push_back(progmenu::kCopyOscillator);
-  list.push_back(progmenu::kSwapOscillator);
-  list.push_back(progmenu::kCopyEG);
-  progmenu::AppendProgramTail(list);
+  list.push_back({1000, 0, "Write Program..."});
+  list.push_back({1001, 0, "Copy Oscillator..."});
+  list.push_back({1002, 0, "Swap Oscillator..."});
+  list.push_back({1003, 0, "Copy EG..."});
+  AppendProgMenuTail(list);
 }

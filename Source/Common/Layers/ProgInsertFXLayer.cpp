@@ -6,7 +6,7 @@
 #include "Source/Common/Layers/EffectEditLayer.h"
 #include "Source/Common/Layers/FxRoutingGraphManager.h"
 #include "Source/Common/Layers/PageBox.h"
-#include "Source/Common/Layers/ProgMenus.h"
+#include "Source/Common/Layers/ProgEditLayer.h"
 
 namespace {
 
@@ -82,8 +82,8 @@ void ProgInsertFXLayer::CreateBusControls() {
 
 void ProgInsertFXLayer::CreateSublevelTab() {
   EditTabPageLayerBase::CreateSublevelTab("Tab_Low_InsertFX", 130, 76);
-  AddFormSublevelTab(this, 0x431);
-  AddFormSublevelTab(this, 0x432);
+  AddSublevelFormPage(new CTabPageLayer(m_pSynth, ""), 0x431, GetTargetMode(), "");
+  AddSublevelFormPage(new CTabPageLayer(m_pSynth, ""), 0x432, GetTargetMode(), "");
   for (int k = 0; k < kSlots; ++k) {
     auto* editor = new EffectEditLayer(m_pSynth, Q52230::eMode(GetTargetMode()), k);
     editor->Create(GetParentWindow());
@@ -143,8 +143,8 @@ void ProgInsertFXLayer::OnRemoteSynthCurSoundChanged(IRemoteSynth* synth, const 
 }
 
 void ProgInsertFXLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
-  list.push_back(progmenu::kWriteProgram);
-  list.push_back(progmenu::kCopyInsertEffect);
-  list.push_back(progmenu::kSwapInsertEffect);
-  progmenu::AppendProgramTail(list);
+  list.push_back({1000, 0, "Write Program..."});
+  list.push_back({1031, 0, "Copy Insert Effect..."});
+  list.push_back({1032, 0, "Swap Insert Effect..."});
+  ProgEditLayer::AppendProgMenuTail(list);
 }

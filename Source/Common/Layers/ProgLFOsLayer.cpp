@@ -3,12 +3,10 @@
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/Controls/CLumCtrlLFOGraph.h"
 #include "Source/Common/Layers/PageBox.h"
-#include "Source/Common/Layers/ProgMenus.h"
 
 namespace {
 
 constexpr int kOscModeId = 0;
-constexpr int kForms[] = {0x422, 0x423, 0x424, 0x425, 0x426};
 constexpr int kHidden = 1000;  // the waveform selectors stand off the page: they only carry changes to it
 
 struct Panel {
@@ -26,8 +24,8 @@ ProgLFOsLayer::~ProgLFOsLayer() = default;
 
 int ProgLFOsLayer::OnCreate() {
   CraeteLFOsControls();
-  EditTabPageLayerBase::CreateSublevelTab("Tab_Low_Prog_LFOs", 130, 76);
-  for (int form : kForms) AddFormSublevelTab(this, form);
+  CreateSublevelTabOfForms("Tab_Low_Prog_LFOs", 130, 76, "",
+                           {{0x422, -1}, {0x423, -1}, {0x424, -1}, {0x425, -1}, {0x426, -1}});
   UpdateControlStatus();
   return ProgEditLayer::OnCreate();
 }
@@ -134,14 +132,14 @@ void ProgLFOsLayer::UpdateControlStatus() {
 }
 
 int ProgLFOsLayer::GetCurEditOSC() {
-  const int tab = m_pSublevelTab ? m_pSublevelTab->GetActiveIndex() : -1;
+  const int tab = GetActiveSublevelTabIndex();
   return tab == 0 || tab == 1 ? 1 : tab == 2 || tab == 3 ? 2 : 0;
 }
 
 void ProgLFOsLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
-  list.push_back(progmenu::kWriteProgram);
-  list.push_back(progmenu::kCopyLFO);
-  list.push_back(progmenu::kSwapLFO1);
-  list.push_back(progmenu::kSwapLFO2);
-  progmenu::AppendProgramTail(list);
+  list.push_back({1000, 0, "Write Program..."});
+  list.push_back({1004, 0, "Copy LFO..."});
+  list.push_back({1005, 0, "Swap LFO 1&2 of OSC1..."});
+  list.push_back({1006, 0, "Swap LFO 1&2 of OSC2..."});
+  AppendProgMenuTail(list);
 }

@@ -5,7 +5,7 @@
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/Layers/EffectEditLayer.h"
 #include "Source/Common/Layers/PageBox.h"
-#include "Source/Common/Layers/ProgMenus.h"
+#include "Source/Common/Layers/ProgEditLayer.h"
 #include "framework/CLumBmp.h"
 #include "framework/CLumDrawContext.h"
 
@@ -55,7 +55,7 @@ void ProgMasterFXLayer::CreateControls() {
 
 void ProgMasterFXLayer::CreateSublevelTab() {
   EditTabPageLayerBase::CreateSublevelTab("Tab_Low_MasterFX", 130, 76);
-  AddFormSublevelTab(this, 0x434);
+  AddSublevelFormPage(new CTabPageLayer(m_pSynth, ""), 0x434, GetTargetMode(), "");
   for (int e = 0; e < kEffects; ++e) {
     auto* editor = new EffectEditLayer(m_pSynth, Q52230::eMode(GetTargetMode()), kSlots[e]);
     editor->Create(GetParentWindow());
@@ -63,7 +63,7 @@ void ProgMasterFXLayer::CreateSublevelTab() {
     editor->OnEffectTypeChanged(GetParamValue(GetTargetMode(), kTypeIds[e]));
     m_pSublevelTab->AddTabPageLayer(GetParentWindow(), editor);
   }
-  AddFormSublevelTab(this, 0x433);
+  AddSublevelFormPage(new CTabPageLayer(m_pSynth, ""), 0x433, GetTargetMode(), "");
 }
 
 const char* ProgMasterFXLayer::ChainPicture() const {
@@ -112,8 +112,8 @@ void ProgMasterFXLayer::OnRemoteSynthCurSoundChanged(IRemoteSynth* synth, const 
 }
 
 void ProgMasterFXLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
-  list.push_back(progmenu::kWriteProgram);
-  list.push_back(progmenu::kCopyMasterEffect);
-  list.push_back(progmenu::kSwapMFXTFX);
-  progmenu::AppendProgramTail(list);
+  list.push_back({1000, 0, "Write Program..."});
+  list.push_back({1033, 0, "Copy MFX/TFX..."});
+  list.push_back({1035, 0, "Swap MFX/TFX..."});
+  ProgEditLayer::AppendProgMenuTail(list);
 }
