@@ -26,7 +26,11 @@ ProgAMSMixKTrkLayer::ProgAMSMixKTrkLayer(IRemoteSynth* synth) : ProgEditLayer(sy
 int ProgAMSMixKTrkLayer::OnCreate() {
   CraeteControls();
   EditTabPageLayerBase::CreateSublevelTab("Tab_Low_Prog_AMS", 130, 76);
-  for (int form : kMixerForms) AddSublevelFormPage(new CProgAMSMixerTabPageLayer(m_pSynth, ""), form, GetTargetMode(), "");
+  // The titles follow the types from the start: a gate title shown over a mixer of another type misleads.
+  for (int form : kMixerForms)
+    if (auto* tab = static_cast<CProgAMSMixerTabPageLayer*>(
+            AddSublevelFormPage(new CProgAMSMixerTabPageLayer(m_pSynth, ""), form, GetTargetMode(), "")))
+      tab->UpdateAMSMixerTypeAll();
   AddSublevelFormPage(new CTabPageLayer(m_pSynth, ""), kKeyTrackForm, GetTargetMode(), "");
   UpdateControlStatus();
   return ProgEditLayer::OnCreate();

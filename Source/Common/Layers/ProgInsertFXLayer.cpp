@@ -50,7 +50,7 @@ void ProgInsertFXLayer::CreateIFXControls() {
     const std::string name = "IFX" + std::to_string(k + 1);
     slot.Label(6, 3, name.c_str(), 70, PageBox::kParamLabel, kOnOffId + k + kLabelIdOffset);
     slot.Add(slot.factory.CreateCheckBox(36, 2, kOnOffId + k, 0), mode, kOnOffId + k);
-    slot.Add(slot.factory.CreateSoundSelector(51, 2, 9, 2, kTypeId + k, 0), mode, kTypeId + k);
+    slot.Add(slot.factory.CreateSoundSelector(51, 2, XESoundSelector::kEffect, 2, kTypeId + k, 0), mode, kTypeId + k);
   }
   auto* graph = routing.Add(routing.factory.CreateFxRoutingGraph(25, 2, 470, 0, kRoutingGraphId));
   if (!graph) return;
@@ -67,17 +67,17 @@ void ProgInsertFXLayer::CreateBusControls() {
   header.Label(5, 5, "OSC MFX Send", 100, PageBox::kCategoryLabel);
   PageBox sends(this, "Container_Base", 529, 25, 278, 101);
   if (!m_bWithSends) return;
-  sends.Label(40, 7, "Send to MFX1", 80, PageBox::kParamLabel);
-  sends.Label(150, 7, "Send to MFX2", 80, PageBox::kParamLabel);
-  sends.Label(10, 20, "OSC1", 28, PageBox::kParamLabel);
-  sends.Label(10, 38, "OSC2", 28, PageBox::kParamLabel);
+  sends.Label(40, 7, "Send to MFX1", 80, PageBox::kValueLabel);
+  sends.Label(150, 7, "Send to MFX2", 80, PageBox::kValueLabel);
+  sends.Label(10, 20, "OSC1", 28, PageBox::kValueLabel);
+  sends.Label(10, 38, "OSC2", 28, PageBox::kValueLabel);
   for (int i = 0; i < 4; ++i) {
     const int pid = kSendIds[i];
     sends.Add(sends.factory.CreateHorizontalValueBar(i % 2 ? 150 : 40, i < 2 ? 20 : 38, 0, 100, 0, pid, false),
               kProgEdit, pid);
   }
   sends.Add(sends.factory.CreateCheckBox(10, 79, kUseDrumKitId, 0), GetTargetMode(), kUseDrumKitId);
-  sends.Label(28, 79, "Use DrumKit Setting", 120, PageBox::kParamLabel);
+  sends.Label(28, 79, "Use DrumKit Setting", 120, PageBox::kValueLabel);
 }
 
 void ProgInsertFXLayer::CreateSublevelTab() {

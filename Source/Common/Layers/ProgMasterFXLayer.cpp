@@ -45,7 +45,7 @@ void ProgMasterFXLayer::CreateControls() {
     PageBox box(this, "Container_FxSel", e.boxX, e.boxY, 200, 17);
     box.Label(6, 3, e.name, 70, PageBox::kParamLabel);
     box.Add(box.factory.CreateCheckBox(36, 2, e.onOffId, 0), mode, e.onOffId);
-    box.Add(box.factory.CreateSoundSelector(51, 2, 9, 2, e.typeId, 0), mode, e.typeId);
+    box.Add(box.factory.CreateSoundSelector(51, 2, XESoundSelector::kEffect, 2, e.typeId, 0), mode, e.typeId);
     PageBox knob(this, "Container_FxKnob", e.knobBoxX, e.knobBoxY, 0, 0);
     knob.Label(0, 2, e.level, knob.box->m_width, PageBox::kParamLabel, e.levelLabelId, 1);
     knob.Add(knob.factory.CreateKnob((knob.box->m_width - 36) / 2, 13, 0, 127, 0, false, 3, e.levelId), mode, e.levelId);
