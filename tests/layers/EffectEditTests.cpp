@@ -208,8 +208,9 @@ TEST_F(EffectEditTest, TheInsertPageRebuildsItsEditorsWithTheSlotsTypes) {
   ASSERT_TRUE(Notified(page, kTypeIds + 2));
   page->Idle(16);
   third->Idle(16);
-  sim.SendParamChange(2, kTypeIds + 2, 5);
-  ASSERT_TRUE(compat::PumpEventsUntil([&] { return Edit(kTypeIds + 2, 2)->GetParamI(kTypeIds + 2) == 5; }, 60000));
+  const int other = Edit(kTypeIds + 2, 2)->GetParamI(kTypeIds + 2) == 12 ? 13 : 12;
+  sim.SendParamChange(2, kTypeIds + 2, other);
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return Edit(kTypeIds + 2, 2)->GetParamI(kTypeIds + 2) == other; }, 60000));
   ASSERT_TRUE(Notified(page, kTypeIds + 2));
   EXPECT_TRUE(third->IsRebuildPending());
   EXPECT_EQ(Labels(third), before) << "nothing is rebuilt inside the notification";

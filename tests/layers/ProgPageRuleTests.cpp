@@ -10,6 +10,7 @@
 #include "Source/Common/Layers/ProgInsertFXLayer.h"
 #include "Source/Common/Layers/ProgLFOsLayer.h"
 #include "Source/Common/Layers/ProgMasterFXLayer.h"
+#include "tests/layers/PageDoubles.h"
 #include "tests/layers/PageSweep.h"
 
 using namespace pagetest;
@@ -263,6 +264,30 @@ TEST_F(ProgPageRules, TheChainPictureFollowsTheMasterEffects) {
   EXPECT_FALSE(page->GetEffectEditLayer(ProgMasterFXLayer::kMFX1)->IsRebuildPending());
   EXPECT_FALSE(page->GetEffectEditLayer(ProgMasterFXLayer::kMFX2)->IsRebuildPending());
   EXPECT_FALSE(page->IsRefreshRequested());
+}
+
+// The slots' type selectors open the effect browser on their slot, in program play.
+TEST_F(ProgPageRules, AnEffectTypeSelectorAsksForTheEffectBrowser) {
+  MainWindowStandIn main;
+  ASSERT_TRUE(main.Create(0, 0, 400, 300, nullptr, window));
+  CTabControl tabs;
+  ASSERT_TRUE(tabs.Create(FilterStrip(), -1, 0));
+  main.AddControl(&tabs, false);
+  auto* insert = MainPage<ProgInsertFXLayer>(true);
+  auto* master = MainPage<ProgMasterFXLayer>();
+  tabs.AddTabPageLayer(nullptr, insert);
+  tabs.AddTabPageLayer(nullptr, master);
+  for (auto [page, pid] : {std::pair<CTabPageLayer*, int>{insert, 0xD03}, {master, 0x1600}}) {
+    main.requests.clear();
+    page->OnLumCtrlMouseLButtonDown(page->GetControlById(pid, 0), 0, 0, 0);
+    const MainWindowStandIn::Request expected = {0, 1, 2, pid};
+    ASSERT_EQ(main.requests.size(), 1u);
+    EXPECT_EQ(main.requests[0], expected) << "the red effect browser on " << std::hex << pid;
+  }
+  tabs.RemoveTabPageLayer(insert);
+  tabs.RemoveTabPageLayer(master);
+  main.RemoveControl(&tabs, false);
+  window->RemoveLayer(&main, false);
 }
 
 }  // namespace
