@@ -7,5 +7,6 @@ std::vector<ArtImage> ArtTable() {
   AddGraphArt(table);
   AddPanelArt(table);
   AddProgPageArt(table);
+  AddProgEffectPageArt(table);
   return table;
 }

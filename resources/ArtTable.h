@@ -40,6 +40,8 @@ void AddGraphArt(std::vector<ArtImage>& table);
 void AddPanelArt(std::vector<ArtImage>& table);
 // The program pages' overview boxes, small switches, keyboard and form pictures.
 void AddProgPageArt(std::vector<ArtImage>& table);
+// The pictures of the program filter, AMS mixer and effect pages.
+void AddProgEffectPageArt(std::vector<ArtImage>& table);
 // Draws every frame of an image and encodes it as PNG bytes.
 bool ArtRenderPNG(const ArtImage& image, std::vector<unsigned char>* png);
 // Releases Cairo's and fontconfig's caches, so leak checkers see a clean exit; draw nothing afterwards.

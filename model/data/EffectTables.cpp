@@ -480,9 +480,62 @@ std::vector<Row> StereoCompressor() {
   return rows;
 }
 
+// The effect page lays rows out in columns of 20-pixel rows, at most four columns of eleven rows. Keeps the
+// table's rows (its parameters in order, its title and module captions, as many layout rows as it had) but
+// flows them so that every column fits: the title, then each module's caption and parameters, a framed box
+// per column, a line break when a column is full; the layout rows left over go at the end as empty rows,
+// where they place nothing.
+constexpr int kPageRows = 11, kPageColumns = 4;
+
+std::vector<Row> BuildEffectRows(int type);
+
+std::vector<Row> FitToPage(const std::vector<Row>& rows) {
+  if (rows.size() < 2) return rows;
+  struct Cell {
+    const Row* row;
+    int column;
+  };
+  std::vector<Cell> cells;  // captions and parameters in order, with their column
+  int column = 0, used = 1;  // the title takes column 0's first row
+  for (size_t i = 2; i < rows.size(); ++i) {
+    const Row& r = rows[i];
+    if (r.pid == -1 && r.ptype != kCaption) continue;
+    // A caption does not end its column alone: it starts the next one when no parameter would follow it.
+    const int needed = r.ptype == kCaption ? 2 : 1;
+    if (used + needed > kPageRows) ++column, used = 0;
+    cells.push_back({&r, column});
+    ++used;
+  }
+  if (column >= kPageColumns) return rows;
+  const uint32_t boxFlags = rows[0].minValue == 2 ? 0x1 : 0x5;  // chained types run their boxes edge to edge
+  std::vector<Row> out = {rows[0], rows[1]};
+  for (size_t c = 0; c < cells.size(); ++c) {
+    if (c == 0 || cells[c].column != cells[c - 1].column) {
+      if (c != 0) out.push_back(PARAM_ENTRY_NEXTLINE);
+      int height = 0;
+      for (size_t k = c; k < cells.size() && cells[k].column == cells[c].column; ++k) ++height;
+      Row box = rows[0];
+      box.minValue = 1;
+      box.maxValue = height;
+      box.flags = boxFlags;
+      out.push_back(box);
+    }
+    out.push_back(*cells[c].row);
+  }
+  while (out.size() < rows.size()) out.push_back(PARAM_ENTRY_SPACING);
+  if (out.size() > rows.size()) return rows;
+  return out;
+}
+
 }  // namespace
 
 std::vector<Row> BuildEffect(int type) {
+  return FitToPage(BuildEffectRows(type));
+}
+
+namespace {
+
+std::vector<Row> BuildEffectRows(int type) {
   std::vector<Row> rows;
   if (type <= 0 || type >= kNumEffectTypes) {
     FxTable t(rows);
@@ -526,5 +579,7 @@ std::vector<Row> BuildEffect(int type) {
   }
   return rows;
 }
+
+}  // namespace
 
 }  // namespace Q52230::data

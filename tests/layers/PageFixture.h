@@ -42,8 +42,8 @@ class PageTest : public zemra::test::WindowTest {
       if (r.type != Q52230::SysEx::RxType::kParamChange) return;
       std::lock_guard<std::mutex> hold(lock);
       received.push_back({r.mode, int(r.paramId), r.value});
-      const auto row = rows.find(int(r.paramId));
-      if (r.mode == 3 && row != rows.end()) {
+      const auto row = rows.find(Key(r.mode, int(r.paramId)));
+      if (row != rows.end()) {
         const Q52230::PARAMDESC& d = row->second;
         auto* base = reinterpret_cast<uint8_t*>(&m.image) + (static_cast<uint8_t*>(d.data) - ModelImage());
         Q52230::sectiondetail::IntAccessor(d)->Put(base, d.offset, r.value);
@@ -83,21 +83,22 @@ class PageTest : public zemra::test::WindowTest {
     delete page;
   }
   uint8_t* ModelImage() { return reinterpret_cast<uint8_t*>(model->GetRawChunkPtr()); }
-  Q52230::ISection* Edit(int pid) {
+  Q52230::ISection* Edit(int pid, int mode = 3) {
     Q52230::ISection* s = nullptr;
-    model->GetEditBuffer(3)->FindSectionByPID(pid, &s);
+    model->GetEditBuffer(mode)->FindSectionByPID(pid, &s);
     return s;
   }
-  // Lets the instrument apply changes of `pid` as the model's row does.
-  void Track(int pid) {
+  static int64_t Key(int mode, int pid) { return int64_t(mode) << 32 | uint32_t(pid); }
+  // Lets the instrument apply changes of `pid` in `mode` as the model's row does.
+  void Track(int pid, int mode = 3) {
     Q52230::PARAMDESC d;
-    ASSERT_TRUE(Edit(pid)->GetParamDesc(pid, &d));
+    ASSERT_TRUE(Edit(pid, mode)->GetParamDesc(pid, &d));
     std::lock_guard<std::mutex> hold(lock);
-    rows[pid] = d;
+    rows[Key(mode, pid)] = d;
   }
   // The byte of the row in the instrument's memory and in the model's image.
-  std::pair<int, int> Bytes(int pid) {
-    const Q52230::PARAMDESC& d = rows.at(pid);
+  std::pair<int, int> Bytes(int pid, int mode = 3) {
+    const Q52230::PARAMDESC& d = rows.at(Key(mode, pid));
     const size_t at = size_t(static_cast<uint8_t*>(d.data) + d.offset - ModelImage());
     return {sim.Read(at, 1)[0], ModelImage()[at]};
   }
@@ -148,7 +149,7 @@ class PageTest : public zemra::test::WindowTest {
   synthtest::TempPreferences preferences;
   std::mutex lock;
   std::vector<Change> received;
-  std::map<int, Q52230::PARAMDESC> rows;
+  std::map<int64_t, Q52230::PARAMDESC> rows;
   zemra::sim::SimInstrument sim;
   std::unique_ptr<Q52230::CRemoteSynthImpl> model = std::make_unique<Q52230::CRemoteSynthImpl>(nullptr);
   std::vector<CTabPageLayer*> pages;

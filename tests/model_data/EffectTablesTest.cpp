@@ -39,7 +39,7 @@ TEST(EffectTables, StereoCompressorLayout) {
   EXPECT_EQ(rows[0].maxValue, 1);
   EXPECT_STREQ(rows[1].caption, "Stereo Compressor");
   EXPECT_EQ(rows[2].ptype, kFrame);
-  EXPECT_EQ(rows[2].maxValue, 10);
+  EXPECT_EQ(rows[2].maxValue, 9) << "the first column's box holds its nine parameters";
   EXPECT_EQ(rows[2].flags, 0x5u);
   EXPECT_STREQ(rows[3].caption, "Envelope Select");
   EXPECT_STREQ(rows[3].format, "L/R Mix\nL/R Individually");
@@ -48,20 +48,21 @@ TEST(EffectTables, StereoCompressorLayout) {
     EXPECT_EQ(rows[size_t(r)].minValue, 1);
     EXPECT_EQ(rows[size_t(r)].maxValue, 100);
   }
-  EXPECT_STREQ(rows[6].caption, "");
-  EXPECT_STREQ(rows[7].caption, "");
-  EXPECT_EQ(rows[8].ptype, kFrame);
-  EXPECT_STREQ(rows[9].caption, "EQ Trim");
-  EXPECT_STREQ(rows[10].caption, "Pre LEQ Fc");
-  const Row* gain = &rows[11];
+  EXPECT_STREQ(rows[6].caption, "EQ Trim");
+  EXPECT_STREQ(rows[7].caption, "Pre LEQ Fc");
+  const Row* gain = &rows[8];
   EXPECT_STREQ(gain->caption, "Pre LEQ Gain");
   EXPECT_EQ(gain->ptype, kNumFx);
   EXPECT_STREQ(gain->format, "-30~30\t-15~15\t%+.1f,v");
   EXPECT_STREQ(gain->unit, "dB");
-  EXPECT_STREQ(rows[21].caption, "Wet/Dry");
-  EXPECT_STREQ(rows[21].format, "0\tDry\n1~99\t%2.0f:%2.0f,v,100-v\n100\tWet");
-  EXPECT_STREQ(rows[22].caption, "Source");
-  EXPECT_STREQ(rows[23].caption, "Amount");
+  EXPECT_STREQ(rows[12].caption, "\n") << "the output module starts the second column";
+  EXPECT_EQ(rows[13].ptype, kFrame);
+  EXPECT_STREQ(rows[14].caption, "Output");
+  EXPECT_STREQ(rows[15].caption, "Wet/Dry");
+  EXPECT_STREQ(rows[15].format, "0\tDry\n1~99\t%2.0f:%2.0f,v,100-v\n100\tWet");
+  EXPECT_STREQ(rows[16].caption, "Source");
+  EXPECT_STREQ(rows[17].caption, "Amount");
+  for (size_t r = 18; r < rows.size(); ++r) EXPECT_STREQ(rows[r].caption, "") << "the layout rows left over, at the end";
 }
 
 TEST(EffectTables, TempoDelaysPlaceTheirTimeRowsWhereTheSectionReadsThem) {

@@ -38,8 +38,11 @@ std::string SizeFault(int cls, const UI_FORMINFO& item) {
   }
 }
 
+// Items on exactly the same place share it on purpose (the controls of a row that the parameters' hidden
+// flags show one at a time); a partial overlap is a fault.
 bool Overlap(const UI_FORMINFO& a, const UI_FORMINFO& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  const bool shared = a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+  return !shared && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 bool OnPage(const UI_FORMINFO& i) {
@@ -105,7 +108,8 @@ FormCheckReport CheckForms(const UI_FORMINFOBLOCK& block, const UI_FORMSOURCE* s
       if (std::string size = SizeFault(cls, item); !size.empty()) r.faults.push_back(at + ": " + size);
       if (item.paramId == -1) continue;
       if (cls == kFormClassText) {
-        if (!controlIds.count(item.paramId - 0x17F00))
+        // A second title of a parameter's group carries its label id + kFormSecondTitle.
+        if (!controlIds.count((item.paramId & ~kFormSecondTitle) - 0x17F00))
           r.faults.push_back(at + ": a label whose id is no control's parameter id + 0x17F00");
         continue;
       }

@@ -20,6 +20,8 @@ using FormParamResolver = std::function<bool(int mode, int paramId)>;
 
 // Page size and the place from which items count as off the page on purpose.
 constexpr int kFormPageWidth = 559, kFormPageHeight = 230, kFormOffpage = 1000;
+// Added to a parameter's label id for a second title that stands for the same parameter (a mixer's gate group).
+constexpr int kFormSecondTitle = 0x1000000;
 
 // The forms' ids in their storage order.
 const std::vector<int>& ExpectedFormIds();

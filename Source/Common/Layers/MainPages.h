@@ -12,11 +12,11 @@
 #include "Source/Common/Layers/ProgPlayLayer.h"
 #include "Source/Common/Layers/ProgBasicLayer.h"
 #include "Source/Common/Layers/ProgPitchLayer.h"
-ZEMRA_MAIN_PAGE(ProgFilterLayer, eModeProgEdit)
+#include "Source/Common/Layers/ProgFilterLayer.h"
 #include "Source/Common/Layers/ProgAmpLayer.h"
-ZEMRA_MAIN_PAGE(ProgLFOsLayer, eModeProgEdit)
-ZEMRA_MAIN_PAGE(ProgAMSMixKTrkLayer, eModeProgEdit)
-ZEMRA_MAIN_PAGE(ProgMasterFXLayer, eModeProgEdit)
+#include "Source/Common/Layers/ProgLFOsLayer.h"
+#include "Source/Common/Layers/ProgAMSMixKTrkLayer.h"
+#include "Source/Common/Layers/ProgMasterFXLayer.h"
 ZEMRA_MAIN_PAGE(ProgEasyPlayLayer, eModeProgPlay)
 ZEMRA_MAIN_PAGE(ProgEasyLayer, eModeProgEdit)
 ZEMRA_MAIN_PAGE(CombiPlayLayer, eModeCombiPlay)
@@ -44,12 +44,4 @@ ZEMRA_MAIN_PAGE(GlobalArpeggioPatternLayer, eModeGlobal)
 
 #undef ZEMRA_MAIN_PAGE
 
-// The program's insert-effect page; `withSetup` as the main window builds it.
-class ProgInsertFXLayer : public EditTabPageLayerBase {
- public:
-  ProgInsertFXLayer(IRemoteSynth* synth, bool withSetup) : EditTabPageLayerBase(synth, Q52230::eModeProgEdit), mWithSetup(withSetup) {}
-  bool WithSetup() const { return mWithSetup; }
-
- private:
-  bool mWithSetup;
-};
+#include "Source/Common/Layers/ProgInsertFXLayer.h"

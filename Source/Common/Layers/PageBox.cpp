@@ -1,0 +1,33 @@
+#include "Source/Common/Layers/PageBox.h"
+
+#include "framework/CLumBmp.h"
+
+PageBox::PageBox(XESynthLayer* page, const char* image, int x, int y, int width, int height)
+    : box(new XEControlContainer(false)), page(page) {
+  CLumBmp* back = XEControlCreater::Image(image);
+  box->m_pOwner = page;
+  box->m_pBackground = back;
+  box->m_x = x;
+  box->m_y = y;
+  box->m_width = width ? width : back ? back->GetWidth() : 0;
+  box->m_height = height ? height : back ? back->GetHeight() : 0;
+  factory.m_pBackImage = back;
+  factory.m_iOriginX = x;
+  factory.m_iOriginY = y;
+  page->AddContainer(box);
+}
+
+XEStaticText* PageBox::Label(int x, int y, const char* text, int width, int kind, int id, int hAlign) {
+  return Add(factory.CreateLabel(x, y, text, width, 13, kind, hAlign, 1, id, nullptr));
+}
+
+void PageBox::Place(CLumControl* control, int mode, int pid) {
+  if (!control) return;
+  page->AddControl(control, false);
+  box->AddControl(control);
+  control->Show(false);
+  if (pid == -1) return;
+  control->m_pListener = page;
+  page->LinkControlWithParam(control, mode, pid);
+  page->SynchronizeControlWithParam(control, true);
+}

@@ -1,0 +1,119 @@
+#include "Source/Common/Layers/ProgMasterFXLayer.h"
+
+#include <string>
+
+#include "Source/Common/Controls/CTabControl.h"
+#include "Source/Common/Layers/EffectEditLayer.h"
+#include "Source/Common/Layers/PageBox.h"
+#include "Source/Common/Layers/ProgEditLayer.h"
+#include "framework/CLumBmp.h"
+#include "framework/CLumDrawContext.h"
+
+namespace {
+
+struct Effect {
+  const char* name;
+  int boxX, boxY, onOffId, typeId;
+  const char* level;
+  int knobBoxX, knobBoxY, levelId, levelLabelId;
+};
+constexpr Effect kEffectRows[] = {
+    {"MFX1", 93, 23, 0x1302, 0x1300, "Return 1", 314, 69, 0x1304, -1},
+    {"MFX2", 93, 52, 0x1303, 0x1301, "Return 2", 365, 69, 0x1305, 0x1305 + XESynthLayer::kLabelIdOffset},
+    {"TFX", 438, 51, 0x1601, 0x1600, "Master", 659, 33, 0x1602, -1},
+};
+// The effect editors' slots: master effect 1 and 2, the total effect.
+constexpr int kSlots[] = {5, 6, 7};
+constexpr int kTypeIds[] = {ProgMasterFXLayer::kMFX1TypeId, ProgMasterFXLayer::kMFX2TypeId, ProgMasterFXLayer::kTFXTypeId};
+
+}  // namespace
+
+ProgMasterFXLayer::ProgMasterFXLayer(IRemoteSynth* synth) : TrackShiftedEditTabPageLayer(synth, Q52230::eModeProgPlay) {}
+
+int ProgMasterFXLayer::OnCreate() {
+  CreateControls();
+  CreateSublevelTab();
+  return CTabPageLayer::OnCreate();
+}
+
+void ProgMasterFXLayer::CreateControls() {
+  const int mode = GetTargetMode();
+  PageBox header(this, "Container_Horizontal_1", 9, 5, 0, 0);
+  header.Label(5, 5, "MFX & TFX Routing", 150, PageBox::kCategoryLabel);
+  PageBox routing(this, "Container_Base", 9, 25, 0, 101);
+  for (const Effect& e : kEffectRows) {
+    PageBox box(this, "Container_FxSel", e.boxX, e.boxY, 200, 17);
+    box.Label(6, 3, e.name, 70, PageBox::kParamLabel);
+    box.Add(box.factory.CreateCheckBox(36, 2, e.onOffId, 0), mode, e.onOffId);
+    box.Add(box.factory.CreateSoundSelector(51, 2, XESoundSelector::kEffect, 2, e.typeId, 0), mode, e.typeId);
+    PageBox knob(this, "Container_FxKnob", e.knobBoxX, e.knobBoxY, 0, 0);
+    knob.Label(0, 2, e.level, knob.box->m_width, PageBox::kParamLabel, e.levelLabelId, 1);
+    knob.Add(knob.factory.CreateKnob((knob.box->m_width - 36) / 2, 13, 0, 127, 0, false, 3, e.levelId), mode, e.levelId);
+  }
+  PageBox(this, "Container_MasterFX_Routing", 49, 17, 0, 0);
+}
+
+void ProgMasterFXLayer::CreateSublevelTab() {
+  EditTabPageLayerBase::CreateSublevelTab("Tab_Low_MasterFX", 130, 76);
+  AddSublevelFormPage(new CTabPageLayer(m_pSynth, ""), 0x434, GetTargetMode(), "");
+  for (int e = 0; e < kEffects; ++e) {
+    auto* editor = new EffectEditLayer(m_pSynth, Q52230::eMode(GetTargetMode()), kSlots[e]);
+    editor->Create(GetParentWindow());
+    m_pEffects[e] = editor;
+    editor->OnEffectTypeChanged(GetParamValue(GetTargetMode(), kTypeIds[e]));
+    m_pSublevelTab->AddTabPageLayer(GetParentWindow(), editor);
+  }
+  AddSublevelFormPage(new CTabPageLayer(m_pSynth, ""), 0x433, GetTargetMode(), "");
+}
+
+const char* ProgMasterFXLayer::ChainPicture() const {
+  const int mode = GetTargetMode();
+  if (GetParamValue(mode, kMFX1TypeId) >= EffectEditLayer::kDoubleSizeType) return "Image_MFX2_Line";
+  if (GetParamValue(mode, kChainId) != 1) return "";
+  switch (GetParamValue(mode, kChainDirectionId)) {
+    case 0: return "Image_MFX_Routing_MFX1ToMFX2";
+    case 1: return "Image_MFX_Routing_MFX2ToMFX1";
+    default: return "";
+  }
+}
+
+void ProgMasterFXLayer::OnPostDrawBackground(CLumDrawContext* ctx) {
+  const std::string name = ChainPicture();
+  CLumBmp* picture = name.empty() ? nullptr : XEControlCreater::Image(name);
+  if (!ctx || !picture) return;
+  const bool line = name == "Image_MFX2_Line";
+  ctx->CopyBmpAlpha(line ? 49 : 91, line ? 55 : 35, picture->GetWidth(), picture->GetHeight(), picture, 1.0f, 0, 0);
+}
+
+void ProgMasterFXLayer::TypeChanged(int effect, int typeId) {
+  if (m_pEffects[effect]) m_pEffects[effect]->OnEffectTypeChanged(GetParamValue(GetTargetMode(), typeId));
+}
+
+void ProgMasterFXLayer::OnSectionParamChanged(ISection* section, int paramId) {
+  switch (paramId) {
+    case kMFX2TypeId: TypeChanged(kMFX2, kMFX2TypeId); break;
+    case kTFXTypeId: TypeChanged(kTFX, kTFXTypeId); break;
+    case kMFX1TypeId:
+      TypeChanged(kMFX1, kMFX1TypeId);
+      TypeChanged(kMFX2, kMFX2TypeId);  // a double-size master effect 1 empties master effect 2
+      RequestRefresh();
+      break;
+    case kChainId:
+    case kChainDirectionId: RequestRefresh(); break;
+    default: break;
+  }
+  TrackShiftedEditTabPageLayer::OnSectionParamChanged(section, paramId);
+}
+
+void ProgMasterFXLayer::OnRemoteSynthCurSoundChanged(IRemoteSynth* synth, const Q52230::SSoundIndex& sound) {
+  for (int e = 0; e < kEffects; ++e) TypeChanged(e, kTypeIds[e]);
+  RequestRefresh();
+  TrackShiftedEditTabPageLayer::OnRemoteSynthCurSoundChanged(synth, sound);
+}
+
+void ProgMasterFXLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
+  list.push_back({1000, 0, "Write Program..."});
+  list.push_back({1033, 0, "Copy MFX/TFX..."});
+  list.push_back({1035, 0, "Swap MFX/TFX..."});
+  ProgEditLayer::AppendProgMenuTail(list);
+}
