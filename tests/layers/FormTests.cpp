@@ -80,7 +80,9 @@ class FormCheck : public testing::Test {
 TEST_F(FormCheck, EveryFormPassesAndTheUnauthoredAreListed) {
   const FormCheckReport r = CheckForms(g_uiFormInfoBlock, g_uiFormSources, g_uiFormSourceCount, resolve);
   for (const std::string& f : r.faults) ADD_FAILURE() << f;
-  EXPECT_EQ(r.pending.size() + 2, 74u) << "0x41A and its twin are authored";
+  size_t authored = 0;
+  for (int f = 0; f < g_uiFormSourceCount; ++f) authored += g_uiFormSources[f].authored ? 1 : 0;
+  EXPECT_EQ(r.pending.size() + authored, 74u) << "every form not authored is listed as pending";
   for (const std::string& p : r.pending) std::printf("not yet authored: %s\n", p.c_str());
 }
 
