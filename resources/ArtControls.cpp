@@ -385,7 +385,7 @@ void AddControlArt(std::vector<ArtImage>& table) {
            DrawLcdSelector);
   AddSized(table, "SoundSelector_Box_", {"108X13", "95X13", "79X13", "46X13", "94x11"}, DrawBoxSelector);
   table.push_back({"SoundSelector_Box_Tiny", 64, 13, 1, DrawBoxSelector, 0});
-  table.push_back({"SoundSelector_Box_Fx", 120, 15, 1, DrawBoxSelector, 0});
+  table.push_back({"SoundSelector_Box_Fx", 106, 13, 1, DrawBoxSelector, 0});
   table.push_back({"SoundSelector_Box_Elements", 140, 13, 1, DrawBoxSelector, 0});
   table.push_back({"Container_FlavorSel", 104, 62, 1, DrawFlavorFrame, 0});
   table.push_back({"UpdownSelector", 96, 17, 1, DrawUpdownSelector, 0});

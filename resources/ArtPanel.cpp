@@ -276,8 +276,8 @@ const TabStrip kTabStrips[] = {
     {"Tab_BlueBrowser_Browser", 76, 31, 2, 2, 5, {""}},
     // The edit pages' sub-level strips: tabs 76 x 34 with a gap of 5 and extras 2 and 4, one per sub-page.
     {"Tab_Low_Prog_Play", 76, 34, 5, 2, 4, {"Main", "Arp", "Tone Adj"}},
-    {"Tab_Low_Prog_Basic", 76, 34, 5, 2, 4, {"Basic", "Drum Trk", "X-Y", "Arp", "Note On"}},
-    {"Tab_Low_Prog_Pitch", 76, 34, 5, 2, 4, {"OSC1", "OSC2", "Pitch 1", "Pitch 2", "Pitch EG"}},
+    {"Tab_Low_Prog_Basic", 76, 34, 5, 2, 4, {"Basic", "Note On", "SW/Knob", "Arp", "Drum Trk"}},
+    {"Tab_Low_Prog_Pitch", 76, 34, 5, 2, 4, {"OSC1", "Pitch 1", "OSC2", "Pitch 2", "Pitch EG"}},
     {"Tab_Low_Prog_Filter", 76, 34, 5, 2, 4,
      {"F1 Basic", "F1 Mod", "F1 LFO", "F1 EG", "F2 Basic", "F2 Mod", "F2 LFO", "F2 EG"}},
     {"Tab_Low_Prog_Amp", 76, 34, 5, 2, 4, {"Amp1", "Amp1 Mod", "Amp1 EG", "Amp2", "Amp2 Mod", "Amp2 EG", "EQ"}},

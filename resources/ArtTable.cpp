@@ -6,5 +6,6 @@ std::vector<ArtImage> ArtTable() {
   AddControlArt(table);
   AddGraphArt(table);
   AddPanelArt(table);
+  AddProgPageArt(table);
   return table;
 }

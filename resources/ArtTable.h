@@ -38,6 +38,8 @@ void AddControlArt(std::vector<ArtImage>& table);
 void AddGraphArt(std::vector<ArtImage>& table);
 // The main window's panel, pages, switches, keyboard, wheel and tab strips.
 void AddPanelArt(std::vector<ArtImage>& table);
+// The program pages' overview boxes, small switches, keyboard and form pictures.
+void AddProgPageArt(std::vector<ArtImage>& table);
 // Draws every frame of an image and encodes it as PNG bytes.
 bool ArtRenderPNG(const ArtImage& image, std::vector<unsigned char>* png);
 // Releases Cairo's and fontconfig's caches, so leak checkers see a clean exit; draw nothing afterwards.

@@ -15,19 +15,22 @@
 #include "framework/ToolArgs.h"
 #include "tools/ControlGallery.h"
 #include "tools/FormGallery.h"
+#include "tools/PageGallery.h"
 
 namespace {
 
 constexpr int kTickMs = 20;
 
 const char kUsage[] =
-    "usage: zemra-gallery [--graphs | --factory | --form ID] [--save FILE.png] [--zoom N] [--bundle DIR] [--help]\n"
+    "usage: zemra-gallery [--graphs | --factory | --form ID | --page NAME] [--save FILE.png] [--zoom N] [--bundle DIR] [--help]\n"
     "  shows one of each editor control in a window on the X display, or writes them to a PNG file\n"
     "  --graphs      the page of graph controls\n"
     "  --factory     one control of every style the control factory builds, and each mode's tab strip\n"
     "  --form ID     a compiled-in page form (e.g. 0x41A) built and bound to a synth model that is not connected\n"
+    "  --page NAME   a page of the main window (its class name, e.g. ProgPlayLayer) built as the main window\n"
+    "                builds it, bound to a synth model connected to the simulated instrument; --page list names them\n"
     "  --save FILE   writes the page to FILE as a PNG instead of showing it\n"
-    "  --zoom N      enlarges the PNG N times (1 to 8)\n"
+    "  --zoom N      enlarges the PNG N times (1 to 8; not with --page)\n"
     "  --bundle DIR  takes the images from the plug-in bundle DIR (default: the build's)\n";
 
 class GalleryWindow : public CLumWindow {
@@ -39,23 +42,25 @@ class GalleryWindow : public CLumWindow {
   int OnTimer() override {
     if (gallery) gallery->Idle(kTickMs);
     if (form) form->Idle(kTickMs);
+    if (page) page->Idle(kTickMs);
     return 1;
   }
   ControlGallery* gallery = nullptr;
   FormGallery* form = nullptr;
+  PageGallery* page = nullptr;
   bool closed = false;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string save, bundle = ZEMRA_BUNDLE_DIR;
+  std::string save, bundle = ZEMRA_BUNDLE_DIR, pageName;
   int zoom = 1, formId = -1;
   ControlGallery::Page page = ControlGallery::kControls;
   using zemra::tools::RefuseArgument;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    const bool takesValue = a == "--save" || a == "--zoom" || a == "--bundle" || a == "--form";
+    const bool takesValue = a == "--save" || a == "--zoom" || a == "--bundle" || a == "--form" || a == "--page";
     if (takesValue && (i + 1 >= argc || !*argv[i + 1])) RefuseArgument("zemra-gallery", "missing value for " + a, kUsage);
     if (a == "--save") save = argv[++i];
     else if (a == "--zoom") zoom = int(zemra::tools::ParseNumber("zemra-gallery", "--zoom", argv[++i], 1, 8, kUsage));
@@ -63,8 +68,13 @@ int main(int argc, char** argv) {
     else if (a == "--graphs") page = ControlGallery::kGraphs;
     else if (a == "--factory") page = ControlGallery::kFactory;
     else if (a == "--form") formId = int(zemra::tools::ParseNumber("zemra-gallery", "--form", argv[++i], 0, 0xFFFF, kUsage));
+    else if (a == "--page") pageName = argv[++i];
     else if (a == "--help" || a == "-h") zemra::tools::PrintUsage(kUsage);
     else RefuseArgument("zemra-gallery", "unknown option '" + a + "'", kUsage);
+  }
+  if (pageName == "list") {
+    std::printf("%s", PageGallery::Names().c_str());
+    return 0;
   }
   const bool onScreen = save.empty() && compat::x11::InstallBackendForEnvironment();
   // Without a display and without a file there is nothing to show the gallery on.
@@ -78,18 +88,23 @@ int main(int argc, char** argv) {
   {
     auto* window = new GalleryWindow;
     char title[] = "Zemra controls";
-    const bool forms = formId >= 0;
-    const int width = forms ? FormGallery::kWidth : ControlGallery::WidthOf(page);
-    const int height = forms ? FormGallery::kHeight : ControlGallery::HeightOf(page);
+    const bool forms = formId >= 0, pages = !pageName.empty();
+    const int width = pages ? PageGallery::kWidth : forms ? FormGallery::kWidth : ControlGallery::WidthOf(page);
+    const int height = pages ? PageGallery::kHeight : forms ? FormGallery::kHeight : ControlGallery::HeightOf(page);
     if (!window->Create(title, 60, 60, width, height, 0, nullptr, nullptr, nullptr)) {
       std::fprintf(stderr, "no window\n");
       return 1;
     }
     std::unique_ptr<ControlGallery> gallery;
     std::unique_ptr<FormGallery> form;
+    std::unique_ptr<PageGallery> mainPage;
     bool built = false;
     std::string error;
-    if (forms) {
+    if (pages) {
+      mainPage = std::make_unique<PageGallery>();
+      built = mainPage->Build(window, bundle, pageName);
+      error = mainPage->Error();
+    } else if (forms) {
       form = std::make_unique<FormGallery>();
       built = form->Build(window, bundle, formId);
       error = form->Error();
@@ -104,11 +119,17 @@ int main(int argc, char** argv) {
     }
     window->gallery = gallery.get();
     window->form = form.get();
+    window->page = mainPage.get();
     window->Show();
     window->Activate();
     if (gallery) gallery->DrawAll();
-    if (!save.empty()) {
-      if (!(gallery ? gallery->SavePNG(save, zoom) : form->SavePNG(save, zoom))) {
+    if (!save.empty() && mainPage && !built) {
+      // Nothing to save: the error says why.
+    } else if (!save.empty()) {
+      if (mainPage) mainPage->Idle(kTickMs);
+      const bool saved = mainPage ? mainPage->SavePNG(save)
+                         : gallery ? gallery->SavePNG(save, zoom) : form->SavePNG(save, zoom);
+      if (!saved) {
         std::fprintf(stderr, "cannot write %s\n", save.c_str());
         status = 1;
       }
@@ -119,6 +140,8 @@ int main(int argc, char** argv) {
     }
     window->gallery = nullptr;
     window->form = nullptr;
+    window->page = nullptr;
+    mainPage.reset();
     gallery.reset();  // its controls and layer go before the window
     form.reset();
     window->Destroy();  // deletes it

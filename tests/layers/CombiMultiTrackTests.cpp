@@ -9,6 +9,7 @@
 #include "Source/Common/Layers/CombiMultiKeyVelZoneLayer.h"
 #include "Source/Common/Layers/CombiMultiPlayLayer.h"
 #include "Source/Common/Layers/CombiMultiToneAdjustTabPageLayer.h"
+#include "Source/Common/Layers/ProgPlayLayer.h"
 #include "Source/Common/Layers/XEControlContainer.h"
 #include "tests/layers/CombiMultiFixture.h"
 
@@ -103,7 +104,7 @@ TEST_P(Tracks, ClickingAnIndicatorSelectsItsTrackAndInAMultiMakesItTheInstrument
 }
 
 // A stand-in main window: records the edit page each jump asks for.
-class PageSelectStandIn : public XELayerBase, public IEditPageSelect {
+class PageSelectStandIn : public pagetest::MainWindowStandIn, public IEditPageSelector {
  public:
   void SelectEditTabPage(int mode, int page, int subPage) override { jumps.push_back({mode, page, subPage}); }
   std::vector<std::array<int, 3>> jumps;

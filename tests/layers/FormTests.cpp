@@ -80,9 +80,13 @@ class FormCheck : public testing::Test {
 TEST_F(FormCheck, EveryFormPassesAndTheUnauthoredAreListed) {
   const FormCheckReport r = CheckForms(g_uiFormInfoBlock, g_uiFormSources, g_uiFormSourceCount, resolve);
   for (const std::string& f : r.faults) ADD_FAILURE() << f;
-  size_t authored = 0;
-  for (int f = 0; f < g_uiFormSourceCount; ++f) authored += g_uiFormSources[f].authored ? 1 : 0;
-  EXPECT_EQ(r.pending.size() + authored, 74u) << "every form not authored is listed as pending";
+  // The forms of the pages built so far are authored.
+  for (int id : {0x41A, 0x41E, 0x401, 0x402, 0x403, 0x404, 0x405, 0x407, 0x412, 0x413, 0x414, 0x415, 0x417, 0x418,
+                 0x419, 0x42A, 0x42B, 0x42C, 0x42D, 0x42E, 0x42F, 0x430, 0x436, 0x437, 0x438, 0x445, 0x446, 0x447}) {
+    char name[16];
+    std::snprintf(name, sizeof name, "form 0x%X ", unsigned(id));
+    for (const std::string& p : r.pending) EXPECT_NE(p.rfind(name, 0), 0u) << p;
+  }
   for (const std::string& p : r.pending) std::printf("not yet authored: %s\n", p.c_str());
 }
 

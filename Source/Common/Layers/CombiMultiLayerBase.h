@@ -14,13 +14,6 @@
 class CTRZCtrlFlash;
 class XEControlCreater;
 
-// The main window as the play pages see it: it shows an edit page and sub-page of a mode.
-class IEditPageSelect {
- public:
-  virtual ~IEditPageSelect() = default;
-  virtual void SelectEditTabPage(int mode, int page, int subPage) = 0;
-};
-
 class CombiMultiLayerBase : public EditTabPageLayerBase, public IMIDIReceiver {
  public:
   static constexpr int kNumTracks = 16;

@@ -5,6 +5,7 @@
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/Controls/XEControlCreater.h"
 #include "Source/Common/Layers/CombiMultiToneAdjustTabPageLayer.h"
+#include "Source/Common/Layers/ProgPlayLayer.h"
 #include "Source/Common/Layers/UIFormInfo.h"
 #include "Source/Common/Layers/XEControlContainer.h"
 
@@ -103,8 +104,7 @@ int BackgroundClick(CombiMultiLayerBase& page, int x, int y, int playMode, int e
     if (x < g->m_x || x > g->m_x + g->m_width || y < g->m_y || y > g->m_y + g->m_height) continue;
     int target = 0, sub = 0;
     if (!combimultiplay::EditPageOfClick(g->m_iId, y - g->m_y, &target, &sub)) break;
-    CTabControl* owner = page.GetOwnerTab();
-    if (auto* main = owner ? dynamic_cast<IEditPageSelect*>(owner->GetLayer()) : nullptr)
+    if (auto* main = dynamic_cast<IEditPageSelector*>(page.FindMainWindow()))
       main->SelectEditTabPage(target == 0 ? playMode : editMode, target, sub);
     break;
   }

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "Source/Common/Controls/CTabControl.h"
+#include "Source/Common/Controls/XEControlCreater.h"
 #include "Source/Common/Controls/XESelector.h"
+#include "Source/Common/Layers/UIFormInfo.h"
 #include "Source/Common/Layers/XEControlContainer.h"
 #include "framework/ResourceManager.h"
 
@@ -37,6 +39,53 @@ bool EditTabPageLayerBase::CreateSublevelTabWithPageSelect(const std::string& im
 void EditTabPageLayerBase::SetActiveSublevelTabIndex(int index, bool redraw) {
   if (!m_pSublevelTab) return;
   m_pSublevelTab->SetActivePageByIndex(std::clamp(index, 0, m_pSublevelTab->GetTabPageCount()), redraw);
+}
+
+int EditTabPageLayerBase::GetActiveSublevelTabIndex() const {
+  return m_pSublevelTab ? m_pSublevelTab->GetActiveIndex() : -1;
+}
+
+CTabPageLayer* EditTabPageLayerBase::AddSublevelFormPage(CTabPageLayer* page, int formId, int mode,
+                                                        const std::string& background) {
+  UIFormManager* forms = UIFormManager::GetInstance();
+  const UI_FORMINFO* form = forms ? forms->GetLayerFormInfoById(formId) : nullptr;
+  page->SetTargetMode(mode);
+  if (!m_pSublevelTab || !form || !page->Create(form, GetParentWindow(), background)) {
+    delete page;
+    return nullptr;
+  }
+  m_pSublevelTab->AddTabPageLayer(GetParentWindow(), page);
+  return page;
+}
+
+XEControlContainer* EditTabPageLayerBase::AddBox(int id, int x, int y, int width, int height, const std::string& image,
+                                                 XEControlCreater* creater) {
+  ResourceManager* r = ResourceManager::GetInstance();
+  auto* box = new XEControlContainer(false);
+  box->m_pOwner = this;
+  box->m_iId = id;
+  box->m_x = x, box->m_y = y, box->m_width = width, box->m_height = height;
+  box->m_pBackground = r && !image.empty() ? r->LoadImage(image) : nullptr;
+  AddContainer(box);
+  if (creater) {
+    creater->m_pBackImage = box->m_pBackground;
+    creater->m_iOriginX = x;
+    creater->m_iOriginY = y;
+  }
+  return box;
+}
+
+CLumControl* EditTabPageLayerBase::Place(CLumControl* control, XEControlContainer* box, int mode, int paramId) {
+  if (!control) return nullptr;
+  AddControl(control, false);
+  control->m_pListener = this;
+  if (box) box->AddControl(control);
+  control->Show(false);
+  if (paramId != -1) {
+    LinkControlWithParam(control, mode, paramId);
+    XESynthLayer::SynchronizeControlWithParam(control, true);
+  }
+  return control;
 }
 
 // Names of stored sounds may have changed: every control shows its parameter again at once.

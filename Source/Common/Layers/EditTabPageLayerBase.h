@@ -9,6 +9,9 @@
 #include "Source/Common/Layers/CTabPageLayer.h"
 #include "Source/Common/Layers/MenuItemInfo.h"
 
+class XEControlContainer;
+class XEControlCreater;
+
 class EditTabPageLayerBase : public CTabPageLayer {
  public:
   EditTabPageLayerBase(IRemoteSynth* synth, Q52230::eMode mode);
@@ -19,9 +22,24 @@ class EditTabPageLayerBase : public CTabPageLayer {
   virtual bool CreateSublevelTab(const std::string& image, int y, int tabWidth);
   virtual bool CreateSublevelTabWithPageSelect(const std::string& image, int y, int tabWidth, int tabsPerPage);
   void SetActiveSublevelTabIndex(int index, bool redraw);
+  // The active sub-level tab's index; -1 without a strip.
+  int GetActiveSublevelTabIndex() const;
+  // Builds `page` (owned by the strip from here on) from form `formId` bound in `mode`, on this page's window
+  // and `background` (empty: the framework's default), and adds it to the sub-level tab strip. Null (and
+  // `page` deleted) when there is no strip or no such form.
+  CTabPageLayer* AddSublevelFormPage(CTabPageLayer* page, int formId, int mode, const std::string& background);
 
   void OnRefresh() override;
   int OnLumCtrlMouseLButtonDown(CLumControl* control, int x, int y, int modifiers) override;
+
+ protected:
+  // A framed box drawn under its controls at a refresh (the page owns it); `creater` is set to place controls
+  // inside it: box-relative positions, the box's image behind them.
+  XEControlContainer* AddBox(int id, int x, int y, int width, int height, const std::string& image,
+                             XEControlCreater* creater);
+  // Puts a made control on the page (and in `box`), shown, with the page as its listener; when `paramId` is
+  // not -1 binds it in `mode` and shows the parameter at once. Null stays null.
+  CLumControl* Place(CLumControl* control, XEControlContainer* box, int mode = -1, int paramId = -1);
 
  private:
   bool MakeSublevelTab(const struct stTabControlCreateParam& param);

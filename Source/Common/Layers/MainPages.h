@@ -13,11 +13,11 @@
     explicit Name(IRemoteSynth* synth) : EditTabPageLayerBase(synth, Q52230::Mode) {} \
   };
 
-ZEMRA_MAIN_PAGE(ProgPlayLayer, eModeProgPlay)
-ZEMRA_MAIN_PAGE(ProgBasicLayer, eModeProgEdit)
-ZEMRA_MAIN_PAGE(ProgPitchLayer, eModeProgEdit)
+#include "Source/Common/Layers/ProgPlayLayer.h"
+#include "Source/Common/Layers/ProgBasicLayer.h"
+#include "Source/Common/Layers/ProgPitchLayer.h"
 ZEMRA_MAIN_PAGE(ProgFilterLayer, eModeProgEdit)
-ZEMRA_MAIN_PAGE(ProgAmpLayer, eModeProgEdit)
+#include "Source/Common/Layers/ProgAmpLayer.h"
 ZEMRA_MAIN_PAGE(ProgLFOsLayer, eModeProgEdit)
 ZEMRA_MAIN_PAGE(ProgAMSMixKTrkLayer, eModeProgEdit)
 ZEMRA_MAIN_PAGE(ProgMasterFXLayer, eModeProgEdit)

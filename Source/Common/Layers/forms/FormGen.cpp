@@ -307,6 +307,7 @@ class Builder {
 
   void Place(Item* item, const Line& l, std::map<std::string, size_t>& o, const Context& ctx) {
     if (o.count("kind")) item->kind = Num(l, o["kind"], ctx);
+    if (o.count("image")) item->font = Word(l, o["image"]);
     if (offpage) {
       item->x = kOffpageX;
       item->y = kOffpageY + 20 * offpageCount++;

@@ -1,0 +1,91 @@
+#include "tools/PageGallery.h"
+
+#include "Source/Common/FontManager/FontManager.h"
+#include "Source/Common/Layers/PageRegistry.h"
+#include "Source/Common/Layers/UIFormInfo.h"
+#include "compat/toolbox/EventLoop.h"
+#include "compat/window/HeadlessWindows.h"
+#include "framework/LumWindow.h"
+#include "framework/ResourceManager.h"
+#include "sim/SimInstrument.h"
+#include "synth/RemoteSynthImpl.h"
+#include "tools/ControlGallery.h"
+
+struct PageGallery::Parts {
+  CLumWindow* window = nullptr;
+  zemra::sim::SimInstrument sim;
+  std::unique_ptr<Q52230::CRemoteSynthImpl> model;
+  EditTabPageLayerBase* page = nullptr;
+  bool managers = false;
+};
+
+PageGallery::PageGallery() : m_parts(std::make_unique<Parts>()) {}
+
+PageGallery::~PageGallery() {
+  if (EditTabPageLayerBase* page = m_parts->page) {
+    if (CLumWindow* w = page->GetParentWindow()) w->RemoveLayer(page, false);
+    page->Destroy();
+    delete page;
+  }
+  if (m_parts->model) m_parts->model->Disconnect();
+  m_parts->model.reset();
+  m_parts->sim.Unregister();
+  if (m_parts->managers) {
+    UIFormManager::Uninitialize();
+    FontManager::Uninitialize();
+    ResourceManager::Uninitialize();
+  }
+}
+
+std::string PageGallery::Names() {
+  std::string names;
+  for (const PageRegistryEntry& e : RegisteredPages()) names += std::string(e.name) + "\n";
+  return names;
+}
+
+bool PageGallery::Build(CLumWindow* window, const std::string& bundleDir, const std::string& pageName) {
+  const PageRegistryEntry* entry = FindRegisteredPage(pageName);
+  if (!entry) {
+    m_error = "no page '" + pageName + "'; the pages are:\n" + Names();
+    return false;
+  }
+  m_parts->managers = ResourceManager::Initialize() && FontManager::Initialize() && UIFormManager::Initialize();
+  if (!m_parts->managers || !GalleryUseBundle(bundleDir)) {
+    m_error = "no generated images in " + bundleDir;
+    return false;
+  }
+  if (!m_parts->sim.Register()) {
+    m_error = "the simulated instrument could not appear on the virtual MIDI system";
+    return false;
+  }
+  m_parts->model = std::make_unique<Q52230::CRemoteSynthImpl>(nullptr);
+  if (!m_parts->model->Connect(false, false)) {
+    m_error = "the simulated instrument did not answer: " + m_parts->model->GetStatusText();
+    return false;
+  }
+  compat::PumpPendingEvents();
+  m_parts->window = window;
+  m_parts->page = BuildRegisteredPage(*entry, m_parts->model.get(), window);
+  if (!m_parts->page) {
+    m_error = "the page " + pageName + " was not built";
+    return false;
+  }
+  // Two ticks: the first shows the sub-level tab's active page, the second draws it.
+  Idle(0);
+  Idle(0);
+  return true;
+}
+
+void PageGallery::Idle(int elapsedMs) {
+  CLumWindow* window = m_parts->window;
+  if (!window) return;
+  for (int i = 0; i < window->GetLayerCount(); ++i) {
+    auto* layer = dynamic_cast<XELayerBase*>(window->GetLayerByIndex(i));
+    if (layer && layer->IsVisible()) layer->Idle(elapsedMs);
+  }
+  window->FlushUpdateRect();
+}
+
+bool PageGallery::SavePNG(const std::string& path) const {
+  return m_parts->window && compat::headless::SaveWindowAsPNG(m_parts->window->GetWindowRef(), path.c_str());
+}

@@ -1,0 +1,27 @@
+#pragma once
+// One page of the main window built as the main window builds it, bound to a synth model connected to the
+// simulated instrument over the virtual MIDI system: the gallery tool shows it or saves the window as a PNG.
+#include <memory>
+#include <string>
+
+class CLumWindow;
+
+class PageGallery {
+ public:
+  static constexpr int kWidth = 804, kHeight = 403;  // the main tab's page background
+
+  PageGallery();
+  ~PageGallery();
+  // The registered page names, one a line.
+  static std::string Names();
+  bool Build(CLumWindow* window, const std::string& bundleDir, const std::string& pageName);
+  // Runs the window's page layers' idle ticks and flushes what they drew.
+  void Idle(int elapsedMs);
+  bool SavePNG(const std::string& path) const;
+  const std::string& Error() const { return m_error; }
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> m_parts;
+  std::string m_error;
+};
