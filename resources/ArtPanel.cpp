@@ -94,7 +94,7 @@ void DrawPanelButton(cairo_t* cr, const ArtImage& im, int frame) {
 }
 
 // A labelled panel button: no LED, the label lights amber when on. The label is the image's arg in the table.
-const char* const kButtonLabels[] = {"TONE", "USER", "ARP", "UTIL", "BROWSE", "OK", "Cancel", "ON", "M"};
+const char* const kButtonLabels[] = {"TONE", "USER", "ARP", "UTIL", "BROWSE", "OK", "Cancel", "ON"};
 void DrawLabelledButton(cairo_t* cr, const ArtImage& im, int frame) {
   const bool on = frame == 1;
   RaisedBox(cr, 0, 0, im.width, im.height, kBoxRadius, kPanelRaised, on);
@@ -362,7 +362,7 @@ void AddPanelArt(std::vector<ArtImage>& table) {
       {"Container_Horizontal_Sub4", 260, 72, kBox},
       // The combination and multi pages' groups.
       {"Container_HorizontalBar", 798, 18, kContainer},  {"Container_KeyZone_Timbre", 44, 22, kBox},
-      {"Container_EQ_Timbre", 49, 395, kBox},            {"Container_ProgPlay_Overview_ARP", 120, 58, kBox},
+      {"Container_EQ_Timbre", 45, 395, kBox},            {"Container_ProgPlay_Overview_ARP", 120, 58, kBox},
       {"Container_CombiPlay_FX", 120, 122, kBox},
   };
   for (const Back& b : panels) table.push_back({b.name, b.width, b.height, 1, DrawBackground, b.kind});
@@ -378,7 +378,6 @@ void AddPanelArt(std::vector<ArtImage>& table) {
   table.push_back({"Switch_Arrow_Down", 14, 12, 1, DrawArrowSwitch, 2});
   table.push_back({"Switch_CheckBox", 13, 13, 2, DrawCheckBox, 0});
   table.push_back({"Switch_CheckBox_Medium", 11, 11, 2, DrawCheckBox, 0});
-  table.push_back({"Switch_Mute", 13, 13, 2, DrawLabelledButton, 8});
   table.push_back({"Image_Keyboard_Big", 736, 28, 1, DrawKeyRange, 0});
   table.push_back({"Image_Keyboard", 527, 28, 1, DrawKeyRange, 0});
   table.push_back({"Image_VelocityScale", 736, 18, 1, DrawVelocityScale, 0});

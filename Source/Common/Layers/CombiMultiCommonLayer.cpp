@@ -4,14 +4,19 @@
 #include <cstdio>
 
 #include "Source/Common/Controls/XEControlCreater.h"
+#include "Source/Common/FontManager/FontManager.h"
 #include "Source/Common/Layers/XEControlContainer.h"
 #include "framework/CLumBmp.h"
 #include "framework/ResourceManager.h"
+#include "style/PanelStyle.h"
 
 namespace {
 
 constexpr int kLabelW = 70, kLabelH = 13;
+constexpr int kZoneBarWidth = 525;  // over the keyboard picture
 constexpr unsigned kLabelColour = 0xFF000000u;
+// The narrow font's glyphs take the colour they are drawn in.
+constexpr unsigned kNarrowColour = panelstyle::ArgbOf(panelstyle::kTextOnPanel);
 
 int ImageWidth(const char* name) {
   ResourceManager* r = ResourceManager::GetInstance();
@@ -48,7 +53,8 @@ void CombiMultiCommonLayer::CreateSetupControls() {
     c.m_iOriginY = y;
   };
   const auto label = [&](int x, int y, const char* text, const char* font = "FontGeneva9", int w = kLabelW) {
-    return AddPlain(c.CreateStaticText(x, y, w, kLabelH, text, font, kLabelColour, 0, 1, -1, nullptr), false);
+    const unsigned colour = font == FontManager::FontName_W4H9 ? kNarrowColour : kLabelColour;
+    return AddPlain(c.CreateStaticText(x, y, w, kLabelH, text, font, colour, 0, 1, -1, nullptr), false);
   };
   const auto title = [&](const char* text) { group->AddControl(label(5, 5, text, "FontArialB12", 150)); };
   const auto bound = [&](CLumControl* control, int kind) { return AddBound(control, GetParamId(kind, 0, 0)); };
@@ -90,39 +96,33 @@ void CombiMultiCommonLayer::CreateSetupControls() {
   for (const auto& [y, name, bottom, top] : {std::tuple{77, "Keyboard", kKeyBottom, kKeyTop},
                                                std::tuple{149, "Velocity", kVelBottom, kVelTop}}) {
     label(15, y, name);
-    label(85, y, "Bottom");
+    label(85, y, "Bottom", "FontGeneva9", 40);
     field(125, y, bottom);
-    label(205, y, "Top");
+    label(205, y, "Top", "FontGeneva9", 40);
     field(245, y, top);
   }
   const int barX = 250 - (Q + 10);
-  m_pKeyZoneBar = c.CreateZoneSlopeBar(barX, 100, kKeyZoneBarId, 525);
-  AddPlain(m_pKeyZoneBar);
-  m_pKeyZoneBar->SetMinIntValue(0, true);
-  m_pKeyZoneBar->SetMaxIntValue(127, true);
-  m_pVelZoneBar = c.CreateZoneSlopeBar(barX, 172, kVelZoneBarId, 525);
-  AddPlain(m_pVelZoneBar);
-  m_pVelZoneBar->SetMinIntValue(1, true);
-  m_pVelZoneBar->SetMaxIntValue(127, true);
+  m_pKeyZoneBar = AddZoneBar(c, barX, 100, kKeyZoneBarId, kZoneBarWidth, 10, "_Keys", 0);
+  m_pVelZoneBar = AddZoneBar(c, barX, 172, kVelZoneBarId, kZoneBarWidth, 10, "_Keys", 1);
   SynchronizeAllControlWithParam(GetParamSection(GetTargetMode(), GetParamId(kKeyTop, 0, 0)), true);
   UpdateDrTrkZone();
 
   open(9, H1 + 218, "Container_Horizontal_1", W1, H1);
   title("Controllers");
   open(9, 2 * H1 + 218, "Container_Base", 2 * Q, 135);
-  label(10, 5, "Panel Switch Assign", "FontHelvB11", 120);
+  label(10, 5, "Panel Switch Assign", "FontHelvB11", 160);
   for (int sw = 0; sw < 2; ++sw) {
     const int x = sw * Q, first = sw == 0 ? kSw1 : kSw2;
     const char* names[2][3] = {{"SW1", "SW1 Assign", "SW1 Mode"}, {"SW2", "SW2 Assign", "SW2 Mode"}};
     label(x + 33, 23, names[sw][0]);
     checkbox(x + 15, 23, first);
-    label(x + 15, 41, names[sw][1]);
+    label(x + 15, 41, names[sw][1], FontManager::FontName_W4H9, 56);
     selector(x + 73, 41, XESoundSelector::kParameter, 6, first + 1);
-    label(x + 15, 59, names[sw][2]);
+    label(x + 15, 59, names[sw][2], FontManager::FontName_W4H9, 56);
     dropdown(x + 73, 59, first + 2);
   }
   open(2 * Q + 9, 2 * H1 + 218, "Container_Base", 2 * Q, 135);
-  label(10, 5, "Realtime Control Knob Assign", "FontHelvB11", 180);
+  label(10, 5, "Realtime Control Knob Assign", "FontHelvB11", 230);
   for (int n = 1; n <= 4; ++n) {
     char text[16];
     std::snprintf(text, sizeof text, "USER [%d]", n);

@@ -1,9 +1,13 @@
 #include "Source/Common/Layers/CombiMultiEQLayer.h"
 
 #include "Source/Common/Controls/XEControlCreater.h"
+#include "Source/Common/FontManager/FontManager.h"
 #include "Source/Common/Layers/XEControlContainer.h"
+#include "style/PanelStyle.h"
 
 namespace {
+// The narrow font's glyphs take the colour they are drawn in.
+constexpr unsigned kLabelColour = panelstyle::ArgbOf(panelstyle::kTextOnPanel);
 // Offsets within a track's parameters, by kind.
 constexpr int kOffsets[] = {0x2A, 0x2C, 0x2B, 0x30, 0x2D, 0x2F, 0x2E};
 int EQParamId(int kind, int track, int trackBase) {
@@ -36,7 +40,7 @@ void CombiMultiEQLayer::CreateSetupControls() {
     c.m_iOriginY = y;
     CreateTimbreNumbers(&c, group, t, 0, 5);
     const auto label = [&](int ly, const char* text) {
-      group->AddControl(AddPlain(c.CreateStaticText(1, ly, 46, 13, text, "FontGeneva9", 0xFF000000u, 1, 1, -1, nullptr),
+      group->AddControl(AddPlain(c.CreateStaticText(0, ly, 45, 13, text, FontManager::FontName_W4H9, kLabelColour, 1, 1, -1, nullptr),
                                  false));
     };
     const auto bind = [&](CLumControl* control, int kind, bool member) {

@@ -5,8 +5,10 @@
 #include <typeinfo>
 
 #include "Source/Common/Controls/XEControlCreater.h"
+#include "Source/Common/FontManager/FontManager.h"
 #include "Source/Common/Layers/XEControlContainer.h"
 #include "model/StringConverter.h"
+#include "style/PanelStyle.h"
 
 namespace {
 
@@ -15,6 +17,10 @@ constexpr int kVelSlopes[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88, 96
 constexpr int kBarWidth = 736;  // the 128 notes over the keyboard picture
 constexpr int kBarHeight = 5;   // sixteen bars, one above the other
 constexpr int kGroupWidth = 786;
+// Timbre columns: the fields of timbre t at page x kFirstColumn + kColumnPitch t, under its header.
+constexpr int kFirstColumn = 96, kColumnPitch = 44, kRowLabelWidth = 80;
+// The narrow font's glyphs take the colour they are drawn in.
+constexpr unsigned kLabelColour = panelstyle::ArgbOf(panelstyle::kTextOnPanel);
 
 int Clamped(int index) { return std::clamp(index, 0, 15); }
 
@@ -79,7 +85,8 @@ void CombiMultiKeyVelZoneLayer::CreateKeyZoneControls() {
     c.m_iOriginY = g->m_y;
   };
   for (int t = 0; t < GetNumTracks(); ++t) {
-    XEControlContainer* header = MakeGroup(88 + 45 * t, 5, "Container_KeyZone_Timbre", 0, 0, IsMulti());
+    XEControlContainer* header =
+        MakeGroup(kFirstColumn - 2 + kColumnPitch * t, 5, "Container_KeyZone_Timbre", 0, 0, IsMulti());
     AddContainer(header);
     AddTrackShiftList(t / 8, header);
     originAt(header);
@@ -88,7 +95,7 @@ void CombiMultiKeyVelZoneLayer::CreateKeyZoneControls() {
   XEControlContainer* title = MakeGroup(9, 5, "Container_Horizontal_1", 78);
   AddContainer(title);
   originAt(title);
-  title->AddControl(AddPlain(c.CreateLabel(5, 5, "K/V Zone", 60, 13, 1, 0, 1, -1, nullptr), false));
+  title->AddControl(AddPlain(c.CreateLabel(5, 5, "K/V Zone", 72, 13, 2, 0, 1, -1, nullptr), false));
   const int offsets[4] = {kTopKey, kBottomKey, kTopKeySlope, kBottomKeySlope};
   CreateZoneHalf(26, 98, 115, "Key", offsets, kKeyBarId, 0, m_keyBars);
 }
@@ -111,10 +118,12 @@ void CombiMultiKeyVelZoneLayer::CreateZoneHalf(int rowsY, int graphY, int graphH
     c.m_pBackImage = row->m_pBackground;
     c.m_iOriginX = row->m_x;
     c.m_iOriginY = row->m_y;
-    AddPlain(c.CreateLabel(8, 2, kRowLabels[key ? 0 : 1][r], 81, 13, 0, 0, 1, -1, nullptr), false);
+    AddPlain(c.CreateStaticText(4, 2, kRowLabelWidth, 13, kRowLabels[key ? 0 : 1][r], FontManager::FontName_W4H9,
+                                kLabelColour, 0, 1, -1, nullptr),
+             false);
     for (int t = 0; t < GetNumTracks(); ++t) {
       const int id = GetParamIdBase(t) + offsets[r];
-      const int x = 81 + 45 * t;
+      const int x = kFirstColumn - row->m_x + kColumnPitch * t;
       AddBound(r < 2 ? static_cast<CLumControl*>(c.CreateTextEdit(x, 2, 40, 13, id, false))
                      : c.CreateDropdownList(x, 2, 7, id),
                id);
@@ -126,19 +135,10 @@ void CombiMultiKeyVelZoneLayer::CreateZoneHalf(int rowsY, int graphY, int graphH
   c.m_iOriginX = graph->m_x;
   c.m_iOriginY = graph->m_y;
   const int labelY = (graphHeight - 29) / 2;
-  AddPlain(c.CreateLabel(0, labelY, name, 46, 13, 2, 1, 1, -1, nullptr), false);
-  AddPlain(c.CreateLabel(0, labelY + 16, "Zone", 46, 13, 2, 1, 1, -1, nullptr), false);
-  for (int t = 0; t < GetNumTracks(); ++t) {
-    tagP8CtrlZoneSlopeBarParam p = c.ZoneSlopeBarParam(46, 4 + kBarHeight * t, kBarWidth);
-    p.height = p.barHeight = kBarHeight;
-    p.minimum = barMin;
-    auto* bar = new Q95ZoneSlopeBar();
-    if (p.backImage && p.zoneBarImage) bar->Create(&p, barId + t, 0);
-    bar->SetDisabledAlpha(XEControlCreater::kDisabledAlpha);
-    bar->SetMouseDownCursorId(10);
-    AddPlain(bar);
-    bars[size_t(t)] = bar;
-  }
+  for (const auto& [text, y] : {std::pair{name, labelY}, std::pair{"Zone", labelY + 16}})
+    AddPlain(c.CreateStaticText(0, y, 46, 13, text, FontManager::FontName_W4H9, kLabelColour, 1, 1, -1, nullptr), false);
+  for (int t = 0; t < GetNumTracks(); ++t)
+    bars[size_t(t)] = AddZoneBar(c, 46, 4 + kBarHeight * t, barId + t, kBarWidth, kBarHeight, "_Timbres", barMin);
 }
 
 void CombiMultiKeyVelZoneLayer::OnPostDrawBackground(CLumDrawContext* ctx) {

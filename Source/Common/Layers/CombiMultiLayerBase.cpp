@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <typeinfo>
 
 #include "Source/Common/Controls/XEControlCreater.h"
@@ -188,6 +189,23 @@ CTRZCtrlFlash* CombiMultiLayerBase::AddTrackIndicator(XEControlCreater& creater,
   group->AddControl(indicator);
   m_indicators.push_back(indicator);
   return indicator;
+}
+
+Q95ZoneSlopeBar* CombiMultiLayerBase::AddZoneBar(const XEControlCreater& c, int x, int y, int id, int width,
+                                                 int height, const char* suffix, int minimum) {
+  const std::string s = suffix;
+  tagP8CtrlZoneSlopeBarParam p = c.ZoneSlopeBarParam(x, y, width);
+  p.backImage = XEControlCreater::Image("ZoneSlopeBarBack" + s);
+  p.zoneBarImage = XEControlCreater::Image("ZoneBar" + s);
+  p.slopeBarImage = XEControlCreater::Image("SlopeBar" + s);
+  p.height = p.barHeight = height;
+  p.minimum = minimum;
+  auto* bar = new Q95ZoneSlopeBar();
+  if (p.backImage && p.zoneBarImage) bar->Create(&p, id, 0);
+  bar->SetDisabledAlpha(XEControlCreater::kDisabledAlpha);
+  bar->SetMouseDownCursorId(10);
+  AddPlain(bar);
+  return bar;
 }
 
 int CombiMultiLayerBase::ZoneTextValue(int paramId, const char* text) const {

@@ -12,6 +12,7 @@
 #include "framework/Parameter.h"
 
 class CTRZCtrlFlash;
+class Q95ZoneSlopeBar;
 class XEControlCreater;
 
 class CombiMultiLayerBase : public EditTabPageLayerBase, public IMIDIReceiver {
@@ -60,6 +61,10 @@ class CombiMultiLayerBase : public EditTabPageLayerBase, public IMIDIReceiver {
   // The track's indicator in the group: listened to, shown, appended to the indicator list.
   CTRZCtrlFlash* AddTrackIndicator(XEControlCreater& creater, XEControlContainer* group, int x, int y, int track,
                                    bool small);
+  // A zone bar on the images "ZoneSlopeBarBack<suffix>", "ZoneBar<suffix>" and "SlopeBar<suffix>" (as wide as
+  // the keyboard picture under it), range `minimum` to 127, added to the page with the page as listener.
+  Q95ZoneSlopeBar* AddZoneBar(const XEControlCreater& creater, int x, int y, int id, int width, int height,
+                              const char* suffix, int minimum);
   // A zone field's text as a value: a number from 1 to 127, else what the parameter's converter reads in it
   // (a note name).
   int ZoneTextValue(int paramId, const char* text) const;
