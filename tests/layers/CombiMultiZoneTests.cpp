@@ -83,6 +83,15 @@ TEST_P(Zones, BarsFollowTheParametersAndSlopesFromTheImageStayInTheirTables) {
   Q95ZoneSlopeBar* vel = page->GetVelZoneBar(3);
   EXPECT_EQ(vel->GetHandle(Q95ZoneSlopeBar::kSlopeMin), 16);
   EXPECT_EQ(vel->GetHandle(Q95ZoneSlopeBar::kSlopeMax), 104);
+  // A limit moved alone carries its slope along.
+  Set({{kTK, 90}, {kBV, 20}});
+  ASSERT_TRUE(Notified(page, Id(kBV)));
+  compat::PumpPendingEvents();
+  page->Idle(16);
+  EXPECT_EQ(key->GetHandle(Q95ZoneSlopeBar::kZoneMax), 90);
+  EXPECT_EQ(key->GetHandle(Q95ZoneSlopeBar::kSlopeMax), 78);
+  EXPECT_EQ(vel->GetHandle(Q95ZoneSlopeBar::kZoneMin), 20);
+  EXPECT_EQ(vel->GetHandle(Q95ZoneSlopeBar::kSlopeMin), 28);
 
   // A slope index out of its table's range (a damaged file, a foreign instrument) stands for the widest or
   // the narrowest slope.
