@@ -99,6 +99,12 @@ class CombiMultiTest : public pagetest::PageTest, public testing::WithParamInter
     page->Show(false);
     return page;
   }
+  // The page of the test's mode, as their shared base: the combination leaf or the multi leaf.
+  template <class Base, class CombiPage, class MultiPage>
+  Base* Leaf() {
+    return Multi() ? static_cast<Base*>(Build(new MultiPage(model.get())))
+                   : static_cast<Base*>(Build(new CombiPage(model.get())));
+  }
   // A press and release at (dx, dy) of the control, in the window.
   void Press(CLumControl* c, int dx, int dy) {
     const tagLumPoint p = XEControlToWindow(c, dx, dy);

@@ -15,8 +15,7 @@ namespace {
 class Sweep : public CombiMultiTest {
  protected:
   CombiMultiLayerBase* PlayPage() {
-    return Multi() ? static_cast<CombiMultiLayerBase*>(Build(new MultiPlayLayer(model.get())))
-                   : Build(new CombiPlayLayer(model.get()));
+    return Leaf<CombiMultiLayerBase, CombiPlayLayer, MultiPlayLayer>();
   }
 };
 
@@ -47,20 +46,17 @@ TEST_P(Sweep, PlayPageMixerArpeggiatorAndToneAdjustTabs) {
 }
 
 TEST_P(Sweep, CommonPage) {
-  CTabPageLayer* page = Multi() ? static_cast<CTabPageLayer*>(Build(new MultiCommonLayer(model.get())))
-                                : Build(new CombiCommonLayer(model.get()));
+  CTabPageLayer* page = Leaf<CTabPageLayer, CombiCommonLayer, MultiCommonLayer>();
   CombiMultiTest::Sweep(page, Multi() ? 15 : 14);
 }
 
 TEST_P(Sweep, EQPage) {
-  CTabPageLayer* page = Multi() ? static_cast<CTabPageLayer*>(Build(new MultiEQLayer(model.get())))
-                                : Build(new CombiEQLayer(model.get()));
+  CTabPageLayer* page = Leaf<CTabPageLayer, CombiEQLayer, MultiEQLayer>();
   CombiMultiTest::Sweep(page, 16 * 7);
 }
 
 TEST_P(Sweep, KeyAndVelocityZonePage) {
-  CTabPageLayer* page = Multi() ? static_cast<CTabPageLayer*>(Build(new MultiKeyVelZoneLayer(model.get())))
-                                : Build(new CombiKeyVelZoneLayer(model.get()));
+  CTabPageLayer* page = Leaf<CTabPageLayer, CombiKeyVelZoneLayer, MultiKeyVelZoneLayer>();
   CombiMultiTest::Sweep(page, 16 * 8);
 }
 

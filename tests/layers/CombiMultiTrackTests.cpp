@@ -20,12 +20,10 @@ namespace {
 class Tracks : public CombiMultiTest {
  protected:
   CombiMultiLayerBase* EQPage() {
-    return Multi() ? static_cast<CombiMultiLayerBase*>(Build(new MultiEQLayer(model.get())))
-                   : Build(new CombiEQLayer(model.get()));
+    return Leaf<CombiMultiLayerBase, CombiEQLayer, MultiEQLayer>();
   }
   CombiMultiLayerBase* PlayPage() {
-    return Multi() ? static_cast<CombiMultiLayerBase*>(Build(new MultiPlayLayer(model.get())))
-                   : Build(new CombiPlayLayer(model.get()));
+    return Leaf<CombiMultiLayerBase, CombiPlayLayer, MultiPlayLayer>();
   }
   int ChannelId(int t) const { return ((Multi() ? 11 : 12) + t) << 8 | 4; }
   // The tracks whose indicators are lit, each put out again.
@@ -183,8 +181,7 @@ TEST_P(Tracks, EachPageListsItsOwnMenuEntriesBetweenTheModesHeadAndTail) {
     EXPECT_EQ(Ids(play), menu(own)) << "tab " << tab;
   }
   EXPECT_EQ(Ids(EQPage()), menu(Multi() ? std::vector<int>{1037, 1038} : std::vector<int>{1038}));
-  CombiMultiLayerBase* zones = Multi() ? static_cast<CombiMultiLayerBase*>(Build(new MultiKeyVelZoneLayer(model.get())))
-                                       : Build(new CombiKeyVelZoneLayer(model.get()));
+  CombiMultiLayerBase* zones = Leaf<CombiMultiLayerBase, CombiKeyVelZoneLayer, MultiKeyVelZoneLayer>();
   EXPECT_EQ(Ids(zones), menu(Multi() ? std::vector<int>{1037} : std::vector<int>{}));
 }
 

@@ -14,8 +14,7 @@ constexpr int kTK = 0x31, kTS = 0x32, kBS = 0x33, kBK = 0x34, kTV = 0x35, kTVS =
 class Zones : public CombiMultiTest {
  protected:
   CombiMultiKeyVelZoneLayer* ZonePage() {
-    return Multi() ? static_cast<CombiMultiKeyVelZoneLayer*>(Build(new MultiKeyVelZoneLayer(model.get())))
-                   : Build(new CombiKeyVelZoneLayer(model.get()));
+    return Leaf<CombiMultiKeyVelZoneLayer, CombiKeyVelZoneLayer, MultiKeyVelZoneLayer>();
   }
   // Timbre 3's zone parameter at `offset`.
   int Id(int offset) const { return ((Multi() ? 11 : 12) + 3) << 8 | offset; }
@@ -147,8 +146,7 @@ TEST_P(Zones, APlayedNoteFillsTheLimitFieldBeingTyped) {
 }
 
 TEST_P(Zones, TheCommonPageKeepsItsTriggerZonesInOrderAndEnablesTheBarsForAKeyboardTrigger) {
-  CombiMultiCommonLayer* page = Multi() ? static_cast<CombiMultiCommonLayer*>(Build(new MultiCommonLayer(model.get())))
-                                        : Build(new CombiCommonLayer(model.get()));
+  CombiMultiCommonLayer* page = Leaf<CombiMultiCommonLayer, CombiCommonLayer, MultiCommonLayer>();
   using K = CombiMultiCommonLayer;
   const auto id = [&](int kind) { return page->GetParamId(kind, 0, 0); };
   const auto put = [&](int kind, int v) { Section(id(kind))->PutParamI(id(kind), v); };
