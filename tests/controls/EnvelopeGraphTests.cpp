@@ -136,15 +136,17 @@ struct Drag {
   const char* reports;
 };
 
-TEST_F(EnvelopeTest, DragsReportValuesAndTheStoredValueAtTheEnd) {
+// The owner sets no value back here, as a page that takes its values at its next idle tick would not during
+// a quick drag: the end repeats the last value asked for, not the point's stale one.
+TEST_F(EnvelopeTest, DragsReportValuesAndTheLastOfThemAgainAtTheEnd) {
   const Drag cases[] = {
       {"a press outside every point", {70, 5}, 0, {{80, 5}}, ""},
-      {"left five pixels shortens the time", {30, 32}, 0, {{25, 32}}, "begin 1:99/198 1:99/158 1:99/198"},
+      {"left five pixels shortens the time", {30, 32}, 0, {{25, 32}}, "begin 1:99/198 1:99/158 1:99/158"},
       {"a move that changes nothing reports nothing", {30, 32}, 0, {{31, 32}}, "begin 1:99/198 1:99/198"},
-      {"past the top clamps the level", {30, 32}, 0, {{30, -300}}, "begin 1:99/198 1:198/198 1:99/198"},
-      {"past the bottom and the left clamp both", {30, 32}, 0, {{-400, 400}}, "begin 1:99/198 1:0/0 1:99/198"},
+      {"past the top clamps the level", {30, 32}, 0, {{30, -300}}, "begin 1:99/198 1:198/198 1:198/198"},
+      {"past the bottom and the left clamp both", {30, 32}, 0, {{-400, 400}}, "begin 1:99/198 1:0/0 1:0/0"},
       {"shift: 20 pixels down lower the level by one", {30, 32}, kLumModShift, {{30, 42}, {30, 52}},
-       "begin 1:99/198 1:98/198 1:99/198"},
+       "begin 1:99/198 1:98/198 1:98/198"},
   };
   for (const Drag& c : cases) {
     CXBCtrlEnvelopeGraph& g = Make();

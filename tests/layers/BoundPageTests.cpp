@@ -41,6 +41,27 @@ TEST_F(PageTest, APressOnTheBarWritesTheInstrumentAndTheBarFollowsAtIdle) {
   EXPECT_EQ(bar->GetIntValue(), written);
 }
 
+// The bar keeps what its parameter's description says of resets and sign; the form's bars show both kinds.
+TEST_F(PageTest, ABoundBarKeepsItsParametersDefaultAndSign) {
+  CTabPageLayer* page = FormPage(0x41A);
+  int signedBars = 0, unsignedBars = 0, setDefaults = 0;
+  for (CLumControl* c : page->GetControls()) {
+    auto* bar = dynamic_cast<CXBCtrlHorizontalValueBar*>(c);
+    const SParamIdInfo info = page->GetParameterIdByControl(c);
+    Q52230::PARAMDESC d;
+    if (!bar || !info.section || !info.section->GetParamDesc(info.paramId, &d)) continue;
+    SCOPED_TRACE(testing::Message() << "parameter " << std::hex << info.paramId);
+    const bool isSigned = d.atype == Q52230::ATYPE_SBF8 || d.atype == Q52230::ATYPE_SBF16L;
+    EXPECT_EQ(bar->IsSigned(), isSigned);
+    EXPECT_EQ(bar->GetDefaultIntValue(), d.defaultValue);
+    (isSigned ? signedBars : unsignedBars) += 1;
+    setDefaults += d.defaultValue != 0;
+  }
+  EXPECT_GT(signedBars, 0);
+  EXPECT_GT(unsignedBars, 0);
+  EXPECT_GT(setDefaults, 0) << "no bar shows that a default was set";
+}
+
 TEST_F(PageTest, AChangeAtTheInstrumentMovesTheBarAtTheNextIdleTickOnly) {
   CTabPageLayer* page = FormPage(0x41A);
   CLumControl* bar = Control(page, kCutoff);
@@ -85,11 +106,14 @@ TEST_F(PageTest, AHiddenParameterHidesItsControlAndLabel) {
   Edit(0)->PutParamI(0, 0);  // single oscillator
   page->SynchronizeControlWithParam(bank, true);
   ASSERT_TRUE(bank->IsVisible() && label->IsVisible());
-  Edit(0)->PutParamI(0, 2);  // drums
-  ASSERT_TRUE(Notified(page));
-  compat::PumpPendingEvents();
-  page->Idle(16);
-  EXPECT_FALSE(bank->IsVisible());
+  // The instrument plays drums: the model refreshes the zone rows' properties after it has told the change.
+  sim.SendParamChange(3, 0, 2);
+  EXPECT_TRUE(compat::PumpEventsUntil(
+      [&] {
+        page->Idle(16);
+        return !bank->IsVisible();
+      },
+      60000));
   EXPECT_FALSE(label->IsVisible()) << "the caption label goes with its control";
 }
 

@@ -7,6 +7,7 @@
 #include "Source/Common/Controls/CXBCtrlEnvelopeGraph.h"
 #include "Source/Common/Layers/EnvelopeGraphManager.h"
 #include "tests/layers/GraphManagerFixture.h"
+#include "tests/support/TestWindows.h"
 
 using namespace pagetest;
 
@@ -39,7 +40,43 @@ class EnvelopeTest : public GraphTest {
     tagEnvelopeValue v{k, level, time};
     page->OnLumCtrlPtrValueChanged(g, &v);
   }
+  // A drag of point `k` by dy window pixels with shift held (one level per 20 pixels at any speed), pressed,
+  // moved and released through the window's event path.
+  void MouseDrag(CXBCtrlEnvelopeGraph* g, int k, int dy) {
+    const tagLumPoint p = g->PixelPoint(k);
+    const int x = g->GetRect().left + p.x, y = g->GetRect().top + p.y;
+    zemra::test::MouseDown(window, x, y, kEventMouseButtonPrimary, shiftKey);
+    ASSERT_EQ(g->DraggedPoint(), k) << "the press did not reach point " << k;
+    zemra::test::MouseMove(window, x, y + dy / 2, shiftKey);
+    zemra::test::MouseMove(window, x, y + dy, shiftKey);
+    zemra::test::MouseUp(window, x, y + dy, kEventMouseButtonPrimary, shiftKey);
+  }
 };
+
+TEST_F(EnvelopeTest, AMouseDragOnTheWindowLandsTheScaledLevelOnTheInstrument) {
+  CTabPageLayer* page = FormPage(0x41A);
+  CXBCtrlEnvelopeGraph* amp = Graph(page, kAmp, kAmpLevels, kAmpTimes, 10);
+  CXBCtrlEnvelopeGraph* filter = Graph(page, kFilter, kFilterLevels, kFilterTimes, 300);
+  page->Idle(16);
+  ASSERT_EQ(amp->Param().dragScale, 10.0f) << "the pixel counts below stand on it";
+  // Levels a few pixels short of the wanted ones: 148 -> 150 (75) and 2 -> 0 (-99).
+  if (Held(0xD06, 3) != 74) FromInstrument(page, 0xD06, 74);
+  if (Held(0xA02, 3) != -97) FromInstrument(page, 0xA02, -97);
+  const int sustainTime = Point(amp, 3).time;
+  MouseDrag(amp, 3, -40);
+  EXPECT_TRUE(Received(3, 0xD06, 75)) << "level 150 of the unipolar graph";
+  EXPECT_TRUE(Received(3, 0xD05, sustainTime / 2)) << "the time the point kept";
+  EXPECT_EQ(Held(0xD06, 3), 75) << "a quick release keeps the dragged level";
+  MouseDrag(filter, 1, 40);
+  EXPECT_TRUE(Received(3, 0xA02, -99)) << "level 0 of the bipolar graph";
+  ASSERT_TRUE(compat::PumpEventsUntil(
+      [&] {
+        page->Idle(16);
+        return Point(filter, 1).level == 0;
+      },
+      60000))
+      << "the point comes back with the parameter, not the level from before the drag";
+}
 
 TEST_F(EnvelopeTest, ADraggedPointLandsScaledOnTheInstrumentAndComesBackToTheGraph) {
   CTabPageLayer* page = FormPage(0x41A);

@@ -10,29 +10,13 @@ using namespace pagetest;
 
 namespace {
 
-constexpr int N = -1;
-constexpr int kTypes[] = {0xD00, 0xD01, 0xD02, 0xD03, 0xD04};
-constexpr int kOnOff[] = {0xD05, 0xD06, 0xD07, 0xD08, 0xD09};
-constexpr int kChainTo[] = {0xD2C, 0xD2D, 0xD2E};
-constexpr int kChain[] = {0xD28, 0xD29, 0xD2A, 0xD2B};
-constexpr int kOutputs[] = {0xD0F, 0xD10, 0xD11, 0xD12, 0xD13};
-constexpr int kKitRouting[] = {5, N};
-constexpr int kSourceBus[] = {3, N};
-constexpr int kMode[] = {0};
-constexpr int kKitBus[5][3] = {{0xC10, N}, {0xC11, N}, {0xC12, N}, {0xC13, N}, {0xC14, N}};
-constexpr int kSecond[] = {0xC0B};
-
 class FxRoutingTest : public GraphTest {
  protected:
   void SetUp() override {
     GraphTest::SetUp();
     page = FormPage(0x41A);
     page->SetTargetMode(2);  // the effects are the played program's
-    graph = Own(page, factory.CreateFxRoutingGraph(10, 150, 400, 0, 0x7100));
-    const int* kitBus[5] = {kKitBus[0], kKitBus[1], kKitBus[2], kKitBus[3], kKitBus[4]};
-    manager = new FxRoutingGraphManager(page, graph, kTypes, kOnOff, kChainTo, kChain, kOutputs, kKitRouting,
-                                        kSourceBus, kMode, kitBus, kSecond);
-    page->AddGraphManager(kGraphFxRouting, manager);
+    graph = ProgramRouting(page, 10, 150, &manager);
     page->SynchronizeAllControlWithParam(nullptr, true);
   }
   tagFxRoutingValue Entry(int k) {
@@ -53,6 +37,11 @@ TEST_F(FxRoutingTest, TheInstrumentsRoutingChangesReachTheGraphsEntries) {
   };
   const Case cases[] = {
       {0xD00, 12, 0, &tagFxRoutingValue::slotEffectType},
+      {0xD08, 0, 3, &tagFxRoutingValue::slotAux},
+      {0xD2B, 1, 3, &tagFxRoutingValue::slotChain},
+      {0xD2D, 2, 1, &tagFxRoutingValue::slotChainTo},
+      {0xD11, 1, 2, &tagFxRoutingValue::slotOutputBus},
+      {0xC0B, 3, 0, &tagFxRoutingValue::secondSourceBus},
   };
 
   for (const Case& c : cases) {
@@ -60,6 +49,12 @@ TEST_F(FxRoutingTest, TheInstrumentsRoutingChangesReachTheGraphsEntries) {
     FromInstrument(page, c.pid, value, c.mode);
     EXPECT_EQ(Entry(c.entry).*c.word, value) << std::hex << c.pid;
   }
+  // The kit routing is read-only, and so refused from the instrument, until the program plays drums.
+  if (Held(0, 3) != 2) FromInstrument(page, 0, 2, 3);
+  EXPECT_EQ(Entry(0).sourceMode, 2);
+  const int routing = Held(5, 2) == 1 ? 0 : 1;
+  FromInstrument(page, 5, routing, 2);
+  EXPECT_EQ(Entry(0).kitRouting, routing);
 }
 
 TEST_F(FxRoutingTest, OnlyTheStandByBarsNameAnEntryAndAReadOnlyKitBusCountsAsNone) {

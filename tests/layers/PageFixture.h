@@ -13,6 +13,7 @@
 #include "Source/Common/Controls/XEControlCreater.h"
 #include "Source/Common/Layers/CTabPageLayer.h"
 #include "Source/Common/Layers/UIFormInfo.h"
+#include "Source/Common/Layers/XERemoteSynthEventHandler.h"
 #include "compat/toolbox/EventLoop.h"
 #include "framework/ResourceManager.h"
 #include "synth/RemoteSynthImpl.h"
@@ -51,8 +52,15 @@ class PageTest : public zemra::test::WindowTest {
     ASSERT_TRUE(sim.Register());
     ASSERT_TRUE(model->Connect(false, false));
     // Program edit, as the pages of these tests are: the model sends program edits in that mode.
+    // The model takes the mode on the MIDI receive thread and tells its sinks later, on the main thread: the
+    // wait ends when they have been told, so that no page of the test hears of it afterwards.
+    XERemoteSynthEventHandler told;
+    model->AdviseSink(&told);
     sim.SendModeChange(3);
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetMode() == 3; }, 60000));
+    const bool modeTold = compat::PumpEventsUntil([&] { return told.GetQueuedEventCount() > 0; }, 60000);
+    model->UnadviseSink(&told);
+    ASSERT_TRUE(modeTold);
+    ASSERT_EQ(model->GetMode(), 3);
     window->Resize(800, 300, false);  // room for a whole sub-page
     window->Show();  // in front of what the connection showed
     window->Activate();

@@ -85,9 +85,11 @@ TEST_F(GraphTest, VelocityZoneGraphsFollowTheirZonesAndWindow) {
   EXPECT_TRUE(page->GetGraphManagers(kGraphVeloZone)[0]->ControlToParam(osc1, &zone));
   for (const auto& [pid, value] : {std::pair{0x30C, 1}, {0x336, 50}, {0x337, 9}, {0x338, 1}})
     EXPECT_TRUE(Received(3, pid, value));
-  FromInstrument(page, 0, 0);
-  EXPECT_EQ(Zone(osc1, 0).oscMode, 0);
-  EXPECT_EQ(Zone(osc2, 0).oscMode, 0) << "every manager sees every control";
+  for (int mode : {2, 0}) {
+    FromInstrument(page, 0, mode);
+    EXPECT_EQ(Zone(osc1, 0).oscMode, mode);
+    EXPECT_EQ(Zone(osc2, 0).oscMode, mode) << "every manager sees every control";
+  }
 }
 
 TEST_F(GraphTest, OnADrumKitPageOnlyTheLowByteOfAZoneParameterCounts) {

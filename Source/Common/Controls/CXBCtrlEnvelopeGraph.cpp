@@ -215,8 +215,10 @@ int CXBCtrlEnvelopeGraph::OnLumMouseLostCapture(CLumMouse*) {
   if (p < 0 || p >= PointCount()) return 1;
   // The arrows act on the point of the latest drag.
   m_iFocused = p;
+  // The end repeats what the drag last asked for: the point's own value comes back only at the page's next
+  // idle tick, so after a quick release it may still be the value from before the drag.
   if (m_pListener) {
-    Report(p, m_values[size_t(p)].level, m_values[size_t(p)].time);
+    Report(p, m_iLastLevel, m_iLastTime);
     m_pListener->OnLumCtrlEndEdit(this);
   }
   return 1;

@@ -77,6 +77,12 @@ class CXBCtrlHorizontalValueBar : public CLumTypedEntryControl {
   void BarSpan(int value, int* start, int* length) const;
   const std::string& GetDisplayText() const { return m_text; }
   int GetMouseMode() const { return m_iMouseMode; }
+  // Kept for the owner: the bound parameter's default and whether its field is signed (the page sets
+  // both when it binds the bar; the bar itself resets nothing).
+  void SetDefaultIntValue(int value) { m_iDefaultValue = value; }
+  int GetDefaultIntValue() const { return m_iDefaultValue; }
+  void SetSigned(bool isSigned) { m_bSigned = isSigned; }
+  bool IsSigned() const { return m_bSigned; }
 
  protected:
   // The three creations share all but the fields the older records lack.
@@ -92,4 +98,6 @@ class CXBCtrlHorizontalValueBar : public CLumTypedEntryControl {
   int m_iLastReported = 0;
   int m_bDoubleClickEdits = 1;
   uint32_t m_uPressTime = 0;
+  int m_iDefaultValue = 0;
+  bool m_bSigned = false;
 };

@@ -1,12 +1,19 @@
 #include "Source/Common/Layers/GraphManagerMakers.h"
 
+#include "Source/Common/Controls/CXBCtrlArpAssign.h"
+#include "Source/Common/Controls/CXBCtrlArpPat.h"
 #include "Source/Common/Controls/CXBCtrlKeyTrkGraph.h"
+#include "Source/Common/Controls/CXBCtrlOscImage.h"
 #include "Source/Common/Controls/CXBCtrlVeloZoneGraph.h"
+#include "Source/Common/Layers/ArpAssignManager.h"
+#include "Source/Common/Layers/ArpPatManager.h"
 #include "Source/Common/Layers/CTabPageLayer.h"
 #include "Source/Common/Layers/FormGraphArgs.h"
 #include "Source/Common/Layers/KeyTrkGraphManager.h"
 #include "Source/Common/Layers/UIFormInfo.h"
+#include "Source/Common/Layers/OscImageManager.h"
 #include "Source/Common/Layers/VeloZoneGraphManager.h"
+#include "model/ArpPatSection.h"
 
 namespace {
 
@@ -32,6 +39,39 @@ XEGraphManager* MakeVeloZone(int cls, CTabPageLayer* page, CLumControl* control,
                                   a.lists[3].data(), &a.values[0], &a.values[1], &a.values[2]);
 }
 
+XEGraphManager* MakeOscImage(CTabPageLayer* page, CLumControl* control, int pseudoId) {
+  FormGraphArgs a;
+  auto* image = Args<CXBCtrlOscImage>(kFormClassOscImg, control, pseudoId, &a);
+  return image ? new OscImageManager(page, image, a.values[0], a.values[1]) : nullptr;
+}
+
+// The pattern control reads user patterns straight from the image: it is given the first user record and
+// how many follow it at their fixed step, so that no pattern number can address past them.
+void GiveUserPatterns(CXBCtrlArpPat* control, Q52230::IRemoteSynth* synth) {
+  using Q52230::CArpPatSectionImpl;
+  auto* patterns = synth ? dynamic_cast<CArpPatSectionImpl*>(synth->GetArpPatterns()) : nullptr;
+  const auto* first = patterns ? static_cast<const uint8_t*>(patterns->GetArpPatData(CArpPatSectionImpl::kPresets))
+                               : nullptr;
+  constexpr int kUser = int(CArpPatSectionImpl::kLastPattern - CArpPatSectionImpl::kPresets) + 1;
+  const auto* last = first ? patterns->GetArpPatData(CArpPatSectionImpl::kLastPattern) : nullptr;
+  const bool stepped = last == first + size_t(kUser - 1) * tagArpPatValue::kRecordSize;
+  control->SetUserPatterns(stepped ? first : nullptr, stepped ? kUser : 0);
+}
+
+XEGraphManager* MakeArpPat(CTabPageLayer* page, CLumControl* control, int pseudoId) {
+  FormGraphArgs a;
+  auto* pattern = Args<CXBCtrlArpPat>(kFormClassArpPtSw, control, pseudoId, &a);
+  if (!pattern) return nullptr;
+  GiveUserPatterns(pattern, page->GetRemoteSynth());
+  return new ArpPatManager(page, pattern, a.values[0]);
+}
+
+XEGraphManager* MakeArpAssign(CTabPageLayer* page, CLumControl* control, int pseudoId) {
+  FormGraphArgs a;
+  auto* assign = Args<CXBCtrlArpAssign>(kFormClassArpAssign, control, pseudoId, &a);
+  return assign ? new ArpAssignManager(page, assign, a.lists[0].data()) : nullptr;
+}
+
 }  // namespace
 
 void RegisterGraphManagerMakers() {
@@ -42,4 +82,7 @@ void RegisterGraphManagerMakers() {
   CTabPageLayer::SetGraphManagerMaker(kFormClassVeloZoneDr, [](CTabPageLayer* p, CLumControl* c, int id) {
     return MakeVeloZone(kFormClassVeloZoneDr, p, c, id);
   });
+  CTabPageLayer::SetGraphManagerMaker(kFormClassOscImg, MakeOscImage);
+  CTabPageLayer::SetGraphManagerMaker(kFormClassArpPtSw, MakeArpPat);
+  CTabPageLayer::SetGraphManagerMaker(kFormClassArpAssign, MakeArpAssign);
 }

@@ -104,7 +104,12 @@ void XESynthLayer::SynchronizeControlWithParam(CLumControl* control, ISection* s
     if (Is<CLumCtrlCharEditText>(control) || Is<CLumCtrlTextSwitch>(control)) {
       SetText(control, FormatValue(d, value), value);
     } else if (Is<CXBCtrlHorizontalValueBar>(control)) {
-      if (withProps) control->SetDirty();
+      if (withProps) {
+        auto* bar = static_cast<CXBCtrlHorizontalValueBar*>(control);
+        bar->SetDirty();
+        bar->SetDefaultIntValue(d.defaultValue);
+        bar->SetSigned(d.atype == Q52230::ATYPE_SBF8 || d.atype == Q52230::ATYPE_SBF16L);
+      }
       SetText(control, FormatValue(d, value), value);
     } else if (Is<CLumCtrlSlideSwitch>(control) || Is<CLumCtrlHorizontalSlideSwitch>(control)) {
       control->SetIntValue(d.maxValue - value, true);
