@@ -363,7 +363,6 @@ void AddPanelArt(std::vector<ArtImage>& table) {
       // The combination and multi pages' groups.
       {"Container_HorizontalBar", 798, 18, kContainer},  {"Container_KeyZone_Timbre", 44, 22, kBox},
       {"Container_EQ_Timbre", 45, 395, kBox},            {"Container_ProgPlay_Overview_ARP", 120, 58, kBox},
-      {"Container_CombiPlay_FX", 120, 122, kBox},
   };
   for (const Back& b : panels) table.push_back({b.name, b.width, b.height, 1, DrawBackground, b.kind});
 
@@ -377,9 +376,7 @@ void AddPanelArt(std::vector<ArtImage>& table) {
   table.push_back({"Switch_Arrow_Up", 14, 12, 1, DrawArrowSwitch, 0});
   table.push_back({"Switch_Arrow_Down", 14, 12, 1, DrawArrowSwitch, 2});
   table.push_back({"Switch_CheckBox", 13, 13, 2, DrawCheckBox, 0});
-  table.push_back({"Switch_CheckBox_Medium", 11, 11, 2, DrawCheckBox, 0});
   table.push_back({"Image_Keyboard_Big", 736, 28, 1, DrawKeyRange, 0});
-  table.push_back({"Image_Keyboard", 527, 28, 1, DrawKeyRange, 0});
   table.push_back({"Image_VelocityScale", 736, 18, 1, DrawVelocityScale, 0});
   table.push_back({"Image_VelocityScale_mini", 527, 12, 1, DrawVelocityScale, 0});
   table.push_back({"Switch_TabSw", 48, 24, 1, DrawTabPageSwitches, 0});

@@ -42,8 +42,14 @@ class CombiMultiTest : public pagetest::PageTest, public testing::WithParamInter
       auto* base = reinterpret_cast<uint8_t*>(&m.image) + (static_cast<uint8_t*>(d.data) - ModelImage());
       Q52230::sectiondetail::IntAccessor(d)->Put(base, d.offset, r.value);
     });
+    // As the base's: the wait ends when the model has told its sinks of the mode, not when it holds it.
+    XERemoteSynthEventHandler told;
+    model->AdviseSink(&told);
     sim.SendModeChange(uint8_t(Mode()));
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetMode() == Mode(); }, 60000));
+    const bool modeTold = compat::PumpEventsUntil([&] { return told.GetQueuedEventCount() > 0; }, 60000);
+    model->UnadviseSink(&told);
+    ASSERT_TRUE(modeTold);
+    ASSERT_EQ(model->GetMode(), Mode());
     window->Resize(810, 420, false);
   }
   int Mode() const { return GetParam(); }
@@ -143,8 +149,9 @@ class CombiMultiTest : public pagetest::PageTest, public testing::WithParamInter
     std::vector<int64_t> keys;
     for (CLumControl* c : page->GetControls()) {
       const SParamIdInfo info = page->GetParameterIdByControl(c);
+      // Graphs' hidden stand-by bars are driven by the graph tests.
       if (info.paramId == -1 || !info.section || typeid(*c) == typeid(XESoundSelector) ||
-          typeid(*c) == typeid(XEStaticText))
+          typeid(*c) == typeid(XEStaticText) || c->m_iUserValue != 0 || !c->IsVisible())
         continue;
       keys.push_back(XELayerBase::GetLongId(c));
     }
