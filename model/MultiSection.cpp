@@ -104,8 +104,15 @@ void CMultiSectionImpl::OnParamChanged(int pid, eChgSource source) {
   else if (pid == kTempo) synth->SetSeqArpCurTempo(GetParamI(kTempo));
 }
 
+// The current track goes to the instrument as the parameter change it reports its own with; the tempo is
+// the song's and travels with it.
 void CMultiSectionImpl::SendMIDIParam(const PARAMDESC& d) {
-  if (d.pid != kCurTrack && d.pid != kTempo) CSoundSectionRulesT::SendMIDIParam(d);
+  if (d.pid == kCurTrack) {
+    if (IRemoteMIDI* link = host ? host->GetRemoteMidi() : nullptr)
+      link->SendParamChange(static_cast<unsigned char>(eModeMulti), d.pid, curTrack);
+  } else if (d.pid != kTempo) {
+    CSoundSectionRulesT::SendMIDIParam(d);
+  }
 }
 
 void CMultiSectionImpl::OnReinitialized(SModeChangeInfo* info) {

@@ -210,6 +210,17 @@ void DrawMidiIndicator(cairo_t* cr, const ArtImage& im, int frame) {
   const bool small = im.arg >= 100;
   const double r = small ? 3 : 4, cx = r + 2, cy = im.height / 2.0;
   RecessedField(cr, 0, 0, im.width, im.height, 2, kPanelDeep);
+  char number[4];
+  std::snprintf(number, sizeof number, "%02d", port);
+  if (small) {  // a track number in a cell that lights up
+    if (frame >= 1 && frame <= 4) {
+      cairo_rectangle(cr, 1, 1, im.width - 2, im.height - 2);
+      SetColour(cr, kAccent, 0.25 + 0.75 * frame / 4.0);
+      cairo_fill(cr);
+    }
+    CentredText(cr, im.width / 2.0, cy + 3, number, 8, frame == 5 ? kHighlight : kTextOnPanel, false);
+    return;
+  }
   cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
   SetColour(cr, kShadow);
   cairo_fill(cr);
@@ -226,8 +237,6 @@ void DrawMidiIndicator(cairo_t* cr, const ArtImage& im, int frame) {
     SetColour(cr, frame == 5 ? kPanel : kAccentDim);
   }
   cairo_fill(cr);
-  char number[4];
-  std::snprintf(number, sizeof number, "%02d", port);
   const Rgb text = frame == 5 ? kHighlight : kTextOnPanel;
   Text(cr, 2 * r + 6, cy + (small ? 3 : 3.5), number, small ? 8 : 10, text, !small);
 }
@@ -365,7 +374,7 @@ void AddControlArt(std::vector<ArtImage>& table) {
     for (int port = 1; port <= 16; ++port) {
       char name[32];
       std::snprintf(name, sizeof name, "MidiIndicatorNum%02dSw%s", port, small ? "_s" : "");
-      table.push_back({Intern(name), small ? 30 : 42, small ? 10 : 14, 6, DrawMidiIndicator, small * 100 + port});
+      table.push_back({Intern(name), small ? 14 : 42, small ? 12 : 14, 6, DrawMidiIndicator, small * 100 + port});
     }
   AddSized(table, "EditText_",
            {"13X13", "23X13", "37X13", "40X13", "48X13", "53X13", "64X13", "70X14", "96X13", "114X13", "154X13",

@@ -232,4 +232,8 @@ void AddGraphArt(std::vector<ArtImage>& table) {
   table.push_back({"ZoneSlopeBarBack", 128, 10, 1, DrawZoneSlopeBack, 0});
   table.push_back({"ZoneBar", 128, 10, 1, DrawZoneBar, 0});
   table.push_back({"SlopeBar", 128, 10, 1, DrawSlopeBar, 0});
+  // The key and velocity zone page's bars: sixteen of them stacked over its keyboard picture.
+  table.push_back({"ZoneSlopeBarBack_Timbres", 736, 5, 1, DrawZoneSlopeBack, 0});
+  table.push_back({"ZoneBar_Timbres", 736, 5, 1, DrawZoneBar, 0});
+  table.push_back({"SlopeBar_Timbres", 736, 5, 1, DrawSlopeBar, 0});
 }

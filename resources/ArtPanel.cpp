@@ -200,6 +200,44 @@ void DrawKeyboard(cairo_t* cr, const ArtImage& im, int frame) {
     for (int d : {8, 23, 46, 61, 76}) black(26 + 91 * o + d);
 }
 
+// The 128 notes spread over the image's width, as the zone bars above it count them.
+void DrawKeyRange(cairo_t* cr, const ArtImage& im, int) {
+  SetColour(cr, kShadow);
+  cairo_paint(cr);
+  const double key = im.width / 128.0;
+  const auto isBlack = [](int n) { const int k = n % 12; return k == 1 || k == 3 || k == 6 || k == 8 || k == 10; };
+  for (int n = 0; n < 128; ++n) {
+    if (isBlack(n)) continue;
+    const double from = n * key - (n > 0 && isBlack(n - 1) ? key / 2 : 0);
+    const double to = (n + 1) * key + (n < 127 && isBlack(n + 1) ? key / 2 : 0);
+    cairo_rectangle(cr, from + 0.5, 0, to - from - 1, im.height - 1);
+    SetColour(cr, n % 12 == 0 ? FromHex(0xF6E3C4) : FromHex(0xF2F2EE));
+    cairo_fill(cr);
+  }
+  for (int n = 0; n < 128; ++n) {
+    if (!isBlack(n)) continue;
+    cairo_rectangle(cr, n * key, 0, key, im.height * 0.6);
+    SetColour(cr, FromHex(0x141518));
+    cairo_fill(cr);
+  }
+}
+
+// Velocities 1 to 127 as a ramp with a tick every 16.
+void DrawVelocityScale(cairo_t* cr, const ArtImage& im, int) {
+  RecessedField(cr, 0, 0, im.width, im.height, kFieldRadius, kPanelDeep);
+  cairo_move_to(cr, 2, im.height - 2);
+  cairo_line_to(cr, im.width - 2, 2);
+  cairo_line_to(cr, im.width - 2, im.height - 2);
+  cairo_close_path(cr);
+  SetColour(cr, kAccentDim);
+  cairo_fill(cr);
+  for (int v = 16; v < 128; v += 16) {
+    cairo_rectangle(cr, std::floor(v * im.width / 128.0), im.height - 4, 1, 3);
+    SetColour(cr, kTextOnPanel);
+    cairo_fill(cr);
+  }
+}
+
 // The wheel turning through its frames: ribs that run past, lit at the centre.
 void DrawWheel(cairo_t* cr, const ArtImage& im, int frame) {
   RecessedField(cr, 0, 0, im.width, im.height, kFieldRadius, kPanelDeep);
@@ -258,8 +296,8 @@ const TabStrip kTabStrips[] = {
     {"Tab_Low_Prog_HiLvlEdit", 76, 34, 5, 2, 4, {"Edit 1", "Edit 2", "Edit 3", "Edit 4"}},
     {"Tab_Low_InsertFX", 76, 34, 5, 2, 4, {"Routing", "Setup", "IFX1", "IFX2", "IFX3", "IFX4", "IFX5"}},
     {"Tab_Low_MasterFX", 76, 34, 5, 2, 4, {"Chain", "MFX1", "MFX2", "TFX", "FX LFO"}},
-    {"Tab_Low_Combi_Play", 76, 34, 5, 2, 4, {"Mixer", "Tone Adj", "Arp/RTC"}},
-    {"Tab_Low_Seq_Play", 76, 34, 5, 2, 4, {"Mixer", "Tone Adj", "Arp/RTC"}},
+    {"Tab_Low_Combi_Play", 76, 34, 5, 2, 4, {"Mixer", "Arp", "Tone Adj"}},
+    {"Tab_Low_Seq_Play", 76, 34, 5, 2, 4, {"Mixer", "Arp", "Tone Adj"}},
     {"Tab_Low_Combi_TimbreParam", 76, 34, 5, 2, 4, {"MIDI/OSC", "Pitch", "Filter 1", "Filter 2"}},
     {"Tab_Low_Combi_ARP", 76, 34, 5, 2, 4, {"Arp A", "Arp B"}},
     {"Tab_Low_Global_DrumKit", 76, 34, 5, 2, 4, {"Sample", "Param", "Drive/EQ", "Mixer"}},
@@ -332,6 +370,9 @@ void AddPanelArt(std::vector<ArtImage>& table) {
       {"Container_Base", 798, 236, kContainer},          {"Container_Horizontal_1", 798, 20, kContainer},
       {"Container_Horizontal_Sub1", 260, 72, kBox},  {"Container_Horizontal_Sub2", 272, 222, kBox},
       {"Container_Horizontal_Sub4", 260, 72, kBox},
+      // The combination and multi pages' groups.
+      {"Container_HorizontalBar", 798, 18, kContainer},  {"Container_KeyZone_Timbre", 44, 22, kBox},
+      {"Container_EQ_Timbre", 45, 395, kBox},            {"Container_ProgPlay_Overview_ARP", 120, 58, kBox},
   };
   for (const Back& b : panels) table.push_back({b.name, b.width, b.height, 1, DrawBackground, b.kind});
 
@@ -346,6 +387,9 @@ void AddPanelArt(std::vector<ArtImage>& table) {
   table.push_back({"Switch_Arrow_Down", 14, 12, 1, DrawArrowSwitch, 2});
   table.push_back({"Switch_CheckBox", 13, 13, 2, DrawCheckBox, 0});
   table.push_back({"Switch_CheckBox_Medium", 12, 12, 2, DrawCheckBox, 0});
+  table.push_back({"Image_Keyboard_Big", 736, 28, 1, DrawKeyRange, 0});
+  table.push_back({"Image_VelocityScale", 736, 18, 1, DrawVelocityScale, 0});
+  table.push_back({"Image_VelocityScale_mini", 527, 12, 1, DrawVelocityScale, 0});
   table.push_back({"Switch_TabSw", 48, 24, 1, DrawTabPageSwitches, 0});
   table.push_back({"Switch_Blue_106X17", 106, 17, 2, DrawBlueSwitch, -1});
   table.push_back({"Switch_Blue_52X17", 52, 17, 2, DrawBlueSwitch, -1});

@@ -125,6 +125,11 @@ uint8_t SimInstrument::Mode() const {
   return mode;
 }
 
+int SimInstrument::CurrentTrack() const {
+  std::lock_guard<std::mutex> guard(lock);
+  return currentTrack;
+}
+
 uint32_t SimInstrument::MessagesHandled() const {
   std::lock_guard<std::mutex> guard(lock);
   return handled;

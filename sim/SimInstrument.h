@@ -83,6 +83,8 @@ class SimInstrument {
   long FirstDifference(const uint8_t* image, size_t size) const;
   void WithMemory(const std::function<void(SimMemory&)>& f);
   uint8_t Mode() const;
+  // The multi's current track (0-15): the track its keyboard plays, set by a parameter change of 0x3B00.
+  int CurrentTrack() const;
   // The last value of a controller heard on the global channel (the realtime knobs); -1 when none came.
   int ControllerValue(uint8_t controller) const;
   uint32_t MessagesHandled() const;
@@ -132,6 +134,7 @@ class SimInstrument {
   ParamApplier applier;
   MessageObserver observer;
   uint8_t mode = 2;
+  int currentTrack = 0;
   unsigned replyChannel = 0;
   uint32_t handled = 0;
   std::atomic<uint64_t> bytesIn{0};

@@ -15,6 +15,7 @@ constexpr uint8_t kReportWrongLength = 0x01;
 constexpr uint8_t kReportProtected = 0x02;
 constexpr uint8_t kReportMissing = 0x03;
 constexpr uint8_t kReportWrongMode = 0x04;
+constexpr uint32_t kMultiCurrentTrack = 0x3B00;
 constexpr uint8_t kSystemVersion[4] = {0x01, 0x00, 0x00, 0x00};
 
 bool ProgramMode(uint8_t m) { return m == 2 || m == 3; }
@@ -121,6 +122,9 @@ std::vector<uint8_t> SimInstrument::Answer(const Bytes& message, const RxMessage
       return ModeAndStateReply(g, state).ToVector();
     }
     case RxType::kParamChange:
+      if (m.mode == 4 && m.paramId == kMultiCurrentTrack) currentTrack = m.value & 15;
+      applier(*memory, m);
+      return {};
     case RxType::kDrumKitParamChange:
     case RxType::kArpPatternParamChange:
       applier(*memory, m);

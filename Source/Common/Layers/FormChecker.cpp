@@ -45,8 +45,8 @@ bool Overlap(const UI_FORMINFO& a, const UI_FORMINFO& b) {
   return !shared && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-bool OnPage(const UI_FORMINFO& i) {
-  const bool inside = i.x >= 0 && i.y >= 0 && i.x + i.width <= kFormPageWidth && i.y + i.height <= kFormPageHeight;
+bool OnPage(const UI_FORMINFO& i, const UI_FORMINFO& form) {
+  const bool inside = i.x >= 0 && i.y >= 0 && i.x + i.width <= form.width && i.y + i.height <= form.height;
   return inside || i.x >= kFormOffpage || i.y >= kFormOffpage;
 }
 
@@ -78,6 +78,9 @@ FormCheckReport CheckForms(const UI_FORMINFOBLOCK& block, const UI_FORMSOURCE* s
     const UI_FORMINFO& form = block.forms[f];
     const UI_FORMSOURCE* source = f < sourceCount && sources[f].id == form.kind ? &sources[f] : nullptr;
     const std::string name = "form " + Hex(form.kind);
+    const bool standard = form.width == kFormPageWidth && form.height == kFormPageHeight;
+    const bool wide = form.width == kFormWideWidth && form.height == kFormWideHeight;
+    if (!standard && !wide) r.faults.push_back(name + " has a page size of neither kind");
     if (!source) {
       r.faults.push_back(name + " has no source record");
       continue;
@@ -100,7 +103,7 @@ FormCheckReport CheckForms(const UI_FORMINFOBLOCK& block, const UI_FORMSOURCE* s
         r.faults.push_back(at + ": unknown class");
         continue;
       }
-      if (!OnPage(item)) r.faults.push_back(at + ": outside the page");
+      if (!OnPage(item, form)) r.faults.push_back(at + ": outside the page");
       // Bitmaps lie under the controls on purpose; everything else keeps to its own place.
       for (int j = 0; j < i && cls != kFormClassBmp; ++j)
         if (UI_FORM_Utils::GetItemClassInt(&form.children[j]) != kFormClassBmp && Overlap(item, form.children[j]))

@@ -18,10 +18,12 @@ struct FormCheckReport {
 // Whether the page's section in `mode` knows the parameter.
 using FormParamResolver = std::function<bool(int mode, int paramId)>;
 
-// Page size and the place from which items count as off the page on purpose.
+// Page size and the place from which items count as off the page on purpose. A wide form fills the whole
+// sub-level page under its strip (the play pages' tabs, whose tone-adjust value slots stand at x 591).
 constexpr int kFormPageWidth = 559, kFormPageHeight = 230, kFormOffpage = 1000;
 // Added to a parameter's label id for a second title that stands for the same parameter (a mixer's gate group).
 constexpr int kFormSecondTitle = 0x1000000;
+constexpr int kFormWideWidth = 790, kFormWideHeight = 236;
 
 // The forms' ids in their storage order.
 const std::vector<int>& ExpectedFormIds();

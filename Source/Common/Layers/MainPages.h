@@ -1,6 +1,10 @@
 #pragma once
 // The pages of the main window's five tab controls. Each is its own class from the start, so that the main
 // window, the menus and the tests name them as they will stay; a page's controls come with its own forms.
+#include "Source/Common/Layers/CombiMultiCommonLayer.h"
+#include "Source/Common/Layers/CombiMultiEQLayer.h"
+#include "Source/Common/Layers/CombiMultiKeyVelZoneLayer.h"
+#include "Source/Common/Layers/CombiMultiPlayLayer.h"
 #include "Source/Common/Layers/EditTabPageLayerBase.h"
 
 #define ZEMRA_MAIN_PAGE(Name, Mode)                                                   \
@@ -19,20 +23,12 @@
 #include "Source/Common/Layers/ProgMasterFXLayer.h"
 ZEMRA_MAIN_PAGE(ProgEasyPlayLayer, eModeProgPlay)
 ZEMRA_MAIN_PAGE(ProgEasyLayer, eModeProgEdit)
-ZEMRA_MAIN_PAGE(CombiPlayLayer, eModeCombiPlay)
-ZEMRA_MAIN_PAGE(CombiEQLayer, eModeCombiEdit)
 ZEMRA_MAIN_PAGE(CombiArpLayer, eModeCombiEdit)
-ZEMRA_MAIN_PAGE(CombiCommonLayer, eModeCombiEdit)
 ZEMRA_MAIN_PAGE(CombiTimbreParamLayer, eModeCombiEdit)
-ZEMRA_MAIN_PAGE(CombiKeyVelZoneLayer, eModeCombiEdit)
 ZEMRA_MAIN_PAGE(CombiInsertFXLayer, eModeCombiEdit)
 ZEMRA_MAIN_PAGE(CombiMasterFXLayer, eModeCombiEdit)
-ZEMRA_MAIN_PAGE(MultiPlayLayer, eModeMulti)
-ZEMRA_MAIN_PAGE(MultiEQLayer, eModeMulti)
 ZEMRA_MAIN_PAGE(MultiArpLayer, eModeMulti)
-ZEMRA_MAIN_PAGE(MultiCommonLayer, eModeMulti)
 ZEMRA_MAIN_PAGE(MultiTimbreParamLayer, eModeMulti)
-ZEMRA_MAIN_PAGE(MultiKeyVelZoneLayer, eModeMulti)
 ZEMRA_MAIN_PAGE(MultiInsertFXLayer, eModeMulti)
 ZEMRA_MAIN_PAGE(MultiMasterFXLayer, eModeMulti)
 ZEMRA_MAIN_PAGE(GlobalSoftwareSetupLayer, eModeGlobal)

@@ -24,6 +24,7 @@ struct Item {
 
 struct Form {
   int id = 0, mode = 255, twinOf = -1, offset = 0;
+  bool wide = false;  // the whole sub-level page (790 x 236) instead of 559 x 230
   std::string name;
   std::map<int, int> pseudo;
   bool authored = false;
@@ -395,6 +396,8 @@ std::vector<Form> ReadList(const std::string& dir) {
         f.twinOf = int(std::stol(l.tokens[i + 1], nullptr, 0));
         f.offset = int(std::stol(l.tokens[i + 2], nullptr, 0));
         i += 2;
+      } else if (l.tokens[i] == "wide") {
+        f.wide = true;
       } else if (l.tokens[i] == "pseudo" && i + 1 < l.tokens.size()) {
         const std::string& m = l.tokens[++i];
         const size_t eq = m.find('=');
@@ -443,7 +446,8 @@ void Write(const std::vector<Form>& forms, const std::string& path) {
   }
   o << "const UI_FORMINFO g_uiFormInfoArray[] = {\n";
   for (const Form& f : forms)
-    o << "    {\"Layer\", \"\", \"\", " << f.id << ", -1, 0, 0, 559, 230, " << f.items.size() << ", "
+    o << "    {\"Layer\", \"\", \"\", " << f.id << ", -1, 0, 0, " << (f.wide ? "790, 236, " : "559, 230, ")
+      << f.items.size() << ", "
       << (f.items.empty() ? std::string("nullptr") : "g_uiFormItem_ID_" + f.name) << "},\n";
   o << "};\n}  // namespace\n\nconst UI_FORMINFOBLOCK g_uiFormInfoBlock = {" << forms.size()
     << ", g_uiFormInfoArray};\n\nconst UI_FORMSOURCE g_uiFormSources[] = {\n";
