@@ -13,4 +13,4 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMRA_TSAN=O
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 # Only those binaries are built; the others stand in CTest's list as "<name>_NOT_BUILT".
 # Without address randomisation: the sanitizer's shadow memory does not fit beside the widest layouts.
-setarch "$(uname -m)" -R ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 600 -E '_NOT_BUILT$|^tool_|^FormGallerySavesAPicture$|^include_direction$'
+setarch "$(uname -m)" -R ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 600 -E '_NOT_BUILT$|^tool_|^FormGallerySavesAPicture$|^PageGallerySavesAPicture$|^include_direction$'

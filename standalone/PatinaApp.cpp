@@ -179,6 +179,8 @@ int RunHeadless(const PatinaOptions& options) {
   uint64_t frames = 0;
   double seconds = 0;
   GetRenderedFrames(frames, seconds);
+  // The pages take what arrived at their next idle ticks: let a few pass, with or without a display.
+  compat::PumpEventsFor(300);
   if (!TakeWindowFromDisplay()) {
     HIViewSetNeedsDisplay(HIViewGetRoot(carbonWindow), true);
     HIViewRender(HIViewGetRoot(carbonWindow));
