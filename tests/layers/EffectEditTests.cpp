@@ -214,8 +214,15 @@ TEST_F(EffectEditTest, TheInsertPageRebuildsItsEditorsWithTheSlotsTypes) {
   ASSERT_TRUE(Notified(page, kTypeIds + 2));
   EXPECT_TRUE(third->IsRebuildPending());
   EXPECT_EQ(Labels(third), before) << "nothing is rebuilt inside the notification";
-  third->Idle(16);
-  EXPECT_NE(Labels(third), before) << "the new type's editor";
+  // The section takes the new type's descriptions when the model's own notice of it is handled, which may
+  // come a tick after the page's: the editor shows the new type at an idle tick once it has.
+  EXPECT_TRUE(compat::PumpEventsUntil(
+      [&] {
+        third->Idle(16);
+        return Labels(third) != before;
+      },
+      60000))
+      << "the new type's editor";
   fourth->Idle(16);
   EXPECT_FALSE(fourth->GetControls().empty()) << "the slot after a smaller type has its own controls again";
 }

@@ -13,30 +13,12 @@
 #include "framework/ResourceManager.h"
 #include "plugin/Q95VstEditor.h"
 #include "tests/framework/DrawTestUtil.h"
-#include "tests/plugin/PluginFixture.h"
+#include "tests/plugin/OpenEditorFixture.h"
 
 namespace {
 
-class CombiMultiWindow : public plugintest::ConnectedPlugin, public testing::WithParamInterface<int> {
+class CombiMultiWindow : public plugintest::OpenEditorTest, public testing::WithParamInterface<int> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(ResourceManager::Initialize());
-    drawtest::SetFrameworkBundle(ZEMRA_BUNDLE_DIR);
-    ASSERT_TRUE(FontManager::Initialize());
-    ConnectedPlugin::SetUp();
-    if (HasFatalFailure()) return;
-    editor = effect->GetVstEditor();
-    int token = 0;
-    ASSERT_TRUE(host.OpenEditor(&token));
-    layer = editor->GetMainLayer();
-    ASSERT_TRUE(layer);
-  }
-  void TearDown() override {
-    host.CloseEditor();
-    ConnectedPlugin::TearDown();
-    FontManager::Uninitialize();
-    ResourceManager::Uninitialize();
-  }
   bool IdleUntil(const std::function<bool()>& done) {
     return testsupport::WaitFor([&] {
       host.EffectIdle();
@@ -45,9 +27,6 @@ class CombiMultiWindow : public plugintest::ConnectedPlugin, public testing::Wit
     });
   }
   int Mode() const { return GetParam(); }
-
-  Q95VstEditor* editor = nullptr;
-  BackgroundLayer* layer = nullptr;
 };
 
 TEST_P(CombiMultiWindow, ANoteOnFromTheInstrumentFlashesTheTracksThatPlayIt) {

@@ -19,23 +19,15 @@
 #include "model/RemoteSynthChunk.h"
 #include "plugin/Q95VstEditor.h"
 #include "tests/framework/DrawTestUtil.h"
-#include "tests/plugin/PluginFixture.h"
+#include "tests/plugin/OpenEditorFixture.h"
 
 namespace plugintest {
 
-class EditorWindow : public ConnectedPlugin {
+class EditorWindow : public OpenEditorTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ResourceManager::Initialize());
-    drawtest::SetFrameworkBundle(ZEMRA_BUNDLE_DIR);
-    ASSERT_TRUE(FontManager::Initialize());
-    ConnectedPlugin::SetUp();
+    OpenEditorTest::SetUp();
     if (HasFatalFailure()) return;
-    editor = effect->GetVstEditor();
-    int token = 0;
-    ASSERT_TRUE(host.OpenEditor(&token));
-    layer = editor->GetMainLayer();
-    ASSERT_TRUE(layer);
     menu = dynamic_cast<BackgroundLayerMenu*>(layer->GetMenu());
     ASSERT_TRUE(menu);
     synth = effect->GetSynth();
@@ -46,10 +38,7 @@ class EditorWindow : public ConnectedPlugin {
   void TearDown() override {
     EXPECT_EQ(0u, compat::headless::PendingScriptEntries()) << "an expected alert or file dialog never came";
     EXPECT_EQ(0u, compat::headless::PendingWindowScriptEntries()) << "an expected popup never came";
-    if (editor) host.CloseEditor();
-    ConnectedPlugin::TearDown();
-    FontManager::Uninitialize();
-    ResourceManager::Uninitialize();
+    OpenEditorTest::TearDown();
   }
 
   void Idle(int ticks = 1) {
@@ -124,8 +113,6 @@ class EditorWindow : public ConnectedPlugin {
     return s;
   }
 
-  Q95VstEditor* editor = nullptr;
-  BackgroundLayer* layer = nullptr;
   BackgroundLayerMenu* menu = nullptr;
   Q52230::IRemoteSynth* synth = nullptr;
 };

@@ -15,13 +15,14 @@
 #include "model/RemoteSynthChunk.h"
 #include "plugin/Q95VstEditor.h"
 #include "tests/framework/DrawTestUtil.h"
-#include "tests/plugin/PluginFixture.h"
+#include "tests/plugin/OpenEditorFixture.h"
 #include "tests/support/TestWindows.h"
 
 namespace mainwindowtest {
 
 using namespace Q52230;
 using plugintest::ConnectedPlugin;
+using plugintest::OpenEditorTest;
 
 inline std::string Trimmed(std::string s) {
   s = s.substr(0, s.find('\0'));
@@ -29,29 +30,13 @@ inline std::string Trimmed(std::string s) {
   return s;
 }
 
-class MainWindowTest : public ConnectedPlugin {
+class MainWindowTest : public OpenEditorTest {
  protected:
   void SetUp() override {
-    // The panel's images and fonts come from the bundle in the build tree; the plug-in in this process
-    // would look beside the test program.
-    ASSERT_TRUE(ResourceManager::Initialize());
-    drawtest::SetFrameworkBundle(ZEMRA_BUNDLE_DIR);
-    ASSERT_TRUE(FontManager::Initialize());
-    ConnectedPlugin::SetUp();
+    OpenEditorTest::SetUp();
     if (HasFatalFailure()) return;
-    editor = effect->GetVstEditor();
-    int token = 0;
-    ASSERT_TRUE(host.OpenEditor(&token));
-    layer = editor->GetMainLayer();
-    ASSERT_TRUE(layer);
     synth = effect->GetSynth();
     editor->OnIdle();
-  }
-  void TearDown() override {
-    host.CloseEditor();
-    ConnectedPlugin::TearDown();
-    FontManager::Uninitialize();
-    ResourceManager::Uninitialize();
   }
   std::string Text(int id) {
     CLumControl* c = layer->GetControlById(id, 0);
@@ -80,8 +65,6 @@ class MainWindowTest : public ConnectedPlugin {
     });
   }
 
-  Q95VstEditor* editor = nullptr;
-  BackgroundLayer* layer = nullptr;
   IRemoteSynth* synth = nullptr;
 };
 
