@@ -7,11 +7,7 @@
 
 #include "Source/Common/Layers/EffectEditLayer.h"
 #include "bench/Ratio.h"
-#include "bench/controls/BenchSupport.h"
-#include "framework/LumDrag.h"
-#include "framework/LumKey.h"
-#include "framework/LumMouse.h"
-#include "framework/LumWindow.h"
+#include "bench/layers/BenchWindow.h"
 #include "model/Tables.h"
 #include "synth/RemoteSynthImpl.h"
 
@@ -27,14 +23,7 @@ int LargestType() {
 }
 
 void BM_EffectEditorRebuildForLargestType(benchmark::State& state) {
-  OpenBundle();
-  CLumMouse::Initialize(false);
-  CLumKey::Initialize();
-  CLumDrag::Initialize();
-  auto* window = new CLumWindow();
-  char title[] = "bench";
-  window->Create(title, 0, 0, 800, 240, 0, nullptr, nullptr, nullptr);
-  window->Show();
+  auto* window = OpenBenchWindow(800, 240);
   {
     Q52230::CRemoteSynthImpl model(nullptr);
     Q52230::ISection* play = model.GetEditBuffer(2);
@@ -68,12 +57,7 @@ void BM_EffectEditorRebuildForLargestType(benchmark::State& state) {
     drop(fresh);
     drop(editor);
   }
-  window->Destroy();
-  CLumDrag::Uninitialize();
-  CLumKey::Uninitialize();
-  CLumMouse::Uninitialize();
-  FontManager::Uninitialize();
-  ResourceManager::Uninitialize();
+  CloseBenchWindow(window);
 }
 BENCHMARK(BM_EffectEditorRebuildForLargestType)->UseManualTime()->Unit(benchmark::kMillisecond);
 

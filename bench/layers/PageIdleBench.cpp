@@ -8,11 +8,7 @@
 
 #include "Source/Common/Controls/XEControlCreater.h"
 #include "Source/Common/Layers/CTabPageLayer.h"
-#include "bench/controls/BenchSupport.h"
-#include "framework/LumDrag.h"
-#include "framework/LumKey.h"
-#include "framework/LumMouse.h"
-#include "framework/LumWindow.h"
+#include "bench/layers/BenchWindow.h"
 #include "synth/RemoteSynthImpl.h"
 
 namespace {
@@ -20,14 +16,7 @@ namespace {
 constexpr int kControls = 200, kWidth = 790, kHeight = 236;
 
 void BM_IdleTickAfterAllValuesChanged(benchmark::State& state) {
-  OpenBundle();
-  CLumMouse::Initialize(false);
-  CLumKey::Initialize();
-  CLumDrag::Initialize();
-  auto* window = new CLumWindow();
-  char title[] = "bench";
-  window->Create(title, 0, 0, kWidth, kHeight, 0, nullptr, nullptr, nullptr);
-  window->Show();
+  auto* window = OpenBenchWindow(kWidth, kHeight);
   {
     Q52230::CRemoteSynthImpl model(nullptr);
     Q52230::ISection* osc = model.GetEditBuffer(3)->GetOSC();
@@ -70,12 +59,7 @@ void BM_IdleTickAfterAllValuesChanged(benchmark::State& state) {
     window->RemoveLayer(&page, false);
     page.Destroy();
   }
-  window->Destroy();
-  CLumDrag::Uninitialize();
-  CLumKey::Uninitialize();
-  CLumMouse::Uninitialize();
-  FontManager::Uninitialize();
-  ResourceManager::Uninitialize();
+  CloseBenchWindow(window);
 }
 BENCHMARK(BM_IdleTickAfterAllValuesChanged)->UseManualTime()->Unit(benchmark::kMillisecond);
 
