@@ -358,7 +358,7 @@ void AddPanelArt(std::vector<ArtImage>& table) {
       {"Background_Base", 810, 600, kPanelBase},           {"Background_MainTab_Large", 804, 403, kMainPage},
       {"Background_EasyEdit", 804, 403, kEasyPage},        {"Background_SubTab", 790, 236, kSubPage},
       {"Container_SubTab_Base", 790, 236, kSubPage},
-      {"Background_SubTab_Small", 790, 230, kSubPage},      {"Background_SubTab_Middle", 790, 260, kSubPage},
+      {"Background_SubTab_Small", 790, 230, kSubPage},      {"Background_SubTab_Middle", 790, 300, kSubPage},
       {"Background_BlueBrowser_Large", 802, 414, kBrowserLarge}, {"Background_BlueBrowser_Small", 232, 414, kBrowserSmall},
       {"Background_RedBrowser", 802, 414, kRedBrowser},    {"Background_ParamBrowser", 802, 414, kParamBrowser},
   };

@@ -38,6 +38,7 @@ class XEDropdownList : public CLumCtrlTextSwitch {
   // The flags stay the caller's; entries past `count` stay enabled.
   void SetEnableParameterList(bool* flags, int count);
   void SetEnableIndex(int index, bool enabled);
+  bool HasEnableList() const { return m_pEnableList != nullptr; }
 
   int OnLumMouseLButtonDown(CLumMouse* mouse, int x, int y, int modifiers) override;
   void Draw(CLumDrawContext* ctx) override;

@@ -148,32 +148,19 @@ int CombiMultiCommonLayer::ZoneKind(int paramId) const {
 }
 
 void CombiMultiCommonLayer::ApplyKeyValueChange(int paramId, int value) {
+  const int kind = ZoneKind(paramId);
+  if (kind < 0) return;
+  const bool bottom = kind == kKeyBottom || kind == kVelBottom;
+  const int other = kind == kKeyBottom ? kKeyTop : kind == kKeyTop ? kKeyBottom : kind == kVelBottom ? kVelTop : kVelBottom;
   const int mode = GetTargetMode();
-  const auto current = [&](int kind) { return GetParamValue(mode, GetParamId(kind, 0, 0)); };
-  int result = value;
-  switch (ZoneKind(paramId)) {
-    case kKeyBottom: result = std::min(value, current(kKeyTop)); break;
-    case kKeyTop: result = std::max(value, current(kKeyBottom)); break;
-    case kVelBottom: result = std::min(value, current(kVelTop)); break;
-    case kVelTop: result = std::max(value, current(kVelBottom)); break;
-    default: return;
-  }
-  PutParamValue(mode, paramId, result);
+  PutParamValue(mode, paramId, KeepZoneOrder(bottom, value, GetParamValue(mode, GetParamId(other, 0, 0))));
 }
 
 void CombiMultiCommonLayer::OnPostSynchronizeControlWithParam(CLumControl*, ISection*, int paramId) {
   const int kind = ZoneKind(paramId);
   if (kind < 0) return;
   Q95ZoneSlopeBar* bar = kind == kKeyTop || kind == kKeyBottom ? m_pKeyZoneBar : m_pVelZoneBar;
-  if (!bar) return;
-  const int v = GetParamValue(GetTargetMode(), paramId);
-  if (kind == kKeyBottom || kind == kVelBottom) {
-    bar->SetParamSlopeMin(v, true);
-    bar->SetParamZoneMin(v, true);
-  } else {
-    bar->SetParamSlopeMax(v, true);
-    bar->SetParamZoneMax(v, true);
-  }
+  ShowZoneLimit(bar, kind == kKeyBottom || kind == kVelBottom, GetParamValue(GetTargetMode(), paramId));
 }
 
 void CombiMultiCommonLayer::OnLumCtrlIntValueChanged(CLumControl* control, int value) {

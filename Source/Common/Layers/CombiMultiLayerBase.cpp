@@ -5,6 +5,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "Source/Common/Controls/Q95ZoneSlopeBar.h"
 #include "Source/Common/Controls/XEControlCreater.h"
 #include "Source/Common/Layers/XEControlContainer.h"
 #include "framework/CLumBmp.h"
@@ -214,6 +215,21 @@ int CombiMultiLayerBase::ZoneTextValue(int paramId, const char* text) const {
   if ((n < 1 || n > 127) && text && GetParamDesc(&desc, GetTargetMode(), paramId) && desc.converter)
     return desc.converter->Parse(text);
   return n;
+}
+
+int CombiMultiLayerBase::KeepZoneOrder(bool bottom, int value, int otherLimit) {
+  return bottom ? std::min(value, otherLimit) : std::max(value, otherLimit);
+}
+
+void CombiMultiLayerBase::ShowZoneLimit(Q95ZoneSlopeBar* bar, bool bottom, int value) {
+  if (!bar) return;
+  if (bottom) {
+    bar->SetParamSlopeMin(value, true);
+    bar->SetParamZoneMin(value, true);
+  } else {
+    bar->SetParamSlopeMax(value, true);
+    bar->SetParamZoneMax(value, true);
+  }
 }
 
 void CombiMultiLayerBase::DrawImageAt(CLumDrawContext* ctx, const char* image, int x, int y) {

@@ -68,6 +68,10 @@ class CombiMultiLayerBase : public EditTabPageLayerBase, public IMIDIReceiver {
   // A zone field's text as a value: a number from 1 to 127, else what the parameter's converter reads in it
   // (a note name).
   int ZoneTextValue(int paramId, const char* text) const;
+  // A zone of two limits keeps its bottom at or below its top: the value a limit asked for may take.
+  static int KeepZoneOrder(bool bottom, int value, int otherLimit);
+  // A zone bar without slopes shows a limit: the slope handle sits on the zone handle.
+  static void ShowZoneLimit(Q95ZoneSlopeBar* bar, bool bottom, int value);
   // A named image at its own size into the page's background.
   static void DrawImageAt(CLumDrawContext* ctx, const char* image, int x, int y);
 

@@ -80,7 +80,8 @@ FormCheckReport CheckForms(const UI_FORMINFOBLOCK& block, const UI_FORMSOURCE* s
     const std::string name = "form " + Hex(form.kind);
     const bool standard = form.width == kFormPageWidth && form.height == kFormPageHeight;
     const bool wide = form.width == kFormWideWidth && form.height == kFormWideHeight;
-    if (!standard && !wide) r.faults.push_back(name + " has a page size of neither kind");
+    const bool middle = form.width == kFormWideWidth && form.height == kFormMiddleHeight;
+    if (!standard && !wide && !middle) r.faults.push_back(name + " has a page size of neither kind");
     if (!source) {
       r.faults.push_back(name + " has no source record");
       continue;

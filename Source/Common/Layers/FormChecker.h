@@ -24,6 +24,8 @@ constexpr int kFormPageWidth = 559, kFormPageHeight = 230, kFormOffpage = 1000;
 // Added to a parameter's label id for a second title that stands for the same parameter (a mixer's gate group).
 constexpr int kFormSecondTitle = 0x1000000;
 constexpr int kFormWideWidth = 790, kFormWideHeight = 236;
+// A middle form fills the sub-level page under a strip placed high on its page (the track parameter grids).
+constexpr int kFormMiddleHeight = 300;
 
 // The forms' ids in their storage order.
 const std::vector<int>& ExpectedFormIds();

@@ -1,10 +1,14 @@
 #pragma once
 // The pages of the main window's five tab controls. Each is its own class from the start, so that the main
 // window, the menus and the tests name them as they will stay; a page's controls come with its own forms.
+#include "Source/Common/Layers/CombiMultiArpLayer.h"
 #include "Source/Common/Layers/CombiMultiCommonLayer.h"
 #include "Source/Common/Layers/CombiMultiEQLayer.h"
+#include "Source/Common/Layers/CombiMultiInsertFXLayer.h"
 #include "Source/Common/Layers/CombiMultiKeyVelZoneLayer.h"
+#include "Source/Common/Layers/CombiMultiMasterFXLayer.h"
 #include "Source/Common/Layers/CombiMultiPlayLayer.h"
+#include "Source/Common/Layers/CombiMultiTrackParamLayer.h"
 #include "Source/Common/Layers/EditTabPageLayerBase.h"
 
 #define ZEMRA_MAIN_PAGE(Name, Mode)                                                   \
@@ -23,14 +27,6 @@
 #include "Source/Common/Layers/ProgMasterFXLayer.h"
 ZEMRA_MAIN_PAGE(ProgEasyPlayLayer, eModeProgPlay)
 ZEMRA_MAIN_PAGE(ProgEasyLayer, eModeProgEdit)
-ZEMRA_MAIN_PAGE(CombiArpLayer, eModeCombiEdit)
-ZEMRA_MAIN_PAGE(CombiTimbreParamLayer, eModeCombiEdit)
-ZEMRA_MAIN_PAGE(CombiInsertFXLayer, eModeCombiEdit)
-ZEMRA_MAIN_PAGE(CombiMasterFXLayer, eModeCombiEdit)
-ZEMRA_MAIN_PAGE(MultiArpLayer, eModeMulti)
-ZEMRA_MAIN_PAGE(MultiTimbreParamLayer, eModeMulti)
-ZEMRA_MAIN_PAGE(MultiInsertFXLayer, eModeMulti)
-ZEMRA_MAIN_PAGE(MultiMasterFXLayer, eModeMulti)
 ZEMRA_MAIN_PAGE(GlobalSoftwareSetupLayer, eModeGlobal)
 ZEMRA_MAIN_PAGE(GlobalSystemLayer, eModeGlobal)
 ZEMRA_MAIN_PAGE(GlobalUserScaleLayer, eModeGlobal)

@@ -4,6 +4,7 @@
 
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/Layers/EffectEditLayer.h"
+#include "Source/Common/Layers/EffectPageParts.h"
 #include "Source/Common/Layers/FxRoutingGraphManager.h"
 #include "Source/Common/Layers/PageBox.h"
 #include "Source/Common/Layers/ProgEditLayer.h"
@@ -46,11 +47,9 @@ void ProgInsertFXLayer::CreateIFXControls() {
   header.Label(5, 5, "IFX Routing", 100, PageBox::kCategoryLabel);
   PageBox routing(this, "Container_Base", 9, 25, 518, 101);
   for (int k = 0; k < kSlots; ++k) {
-    PageBox slot(this, "Container_FxSel", 164, 27 + 18 * k, 200, 17);
     const std::string name = "IFX" + std::to_string(k + 1);
-    slot.Label(6, 3, name.c_str(), 70, PageBox::kParamLabel, kOnOffId + k + kLabelIdOffset);
-    slot.Add(slot.factory.CreateCheckBox(36, 2, kOnOffId + k, 0), mode, kOnOffId + k);
-    slot.Add(slot.factory.CreateSoundSelector(51, 2, XESoundSelector::kEffect, 2, kTypeId + k, 0), mode, kTypeId + k);
+    effectpage::AddEffectRow(this, 164, 27 + 18 * k, name.c_str(), kOnOffId + k + kLabelIdOffset, kOnOffId + k,
+                             kTypeId + k, mode, 2);
   }
   auto* graph = routing.Add(routing.factory.CreateFxRoutingGraph(25, 2, 470, 0, kRoutingGraphId));
   if (!graph) return;
@@ -84,14 +83,9 @@ void ProgInsertFXLayer::CreateSublevelTab() {
   EditTabPageLayerBase::CreateSublevelTab("Tab_Low_InsertFX", 130, 76);
   AddSublevelFormPage(new CTabPageLayer(m_pSynth, ""), 0x431, GetTargetMode(), "");
   AddSublevelFormPage(new CTabPageLayer(m_pSynth, ""), 0x432, GetTargetMode(), "");
-  for (int k = 0; k < kSlots; ++k) {
-    auto* editor = new EffectEditLayer(m_pSynth, Q52230::eMode(GetTargetMode()), k);
-    editor->Create(GetParentWindow());
-    m_pEffects[k] = editor;
-    editor->OnEffectTypeChanged(GetParamValue(GetTargetMode(), kTypeId + k));
-    m_pSublevelTab->AddTabPageLayer(GetParentWindow(), editor);
-    editor->OnEffectTypeChanged(-1);
-  }
+  const int slots[kSlots] = {0, 1, 2, 3, 4};
+  effectpage::AddEffectEditors(this, slots, kTypes, kSlots, m_pEffects);
+  for (EffectEditLayer* editor : m_pEffects) editor->OnEffectTypeChanged(-1);
 }
 
 int ProgInsertFXLayer::Show(bool update) {

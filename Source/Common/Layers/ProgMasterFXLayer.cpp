@@ -4,6 +4,7 @@
 
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/Layers/EffectEditLayer.h"
+#include "Source/Common/Layers/EffectPageParts.h"
 #include "Source/Common/Layers/PageBox.h"
 #include "Source/Common/Layers/ProgEditLayer.h"
 #include "framework/CLumBmp.h"
@@ -42,13 +43,8 @@ void ProgMasterFXLayer::CreateControls() {
   header.Label(5, 5, "MFX & TFX Routing", 150, PageBox::kCategoryLabel);
   PageBox routing(this, "Container_Base", 9, 25, 0, 101);
   for (const Effect& e : kEffectRows) {
-    PageBox box(this, "Container_FxSel", e.boxX, e.boxY, 200, 17);
-    box.Label(6, 3, e.name, 70, PageBox::kParamLabel);
-    box.Add(box.factory.CreateCheckBox(36, 2, e.onOffId, 0), mode, e.onOffId);
-    box.Add(box.factory.CreateSoundSelector(51, 2, XESoundSelector::kEffect, 2, e.typeId, 0), mode, e.typeId);
-    PageBox knob(this, "Container_FxKnob", e.knobBoxX, e.knobBoxY, 0, 0);
-    knob.Label(0, 2, e.level, knob.box->m_width, PageBox::kParamLabel, e.levelLabelId, 1);
-    knob.Add(knob.factory.CreateKnob((knob.box->m_width - 36) / 2, 13, 0, 127, 0, false, 3, e.levelId), mode, e.levelId);
+    effectpage::AddEffectRow(this, e.boxX, e.boxY, e.name, -1, e.onOffId, e.typeId, mode, 2);
+    effectpage::AddLevelKnob(this, e.knobBoxX, e.knobBoxY, e.level, e.levelLabelId, e.levelId, mode);
   }
   PageBox(this, "Container_MasterFX_Routing", 49, 17, 0, 0);
 }
@@ -56,38 +52,19 @@ void ProgMasterFXLayer::CreateControls() {
 void ProgMasterFXLayer::CreateSublevelTab() {
   EditTabPageLayerBase::CreateSublevelTab("Tab_Low_MasterFX", 130, 76);
   AddSublevelFormPage(new CTabPageLayer(m_pSynth, ""), 0x434, GetTargetMode(), "");
-  for (int e = 0; e < kEffects; ++e) {
-    auto* editor = new EffectEditLayer(m_pSynth, Q52230::eMode(GetTargetMode()), kSlots[e]);
-    editor->Create(GetParentWindow());
-    m_pEffects[e] = editor;
-    editor->OnEffectTypeChanged(GetParamValue(GetTargetMode(), kTypeIds[e]));
-    m_pSublevelTab->AddTabPageLayer(GetParentWindow(), editor);
-  }
+  effectpage::AddEffectEditors(this, kSlots, kTypeIds, kEffects, m_pEffects);
   AddSublevelFormPage(new CTabPageLayer(m_pSynth, ""), 0x433, GetTargetMode(), "");
 }
 
 const char* ProgMasterFXLayer::ChainPicture() const {
   const int mode = GetTargetMode();
-  if (GetParamValue(mode, kMFX1TypeId) >= EffectEditLayer::kDoubleSizeType) return "Image_MFX2_Line";
-  if (GetParamValue(mode, kChainId) != 1) return "";
-  switch (GetParamValue(mode, kChainDirectionId)) {
-    case 0: return "Image_MFX_Routing_MFX1ToMFX2";
-    case 1: return "Image_MFX_Routing_MFX2ToMFX1";
-    default: return "";
-  }
+  return effectpage::ChainPicture(GetParamValue(mode, kMFX1TypeId), GetParamValue(mode, kChainId),
+                                  GetParamValue(mode, kChainDirectionId));
 }
 
-void ProgMasterFXLayer::OnPostDrawBackground(CLumDrawContext* ctx) {
-  const std::string name = ChainPicture();
-  CLumBmp* picture = name.empty() ? nullptr : XEControlCreater::Image(name);
-  if (!ctx || !picture) return;
-  const bool line = name == "Image_MFX2_Line";
-  ctx->CopyBmpAlpha(line ? 49 : 91, line ? 55 : 35, picture->GetWidth(), picture->GetHeight(), picture, 1.0f, 0, 0);
-}
+void ProgMasterFXLayer::OnPostDrawBackground(CLumDrawContext* ctx) { effectpage::DrawChainPicture(ctx, ChainPicture()); }
 
-void ProgMasterFXLayer::TypeChanged(int effect, int typeId) {
-  if (m_pEffects[effect]) m_pEffects[effect]->OnEffectTypeChanged(GetParamValue(GetTargetMode(), typeId));
-}
+void ProgMasterFXLayer::TypeChanged(int effect, int typeId) { effectpage::TypeChanged(this, m_pEffects[effect], typeId); }
 
 void ProgMasterFXLayer::OnSectionParamChanged(ISection* section, int paramId) {
   switch (paramId) {

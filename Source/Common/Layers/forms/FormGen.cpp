@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,7 +25,8 @@ struct Item {
 
 struct Form {
   int id = 0, mode = 255, twinOf = -1, offset = 0;
-  bool wide = false;  // the whole sub-level page (790 x 236) instead of 559 x 230
+  bool wide = false;    // the whole sub-level page (790 x 236) instead of 559 x 230
+  bool middle = false;  // the whole sub-level page under a strip high on the page (790 x 300)
   std::string name;
   std::map<int, int> pseudo;
   bool authored = false;
@@ -172,7 +174,8 @@ int KindOf(const std::string& cls) {
 
 class Builder {
  public:
-  Builder(std::map<std::string, std::vector<Line>>& templates, std::vector<Item>& out) : templates(templates), out(out) {}
+  Builder(std::map<std::string, std::vector<Line>>& templates, std::vector<Item>& out, std::string dir)
+      : templates(templates), out(out), dir(std::move(dir)) {}
 
   void Run(const std::vector<Line>& lines, size_t begin, size_t end, Context& ctx) {
     for (size_t i = begin; i < end; ++i) {
@@ -191,6 +194,7 @@ class Builder {
       else if (op == "offpage") offpage = true;
       else if (op == "use") Use(l, ctx);
       else if (op == "item") Raw(l, ctx);
+      else if (op == "include") Include(l, ctx);
       else Fail(l.where, "unknown statement '" + op + "'");
     }
   }
@@ -369,6 +373,12 @@ class Builder {
     Run(body, 0, body.size(), inner);
   }
 
+  // Another file's lines (templates shared by the forms of two modes) run here.
+  void Include(const Line& l, Context& ctx) {
+    const std::vector<Line> lines = ReadLines(dir + "/" + Word(l, 1));
+    Run(lines, 0, lines.size(), ctx);
+  }
+
   void Raw(const Line& l, const Context& ctx) {
     Item c{Word(l, 1), Quoted(l, 2, ctx), Word(l, 3), Num(l, 4, ctx), Id(Num(l, 5, ctx), ctx),
            Num(l, 6, ctx) + ctx.dx, Num(l, 7, ctx) + ctx.dy, Num(l, 8, ctx), Num(l, 9, ctx)};
@@ -378,6 +388,7 @@ class Builder {
 
   std::map<std::string, std::vector<Line>>& templates;
   std::vector<Item>& out;
+  std::string dir;
   Group group;
   bool offpage = false;
   int offpageCount = 0;
@@ -398,6 +409,8 @@ std::vector<Form> ReadList(const std::string& dir) {
         i += 2;
       } else if (l.tokens[i] == "wide") {
         f.wide = true;
+      } else if (l.tokens[i] == "middle") {
+        f.middle = true;
       } else if (l.tokens[i] == "pseudo" && i + 1 < l.tokens.size()) {
         const std::string& m = l.tokens[++i];
         const size_t eq = m.find('=');
@@ -446,7 +459,7 @@ void Write(const std::vector<Form>& forms, const std::string& path) {
   }
   o << "const UI_FORMINFO g_uiFormInfoArray[] = {\n";
   for (const Form& f : forms)
-    o << "    {\"Layer\", \"\", \"\", " << f.id << ", -1, 0, 0, " << (f.wide ? "790, 236, " : "559, 230, ")
+    o << "    {\"Layer\", \"\", \"\", " << f.id << ", -1, 0, 0, " << (f.middle ? "790, 300, " : f.wide ? "790, 236, " : "559, 230, ")
       << f.items.size() << ", "
       << (f.items.empty() ? std::string("nullptr") : "g_uiFormItem_ID_" + f.name) << "},\n";
   o << "};\n}  // namespace\n\nconst UI_FORMINFOBLOCK g_uiFormInfoBlock = {" << forms.size()
@@ -480,7 +493,7 @@ int main(int argc, char** argv) {
       if (!probe) continue;
       std::map<std::string, std::vector<Line>> templates;
       const std::vector<Line> lines = ReadLines(dir + "/" + f.name + ".form");
-      Builder b(templates, f.items);
+      Builder b(templates, f.items, dir);
       Context ctx;
       b.Run(lines, 0, lines.size(), ctx);
       f.authored = true;
