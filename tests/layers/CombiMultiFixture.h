@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/Controls/CTRZCtrlFlash.h"
+#include "Source/Common/Controls/CXBCtrlFxRoutingGraph.h"
 #include "Source/Common/Controls/CXBCtrlHorizontalValueBar.h"
 #include "Source/Common/Controls/XEDropdownList.h"
 #include "Source/Common/Controls/XEKnob.h"
@@ -96,6 +98,12 @@ class CombiMultiTest : public pagetest::PageTest, public testing::WithParamInter
     }
     return took;
   }
+  bool TookAny(int pid) {
+    std::lock_guard<std::mutex> hold(lock);
+    for (const pagetest::Change& c : received)
+      if (c.pid == pid) return true;
+    return false;
+  }
   // A page as the main window builds it: on the main tab's background, shown.
   template <class Page>
   Page* Build(Page* page) {
@@ -128,7 +136,8 @@ class CombiMultiTest : public pagetest::PageTest, public testing::WithParamInter
       Press(c, c->GetWidth() / 2, c->GetHeight() / 2);
     } else if (auto* list = dynamic_cast<XEDropdownList*>(c)) {
       std::string caption;
-      const int target = v == lo ? lo + 1 : lo;
+      int target = v == lo ? lo + 1 : lo;
+      if (!list->IsItemEnabled(target - lo)) target = v + 1 < hi ? v + 1 : v - 1;  // "DKit" offered to drums only
       EXPECT_TRUE(list->GetItemText(caption, target - lo));
       compat::headless::ExpectPopupItem(caption);
       Press(c, 5, 5);
@@ -136,6 +145,8 @@ class CombiMultiTest : public pagetest::PageTest, public testing::WithParamInter
       const std::string text = std::to_string(v == lo ? v + 1 : v - 1);
       edit->EnterEdit(text.c_str());
       edit->OnLumEditTextEngineReturn(edit->GetEngine());
+      // A field whose text is not the plain number (tempo, sends) steps with the arrow keys instead.
+      if (c->GetIntValue() == v) c->OnKeyDown(v == lo ? 0x1E : 0x1F, 0, 0);
     } else if (dynamic_cast<XEKnob*>(c)) {
       c->OnKeyDown(v == lo ? 0x1E : 0x1F, 0, 0);
     } else {
@@ -145,13 +156,17 @@ class CombiMultiTest : public pagetest::PageTest, public testing::WithParamInter
   }
   // Every bound control of the page: its input reaches the instrument's byte, and a change made at the
   // instrument shows on it at the next idle tick. Selectors open browsers and are left to their own tests.
-  void Sweep(CTabPageLayer* page, size_t expectedControls) {
+  // `only`, when given, picks the parameters to sweep.
+  void Sweep(CTabPageLayer* page, size_t expectedControls, const std::function<bool(int pid)>& only = {}) {
     std::vector<int64_t> keys;
     for (CLumControl* c : page->GetControls()) {
       const SParamIdInfo info = page->GetParameterIdByControl(c);
-      // Graphs' hidden stand-by bars are driven by the graph tests.
+      const tagLumRect& r = c->GetRect();
+      // Graphs' hidden stand-by bars are driven by the graph tests; fields off the page are never seen.
       if (info.paramId == -1 || !info.section || typeid(*c) == typeid(XESoundSelector) ||
-          typeid(*c) == typeid(XEStaticText) || c->m_iUserValue != 0 || !c->IsVisible())
+          typeid(*c) == typeid(XEStaticText) || typeid(*c) == typeid(CXBCtrlFxRoutingGraph) ||
+          c->m_iUserValue != 0 || !c->IsVisible() || !c->IsEnabled() || r.left >= page->GetWidth() ||
+          (only && !only(info.paramId)))
         continue;
       keys.push_back(XELayerBase::GetLongId(c));
     }
@@ -170,6 +185,16 @@ class CombiMultiTest : public pagetest::PageTest, public testing::WithParamInter
       ASSERT_TRUE(Drive(c));
       const int written = Value(pid);
       ASSERT_NE(written, before) << "the control's input wrote nothing";
+      Q52230::PARAMDESC d;
+      ASSERT_TRUE(Section(pid)->GetParamDesc(pid, &d));
+      if (d.flags & (Q52230::PFLAG_FXBUS1 | Q52230::PFLAG_FXBUS2 | Q52230::PFLAG_FXBUS3)) {
+        // Buses travel in the instrument's own codes, the link's to translate (tested with the model).
+        ASSERT_TRUE(compat::PumpEventsUntil([&] { return TookAny(pid); }, 60000));
+        ASSERT_TRUE(Notified(page, pid));
+        page->Idle(16);
+        EXPECT_EQ(c->GetIntValue(), written);
+        continue;
+      }
       ASSERT_TRUE(Took(pid, written));
       const auto [instrument, image] = Fields(pid);
       EXPECT_EQ(instrument, image) << "the instrument's field holds what the model's image holds";

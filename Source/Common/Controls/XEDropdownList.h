@@ -39,6 +39,7 @@ class XEDropdownList : public CLumCtrlTextSwitch {
   void SetEnableParameterList(bool* flags, int count);
   void SetEnableIndex(int index, bool enabled);
   bool HasEnableList() const { return m_pEnableList != nullptr; }
+  bool IsItemEnabled(int index) const { return !m_pEnableList || index >= m_iEnableCount || m_pEnableList[index]; }
 
   int OnLumMouseLButtonDown(CLumMouse* mouse, int x, int y, int modifiers) override;
   void Draw(CLumDrawContext* ctx) override;

@@ -24,7 +24,7 @@ void CombiMultiTrackParamLayer::CreateOtherSectionControls() {
   header.Label(5, 5, "Scale", 50, PageBox::kCategoryLabel);
   PageBox scale(this, "Container_Base", 9, header.box->m_height + 5, 0, 34);
   const struct { const char* name; int labelX, labelWidth, listX, style, index; } rows[] = {
-      {"Type", 8, 40, 48, 0, 0}, {"Key", 258, 30, 288, 7, 1}, {"Random", 378, 40, 418, 7, 2}};
+      {"Type", 8, 40, 48, 0, 0}, {"Key", 258, 30, 288, 7, 1}, {"Random", 372, 46, 418, 7, 2}};  // "Random" needs 46
   for (const auto& r : rows) {
     scale.Add(scale.factory.CreateLabel(r.labelX, 9, r.name, r.labelWidth, 13, PageBox::kValueLabel, 0, 1, -1, nullptr));
     scale.Add(scale.factory.CreateDropdownList(r.listX, 9, r.style, GetParamId(r.index)), mode, GetParamId(r.index));
