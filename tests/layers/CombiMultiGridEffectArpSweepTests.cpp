@@ -5,6 +5,7 @@
 #include "Source/Common/Layers/CombiMultiInsertFXLayer.h"
 #include "Source/Common/Layers/CombiMultiMasterFXLayer.h"
 #include "Source/Common/Layers/CombiMultiTrackParamLayer.h"
+#include "model/RemoteSynthChunk.h"
 #include "tests/layers/CombiMultiFixture.h"
 
 using namespace combimultitest;
@@ -97,9 +98,27 @@ TEST_P(GridSweep, InsertEffectPageRoutingAndSetupTabs) {
   auto* page = Leaf<CombiMultiInsertFXLayerBase, CombiInsertFXLayer, MultiInsertFXLayer>();
   CombiMultiTest::Sweep(page, 5);  // the five switches; types are selectors, the diagram has its own test
   // The sends take input while a timbre feeds no insert effect, its control bus while it feeds no drum kit.
-  if (CTabPageLayer* routing = ShowTab(page, 0))
+  if (CTabPageLayer* routing = ShowTab(page, 0)) {
     SweepInTwoStates(routing, Grid({0x39}), [&] { for (int t = 0; t < 16; t += 4) Put(TrackBase(t) | 0x39, 1); },
                      Grid({0x3A, 0x3B, 0x3C}));
+    // A drum kit's patches apply while the timbre feeds the kit's own bus with a drum program whose kit sends
+    // keys to those insert effects: a stored program in drum mode, every user kit sending keys 1-5 to IFX1-5.
+    SweepInTwoStates(routing, {}, [&] {
+      Q52230::CHUNK_REMOTESYNTH* image = model->GetRawChunk();
+      for (Q52230::CHUNK_DRUMKIT& kit : image->drumkit)
+        for (int key = 0; key < 5; ++key) {
+          uint8_t& bus = kit.b[Q52230::OFS_DRUMKIT_KEYS + Q52230::SIZE_DRUMKIT_KEY * key + Q52230::OFS_DRUMKEY_BUS];
+          bus = uint8_t((bus & 0xF0) | (key + 1));
+        }
+      constexpr int kBank = 3, kNumber = 100;
+      Q52230::CHUNK_PROG* stored = model->GetProgramFromStorage(Q52230::eBankID(kBank), kNumber);
+      stored->b[Q52230::OFS_PROG_OSC] = uint8_t((stored->b[Q52230::OFS_PROG_OSC] & ~7) | 2);
+      for (int t = 0; t < 16; t += 4) {
+        Put(TrackBase(t), kBank * 128 + kNumber);
+        Put(TrackBase(t) | 0x39, 0);
+      }
+    }, Grid({0x3D, 0x3E, 0x3F, 0x40, 0x41}));
+  }
   // Pan, bus, control bus, two sends and control channel of five effects; three chain targets, four chains.
   if (CTabPageLayer* setup = ShowTab(page, 1)) CombiMultiTest::Sweep(setup, 6 * 5 + 3 + 4);
 }
