@@ -138,12 +138,17 @@ TEST_F(CategoryBrowsers, MultisampleCategoriesFollowTheSampleKind) {
   program->PutParamI(kOscMode, oscMode);
 }
 
-TEST_F(CategoryBrowsers, AMultisamplePickReachesTheInstrumentAndOKKeepsIt) {
-  Track(eModeProgEdit, kMultisample);
-  menu->OpenRedBrowser(2, eModeProgEdit, kMultisample);
+TEST_F(CategoryBrowsers, AMultisamplePickedFromThePlayPagesZoneReachesTheInstrumentAndOKKeepsIt) {
+  // The play page's zone selectors are program-edit parameters: the browser must look there.
+  ClickSelector(eModeProgPlay, 0, kMultisample);
   auto* b = Browser<MultisampleBrowser>();
   ASSERT_TRUE(b);
+  EXPECT_EQ(eModeProgEdit, b->GetTargetMode());
+  Track(eModeProgEdit, kMultisample);
   const int start = Value(eModeProgEdit, kMultisample);
+  int shown = -1;
+  EXPECT_TRUE(b->GetSelectedValue(&shown));
+  EXPECT_EQ(start, shown);
   Choose(b, ListBrowserBase::kIdCategory, 1);  // Organ
   const int picked = start == 40 ? 41 : 40;
   Pick(b, picked);
