@@ -107,8 +107,13 @@ int EditTabPageLayerBase::OnLumCtrlMouseLButtonDown(CLumControl* control, int x,
     return CTabPageLayer::OnLumCtrlMouseLButtonDown(control, x, y, modifiers);
   const SParamIdInfo info = GetParameterIdByControl(control);
   if (info.paramId == -1) return 1;
-  // The edit page always asks in its own mode, whatever the selector was bound in.
-  RequestBrowser(browser, GetTargetMode(), info.paramId);
+  // The edit page asks in its own mode, whatever the selector was bound in, unless its mode does not hold the
+  // parameter (the play page's oscillator zones are program-edit parameters): a browser there lists nothing.
+  int mode = GetTargetMode();
+  const auto holds = [&](int m) { return GetParamSection(m, info.paramId) == info.section; };
+  for (int m = Q52230::eModeCombiPlay; m <= Q52230::eModeMulti && !holds(mode); ++m)
+    if (holds(m)) mode = m;
+  RequestBrowser(browser, mode, info.paramId);
   return 1;
 }
 

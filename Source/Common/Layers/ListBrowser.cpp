@@ -63,26 +63,41 @@ int ListBrowserBase::OnDestroy() {
   return CTabPageLayer::OnDestroy();
 }
 
-void ListBrowserBase::FillWithAllValues(bool replaceColon) {
+void ListBrowserBase::FillWithValues(bool replaceColon, const std::function<bool(int)>& keep) {
   if (!m_pList) return;
   m_pList->ClearItems();
   PARAMDESC desc{};
-  if (GetParamDesc(&desc, GetTargetMode(), m_iParamId)) {
-    for (int v = desc.minValue; v <= desc.maxValue; ++v) {
-      std::string text = desc.converter ? desc.converter->Format(v) : std::to_string(v);
-      text = text.substr(0, text.find('\0'));
-      if (replaceColon) {
-        const size_t colon = text.find(':');
-        if (colon != std::string::npos) text.replace(colon, 1, "  ");
-      }
-      CLumCtrlListItem* item = m_pList->AddItem();
-      item->SetCaption(text.c_str());
-      item->m_iIndex = v;
-    }
+  if (GetParamDesc(&desc, GetTargetMode(), m_iParamId))
+    for (int v = desc.minValue; v <= desc.maxValue; ++v)
+      if (keep(v)) AddValueItem(ValueCaption(desc, v, replaceColon), v);
+  FinishList();
+}
+
+std::string ListBrowserBase::ValueCaption(const PARAMDESC& desc, int value, bool replaceColon) {
+  std::string text = desc.converter ? desc.converter->Format(value) : std::to_string(value);
+  text = text.substr(0, text.find('\0'));
+  if (replaceColon) {
+    const size_t colon = text.find(':');
+    if (colon != std::string::npos) text.replace(colon, 1, "  ");
   }
+  return text;
+}
+
+CLumCtrlListItem* ListBrowserBase::AddValueItem(const std::string& caption, int value, bool enabled) {
+  CLumCtrlListItem* item = m_pList->AddItem();
+  item->SetCaption(caption.c_str());
+  item->SetEnabled(enabled);
+  item->m_iIndex = enabled ? value : kNoValue;
+  return item;
+}
+
+void ListBrowserBase::FinishList() {
+  if (!m_pList) return;
+  // A rebuild at idle shows at once; the first one, inside creation, draws with the page.
+  const bool shown = IsCreated();
   if (m_pScrollBar) {
-    m_pScrollBar->SetMaxIntValue(std::max(0, m_pList->GetNumItems() - m_iRows), false);
-    m_pScrollBar->SetIntValue(0, false);
+    m_pScrollBar->SetMaxIntValue(std::max(0, m_pList->GetNumItems() - m_iRows), shown);
+    m_pScrollBar->SetIntValue(0, shown);
   }
   m_pList->SetCurrentLine(0);
 }

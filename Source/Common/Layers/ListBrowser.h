@@ -3,6 +3,8 @@
 // once (the first selection starts an audition, so the instrument plays it); OK keeps it, Cancel or Escape
 // ends the audition and so restores what was there. RedBrowserBase and ParamBrowserBase share the whole
 // mechanism and differ in their images; each browser supplies its list and its audition context.
+#include <climits>
+#include <functional>
 #include <string>
 
 #include "Source/Common/Layers/CTabPageLayer.h"
@@ -14,6 +16,8 @@ class CTRZCtrlScrollBar;
 class ListBrowserBase : public CTabPageLayer {
  public:
   enum ControlId { kIdOK = 0, kIdCancel = 1, kIdList = 2, kIdScrollBar = 3, kIdCategory = 4 };
+  // What a disabled item carries: no value of any parameter.
+  static constexpr int kNoValue = INT_MIN;
 
   // skin 1 red, 2 parameter.
   ListBrowserBase(int skin, IRemoteSynth* synth, Q52230::eMode mode, int paramId, const std::string& title,
@@ -54,7 +58,16 @@ class ListBrowserBase : public CTabPageLayer {
  protected:
   // The convention of most lists: every value of the parameter with its converter's text; `replaceColon`
   // turns the first ':' into two spaces.
-  void FillWithAllValues(bool replaceColon);
+  void FillWithAllValues(bool replaceColon) {
+    FillWithValues(replaceColon, [](int) { return true; });
+  }
+  // The same with only the values `keep` accepts.
+  void FillWithValues(bool replaceColon, const std::function<bool(int)>& keep);
+  // The pieces of a list: a value's text by the parameter's converter, an item (a disabled one carries
+  // kNoValue), and the scroll range and top line once the items stand.
+  static std::string ValueCaption(const PARAMDESC& desc, int value, bool replaceColon);
+  CLumCtrlListItem* AddValueItem(const std::string& caption, int value, bool enabled = true);
+  void FinishList();
   // Selects the item carrying `value` (none when no item does) and scrolls it into view, `lead` lines of
   // the list shown below it.
   bool SelectValue(int value, int lead);
@@ -108,13 +121,9 @@ ZEMRA_LIST_BROWSER(DrumPatternBrowser, RedBrowserBase, Q52230::AUDCTX_SOUNDPARAM
 ZEMRA_LIST_BROWSER(ArpeggioPatternBrowser, RedBrowserBase, Q52230::AUDCTX_SOUNDPARAM, true)
 // Browsers whose own lists (categories, filters) belong to their own dialogs; until then they list every
 // value of the parameter as the plain members do.
-ZEMRA_LIST_BROWSER(EffectBrowser, RedBrowserBase, Q52230::AUDCTX_SOUNDPARAM, true)
-ZEMRA_LIST_BROWSER(DrumSampleBrowser, RedBrowserBase, Q52230::AUDCTX_DRUMKIT, true)
 ZEMRA_LIST_BROWSER(HiLevelPresetBrowser, RedBrowserBase, Q52230::AUDCTX_SOUNDPARAM, true)
 ZEMRA_LIST_BROWSER(HiLevelPresetBrowser2, RedBrowserBase, Q52230::AUDCTX_SOUNDPARAM, true)
 ZEMRA_LIST_BROWSER(HiLevelParamIdBrowser, RedBrowserBase, Q52230::AUDCTX_SOUNDPARAM, true)
-ZEMRA_LIST_BROWSER(ParamBrowserForToneAdjustAssign, ParamBrowserBase, Q52230::AUDCTX_SOUNDPARAM, false)
-ZEMRA_LIST_BROWSER(ParamBrowserForAMSSource, ParamBrowserBase, Q52230::AUDCTX_SOUNDPARAM, false)
 ZEMRA_LIST_BROWSER(ParamBrowserForEasyEditPID, ParamBrowserBase, Q52230::AUDCTX_SOUNDPARAM, false)
 #undef ZEMRA_LIST_BROWSER
 
@@ -130,30 +139,4 @@ class GlobalArpParamBrowser : public ParamBrowser {
   GlobalArpParamBrowser(IRemoteSynth* synth, int paramId, const std::string& title)
       : ParamBrowser(synth, Q52230::eModeGlobal, paramId, title) {}
   int GetAuditionContex() override { return Q52230::AUDCTX_ARPPATTERN; }
-};
-
-class LoadProgramBrowser : public RedBrowserBase {
- public:
-  LoadProgramBrowser(IRemoteSynth* synth, Q52230::eMode mode, int paramId, const std::string& title, bool drum)
-      : RedBrowserBase(synth, mode, paramId, title, false), m_bDrum(drum) {}
-  void InitListControl() override { FillWithAllValues(true); }
-  void DoIt(int value) override { PutParamValue(GetTargetMode(), m_iParamId, value); }
-  void Undo() override {}
-  bool IsDrum() const { return m_bDrum; }
-
- private:
-  bool m_bDrum;
-};
-
-class MultisampleBrowser : public RedBrowserBase {
- public:
-  MultisampleBrowser(IRemoteSynth* synth, Q52230::eMode mode, int paramId, const std::string& title, bool drumKits)
-      : RedBrowserBase(synth, mode, paramId, title, false), m_bDrumKits(drumKits) {}
-  void InitListControl() override { FillWithAllValues(true); }
-  void DoIt(int value) override { PutParamValue(GetTargetMode(), m_iParamId, value); }
-  void Undo() override {}
-  bool IsDrumKits() const { return m_bDrumKits; }
-
- private:
-  bool m_bDrumKits;
 };
