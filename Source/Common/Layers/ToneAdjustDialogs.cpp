@@ -34,6 +34,10 @@ void CopyToneAdjustBrowserLayer::UpdateAll() {
   UpdateBankSelect();
 }
 
+std::string CopyToneAdjustBrowserLayer::GetTimbreLabel() const {
+  return mTimbreLabel ? mTimbreLabel->GetText() : "";
+}
+
 void CopyToneAdjustBrowserLayer::UpdateTimbreSelect() {
   const int type = ValueOf(kIdType);
   if (!mTimbreList || !mBankList) return;

@@ -16,6 +16,8 @@ class CopyToneAdjustBrowserLayer : public UtilityDialogBase {
   void UpdateDestinationProgSound();
   void UpdateTimbreSelect();
   void UpdateBankSelect();
+  // "Timbre" or "Track", as the timbre list's label reads.
+  std::string GetTimbreLabel() const;
 
  protected:
   void BuildControls() override;
