@@ -10,10 +10,14 @@
 
 #include "Source/Common/Controls/XEDropdownList.h"
 #include "Source/Common/Controls/XEStaticText.h"
+#include "Source/Common/Layers/EditTabPageLayerBase.h"
 #include "Source/Common/Layers/UtilityDialogs.h"
+#include "compat/window/WindowToolbox.h"
 #include "framework/LumWindow.h"
+#include "model/EnumConverters.h"
 #include "model/Section.h"
 #include "model/TrackSection.h"
+#include "model/XEUtils.h"
 #include "synth/RemoteSynthCommands.h"
 #include "tests/plugin/EditorWindowFixture.h"
 #include "tests/support/RemoteSynthProxy.h"
@@ -651,6 +655,324 @@ TEST_F(UtilityDialogs, ProtectedMemoryShowsTheProtectBoxAndSendsNothing) {
     EXPECT_EQ(StopBox(c.text), LastModal());
     EXPECT_FALSE(page->IsModal());
   }
+}
+
+// ---- the selectors' rules ------------------------------------------------------------------------------
+
+TEST_F(UtilityDialogs, SourceSoundNumbersNamesAndLists) {
+  const auto name = [&](int mode, int bank, int number) {
+    return XEUtils::GetProgramName(synth, eMode(mode), eBankID(bank), number, false, false);
+  };
+  {
+    SCOPED_TRACE("tone-adjust copy in program mode");
+    Open<CopyToneAdjustBrowserLayer>();
+    EXPECT_EQ(0, Value(CopyToneAdjustBrowserLayer::kIdType));
+    EXPECT_FALSE(Enabled(CopyToneAdjustBrowserLayer::kIdTimbre));
+    EXPECT_TRUE(Enabled(CopyToneAdjustBrowserLayer::kIdBank));
+    // The preset GM banks count from 001.
+    const struct {
+      int bank;
+      const char* typed;
+      int stored;
+      std::string shown;
+    } typed[] = {{7, "200", 127, "128 "}, {2, "200", 127, "127 "}, {7, "Strings", 0, "001 "}, {2, "12abc", 12, "012 "}};
+    for (const auto& t : typed) {
+      Set(CopyToneAdjustBrowserLayer::kIdBank, t.bank);
+      Type(CopyToneAdjustBrowserLayer::kIdNumber, t.typed);
+      EXPECT_EQ(t.stored, Value(CopyToneAdjustBrowserLayer::kIdNumber)) << t.typed;
+      EXPECT_EQ(t.shown + name(eModeProgPlay, t.bank, t.stored), Text(CopyToneAdjustBrowserLayer::kIdNumber))
+          << t.typed;
+    }
+    // A type change swaps the timbre list's texts and label and keeps its choice.
+    auto* page = static_cast<CopyToneAdjustBrowserLayer*>(dialog);
+    Set(CopyToneAdjustBrowserLayer::kIdType, 1);
+    EXPECT_TRUE(Enabled(CopyToneAdjustBrowserLayer::kIdTimbre));
+    Set(CopyToneAdjustBrowserLayer::kIdTimbre, 6);
+    Set(CopyToneAdjustBrowserLayer::kIdType, 2);
+    EXPECT_EQ("Track", page->GetTimbreLabel());
+    EXPECT_EQ("Track 16", Item(CopyToneAdjustBrowserLayer::kIdTimbre, 15));
+    EXPECT_EQ(6, Value(CopyToneAdjustBrowserLayer::kIdTimbre));
+    EXPECT_FALSE(Enabled(CopyToneAdjustBrowserLayer::kIdBank));
+    Set(CopyToneAdjustBrowserLayer::kIdType, 1);
+    EXPECT_EQ("Timbre", page->GetTimbreLabel());
+    EXPECT_EQ("Timbre 7", Item(CopyToneAdjustBrowserLayer::kIdTimbre, 6));
+    EXPECT_EQ(6, Value(CopyToneAdjustBrowserLayer::kIdTimbre));
+    EXPECT_TRUE(Enabled(CopyToneAdjustBrowserLayer::kIdBank));
+  }
+  {
+    SCOPED_TRACE("master-effect copy keeps a bank the new type has");
+    Open<CopyMFXBrowserLayer>(1);
+    Set(CopyMFXBrowserLayer::kIdType, 1);
+    Set(CopyMFXBrowserLayer::kIdBank, 3);
+    Set(CopyMFXBrowserLayer::kIdType, 0);
+    EXPECT_EQ(3, Value(CopyMFXBrowserLayer::kIdBank));
+    Set(CopyMFXBrowserLayer::kIdBank, 12);
+    Set(CopyMFXBrowserLayer::kIdType, 1);
+    EXPECT_EQ(3, Value(CopyMFXBrowserLayer::kIdBank));
+    EXPECT_FALSE(Enabled(CopyMFXBrowserLayer::kIdDestination)) << "the source is all master effects";
+    Set(CopyMFXBrowserLayer::kIdSource, 8);
+    EXPECT_TRUE(Enabled(CopyMFXBrowserLayer::kIdDestination));
+  }
+  {
+    SCOPED_TRACE("element copies open on the current program");
+    synth->PutCurSound({0, 5});
+    ASSERT_TRUE(IdleUntil([&] { return synth->GetCurSound(true).number == 5; }));
+    Open<CopyEGBrowser>();
+    EXPECT_EQ(0, Value(CopyEGBrowser::kIdBank));
+    EXPECT_EQ("005 " + name(eModeProgPlay, 0, 5), Text(CopyEGBrowser::kIdNumber));
+    EXPECT_EQ("GM", Item(CopyEGBrowser::kIdBank, 6));
+    Set(CopyEGBrowser::kIdBank, 6);
+    Type(CopyEGBrowser::kIdNumber, "1");
+    EXPECT_EQ(0, Value(CopyEGBrowser::kIdNumber));
+    EXPECT_EQ("001 " + name(eModeProgPlay, 6, 0), Text(CopyEGBrowser::kIdNumber));
+  }
+  {
+    SCOPED_TRACE("drum-track copy opens on the current program, in program mode with the program's settings");
+    synth->PutCurSound({2, 20});
+    ASSERT_TRUE(IdleUntil([&] { return synth->GetCurSound(true).bank == 2; }));
+    Open<CopyDrumTrkBrowserLayer>(1);
+    EXPECT_EQ(2, Value(CopyDrumTrkBrowserLayer::kIdBank));
+    EXPECT_TRUE(Enabled(CopyDrumTrkBrowserLayer::kIdSource));
+    Set(CopyDrumTrkBrowserLayer::kIdType, 1);
+    EXPECT_FALSE(Enabled(CopyDrumTrkBrowserLayer::kIdSource));
+    Set(CopyDrumTrkBrowserLayer::kIdType, 0);
+    Press(UtilityDialogBase::kIdOK);
+    EXPECT_EQ((std::vector<ExecutedCommand>{{13, 0, 0, 20, 0, false}}), proxy->commands)
+        << "a type change refills the bank list from its first bank";
+  }
+  {
+    SCOPED_TRACE("a failing copy");
+    zemra::sim::SimFaults refuse;
+    refuse.refuseReport = 2;  // the instrument refuses the edited buffer
+    sim.SetFaults(refuse);
+    Open<CopyOSCBrowser>();
+    ExpectAlert("Copy OSC Error!", 1);
+    const size_t shown = compat::headless::ModalLog().size();
+    Press(UtilityDialogBase::kIdOK);
+    EXPECT_EQ(shown + 1, compat::headless::ModalLog().size());
+    EXPECT_EQ(StopBox("Copy OSC Error!"), LastModal());
+    EXPECT_FALSE(dialog->IsModal());
+    sim.SetFaults({});
+  }
+}
+
+TEST_F(UtilityDialogs, ListRulesOfTheCombinationAndMultiDialogs) {
+  ShowPage(eModeCombiPlay, 0);
+  {
+    SCOPED_TRACE("arpeggiator copy");
+    Open<CopyARPBrowserLayer>(1);
+    EXPECT_EQ("ARP A & B", Item(CopyARPBrowserLayer::kIdSource, 2));
+    EXPECT_TRUE(Enabled(CopyARPBrowserLayer::kIdDestination));
+    Set(CopyARPBrowserLayer::kIdSource, 2);
+    EXPECT_FALSE(Enabled(CopyARPBrowserLayer::kIdDestination)) << "both arpeggiators go to their own places";
+    Set(CopyARPBrowserLayer::kIdSource, 0);
+    EXPECT_TRUE(Enabled(CopyARPBrowserLayer::kIdDestination));
+    Set(CopyARPBrowserLayer::kIdType, 0);
+    EXPECT_FALSE(Enabled(CopyARPBrowserLayer::kIdSource));
+    EXPECT_TRUE(Enabled(CopyARPBrowserLayer::kIdDestination)) << "a program source leaves the destination as it was";
+    EXPECT_EQ(0, Value(CopyARPBrowserLayer::kIdBank));
+  }
+  {
+    SCOPED_TRACE("drum-track copy: no program settings outside program mode");
+    Open<CopyDrumTrkBrowserLayer>(1);
+    for (int type : {0, 1, 2}) {
+      Set(CopyDrumTrkBrowserLayer::kIdType, type);
+      EXPECT_FALSE(Enabled(CopyDrumTrkBrowserLayer::kIdSource)) << type;
+    }
+  }
+  {
+    SCOPED_TRACE("copy from program: destination and drum-track timbres never coincide");
+    auto* page = Open<CopyFromProgramBrowser>();
+    const auto offered = [&](int t) { return page->IsTimbreOffered(t); };
+    Set(CopyFromProgramBrowser::kIdTimbre, 9);
+    EXPECT_FALSE(page->IsDrumTimbreOffered(9));
+    EXPECT_TRUE(page->IsDrumTimbreOffered(0));
+    Tick(CopyFromProgramBrowser::kIdDrumTrack);
+    EXPECT_EQ(10, Value(CopyFromProgramBrowser::kIdDrumTimbre));
+    EXPECT_TRUE(Enabled(CopyFromProgramBrowser::kIdDrumTimbre));
+    EXPECT_FALSE(offered(10));
+    Set(CopyFromProgramBrowser::kIdDrumTimbre, 15);
+    EXPECT_TRUE(offered(10));
+    EXPECT_FALSE(offered(15));
+    Tick(CopyFromProgramBrowser::kIdDrumTrack);
+    EXPECT_FALSE(Enabled(CopyFromProgramBrowser::kIdDrumTimbre));
+    EXPECT_TRUE(offered(15));
+    Set(CopyFromProgramBrowser::kIdTimbre, 15);
+    Tick(CopyFromProgramBrowser::kIdDrumTrack);
+    EXPECT_EQ(0, Value(CopyFromProgramBrowser::kIdDrumTimbre)) << "after 16 comes 1";
+    Tick(CopyFromProgramBrowser::kIdArp);
+    EXPECT_TRUE(Enabled(CopyFromProgramBrowser::kIdArpWhich));
+    Press(UtilityDialogBase::kIdOK);  // no question outside a multi
+    EXPECT_EQ((std::vector<ExecutedCommand>{{22, 0, 0x0100, 15, 0x0100, false}}), proxy->commands);
+  }
+  ShowPage(eModeMulti, 0);
+  {
+    SCOPED_TRACE("tone-adjust copy in a multi");
+    auto* page = Open<CopyToneAdjustBrowserLayer>();
+    EXPECT_EQ(2, Value(CopyToneAdjustBrowserLayer::kIdType));
+    EXPECT_EQ("Track", page->GetTimbreLabel());
+    EXPECT_EQ("Track 1", Item(CopyToneAdjustBrowserLayer::kIdTimbre, 0));
+    EXPECT_FALSE(Enabled(CopyToneAdjustBrowserLayer::kIdBank));
+  }
+}
+
+TEST_F(UtilityDialogs, PatternKitKeyStepAndScaleFields) {
+  {
+    SCOPED_TRACE("pattern copy");
+    Open<CopyArpPatternBrowserLayer>(1);
+    Type(CopyArpPatternBrowserLayer::kIdPattern, "0");
+    EXPECT_EQ(5, Value(CopyArpPatternBrowserLayer::kIdPattern));
+    EXPECT_EQ("U0000 " + XEUtils::GetArpeggioPatternName(synth, 5), Text(CopyArpPatternBrowserLayer::kIdPattern));
+    Type(CopyArpPatternBrowserLayer::kIdPattern, "5000");
+    EXPECT_EQ(1032, Value(CopyArpPatternBrowserLayer::kIdPattern));
+    EXPECT_EQ("U1027 " + XEUtils::GetArpeggioPatternName(synth, 1032), Text(CopyArpPatternBrowserLayer::kIdPattern));
+  }
+  {
+    SCOPED_TRACE("kit copy opens on the kit being edited");
+    const auto kitText = [&](int kit) {
+      const std::string text = synth->GetDrumKitName()->Format(kit);
+      return text.substr(0, text.find('\0'));
+    };
+    synth->GetDrumKits()->PutCurSel(7);
+    Open<CopyDKITBrowserLayer>(1);
+    EXPECT_EQ(7, Value(CopyDKITBrowserLayer::kIdKit));
+    EXPECT_EQ(kitText(7), Text(CopyDKITBrowserLayer::kIdKit));
+    Type(CopyDKITBrowserLayer::kIdKit, "99");
+    EXPECT_EQ(56, Value(CopyDKITBrowserLayer::kIdKit));
+    EXPECT_EQ(kitText(56), Text(CopyDKITBrowserLayer::kIdKit));
+    EXPECT_EQ(0u, Text(CopyDKITBrowserLayer::kIdKit).find("056:(GM)"));
+  }
+  {
+    SCOPED_TRACE("key fields");
+    Open<SwapKeySetupBrowser>(0);
+    const struct {
+      const char* typed;
+      int key;
+      const char* shown;
+    } keys[] = {{"C4", 60, "C4"}, {"60", 60, "C4"}, {"C-1", 0, "C-1"}, {"Xylophone", 0, "C-1"}, {"300", 127, "G9"}};
+    for (const auto& k : keys) {
+      Type(SwapKeySetupBrowser::kIdSecond, k.typed);
+      EXPECT_EQ(k.key, Value(SwapKeySetupBrowser::kIdSecond)) << k.typed;
+      EXPECT_EQ(k.shown, Text(SwapKeySetupBrowser::kIdSecond)) << k.typed;
+    }
+    Open<CopyKeySetupBrowser>(0);
+    Type(CopyKeySetupBrowser::kIdLast, "C2");
+    Type(CopyKeySetupBrowser::kIdFirst, "G9");
+    EXPECT_EQ(36, Value(CopyKeySetupBrowser::kIdFirst));
+    EXPECT_EQ("C2", Text(CopyKeySetupBrowser::kIdFirst));
+    Set(CopyKeySetupBrowser::kIdLast, 20);
+    EXPECT_EQ(36, Value(CopyKeySetupBrowser::kIdLast)) << "the last key stepped below the first";
+    EXPECT_EQ("C2", Text(CopyKeySetupBrowser::kIdLast));
+  }
+  {
+    SCOPED_TRACE("step fields");
+    Open<ARPCopyStepsBrowser>(0);
+    EXPECT_EQ("01", Text(ARPCopyStepsBrowser::kIdFirst));
+    Set(ARPCopyStepsBrowser::kIdFirst, 10);
+    EXPECT_EQ(1, Value(ARPCopyStepsBrowser::kIdFirst)) << "the first step stepped past the last";
+    Set(ARPCopyStepsBrowser::kIdLast, 20);
+    Set(ARPCopyStepsBrowser::kIdFirst, 10);
+    Set(ARPCopyStepsBrowser::kIdLast, 5);
+    EXPECT_EQ(10, Value(ARPCopyStepsBrowser::kIdLast));
+    EXPECT_EQ("10", Text(ARPCopyStepsBrowser::kIdLast));
+    Type(ARPCopyStepsBrowser::kIdLast, "3");
+    EXPECT_EQ(10, Value(ARPCopyStepsBrowser::kIdLast));
+    EXPECT_EQ("10", Text(ARPCopyStepsBrowser::kIdLast));
+    Type(ARPCopyStepsBrowser::kIdTo, "7");
+    EXPECT_EQ("7", Text(ARPCopyStepsBrowser::kIdTo)) << "typed numbers show as typed";
+    Type(ARPCopyStepsBrowser::kIdTo, "99");
+    EXPECT_EQ(48, Value(ARPCopyStepsBrowser::kIdTo));
+  }
+  {
+    SCOPED_TRACE("scale copy");
+    auto* page = Open<CopyScaleBrowser>();
+    EXPECT_FALSE(Enabled(CopyScaleBrowser::kIdKey));
+    Set(CopyScaleBrowser::kIdKey, 4);
+    Set(CopyScaleBrowser::kIdFrom, 2);
+    EXPECT_TRUE(Enabled(CopyScaleBrowser::kIdKey));
+    Set(CopyScaleBrowser::kIdFrom, 3);
+    EXPECT_FALSE(Enabled(CopyScaleBrowser::kIdKey));
+    EXPECT_EQ(4, Value(CopyScaleBrowser::kIdKey));
+    Set(CopyScaleBrowser::kIdTo, 3);
+    EXPECT_FALSE(page->IsSourceOffered(9)) << "stretch into an octave scale";
+    Set(CopyScaleBrowser::kIdTo, 16);
+    EXPECT_TRUE(page->IsSourceOffered(9));
+  }
+}
+
+// ---- through the utility menu ----------------------------------------------------------------------------
+
+class UtilityDialogsFromTheMenu : public plugintest::EditorWindow {
+ protected:
+  void ClickControl(int id) {
+    CTabPageLayer* page = menu->GetModalPage();
+    CLumControl* c = page ? page->GetControlById(id, 0) : nullptr;
+    ASSERT_TRUE(c) << "no control " << id;
+    const tagLumRect& r = c->GetRect();
+    const tagLumRect& p = page->GetRect();
+    zemra::test::Click(editor, p.left + (r.left + r.right) / 2, p.top + (r.top + r.bottom) / 2);
+  }
+};
+
+TEST_F(UtilityDialogsFromTheMenu, EachFamilyOpensDrawsAndClosesOnce) {
+  struct Family {
+    eMode mode;
+    int page, subTab;
+    const char* item;
+    const char* title;
+    bool (*isIt)(CTabPageLayer*);
+    const char* picture;
+  } families[] = {
+      {eModeCombiPlay, 0, 2, "Copy Tone Adjust...", "Copy Tone Adjust",
+       [](CTabPageLayer* p) { return dynamic_cast<CopyToneAdjustBrowserLayer*>(p) != nullptr; }, "dialog-tone-adjust"},
+      {eModeProgPlay, 7, -1, "Copy Insert Effect...", "Copy Insert Effect",
+       [](CTabPageLayer* p) { return dynamic_cast<CopyIFXBrowserLayer*>(p) != nullptr; }, "dialog-insert-effect"},
+      {eModeProgPlay, 5, -1, "Copy LFO...", "Copy LFO",
+       [](CTabPageLayer* p) { return dynamic_cast<CopyLFOBrowser*>(p) != nullptr; }, "dialog-lfo"},
+      {eModeCombiPlay, 0, -1, "Copy From Program...", "Copy From Program",
+       [](CTabPageLayer* p) { return dynamic_cast<CopyFromProgramBrowser*>(p) != nullptr; }, "dialog-from-program"},
+      {eModeGlobal, 2, -1, "Copy Scale...", "Copy Scale",
+       [](CTabPageLayer* p) { return dynamic_cast<CopyScaleBrowser*>(p) != nullptr; }, "dialog-scale"},
+      {eModeGlobal, 4, -1, "Copy Key Setup...", "Copy Key Setup",
+       [](CTabPageLayer* p) { return dynamic_cast<CopyKeySetupBrowser*>(p) != nullptr; }, "dialog-key-setup"},
+      {eModeGlobal, 5, -1, "Copy Step...", "Copy Step",
+       [](CTabPageLayer* p) { return dynamic_cast<ARPCopyStepsBrowser*>(p) != nullptr; }, "dialog-copy-step"},
+  };
+  for (const Family& f : families) {
+    SCOPED_TRACE(f.item);
+    ShowPage(f.mode, f.page);
+    if (f.subTab >= 0) {
+      auto* page = dynamic_cast<EditTabPageLayerBase*>(layer->GetMainTab(GuiModeOf(f.mode))->GetActivePage());
+      ASSERT_TRUE(page && page->GetSublevelTab());
+      page->GetSublevelTab()->SetActivePageByIndex(f.subTab);
+      Idle(2);
+    }
+    Choose(f.item);
+    Idle(2);
+    CTabPageLayer* dialog = menu->GetModalPage();
+    ASSERT_TRUE(dialog && f.isIt(dialog));
+    EXPECT_EQ(f.title, dialog->GetCaption());
+    // The editor draws into a view of its window: render the window's views as a display would.
+    editor->Update(nullptr);
+    HIViewRender(HIViewGetRoot(editor->GetWindowRef()));
+    std::printf("%s: %s\n", f.item, zemra::test::SaveWindowPNG(editor, f.picture).c_str());
+    ClickControl(UtilityDialogBase::kIdCancel);
+    Idle();
+    EXPECT_EQ(nullptr, menu->GetModalPage()) << "Cancel left the dialog open";
+  }
+
+  // The step copy of step 1 onto itself fails: one error box, and clicks after OK reach nothing.
+  Choose("Copy Step...");
+  Idle();
+  ASSERT_TRUE(dynamic_cast<ARPCopyStepsBrowser*>(menu->GetModalPage()));
+  ExpectAlert("Copy Arpeggio Step Error!", 1);
+  const size_t shown = compat::headless::ModalLog().size();
+  ClickControl(UtilityDialogBase::kIdOK);
+  ClickControl(UtilityDialogBase::kIdOK);
+  ClickControl(UtilityDialogBase::kIdCancel);
+  EXPECT_EQ(shown + 1, compat::headless::ModalLog().size()) << "the command ran more than once";
+  Idle();
+  EXPECT_EQ(nullptr, menu->GetModalPage());
 }
 
 }  // namespace

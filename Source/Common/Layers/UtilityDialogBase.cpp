@@ -48,15 +48,18 @@ void UtilityDialogBase::CreateCancelSwitch() {
   if (mCancelSwitch) mCancelSwitch->SetIntValue(0, false);
 }
 
-// The switch keeps its pressed look: the dialog closes at the next idle tick anyway.
+// A press that OK or Cancel takes is the switch's last: OK detaches both switches, so the switch must not go
+// on to tell its listener about the press.
 int UtilityDialogBase::OnLumCtrlMouseLButtonDown(CLumControl* control, int, int, int) {
-  // A switch that OK has detached no longer speaks for the page.
   if (control->m_pListener != this) return 0;
-  if (control->m_iId == kIdOK)
+  if (control->m_iId == kIdOK) {
     OnOK();
-  else if (control->m_iId == kIdCancel)
+  } else if (control->m_iId == kIdCancel) {
     EndModal();
-  return 0;
+  } else {
+    return 0;
+  }
+  return 1;
 }
 
 int UtilityDialogBase::ProtectFlagOfSoundMode(int soundMode) {
