@@ -22,48 +22,27 @@ const UtilityCommand kRotateSteps{46, UtilityDialogBase::kProtectArpPatterns,
 constexpr int kFirstUserPattern = 5, kLastUserPattern = 1032;
 constexpr int kSteps = 48;
 
-void ShowText(CLumControl* field, const std::string& text) {
-  if (field) field->SetPtrValue(const_cast<char*>(text.c_str()), true);
-}
-
 }  // namespace
 
 // ---- pattern copy -------------------------------------------------------------------------------------
 
 CopyArpPatternBrowserLayer::CopyArpPatternBrowserLayer(IRemoteSynth* synth, int arg, const std::string& title)
-    : UtilityDialogBase(synth, arg, title, kCopyPattern) {}
+    : SingleFieldDialog(synth, arg, title, kCopyPattern) {}
 
 void CopyArpPatternBrowserLayer::BuildControls() {
   AddLabel(15, 45, "From");
   AddNumberField(45, 45, 180, 16, 34, kIdPattern, kFirstUserPattern, kLastUserPattern, kFirstUserPattern);
 }
 
-void CopyArpPatternBrowserLayer::UpdateSourceSound() {
-  CLumControl* field = GetControlById(kIdPattern, 0);
-  if (!field) return;
-  const int index = field->GetIntValue();
-  if (index < kFirstUserPattern) return ShowText(field, "------------------------");
+std::string CopyArpPatternBrowserLayer::FieldText(int index) {
+  if (index < kFirstUserPattern) return "------------------------";
   char prefix[16];
   std::snprintf(prefix, sizeof prefix, "U%04d ", index - kFirstUserPattern);
-  ShowText(field, prefix + XEUtils::GetArpeggioPatternName(m_pSynth, index));
+  return prefix + XEUtils::GetArpeggioPatternName(m_pSynth, index);
 }
 
-void CopyArpPatternBrowserLayer::OnLumCtrlIntValueChanged(CLumControl* control, int value) {
-  if (control->m_iId != kIdPattern) return;
-  control->SetIntValue(value, true);
-  UpdateSourceSound();
-}
-
-void CopyArpPatternBrowserLayer::OnLumCtrlPtrValueChanged(CLumControl* control, void* pointer) {
-  if (control->m_iId != kIdPattern) return;
-  const int user =
-      std::clamp(LeadingNumber(static_cast<const char*>(pointer)), 0, kLastUserPattern - kFirstUserPattern);
-  control->SetIntValue(user + kFirstUserPattern, false);
-  UpdateSourceSound();
-}
-
-void CopyArpPatternBrowserLayer::GetArguments(int (&a)[4]) {
-  a[0] = ValueOf(kIdPattern);
+int CopyArpPatternBrowserLayer::TypedValue(const char* text) {
+  return std::clamp(LeadingNumber(text), 0, kLastUserPattern - kFirstUserPattern) + kFirstUserPattern;
 }
 
 // ---- initialise and rotate ----------------------------------------------------------------------------

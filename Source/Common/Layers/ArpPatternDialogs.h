@@ -3,19 +3,16 @@
 // its steps, copy a range of its steps to another step, rotate its steps.
 #include "Source/Common/Layers/UtilityDialogBase.h"
 
-class CopyArpPatternBrowserLayer : public UtilityDialogBase {
+class CopyArpPatternBrowserLayer : public SingleFieldDialog {
  public:
-  enum ControlId { kIdPattern = 1012 };
+  enum ControlId { kIdPattern = kIdField };
   CopyArpPatternBrowserLayer(IRemoteSynth* synth, int arg, const std::string& title);
-
-  void OnLumCtrlIntValueChanged(CLumControl* control, int value) override;
-  void OnLumCtrlPtrValueChanged(CLumControl* control, void* pointer) override;
-  void UpdateSourceSound();
 
  protected:
   void BuildControls() override;
-  void UpdateAll() override { UpdateSourceSound(); }
-  void GetArguments(int (&a)[4]) override;
+  // "U0000 Name" for user pattern 0 (index 5).
+  std::string FieldText(int index) override;
+  int TypedValue(const char* text) override;
 };
 
 class InitializeStepsBrowser : public UtilityDialogBase {

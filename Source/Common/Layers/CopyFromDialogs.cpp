@@ -27,13 +27,6 @@ bool AskToDeleteSongEvents(CTabPageLayer* page) {
              dialogparts::ProductName().c_str(), page->GetParentWindow(), 2, 5) == 1;
 }
 
-// The number field shows the chosen sound: its number and name.
-void ShowSound(CLumControl* number, Q52230::IRemoteSynth* synth, int mode, int bank) {
-  if (!number) return;
-  const std::string text = NumberText(synth, mode, bank, number->GetIntValue());
-  number->SetPtrValue(const_cast<char*>(text.c_str()), true);
-}
-
 }  // namespace
 
 // ---- from a program -----------------------------------------------------------------------------------
@@ -71,7 +64,7 @@ void CopyFromProgramBrowser::UpdateAll() {
 }
 
 void CopyFromProgramBrowser::UpdateDestinationProgSound() {
-  ShowSound(GetControlById(kIdNumber, 0), m_pSynth, Q52230::eModeProgPlay, ValueOf(kIdBank));
+  ShowSound(kIdNumber, Q52230::eModeProgPlay, ValueOf(kIdBank));
 }
 
 void CopyFromProgramBrowser::UpdateArp() {
@@ -163,7 +156,7 @@ void CopyFromCombiBrowser::BuildControls() {
 }
 
 void CopyFromCombiBrowser::UpdateDestinationCombiSound() {
-  ShowSound(GetControlById(kIdNumber, 0), m_pSynth, Q52230::eModeCombiPlay, ValueOf(kIdBank));
+  ShowSound(kIdNumber, Q52230::eModeCombiPlay, ValueOf(kIdBank));
 }
 
 void CopyFromCombiBrowser::OnLumCtrlIntValueChanged(CLumControl* control, int value) {
@@ -202,7 +195,7 @@ void CopyFromSongBrowser::BuildControls() {
 }
 
 void CopyFromSongBrowser::UpdateDestinationSongSound() {
-  ShowSound(GetControlById(kIdNumber, 0), m_pSynth, Q52230::eModeMulti, 0);
+  ShowSound(kIdNumber, Q52230::eModeMulti, 0);
 }
 
 void CopyFromSongBrowser::OnLumCtrlIntValueChanged(CLumControl* control, int value) {

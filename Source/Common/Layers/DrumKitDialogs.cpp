@@ -20,16 +20,12 @@ const UtilityCommand kSwapKeys{37, UtilityDialogBase::kProtectDrumKits, "Swap Ke
 // The user kits, then the instrument's preset kits.
 constexpr int kLastKit = 56;
 
-void ShowText(CLumControl* field, const std::string& text) {
-  if (field) field->SetPtrValue(const_cast<char*>(text.c_str()), true);
-}
-
 }  // namespace
 
 // ---- kit copy -----------------------------------------------------------------------------------------
 
 CopyDKITBrowserLayer::CopyDKITBrowserLayer(IRemoteSynth* synth, int arg, const std::string& title)
-    : UtilityDialogBase(synth, arg, title, kCopyKit), mKitNames(synth ? synth->GetDrumKitName() : nullptr) {}
+    : SingleFieldDialog(synth, arg, title, kCopyKit), mKitNames(synth ? synth->GetDrumKitName() : nullptr) {}
 
 // Opens on the kit being edited, so that stepping starts from its neighbours.
 void CopyDKITBrowserLayer::BuildControls() {
@@ -39,28 +35,15 @@ void CopyDKITBrowserLayer::BuildControls() {
   AddNumberField(45, 45, 180, 16, 34, kIdKit, 0, kLastKit, kit);
 }
 
-void CopyDKITBrowserLayer::UpdateSourceSound() {
-  CLumControl* field = GetControlById(kIdKit, 0);
-  if (!field || !mKitNames) return;
+std::string CopyDKITBrowserLayer::FieldText(int kit) {
+  if (!mKitNames) return "";
   // The converter's text is a list of strings: the first is the kit's prefix and name.
-  const std::string text = mKitNames->Format(field->GetIntValue());
-  ShowText(field, text.substr(0, std::strlen(text.c_str())));
+  const std::string text = mKitNames->Format(kit);
+  return text.substr(0, std::strlen(text.c_str()));
 }
 
-void CopyDKITBrowserLayer::OnLumCtrlIntValueChanged(CLumControl* control, int value) {
-  if (control->m_iId != kIdKit) return;
-  control->SetIntValue(value, true);
-  UpdateSourceSound();
-}
-
-void CopyDKITBrowserLayer::OnLumCtrlPtrValueChanged(CLumControl* control, void* pointer) {
-  if (control->m_iId != kIdKit) return;
-  control->SetIntValue(std::clamp(LeadingNumber(static_cast<const char*>(pointer)), 0, kLastKit), false);
-  UpdateSourceSound();
-}
-
-void CopyDKITBrowserLayer::GetArguments(int (&a)[4]) {
-  a[0] = ValueOf(kIdKit);
+int CopyDKITBrowserLayer::TypedValue(const char* text) {
+  return std::clamp(LeadingNumber(text), 0, kLastKit);
 }
 
 // ---- key fields ---------------------------------------------------------------------------------------

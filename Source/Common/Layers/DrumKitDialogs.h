@@ -7,19 +7,16 @@ namespace Q52230 {
 class CStringConverterEnumDKit;
 }
 
-class CopyDKITBrowserLayer : public UtilityDialogBase {
+class CopyDKITBrowserLayer : public SingleFieldDialog {
  public:
-  enum ControlId { kIdKit = 1012 };
+  enum ControlId { kIdKit = kIdField };
   CopyDKITBrowserLayer(IRemoteSynth* synth, int arg, const std::string& title);
-
-  void OnLumCtrlIntValueChanged(CLumControl* control, int value) override;
-  void OnLumCtrlPtrValueChanged(CLumControl* control, void* pointer) override;
-  void UpdateSourceSound();
 
  protected:
   void BuildControls() override;
-  void UpdateAll() override { UpdateSourceSound(); }
-  void GetArguments(int (&a)[4]) override;
+  // The kit's number prefix and name.
+  std::string FieldText(int kit) override;
+  int TypedValue(const char* text) override;
 
  private:
   Q52230::CStringConverterEnumDKit* mKitNames;

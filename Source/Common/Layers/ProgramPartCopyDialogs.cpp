@@ -36,11 +36,7 @@ void ProgramPartCopyDialog::BuildControls() {
 }
 
 void ProgramPartCopyDialog::UpdateFromSoundName() {
-  CLumControl* number = GetControlById(kIdNumber, 0);
-  if (!number) return;
-  const std::string text =
-      NumberText(m_pSynth, m_pSynth ? m_pSynth->GetSoundMode() : -1, ValueOf(kIdBank), number->GetIntValue());
-  number->SetPtrValue(const_cast<char*>(text.c_str()), true);
+  ShowSound(kIdNumber, m_pSynth ? m_pSynth->GetSoundMode() : -1, ValueOf(kIdBank));
 }
 
 void ProgramPartCopyDialog::OnLumCtrlIntValueChanged(CLumControl* control, int value) {

@@ -54,12 +54,8 @@ void SourceSoundCopyDialog::FillBanksOnTypeChange() {
 }
 
 void SourceSoundCopyDialog::UpdateSourceSound() {
-  CLumControl* number = GetControlById(kIdNumber, 0);
-  if (!number) return;
   const int type = Type();
-  const std::string text =
-      NumberText(m_pSynth, ModeOfType(type), type == kSong ? 0 : ValueOf(kIdBank), number->GetIntValue());
-  number->SetPtrValue(const_cast<char*>(text.c_str()), true);
+  ShowSound(kIdNumber, ModeOfType(type), type == kSong ? 0 : ValueOf(kIdBank));
 }
 
 void SourceSoundCopyDialog::OnLumCtrlPtrValueChanged(CLumControl* control, void* pointer) {

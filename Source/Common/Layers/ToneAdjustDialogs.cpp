@@ -51,7 +51,7 @@ void CopyToneAdjustBrowserLayer::UpdateTimbreSelect() {
     const int keep = mTimbreList->GetIntValue();
     SetItems(mTimbreList, TimbreItems(kind == 2));
     mTimbreList->SetIntValue(keep, true);
-    if (mTimbreLabel) mTimbreLabel->SetPtrValue(const_cast<char*>(kind == 2 ? "Track" : "Timbre"), true);
+    ShowText(mTimbreLabel, kind == 2 ? "Track" : "Timbre");
     mTimbreKind = kind;
   }
   mTimbreList->Enable(true);
@@ -70,12 +70,8 @@ void CopyToneAdjustBrowserLayer::UpdateBankSelect() {
 }
 
 void CopyToneAdjustBrowserLayer::UpdateDestinationProgSound() {
-  CLumControl* number = GetControlById(kIdNumber, 0);
-  if (!number) return;
   const int type = ValueOf(kIdType);
-  const std::string text =
-      NumberText(m_pSynth, ModeOfType(type), type == kSong ? 0 : ValueOf(kIdBank), number->GetIntValue());
-  number->SetPtrValue(const_cast<char*>(text.c_str()), true);
+  ShowSound(kIdNumber, ModeOfType(type), type == kSong ? 0 : ValueOf(kIdBank));
 }
 
 void CopyToneAdjustBrowserLayer::OnLumCtrlIntValueChanged(CLumControl* control, int value) {

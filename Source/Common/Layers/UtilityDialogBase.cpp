@@ -157,6 +157,15 @@ CLumControl* UtilityDialogBase::AddCheckBox(int x, int y, int id) {
   return box;
 }
 
+void UtilityDialogBase::ShowText(CLumControl* field, const std::string& text) {
+  if (field) field->SetPtrValue(const_cast<char*>(text.c_str()), true);
+}
+
+void UtilityDialogBase::ShowSound(int id, int mode, int bank) {
+  if (CLumControl* number = GetControlById(id, 0))
+    ShowText(number, soundselect::NumberText(m_pSynth, mode, bank, number->GetIntValue()));
+}
+
 CLumControl* UtilityDialogBase::AddLabel(int x, int y, const char* text, int width) {
   return dialogparts::AddLabel(this, x, y, width, text);
 }
@@ -191,6 +200,22 @@ bool UtilityDialogBase::Toggle(CLumControl* box, int reported) {
   if (!box || reported >= 0) return false;
   box->SetIntValue((reported & 0x7FFFFFFF) == 0 ? 1 : 0, true);
   return true;
+}
+
+void SingleFieldDialog::UpdateSourceSound() {
+  if (CLumControl* field = GetControlById(kIdField, 0)) ShowText(field, FieldText(field->GetIntValue()));
+}
+
+void SingleFieldDialog::OnLumCtrlIntValueChanged(CLumControl* control, int value) {
+  if (control->m_iId != kIdField) return;
+  control->SetIntValue(value, true);
+  UpdateSourceSound();
+}
+
+void SingleFieldDialog::OnLumCtrlPtrValueChanged(CLumControl* control, void* pointer) {
+  if (control->m_iId != kIdField) return;
+  control->SetIntValue(TypedValue(static_cast<const char*>(pointer)), false);
+  UpdateSourceSound();
 }
 
 namespace soundselect {

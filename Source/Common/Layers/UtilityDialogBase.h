@@ -69,6 +69,10 @@ class UtilityDialogBase : public CTabPageLayer {
                                        int value);
   CLumControl* AddCheckBox(int x, int y, int id);
   CLumControl* AddLabel(int x, int y, const char* text, int width = 100);
+  // Puts `text` in a number field (or a label).
+  static void ShowText(CLumControl* field, const std::string& text);
+  // The number field `id` shows the sound it chooses in a sound mode's bank: its number and name.
+  void ShowSound(int id, int mode, int bank);
   // Replaces a list's items, keeping nothing of the old ones.
   static void SetItems(XEDropdownList* list, const std::vector<std::string>& items);
   // The value of control `id`; 0 for a missing control or a list without a valid choice.
@@ -82,6 +86,23 @@ class UtilityDialogBase : public CTabPageLayer {
   UtilityCommand mCommand;
   CLumControl* mOKSwitch = nullptr;
   CLumControl* mCancelSwitch = nullptr;
+};
+
+// One number field (id 1012) that names what its value stands for; OK sends the value.
+class SingleFieldDialog : public UtilityDialogBase {
+ public:
+  enum : int { kIdField = 1012 };
+  void OnLumCtrlIntValueChanged(CLumControl* control, int value) override;
+  void OnLumCtrlPtrValueChanged(CLumControl* control, void* pointer) override;
+  void UpdateSourceSound();
+
+ protected:
+  using UtilityDialogBase::UtilityDialogBase;
+  virtual std::string FieldText(int value) = 0;
+  // The value typed text stands for, within the field's range.
+  virtual int TypedValue(const char* text) = 0;
+  void UpdateAll() override { UpdateSourceSound(); }
+  void GetArguments(int (&a)[4]) override { a[0] = ValueOf(kIdField); }
 };
 
 // The source-sound selector: a type list ("Program", "Combination", "Song"), a bank list and a number
