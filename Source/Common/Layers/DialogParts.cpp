@@ -37,8 +37,8 @@ CLumControl* AddLabel(XELayerBase* page, int x, int y, int width, const char* te
   return c;
 }
 
-CLumCtrlCharEditText* AddField(XELayerBase* page, int x, int y, int id, int length) {
-  CLumCtrlCharEditText* c = CreaterOf(page).CreateTextEdit(x, y, 164, 16, length, id, false, 0, 0);
+CLumCtrlCharEditText* AddField(XELayerBase* page, int x, int y, int id, int length, int width, int height) {
+  CLumCtrlCharEditText* c = CreaterOf(page).CreateTextEdit(x, y, width, height, length, id, false, 0, 0);
   if (!c) return nullptr;
   page->AddControl(c, true);
   c->m_pListener = page;
