@@ -10,6 +10,9 @@
 #include "compat/toolbox/Nib.h"
 #include "compat/window/HeadlessWindows.h"
 #include "compat/x11/X11Backend.h"
+#include "compat/toolbox/CFBundle.h"
+#include "compat/toolbox/CFPreferences.h"
+#include "platform/AsyncProgressUI.h"
 #include "platform/TMWUtils.h"
 #include "standalone/Alerts.h"
 #include "standalone/AudioDevices.h"
@@ -223,6 +226,7 @@ void ReleaseWindows() {
 }
 
 void StartUp(const PatinaOptions& options) {
+  SetPatinaBundleInfo();
   midiBuilding = false;
   CFStringRef bundleName = Patina_GetBundleName();
   TMWAlert::SetTitleText(bundleName);
@@ -299,8 +303,10 @@ void StartUp(const PatinaOptions& options) {
 PatinaStartupFailure::PatinaStartupFailure(std::string why) : reason(std::move(why)) {}
 
 CFStringRef Patina_GetBundleName() {
-  // The program carries its bundle's information itself: it is installed as a plain executable.
-  return CFSTR("Zemra Editor");
+  CFTypeRef name = CFBundleGetValueForInfoDictionaryKey(CFBundleGetMainBundle(), CFSTR("CFBundleName"));
+  TMW_THROW_IF_NULL(name);
+  TMW_THROW_IF_NOT(CFGetTypeID(name) == CFStringGetTypeID());
+  return static_cast<CFStringRef>(name);
 }
 
 EventHandlerRef InstallPatinaCommandHandler(EventTargetRef target) {
@@ -418,11 +424,33 @@ bool HandlePatinaCommand(UInt32 command) {
   }
 }
 
+void SetPatinaBundleInfo() {
+  compat::SetMainBundleInfo({{"CFBundleName", {true, "Zemra Editor"}},
+                             {"CFBundleIdentifier", {true, "com.vael.ZemraEditor"}},
+                             {"CFBundleVersion", {true, ZEMRA_VERSION}}});
+}
+
+std::string PatinaAboutText(CFBundleRef main, CFBundleRef core) {
+  if (!core) core = main;
+  const std::pair<CFBundleRef, CFStringRef> wanted[] = {{main, CFSTR("CFBundleName")},
+                                                        {main, CFSTR("CFBundleVersion")},
+                                                        {core, CFSTR("CFBundleName")},
+                                                        {core, CFSTR("CFBundleVersion")}};
+  std::string values[4];
+  for (size_t i = 0; i < 4; ++i) {
+    CFTypeRef value = wanted[i].first ? CFBundleGetValueForInfoDictionaryKey(wanted[i].first, wanted[i].second) : nullptr;
+    char text[256];
+    if (!value || CFGetTypeID(value) != CFStringGetTypeID() ||
+        !CFStringGetCString(static_cast<CFStringRef>(value), text, sizeof text, kCFStringEncodingUTF8))
+      return {};
+    values[i] = text;
+  }
+  return "Host: " + values[0] + " version " + values[1] + "\nCore: " + values[2] + " version " + values[3];
+}
+
 void ShowPatinaAboutBox() {
-  std::string text = "Host: " + gUTF8BundleName + " version " ZEMRA_VERSION "\nCore: ";
-  CFStringRef name = nullptr;
-  if (!synthEntry.empty()) name = synthEntry[0].name;
-  text += (name ? Utf8(name) : gUTF8BundleName) + " version " ZEMRA_VERSION;
+  CFBundleRef core = CFBundleGetBundleWithIdentifier(ZemraConstantCFString(kZemraPluginBundleIdentifier));
+  const std::string text = PatinaAboutText(CFBundleGetMainBundle(), core);
   CFStringRef message = CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8);
   TMWAlert::MessageAlert(message, kAlertNoteAlert, nullptr);
   CFRelease(message);

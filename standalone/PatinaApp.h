@@ -4,6 +4,7 @@
 #include <string>
 
 #include "compat/audio/AudioUnit.h"
+#include "compat/toolbox/CFBundle.h"
 
 struct PatinaOptions {
   bool simulator = false;  // switch on the simulated instrument in the plug-in's MIDI system
@@ -28,7 +29,12 @@ void setEditUnit(AudioUnit unit);
 void setEditWindowLock(bool lock);
 void editSynth();
 void beforeExit();
+// The program is installed as a plain executable: it gives its main bundle's info itself.
+void SetPatinaBundleInfo();
 CFStringRef Patina_GetBundleName();
+// The about box's text for these two bundles (core null: the main bundle stands in); empty when a name
+// or version is missing, is no string or is longer than 255 bytes.
+std::string PatinaAboutText(CFBundleRef main, CFBundleRef core);
 void ShowPatinaAboutBox();
 // Handles a menu command as the command handler does; false when it is not handled.
 bool HandlePatinaCommand(UInt32 command);
