@@ -80,9 +80,20 @@ OSStatus editHandler(EventHandlerCallRef, EventRef event, void*) {
   return eventNotHandledErr;
 }
 
-OSStatus commandHandler(EventHandlerCallRef, EventRef event, void*) {
+const int kApplicationLevel = 0;  // the user data of the handler on the application
+
+// The window a menu command is sent to first; the application gets it after that window's handlers.
+bool CommandGoesThroughOurWindow() {
+  WindowRef focus = GetUserFocusWindow();
+  if (!focus) focus = ActiveNonFloatingWindow();
+  return focus && (focus == carbonWindow || focus == getSettingWindow());
+}
+
+OSStatus commandHandler(EventHandlerCallRef, EventRef event, void* level) {
   if (GetEventClass(event) != kEventClassCommand || GetEventKind(event) != kEventCommandProcess)
     return eventNotHandledErr;
+  // A command our window's handler left unhandled ('LOCK', 'ULCK') is not run a second time here.
+  if (level == &kApplicationLevel && CommandGoesThroughOurWindow()) return eventNotHandledErr;
   HICommand command{};
   GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
   if (!(command.attributes & kHICommandFromMenu)) return eventNotHandledErr;
@@ -217,6 +228,7 @@ int RunHeadless(const PatinaOptions& options) {
 void ReleaseWindows() {
   if (carbonWindow) DisposeWindow(carbonWindow);
   carbonWindow = nullptr;
+  editing = false;
   if (WindowRef settings = getSettingWindow()) DisposeWindow(settings);
   ForgetSettingWindow();
   for (SynthEntry& e : synthEntry)
@@ -225,7 +237,9 @@ void ReleaseWindows() {
   releaseMidiEntry();
 }
 
-void StartUp(const PatinaOptions& options) {
+}  // namespace
+
+void PatinaStartUp(const PatinaOptions& options) {
   SetPatinaBundleInfo();
   midiBuilding = false;
   CFStringRef bundleName = Patina_GetBundleName();
@@ -298,8 +312,6 @@ void StartUp(const PatinaOptions& options) {
   InstallEventLoopTimer(GetMainEventLoop(), 1.0 / 60, 1.0 / 60, &IdleTimerProc, nullptr, &gIdleTimer);
 }
 
-}  // namespace
-
 PatinaStartupFailure::PatinaStartupFailure(std::string why) : reason(std::move(why)) {}
 
 CFStringRef Patina_GetBundleName() {
@@ -312,7 +324,8 @@ CFStringRef Patina_GetBundleName() {
 EventHandlerRef InstallPatinaCommandHandler(EventTargetRef target) {
   const EventTypeSpec commandEvents[] = {{kEventClassCommand, kEventCommandProcess}};
   EventHandlerRef handler = nullptr;
-  InstallEventHandler(target, &commandHandler, 1, commandEvents, nullptr, &handler);
+  void* level = target == GetApplicationEventTarget() ? const_cast<int*>(&kApplicationLevel) : nullptr;
+  InstallEventHandler(target, &commandHandler, 1, commandEvents, level, &handler);
   return handler;
 }
 
@@ -466,6 +479,7 @@ void beforeExit() {
   if (gIdleTimer) RemoveEventLoopTimer(gIdleTimer);
   gIdleTimer = nullptr;
   finishAudio();
+  DisposeMidiClient();
   ReleaseWindows();
 }
 
@@ -476,7 +490,7 @@ int PatinaMain(const PatinaOptions& options) {
         [](const std::string& what) { std::fprintf(stderr, "zemra-editor: %s\n", what.c_str()); });
   std::string failed;
   try {
-    StartUp(options);
+    PatinaStartUp(options);
   } catch (const PatinaStartupFailure& failure) {
     failed = failure.reason;
   } catch (const TMWException& e) {
@@ -487,6 +501,7 @@ int PatinaMain(const PatinaOptions& options) {
   if (!failed.empty()) {
     std::fprintf(stderr, "zemra-editor: %s\n", failed.c_str());
     finishAudio();
+    DisposeMidiClient();
     ReleaseWindows();
     return 1;
   }

@@ -18,6 +18,9 @@ struct PatinaStartupFailure {
   std::string reason;
 };
 
+// Start-up up to the event loop (the idle timer installed): throws PatinaStartupFailure or a TMWException.
+// Tests run the application in their own process with it and end it with beforeExit.
+void PatinaStartUp(const PatinaOptions& options);
 // Runs the application; returns the process status (0 after a normal end, 1 when start-up failed).
 int PatinaMain(const PatinaOptions& options);
 
