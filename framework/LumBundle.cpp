@@ -1,8 +1,12 @@
 #include "framework/LumBundle.h"
 
 #include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cstring>
+#include <string>
 
 #include "framework/LumUtils.h"
 
@@ -10,14 +14,41 @@ namespace {
 
 CFBundleRef g_bundle = nullptr;
 
+// Whether `address` lies in the main program (the loader's first object).
+bool InMainProgram(const void* address) {
+  struct Search {
+    uintptr_t at;
+    bool found;
+  } search{reinterpret_cast<uintptr_t>(address), false};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto* s = static_cast<Search*>(data);
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+          const uintptr_t start = info->dlpi_addr + ph.p_vaddr;
+          if (ph.p_type == PT_LOAD && s->at >= start && s->at < start + ph.p_memsz) s->found = true;
+        }
+        return 1;
+      },
+      &search);
+  return search.found;
+}
+
 // The executable image that holds this code, as a URL; null when the loader does not know it.
 CFURLRef CreateCodeImageURL() {
+  const void* code = reinterpret_cast<const void*>(&LumMacBundleCreateForPlugin);
   Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&LumMacBundleCreateForPlugin), &info) == 0 || !info.dli_fname ||
-      info.dli_fname[0] != '/')
-    return nullptr;
-  return CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(info.dli_fname),
-                                                 CFIndex(std::strlen(info.dli_fname)), false);
+  if (dladdr(code, &info) == 0 || !info.dli_fname) return nullptr;
+  std::string path = info.dli_fname;
+  // The loader names the main program as it was started, which may be relative to where that was.
+  if (path.empty() || path[0] != '/') {
+    char exe[PATH_MAX];
+    const ssize_t n = InMainProgram(code) ? readlink("/proc/self/exe", exe, sizeof exe - 1) : -1;
+    if (n <= 0) return nullptr;
+    path.assign(exe, size_t(n));
+  }
+  return CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
+                                                 CFIndex(path.size()), false);
 }
 
 // The image URL with `steps` last components removed (1 the binary's folder, 2 Contents, 3 the bundle,

@@ -28,6 +28,7 @@ struct RawEntry {
 std::vector<RawEntry> lmidiEntry;
 std::vector<MIDIEndpointRef> g_noted;  // the sources at the last CheckUpdated
 MIDIClientRef g_client = 0;
+AUMIDIControllerRef g_controller = nullptr;
 
 std::string Utf8(CFStringRef text) {
   std::string out;
@@ -250,10 +251,22 @@ void GetCurrentMIDIClockSource(MidiEntry& out) {
 
 void CreateMidiClient() {
   if (!g_client) TMW_THROW_IF_OSERR(MIDIClientCreate(CFSTR("Patina"), &midiNotify, nullptr, &g_client));
+  if (!g_controller) TMW_THROW_IF_OSERR(AUMIDIControllerCreate(nullptr, &g_controller));
 }
 
 MIDIClientRef PatinaMIDIClient() {
   return g_client;
+}
+
+AUMIDIControllerRef PatinaMIDIController() {
+  return g_controller;
+}
+
+void DisposeMidiClient() {
+  if (g_controller) AUMIDIControllerDispose(g_controller);
+  g_controller = nullptr;
+  if (g_client) MIDIClientDispose(g_client);
+  g_client = 0;
 }
 
 std::string DescribeMidiInputs() {

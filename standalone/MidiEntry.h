@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/audio/AUMIDIController.h"
 #include "compat/midi/CoreMIDI.h"
 
 class MIDIEndpointList {
@@ -63,8 +64,12 @@ void AttachMIDIClockSource(const MidiEntry* entry);
 void GetCurrentMIDISource(int slot, MidiEntry& out);
 void GetCurrentMIDIClockSource(MidiEntry& out);
 
-// The client "Patina": a change of the MIDI setup raises idle task 7.
+// The client "Patina" (a change of the MIDI setup raises idle task 7) and the audio units' MIDI
+// controller, without a virtual destination.
 void CreateMidiClient();
 MIDIClientRef PatinaMIDIClient();
+AUMIDIControllerRef PatinaMIDIController();
+// Disposes of the controller and the client (the exit handler, after the unit is closed).
+void DisposeMidiClient();
 // The input list's display names, for the headless run's report ("none" when empty).
 std::string DescribeMidiInputs();

@@ -10,6 +10,9 @@
 #include "compat/toolbox/Nib.h"
 #include "compat/window/HeadlessWindows.h"
 #include "compat/x11/X11Backend.h"
+#include "compat/toolbox/CFBundle.h"
+#include "compat/toolbox/CFPreferences.h"
+#include "platform/AsyncProgressUI.h"
 #include "platform/TMWUtils.h"
 #include "standalone/Alerts.h"
 #include "standalone/AudioDevices.h"
@@ -77,9 +80,20 @@ OSStatus editHandler(EventHandlerCallRef, EventRef event, void*) {
   return eventNotHandledErr;
 }
 
-OSStatus commandHandler(EventHandlerCallRef, EventRef event, void*) {
+const int kApplicationLevel = 0;  // the user data of the handler on the application
+
+// The window a menu command is sent to first; the application gets it after that window's handlers.
+bool CommandGoesThroughOurWindow() {
+  WindowRef focus = GetUserFocusWindow();
+  if (!focus) focus = ActiveNonFloatingWindow();
+  return focus && (focus == carbonWindow || focus == getSettingWindow());
+}
+
+OSStatus commandHandler(EventHandlerCallRef, EventRef event, void* level) {
   if (GetEventClass(event) != kEventClassCommand || GetEventKind(event) != kEventCommandProcess)
     return eventNotHandledErr;
+  // A command our window's handler left unhandled ('LOCK', 'ULCK') is not run a second time here.
+  if (level == &kApplicationLevel && CommandGoesThroughOurWindow()) return eventNotHandledErr;
   HICommand command{};
   GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
   if (!(command.attributes & kHICommandFromMenu)) return eventNotHandledErr;
@@ -214,6 +228,7 @@ int RunHeadless(const PatinaOptions& options) {
 void ReleaseWindows() {
   if (carbonWindow) DisposeWindow(carbonWindow);
   carbonWindow = nullptr;
+  editing = false;
   if (WindowRef settings = getSettingWindow()) DisposeWindow(settings);
   ForgetSettingWindow();
   for (SynthEntry& e : synthEntry)
@@ -222,7 +237,10 @@ void ReleaseWindows() {
   releaseMidiEntry();
 }
 
-void StartUp(const PatinaOptions& options) {
+}  // namespace
+
+void PatinaStartUp(const PatinaOptions& options) {
+  SetPatinaBundleInfo();
   midiBuilding = false;
   CFStringRef bundleName = Patina_GetBundleName();
   TMWAlert::SetTitleText(bundleName);
@@ -294,19 +312,20 @@ void StartUp(const PatinaOptions& options) {
   InstallEventLoopTimer(GetMainEventLoop(), 1.0 / 60, 1.0 / 60, &IdleTimerProc, nullptr, &gIdleTimer);
 }
 
-}  // namespace
-
 PatinaStartupFailure::PatinaStartupFailure(std::string why) : reason(std::move(why)) {}
 
 CFStringRef Patina_GetBundleName() {
-  // The program carries its bundle's information itself: it is installed as a plain executable.
-  return CFSTR("Zemra Editor");
+  CFTypeRef name = CFBundleGetValueForInfoDictionaryKey(CFBundleGetMainBundle(), CFSTR("CFBundleName"));
+  TMW_THROW_IF_NULL(name);
+  TMW_THROW_IF_NOT(CFGetTypeID(name) == CFStringGetTypeID());
+  return static_cast<CFStringRef>(name);
 }
 
 EventHandlerRef InstallPatinaCommandHandler(EventTargetRef target) {
   const EventTypeSpec commandEvents[] = {{kEventClassCommand, kEventCommandProcess}};
   EventHandlerRef handler = nullptr;
-  InstallEventHandler(target, &commandHandler, 1, commandEvents, nullptr, &handler);
+  void* level = target == GetApplicationEventTarget() ? const_cast<int*>(&kApplicationLevel) : nullptr;
+  InstallEventHandler(target, &commandHandler, 1, commandEvents, level, &handler);
   return handler;
 }
 
@@ -418,11 +437,33 @@ bool HandlePatinaCommand(UInt32 command) {
   }
 }
 
+void SetPatinaBundleInfo() {
+  compat::SetMainBundleInfo({{"CFBundleName", {true, "Zemra Editor"}},
+                             {"CFBundleIdentifier", {true, "com.vael.ZemraEditor"}},
+                             {"CFBundleVersion", {true, ZEMRA_VERSION}}});
+}
+
+std::string PatinaAboutText(CFBundleRef main, CFBundleRef core) {
+  if (!core) core = main;
+  const std::pair<CFBundleRef, CFStringRef> wanted[] = {{main, CFSTR("CFBundleName")},
+                                                        {main, CFSTR("CFBundleVersion")},
+                                                        {core, CFSTR("CFBundleName")},
+                                                        {core, CFSTR("CFBundleVersion")}};
+  std::string values[4];
+  for (size_t i = 0; i < 4; ++i) {
+    CFTypeRef value = wanted[i].first ? CFBundleGetValueForInfoDictionaryKey(wanted[i].first, wanted[i].second) : nullptr;
+    char text[256];
+    if (!value || CFGetTypeID(value) != CFStringGetTypeID() ||
+        !CFStringGetCString(static_cast<CFStringRef>(value), text, sizeof text, kCFStringEncodingUTF8))
+      return {};
+    values[i] = text;
+  }
+  return "Host: " + values[0] + " version " + values[1] + "\nCore: " + values[2] + " version " + values[3];
+}
+
 void ShowPatinaAboutBox() {
-  std::string text = "Host: " + gUTF8BundleName + " version " ZEMRA_VERSION "\nCore: ";
-  CFStringRef name = nullptr;
-  if (!synthEntry.empty()) name = synthEntry[0].name;
-  text += (name ? Utf8(name) : gUTF8BundleName) + " version " ZEMRA_VERSION;
+  CFBundleRef core = CFBundleGetBundleWithIdentifier(ZemraConstantCFString(kZemraPluginBundleIdentifier));
+  const std::string text = PatinaAboutText(CFBundleGetMainBundle(), core);
   CFStringRef message = CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8);
   TMWAlert::MessageAlert(message, kAlertNoteAlert, nullptr);
   CFRelease(message);
@@ -438,6 +479,7 @@ void beforeExit() {
   if (gIdleTimer) RemoveEventLoopTimer(gIdleTimer);
   gIdleTimer = nullptr;
   finishAudio();
+  DisposeMidiClient();
   ReleaseWindows();
 }
 
@@ -448,7 +490,7 @@ int PatinaMain(const PatinaOptions& options) {
         [](const std::string& what) { std::fprintf(stderr, "zemra-editor: %s\n", what.c_str()); });
   std::string failed;
   try {
-    StartUp(options);
+    PatinaStartUp(options);
   } catch (const PatinaStartupFailure& failure) {
     failed = failure.reason;
   } catch (const TMWException& e) {
@@ -459,6 +501,7 @@ int PatinaMain(const PatinaOptions& options) {
   if (!failed.empty()) {
     std::fprintf(stderr, "zemra-editor: %s\n", failed.c_str());
     finishAudio();
+    DisposeMidiClient();
     ReleaseWindows();
     return 1;
   }

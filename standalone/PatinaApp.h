@@ -4,6 +4,7 @@
 #include <string>
 
 #include "compat/audio/AudioUnit.h"
+#include "compat/toolbox/CFBundle.h"
 
 struct PatinaOptions {
   bool simulator = false;  // switch on the simulated instrument in the plug-in's MIDI system
@@ -17,6 +18,9 @@ struct PatinaStartupFailure {
   std::string reason;
 };
 
+// Start-up up to the event loop (the idle timer installed): throws PatinaStartupFailure or a TMWException.
+// Tests run the application in their own process with it and end it with beforeExit.
+void PatinaStartUp(const PatinaOptions& options);
 // Runs the application; returns the process status (0 after a normal end, 1 when start-up failed).
 int PatinaMain(const PatinaOptions& options);
 
@@ -28,7 +32,12 @@ void setEditUnit(AudioUnit unit);
 void setEditWindowLock(bool lock);
 void editSynth();
 void beforeExit();
+// The program is installed as a plain executable: it gives its main bundle's info itself.
+void SetPatinaBundleInfo();
 CFStringRef Patina_GetBundleName();
+// The about box's text for these two bundles (core null: the main bundle stands in); empty when a name
+// or version is missing, is no string or is longer than 255 bytes.
+std::string PatinaAboutText(CFBundleRef main, CFBundleRef core);
 void ShowPatinaAboutBox();
 // Handles a menu command as the command handler does; false when it is not handled.
 bool HandlePatinaCommand(UInt32 command);

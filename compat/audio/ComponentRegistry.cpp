@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compat/audio/ComponentInterface.h"
+#include "compat/toolbox/CFBundle.h"
 
 struct OpaqueComponent {
   const ZemraComponentEntry* entry;
@@ -78,6 +79,13 @@ void Search(Registry& r) {
         dlclose(library);
         continue;
       }
+      // Its code is loaded, so its bundle is: found by its identifier from now on, like the library kept
+      // for the whole process.
+      const std::string bundlePath = folder + "/" + bundle;
+      CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+          nullptr, reinterpret_cast<const UInt8*>(bundlePath.c_str()), CFIndex(bundlePath.size()), true);
+      CFBundleCreate(nullptr, url);
+      if (url) CFRelease(url);
       for (UInt32 i = 0; i < count; ++i) {
         r.all.push_back(std::make_unique<OpaqueComponent>(OpaqueComponent{&entries[i]}));
         r.components.push_back(r.all.back().get());

@@ -42,6 +42,22 @@ std::string ReadLine(const std::string& path) {
   return line;
 }
 
+// A client or port of another program came, went or changed: the sequencer's announcement of it.
+bool IsSetupNotice(const Sequencer* s, const snd_seq_event_t* ev) {
+  if (ev->source.client != SND_SEQ_CLIENT_SYSTEM || ev->source.port != SND_SEQ_PORT_SYSTEM_ANNOUNCE) return false;
+  switch (ev->type) {
+    case SND_SEQ_EVENT_CLIENT_START:
+    case SND_SEQ_EVENT_CLIENT_EXIT:
+    case SND_SEQ_EVENT_CLIENT_CHANGE:
+    case SND_SEQ_EVENT_PORT_START:
+    case SND_SEQ_EVENT_PORT_EXIT:
+    case SND_SEQ_EVENT_PORT_CHANGE:
+      return ev->data.addr.client != s->self;
+    default:
+      return false;
+  }
+}
+
 void ReadLoop(Sequencer* s) {
   snd_midi_event_t* decoder = nullptr;
   if (snd_midi_event_new(65536, &decoder) < 0) return;
@@ -53,6 +69,7 @@ void ReadLoop(Sequencer* s) {
     std::vector<pollfd> fds(size_t(n > 0 ? n : 1));
     snd_seq_poll_descriptors(s->seq, fds.data(), unsigned(fds.size()), POLLIN);
     if (poll(fds.data(), fds.size(), 200) <= 0) continue;
+    bool setupChanged = false;
     for (;;) {
       long size = 0;
       MIDIEndpointRef source = 0;
@@ -60,6 +77,10 @@ void ReadLoop(Sequencer* s) {
         std::lock_guard<std::mutex> guard(s->io);
         snd_seq_event_t* ev = nullptr;
         if (snd_seq_event_input(s->seq, &ev) < 0 || !ev) break;
+        if (IsSetupNotice(s, ev)) {
+          setupChanged = true;
+          continue;
+        }
         auto it = s->sources.find({ev->source.client, ev->source.port});
         if (it != s->sources.end()) {
           source = it->second;
@@ -73,6 +94,8 @@ void ReadLoop(Sequencer* s) {
         MIDIServer::Get().DeliverToPorts(source, list);
       }
     }
+    // The lists follow at once and every client is told, without waiting for someone to ask for them.
+    if (setupChanged) Refresh();
   }
 }
 
@@ -90,6 +113,8 @@ Sequencer* Instance() {
                                            SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     s->outPort = snd_seq_create_simple_port(s->seq, "Output Port", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
                                             SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    // Ports of other programs coming and going are announced to whoever listens.
+    snd_seq_connect_from(s->seq, s->inPort, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
     // The reader runs for the rest of the process, like the sequencer client.
     s->reader = std::thread(ReadLoop, s);
     s->reader.detach();

@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,11 +19,18 @@ struct __CFURL : __CFRuntimeBase {
   bool isDirectory = false;
 };
 
+// A value of the info dictionary that is no string.
+struct __CFInfoValue : __CFRuntimeBase {};
+
 struct __CFBundle : __CFRuntimeBase {
   std::string path;
   CFStringRef identifier = nullptr;
+  bool hasInfo = false;
+  compat::InfoDictionary info;
+  std::map<std::string, CFTypeRef> values;  // made on first request
   ~__CFBundle() override {
     if (identifier) CFRelease(identifier);
+    for (auto& [key, value] : values) CFRelease(value);
   }
 };
 
@@ -43,20 +50,29 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The CFBundleIdentifier string of an Info.plist: the <string> that follows its <key>.
-std::string ReadIdentifier(const std::string& bundlePath) {
-  std::ifstream in(bundlePath + "/Contents/Info.plist");
-  if (!in) return {};
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string plist = text.str();
-  size_t key = plist.find("<key>CFBundleIdentifier</key>");
-  if (key == std::string::npos) return {};
-  size_t open = plist.find("<string>", key);
-  size_t close = open == std::string::npos ? open : plist.find("</string>", open);
-  if (close == std::string::npos) return {};
-  open += std::strlen("<string>");
-  return plist.substr(open, close - open);
+// The bundle's info file; a missing one means no info dictionary, a damaged one is said on stderr and
+// counts as missing.
+bool ReadInfo(const std::string& bundlePath, compat::InfoDictionary* info) {
+  const std::string file = bundlePath + "/Contents/Info.plist";
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::string bytes(compat::kMaxInfoFileBytes + 1, '\0');
+  in.read(bytes.data(), std::streamsize(bytes.size()));
+  bytes.resize(size_t(in.gcount()));
+  std::string error;
+  if (compat::ParseInfoPlist(bytes.data(), bytes.size(), info, &error)) return true;
+  std::fprintf(stderr, "%s: %s; the bundle's info is not read\n", file.c_str(), error.c_str());
+  return false;
+}
+
+void SetInfo(CFBundleRef bundle, compat::InfoDictionary info, bool present) {
+  bundle->hasInfo = present;
+  bundle->info = std::move(info);
+  if (bundle->identifier) CFRelease(bundle->identifier);
+  bundle->identifier = nullptr;
+  auto id = bundle->info.find("CFBundleIdentifier");
+  if (id != bundle->info.end() && id->second.isString && !id->second.text.empty())
+    bundle->identifier = CFStringCreateWithCString(nullptr, id->second.text.c_str(), kCFStringEncodingUTF8);
 }
 
 // Bundles stay loaded for the life of the process, like the platform's.
@@ -78,8 +94,9 @@ CFBundleRef BundleForPath(const std::string& path) {
   }
   auto* bundle = new __CFBundle;
   bundle->path = path;
-  std::string id = ReadIdentifier(path);
-  if (!id.empty()) bundle->identifier = CFStringCreateWithCString(nullptr, id.c_str(), kCFStringEncodingUTF8);
+  compat::InfoDictionary info;
+  const bool present = ReadInfo(path, &info);
+  SetInfo(bundle, std::move(info), present);
   r.bundles.push_back(bundle);
   return bundle;
 }
@@ -193,6 +210,32 @@ CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef identifier) {
 }
 
 CFStringRef CFBundleGetIdentifier(CFBundleRef bundle) { return bundle ? bundle->identifier : nullptr; }
+
+CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key) {
+  std::string name;
+  if (!bundle || !compat::CFStringToUtf8(key, name)) return nullptr;
+  BundleRegistry& r = Registry();
+  std::lock_guard<std::mutex> guard(r.lock);
+  auto made = bundle->values.find(name);
+  if (made != bundle->values.end()) return made->second;
+  auto it = bundle->info.find(name);
+  if (!bundle->hasInfo || it == bundle->info.end()) return nullptr;
+  CFTypeRef value = it->second.isString
+                        ? CFTypeRef(CFStringCreateWithCString(nullptr, it->second.text.c_str(), kCFStringEncodingUTF8))
+                        : CFTypeRef(static_cast<const __CFRuntimeBase*>(new __CFInfoValue));
+  if (value) bundle->values.emplace(name, value);
+  return value;
+}
+
+void compat::SetMainBundleInfo(const InfoDictionary& info) {
+  CFBundleRef main = CFBundleGetMainBundle();
+  if (!main) return;
+  BundleRegistry& r = Registry();
+  std::lock_guard<std::mutex> guard(r.lock);
+  for (auto& [key, value] : main->values) CFRelease(value);
+  main->values.clear();
+  SetInfo(main, info, true);
+}
 
 CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle) { return bundle ? MakeURL(bundle->path, true) : nullptr; }
 

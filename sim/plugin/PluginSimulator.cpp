@@ -1,6 +1,30 @@
 // Linked into the plug-in's shared object only: the plug-in's own copy of the virtual MIDI system gets
 // the simulated instrument when ZEMRA_SIMULATOR=1, so a host process (the standalone editor, the test
-// host) can run the plug-in against it.
+// host) can run the plug-in against it. A test in such a host cannot reach that copy: with
+// ZEMRA_SIMULATOR_LOG naming a file, the instrument writes there every channel message it hears, one line
+// each: the plug-in's clock in microseconds, then the bytes in hexadecimal.
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "compat/Clock.h"
 #include "sim/SimInstrument.h"
 
-void RegisterPluginSimulator() { zemra::sim::RegisterSimulatorFromEnvironment(); }
+void RegisterPluginSimulator() {
+  zemra::sim::SimInstrument* instrument = zemra::sim::RegisterSimulatorFromEnvironment();
+  const char* log = std::getenv("ZEMRA_SIMULATOR_LOG");
+  if (!instrument || !log || !*log) return;
+  static std::mutex lock;
+  static FILE* file = nullptr;
+  std::lock_guard<std::mutex> guard(lock);
+  if (file) return;
+  file = std::fopen(log, "a");
+  if (!file) return;
+  instrument->SetMessageObserver([](const std::vector<uint8_t>& message) {
+    if (message.empty() || message[0] < 0x80 || message[0] >= 0xF0) return;
+    std::fprintf(file, "%llu", static_cast<unsigned long long>(compat::NowMicros()));
+    for (uint8_t b : message) std::fprintf(file, " %02x", b);
+    std::fputc('\n', file);
+    std::fflush(file);
+  });
+}

@@ -219,7 +219,7 @@ std::string Decimal(double v) {
 
 void AudioEngine_SetHost(const AudioEngineHost& host) { E().host = host; }
 
-void setupGraph(const ComponentDescription& description, MIDIClientRef client) {
+void setupGraph(const ComponentDescription& description, MIDIClientRef client, AUMIDIControllerRef controller) {
   Engine& e = E();
   Component component = FindNextComponent(nullptr, &description);
   TMW_THROW_IF_NULL(component);
@@ -231,6 +231,7 @@ void setupGraph(const ComponentDescription& description, MIDIClientRef client) {
                                           &e.systhRenderProc, &size));
   TMW_THROW_IF_NULL(e.systhRenderProc);
   e.synthComponentInstanceStorage = GetComponentInstanceStorage(e.synthUnit);
+  if (controller) TMW_THROW_IF_OSERR(AUMIDIControllerMapChannelToAU(controller, -1, e.synthUnit, -1, false));
   e.midiUnit.unit = e.synthUnit;
   PatinaHostMIDIManager_Initialize(client, &e.midiUnit);  // without a manager the editor runs without MIDI
   HostCallbackInfo callbacks{nullptr,
@@ -244,7 +245,9 @@ void setupGraph(const ComponentDescription& description, MIDIClientRef client) {
   setEditUnit(e.synthUnit);
 }
 
-void setupGraph(const ComponentDescription& description) { setupGraph(description, PatinaMIDIClient()); }
+void setupGraph(const ComponentDescription& description) {
+  setupGraph(description, PatinaMIDIClient(), PatinaMIDIController());
+}
 
 AudioUnit getSynthUnit() { return E().synthUnit; }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "compat/audio/AudioHardware.h"
+#include "compat/audio/AUMIDIController.h"
 #include "compat/audio/AudioUnit.h"
 #include "compat/midi/CoreMIDI.h"
 
@@ -22,10 +23,11 @@ struct AudioEngineHost {
 };
 void AudioEngine_SetHost(const AudioEngineHost& host);
 
-// Opens the component, probes it and starts the MIDI manager over it. Throws TMWNullException (no
-// component) or TMWMacOSException.
-void setupGraph(const ComponentDescription& description, MIDIClientRef client);
-// The same over the application's MIDI client.
+// Opens the component, probes it, maps every channel of `controller` (when given) to it and starts the
+// MIDI manager over it. Throws TMWNullException (no component) or TMWMacOSException.
+void setupGraph(const ComponentDescription& description, MIDIClientRef client,
+                AUMIDIControllerRef controller = nullptr);
+// The same over the application's MIDI client and controller.
 void setupGraph(const ComponentDescription& description);
 AudioUnit getSynthUnit();
 

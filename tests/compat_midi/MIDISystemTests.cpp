@@ -1,5 +1,6 @@
 // The MIDI system over its virtual backend: enumeration and properties, packet shapes, byte rate, real-time
 // bytes inside system-exclusive data, system-exclusive sends with completion and abort, port disposal.
+#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -299,6 +300,39 @@ TEST(MIDISystemAlsa, SequencerRoundTrip) {
   MIDIClientDispose(c);
   std::lock_guard<std::mutex> g(lock);
   EXPECT_EQ(got, m);
+}
+
+// Another program's port coming and going is told to every client at once, before anyone asks for the
+// list again (the sequencer announces it).
+TEST(MIDISystemAlsa, AnotherProgramsPortIsToldAsItComesAndGoes) {
+  struct stat st;
+  if (stat("/dev/snd/seq", &st) != 0)
+    GTEST_SKIP() << "no ALSA sequencer here (/dev/snd/seq is missing): its announcements cannot be watched";
+  std::atomic<int> notices{0};
+  MIDIClientRef client = 0;
+  ASSERT_EQ(noErr, MIDIClientCreate(nullptr, [](const void*, void* n) { ++*static_cast<std::atomic<int>*>(n); },
+                                    &notices, &client));
+  const ItemCount before = MIDIGetNumberOfSources();  // the backend runs from here
+  const auto listed = [] {
+    for (ItemCount i = 0; i < MIDIGetNumberOfSources(); ++i)
+      if (Property(MIDIGetSource(i), kMIDIPropertyName) == "Zemra Test Keys Out") return true;
+    return false;
+  };
+  snd_seq_t* other = nullptr;
+  ASSERT_GE(snd_seq_open(&other, "default", SND_SEQ_OPEN_DUPLEX, 0), 0);
+  snd_seq_set_client_name(other, "Zemra Test Keys");
+  int told = notices;
+  ASSERT_GE(snd_seq_create_simple_port(other, "Zemra Test Keys Out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+                                       SND_SEQ_PORT_TYPE_MIDI_GENERIC),
+            0);
+  EXPECT_TRUE(WaitFor([&] { return notices > told; })) << "told without asking for the list";
+  EXPECT_TRUE(listed());
+  EXPECT_EQ(before + 1, MIDIGetNumberOfSources());
+  told = notices;
+  snd_seq_close(other);
+  EXPECT_TRUE(WaitFor([&] { return notices > told; }));
+  EXPECT_FALSE(listed());
+  MIDIClientDispose(client);
 }
 
 }  // namespace

@@ -163,6 +163,15 @@ int main(int argc, char** argv) {
   Put(root / "uri_list", "two",
       "# from a file manager\r\n" + FileUriLine("/tmp/a%b.ZMRall") + "file://localhost/tmp/x.PCG\r\n");
 
+  // A bundle's info file as the build writes the plug-in's.
+  Put(root / "info_plist", "bundle",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+      "  <key>CFBundleName</key>\n  <string>Zemra Plug-In Editor</string>\n"
+      "  <key>CFBundleIdentifier</key>\n  <string>com.vael.ZemraPlugInEditor</string>\n"
+      "  <key>CFBundleVersion</key>\n  <string>0.1</string>\n"
+      "  <key>Types</key>\n  <array><dict><key>a</key><integer>1</integer></dict><true/></array>\n"
+      "</dict>\n</plist>\n");
+
   // The loader reads what the stream reader reads.
   std::filesystem::create_directories(root / "loader");
   for (const auto& entry : std::filesystem::directory_iterator(root / "stream"))

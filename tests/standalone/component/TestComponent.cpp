@@ -37,6 +37,7 @@ class Editor : public CLumVstEditor {
     m_bWantIdleTimer = 1;
   }
   int OnCreate() override {
+    ++g_state.opens;
     panel = std::make_unique<Panel>();
     if (!panel->Create(0, 0, kWidth, kHeight, this)) return 0;
     panel->Show(false);

@@ -22,6 +22,7 @@ struct State {
   uint8_t lastEvent[3];
   int32_t lastDelta;
   int32_t idles;  // editor idle calls
+  int32_t opens;  // editors made (one for each view the host creates)
 };
 using StateProc = State* (*)();
 }  // namespace testcomponent

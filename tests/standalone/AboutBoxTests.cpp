@@ -1,0 +1,82 @@
+// The about box names the host and the editor plug-in with their versions from their bundles' info,
+// and is empty when any of the four is missing or unfit.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "compat/audio/Components.h"
+#include "compat/toolbox/Headless.h"
+#include "standalone/Alerts.h"
+#include "standalone/PatinaApp.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A bundle folder whose info file holds `entries` (raw plist markup); none when `info` is false.
+CFBundleRef MakeBundle(const fs::path& folder, const std::string& entries, bool info = true) {
+  fs::create_directories(folder / "Contents");
+  if (info) std::ofstream(folder / "Contents" / "Info.plist") << "<plist><dict>" << entries << "</dict></plist>";
+  const std::string path = folder.string();
+  CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
+                                                         CFIndex(path.size()), true);
+  CFBundleRef bundle = CFBundleCreate(nullptr, url);
+  CFRelease(url);
+  return bundle;
+}
+
+TEST(AboutBox, NamesHostAndPlugInWithTheirVersionsOrShowsNothing) {
+  SetPatinaBundleInfo();
+  char tmpl[] = "/tmp/zemra-about-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const fs::path root = tmpl;
+  const std::string name = "<key>CFBundleName</key><string>Core</string>";
+  const struct {
+    const char* what;
+    std::string entries;
+    bool info;
+    std::string text;
+  } cases[] = {
+      {"both bundles complete", name + "<key>CFBundleVersion</key><string>2.5.1</string>", true,
+       "Host: Zemra Editor version " ZEMRA_VERSION "\nCore: Core version 2.5.1"},
+      {"no version", name, true, ""},
+      {"a version that is no string", name + "<key>CFBundleVersion</key><integer>3</integer>", true, ""},
+      {"a name past 255 bytes",
+       "<key>CFBundleName</key><string>" + std::string(256, 'n') + "</string><key>CFBundleVersion</key><string>1</string>",
+       true, ""},
+      {"a damaged info file", name + "<key>CFBundleVersion</key><string>1", true, ""},
+      {"no info file", "", false, ""},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CFBundleRef core = MakeBundle(root / ("b" + std::to_string(n++) + ".vst"), c.entries, c.info);
+    ASSERT_NE(nullptr, core);
+    EXPECT_EQ(c.text, PatinaAboutText(CFBundleGetMainBundle(), core));
+    CFRelease(core);
+  }
+  EXPECT_EQ("Host: Zemra Editor version " ZEMRA_VERSION "\nCore: Zemra Editor version " ZEMRA_VERSION,
+            PatinaAboutText(CFBundleGetMainBundle(), nullptr))
+      << "without the plug-in's bundle the application's stands in";
+  fs::remove_all(root);
+}
+
+// The component's code loaded means its bundle is known by its identifier: the command shows its info.
+TEST(AboutBox, TheCommandShowsTheOpenedPlugInsBundle) {
+  SetPatinaBundleInfo();
+  TMWAlert::SetTitleText(Patina_GetBundleName());
+  compat::audio::SetComponentFolderForTest(std::string(ZEMRA_TEST_INSTALL) + "/lib/vst");
+  const ComponentDescription synth{MakeOSType("aumu"), MakeOSType("VZMR"), MakeOSType("VAEL"), 0, 0};
+  ASSERT_NE(nullptr, FindNextComponent(nullptr, &synth));
+  compat::headless::ExpectAlert("Host: Zemra Editor version " ZEMRA_VERSION "\nCore: Zemra Test Component version 9.8.7",
+                                1);
+  EXPECT_TRUE(HandlePatinaCommand(MakeOSType("abou")));
+  EXPECT_EQ(0u, compat::headless::PendingScriptEntries());
+  compat::headless::ClearScript();
+  compat::audio::SetComponentFolderForTest("");
+}
+
+}  // namespace
