@@ -37,7 +37,7 @@ CLumBmp::~CLumBmp() { DisposeWorld(); }
 
 void CLumBmp::DisposeWorld() {
   if (m_world) DisposeGWorld(m_world);
-  m_world = nullptr;
+  Adopt(nullptr);
   m_width = m_height = m_lockCount = 0;
 }
 
@@ -49,7 +49,7 @@ bool CLumBmp::Create(int width, int height) {
   GWorldPtr world = nullptr;
   // A new world's pixels are already all zero.
   if (NewGWorld(&world, 32, &bounds, nullptr, nullptr, kNativeEndianPixMap) != noErr) return false;
-  m_world = world;
+  Adopt(world);
   m_width = width;
   m_height = height;
   return true;
@@ -83,7 +83,7 @@ bool CLumBmp::Load(int resId) {
   ::UnlockPixels(GetGWorldPixMap(world));
   DetachResource(reinterpret_cast<Handle>(pic));
   DisposeHandle(reinterpret_cast<Handle>(pic));
-  m_world = world;
+  Adopt(world);
   m_width = bounds.right;
   m_height = bounds.bottom;
   SetGWorld(savedPort, savedDevice);
@@ -187,23 +187,11 @@ bool CLumBmp::LoadPNGFromMemory(const unsigned char* data, size_t size) {
   return true;
 }
 
-void* CLumBmp::LockPixels() {
-  if (!m_world) return nullptr;
-  PixMapHandle pm = GetGWorldPixMap(m_world);
-  if (m_lockCount == 0) ::LockPixels(pm);
-  void* base = GetPixBaseAddr(pm);
-  if (base) ++m_lockCount;
-  return base;
-}
-
-void CLumBmp::UnlockPixels() {
-  if (m_lockCount <= 0) return;
-  if (--m_lockCount == 0) ::UnlockPixels(GetGWorldPixMap(m_world));
-}
-
-int CLumBmp::GetRowBytes() {
-  if (!m_world) return 0;
-  return (*GetGWorldPixMap(m_world))->rowBytes & 0x3FFF;
+void CLumBmp::Adopt(GWorldPtr world) {
+  m_world = world;
+  PixMapHandle pm = GetGWorldPixMap(world);
+  m_pixels = pm && *pm ? GetPixBaseAddr(pm) : nullptr;
+  m_rowBytes = pm && *pm ? (*pm)->rowBytes & 0x3FFF : 0;
 }
 
 uint32_t CLumBmp::GetPixel(int x, int y) {

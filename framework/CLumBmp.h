@@ -29,10 +29,15 @@ class CLumBmp {
   virtual void Destroy();
 
   bool Resize(int width, int height);
-  // Pointer to the top row, or null for an empty bitmap; calls nest.
-  void* LockPixels();
-  void UnlockPixels();
-  int GetRowBytes();
+  // Pointer to the top row, or null for an empty bitmap; calls nest. Inline: every bitmap copy locks twice.
+  void* LockPixels() {
+    if (m_pixels) ++m_lockCount;
+    return m_pixels;
+  }
+  void UnlockPixels() {
+    if (m_lockCount > 0) --m_lockCount;
+  }
+  int GetRowBytes() const { return m_rowBytes; }
   // 0 outside the bitmap.
   uint32_t GetPixel(int x, int y);
   void MakeAlphaPreMultiplied();
@@ -47,12 +52,16 @@ class CLumBmp {
 
  private:
   void DisposeWorld();
+  // Takes the world and keeps where its pixels lie (a world's pixels stay where they are for its life).
+  void Adopt(GWorldPtr world);
 
   int32_t m_width = 0;
   int32_t m_height = 0;
   int32_t m_lockCount = 0;
   int32_t m_preMultiplied = 0;
   GWorldPtr m_world = nullptr;
+  void* m_pixels = nullptr;
+  int32_t m_rowBytes = 0;
 };
 
 // libpng read callback: copies from the cursor installed by LoadPNGFromMemory, failing at its end.

@@ -170,6 +170,17 @@ void CLumDrawContext::CopyBmp(int x, int y, int w, int h, CLumBmp* src, int sx, 
   DrawSourceImage(m_context, PortHeight(), x, y, w, h, src, sx, sy, nullptr);
 }
 
+void CLumDrawContext::ClearAndCopyBmp(int x, int y, int w, int h, CLumBmp* src, int sx, int sy) {
+  ClearRect(x, y, w, h);
+  CopyBmp(x, y, w, h, src, sx, sy);
+}
+
+void CLumDrawContext::CopyBmpStacked(int x, int y, int w, int h, CLumBmp* under, int ux, int uy, CLumBmp* over,
+                                     int ox, int oy) {
+  CopyBmp(x, y, w, h, under, ux, uy);
+  CopyBmp(x, y, w, h, over, ox, oy);
+}
+
 // The tinted pixels go through a bitmap kept for the thread, so that no draw allocates one.
 void CLumDrawContext::CopyBmpTinted(int x, int y, int w, int h, CLumBmp* src, int sx, int sy, unsigned int colour) {
   static thread_local CLumBmp tinted;

@@ -57,6 +57,11 @@ class CLumDrawContext {
   // CopyBmp of the source with each byte scaled by the matching byte of `colour` (CLumBmp::FilterColor);
   // source pixels outside the source count as transparent black.
   virtual void CopyBmpTinted(int x, int y, int w, int h, CLumBmp* src, int sx, int sy, unsigned int colour);
+  // The box cleared, then `src` blended into it.
+  virtual void ClearAndCopyBmp(int x, int y, int w, int h, CLumBmp* src, int sx, int sy);
+  // `under` blended into the box, then `over`.
+  virtual void CopyBmpStacked(int x, int y, int w, int h, CLumBmp* under, int ux, int uy, CLumBmp* over, int ox,
+                              int oy);
   virtual void Scroll(tagLumRect* rc, int dx, int dy);
   virtual void SetAlpha(float alpha);
   virtual void MacCopyBmpHIView(int x, int y, int w, int h, CLumBmp* src, int sx, int sy);

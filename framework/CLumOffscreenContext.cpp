@@ -197,9 +197,112 @@ __attribute__((target("avx2"))) void BlendRowAvx2(uint32_t* d, const uint32_t* s
   BlendRowAvx2Impl<false>(d, s, n, _mm256_setzero_si256());
 }
 
+// What a clear leaves of eight pixels: zero where the alpha is not, the pixel itself where it is.
+__attribute__((target("avx2"))) inline __m256i Cleared8(__m256i dv) {
+  const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+  return _mm256_and_si256(dv, _mm256_cmpeq_epi32(_mm256_and_si256(dv, alphaMask), _mm256_setzero_si256()));
+}
+
+__attribute__((target("avx2"))) inline bool Opaque8(__m256i v) {
+  const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+  return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(v, alphaMask), alphaMask)) == -1;
+}
+
+__attribute__((target("avx2"))) inline __m256i Load8(const uint32_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The last pixels of a row under `mask`, the lanes outside it opaque (they never take the slow path and
+// are not stored).
+__attribute__((target("avx2"))) inline __m256i LoadTail(const uint32_t* p, __m256i mask) {
+  return _mm256_blendv_epi8(_mm256_set1_epi32(-1), _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask), mask);
+}
+
+// A clear, then the source blended, in one pass; under an opaque source the destination is not read.
+__attribute__((target("avx2"))) inline __m256i ClearBlend8(__m256i sv, const uint32_t* d, __m256i mask, bool tail) {
+  if (Opaque8(sv)) return sv;
+  return Blend8(sv, Cleared8(tail ? LoadTail(d, mask) : Load8(d)));
+}
+
+__attribute__((target("avx2"))) void ClearBlendRowAvx2(uint32_t* d, const uint32_t* s, int n) {
+  const __m256i none = _mm256_setzero_si256();
+  int i = 0;
+  for (; i + 8 <= n; i += 8)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), ClearBlend8(Load8(s + i), d + i, none, false));
+  if (i == n) return;
+  const __m256i mask = TailMask(n - i);
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), mask, ClearBlend8(LoadTail(s + i, mask), d + i, mask, true));
+}
+
+// `under` blended, then `over`, in one pass; under an opaque `over` nothing else is read.
+__attribute__((target("avx2"))) inline __m256i Stack8(__m256i ov, const uint32_t* under, const uint32_t* d,
+                                                      __m256i mask, bool tail) {
+  if (Opaque8(ov)) return ov;
+  return tail ? Blend8(ov, Blend8(LoadTail(under, mask), LoadTail(d, mask))) : Blend8(ov, Blend8(Load8(under), Load8(d)));
+}
+
+__attribute__((target("avx2"))) void StackRowAvx2(uint32_t* d, const uint32_t* under, const uint32_t* over, int n) {
+  const __m256i none = _mm256_setzero_si256();
+  int i = 0;
+  for (; i + 8 <= n; i += 8)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Stack8(Load8(over + i), under + i, d + i, none, false));
+  if (i == n) return;
+  const __m256i mask = TailMask(n - i);
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), mask,
+                         Stack8(LoadTail(over + i, mask), under + i, d + i, mask, true));
+}
+
 __attribute__((target("avx2"))) void TintBlendRowAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t colour) {
   const __m256i bytes = _mm256_set1_epi32(int(colour));
   BlendRowAvx2Impl<true>(d, s, n, _mm256_unpacklo_epi8(bytes, _mm256_setzero_si256()));
+}
+
+// Whole spans, row after row in one call: a glyph is a few rows of a few pixels.
+__attribute__((target("avx2"))) void BlendSpanAvx2(const Span& sp) {
+  for (int r = 0; r < sp.h; ++r)
+    BlendRowAvx2Impl<false>(sp.dst + r * sp.dstStride, sp.src + r * sp.srcStride, sp.w, _mm256_setzero_si256());
+}
+
+__attribute__((target("avx2"))) void TintBlendSpanAvx2(const Span& sp, uint32_t colour) {
+  const __m256i bytes = _mm256_set1_epi32(int(colour));
+  const __m256i colour16 = _mm256_unpacklo_epi8(bytes, _mm256_setzero_si256());
+  for (int r = 0; r < sp.h; ++r)
+    BlendRowAvx2Impl<true>(sp.dst + r * sp.dstStride, sp.src + r * sp.srcStride, sp.w, colour16);
+}
+
+// The same with the row's last pixels under a mask register, where the processor has them: a glyph's rows
+// are all last pixels, and these masked loads and stores are much cheaper than the wide-register ones.
+template <bool kTint>
+__attribute__((target("avx2,avx512f,avx512vl"))) void BlendSpanMasked(const Span& sp, __m256i colour16) {
+  const __m256i ones = _mm256_set1_epi32(-1);
+  const int whole = sp.w & ~7;
+  const __mmask8 k = __mmask8((1u << (sp.w & 7)) - 1);
+  for (int r = 0; r < sp.h; ++r) {
+    uint32_t* d = sp.dst + r * sp.dstStride;
+    const uint32_t* s = sp.src + r * sp.srcStride;
+    for (int i = 0; i < whole; i += 8) {
+      __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+      if constexpr (kTint) sv = Tint8(sv, colour16);
+      const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Blend8(sv, dv));
+    }
+    if (!k) continue;
+    __m256i sv = _mm256_maskz_loadu_epi32(k, s + whole);
+    if constexpr (kTint) sv = Tint8(sv, colour16);
+    // Lanes outside the row: opaque, so that they never take the slow path; they are not stored.
+    sv = _mm256_mask_blend_epi32(k, ones, sv);
+    const __m256i dv = _mm256_maskz_loadu_epi32(k, d + whole);
+    _mm256_mask_storeu_epi32(d + whole, k, Blend8(sv, dv));
+  }
+}
+
+__attribute__((target("avx2,avx512f,avx512vl"))) void BlendSpanAvx512(const Span& sp) {
+  BlendSpanMasked<false>(sp, _mm256_setzero_si256());
+}
+
+__attribute__((target("avx2,avx512f,avx512vl"))) void TintBlendSpanAvx512(const Span& sp, uint32_t colour) {
+  const __m256i bytes = _mm256_set1_epi32(int(colour));
+  BlendSpanMasked<true>(sp, _mm256_unpacklo_epi8(bytes, _mm256_setzero_si256()));
 }
 
 // Tints into a short buffer and blends that: the form without wide registers.
@@ -207,17 +310,57 @@ void TintBlendRowBuffered(uint32_t* d, const uint32_t* s, int n, uint32_t colour
 
 using BlendRowFn = void (*)(uint32_t*, const uint32_t*, int);
 using TintBlendRowFn = void (*)(uint32_t*, const uint32_t*, int, uint32_t);
+using StackRowFn = void (*)(uint32_t*, const uint32_t*, const uint32_t*, int);
 const bool kHasAvx2 = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
 }();
 const BlendRowFn BlendRow = kHasAvx2 ? BlendRowAvx2 : BlendRowSse2;
 const TintBlendRowFn TintBlendRow = kHasAvx2 ? TintBlendRowAvx2 : TintBlendRowBuffered;
+void ClearRowNarrow(uint32_t* d, const uint32_t* s, int n);
+void StackRowNarrow(uint32_t* d, const uint32_t* under, const uint32_t* over, int n);
+const BlendRowFn ClearBlendRow = kHasAvx2 ? ClearBlendRowAvx2 : ClearRowNarrow;
+void BlendSpanNarrow(const Span& sp);
+void TintBlendSpanNarrow(const Span& sp, uint32_t colour);
+const bool kHasAvx512 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vl") != 0;
+}();
+const auto BlendSpan = kHasAvx512 ? BlendSpanAvx512 : kHasAvx2 ? BlendSpanAvx2 : BlendSpanNarrow;
+const auto TintBlendSpan = kHasAvx512 ? TintBlendSpanAvx512 : kHasAvx2 ? TintBlendSpanAvx2 : TintBlendSpanNarrow;
+const StackRowFn StackRow = kHasAvx2 ? StackRowAvx2 : StackRowNarrow;
 #else
 void BlendRow(uint32_t* d, const uint32_t* s, int n) { BlendRowScalar(d, s, n); }
 void TintBlendRowBuffered(uint32_t* d, const uint32_t* s, int n, uint32_t colour);
 void TintBlendRow(uint32_t* d, const uint32_t* s, int n, uint32_t colour) { TintBlendRowBuffered(d, s, n, colour); }
+void ClearRowNarrow(uint32_t* d, const uint32_t* s, int n);
+void StackRowNarrow(uint32_t* d, const uint32_t* under, const uint32_t* over, int n);
+void ClearBlendRow(uint32_t* d, const uint32_t* s, int n) { ClearRowNarrow(d, s, n); }
+void BlendSpanNarrow(const Span& sp);
+void TintBlendSpanNarrow(const Span& sp, uint32_t colour);
+void BlendSpan(const Span& sp) { BlendSpanNarrow(sp); }
+void TintBlendSpan(const Span& sp, uint32_t colour) { TintBlendSpanNarrow(sp, colour); }
+void StackRow(uint32_t* d, const uint32_t* under, const uint32_t* over, int n) { StackRowNarrow(d, under, over, n); }
 #endif
+
+// The forms without wide registers: the row cleared as the context clears whole pixels, or blended twice.
+void ClearRowNarrow(uint32_t* d, const uint32_t* s, int n) {
+  for (int i = 0; i < n; ++i) d[i] = d[i] >> 24 ? 0 : d[i];
+  BlendRow(d, s, n);
+}
+
+void StackRowNarrow(uint32_t* d, const uint32_t* under, const uint32_t* over, int n) {
+  BlendRow(d, under, n);
+  BlendRow(d, over, n);
+}
+
+void BlendSpanNarrow(const Span& sp) {
+  for (int r = 0; r < sp.h; ++r) BlendRow(sp.dst + r * sp.dstStride, sp.src + r * sp.srcStride, sp.w);
+}
+
+void TintBlendSpanNarrow(const Span& sp, uint32_t colour) {
+  for (int r = 0; r < sp.h; ++r) TintBlendRow(sp.dst + r * sp.dstStride, sp.src + r * sp.srcStride, sp.w, colour);
+}
 
 void TintBlendRowBuffered(uint32_t* d, const uint32_t* s, int n, uint32_t colour) {
   const uint32_t ca = colour >> 24, cr = colour >> 16 & 255, cg = colour >> 8 & 255, cb = colour & 255;
@@ -287,8 +430,7 @@ bool CLumOffscreenContext::Resize(int width, int height) {
 
 void CLumOffscreenContext::CopyBmp(int x, int y, int w, int h, CLumBmp* src, int sx, int sy) {
   ClippedCopy copy(m_bitmap, src, x, y, w, h, sx, sy);
-  const Span& sp = copy.span;
-  for (int row = 0; row < sp.h; ++row) BlendRow(sp.dst + row * sp.dstStride, sp.src + row * sp.srcStride, sp.w);
+  BlendSpan(copy.span);
 }
 
 void CLumOffscreenContext::CopyBmpTinted(int x, int y, int w, int h, CLumBmp* src, int sx, int sy,
@@ -299,8 +441,35 @@ void CLumOffscreenContext::CopyBmpTinted(int x, int y, int w, int h, CLumBmp* sr
     return;
   }
   ClippedCopy copy(m_bitmap, src, x, y, w, h, sx, sy);
+  TintBlendSpan(copy.span, colour);
+}
+
+void CLumOffscreenContext::ClearAndCopyBmp(int x, int y, int w, int h, CLumBmp* src, int sx, int sy) {
+  // The box the clear reaches; the copy must reach the same pixels, no fewer.
+  const int right = m_bitmap ? std::min(x + w, m_bitmap->GetWidth()) : 0;
+  const int bottom = m_bitmap ? std::min(y + h, m_bitmap->GetHeight()) : 0;
+  if (!src || !ZemraCGContextOnWholePixels(m_context) || PortHeight() != m_bitmap->GetHeight() || sx < 0 || sy < 0 ||
+      sx + (right - x) > src->GetWidth() || sy + (bottom - y) > src->GetHeight()) {
+    CLumDrawContext::ClearAndCopyBmp(x, y, w, h, src, sx, sy);
+    return;
+  }
+  CGContextBeginPath(m_context);  // as ClearRect leaves it
+  ClippedCopy copy(m_bitmap, src, x, y, w, h, sx, sy);
   const Span& sp = copy.span;
-  for (int r = 0; r < sp.h; ++r) TintBlendRow(sp.dst + r * sp.dstStride, sp.src + r * sp.srcStride, sp.w, colour);
+  for (int row = 0; row < sp.h; ++row) ClearBlendRow(sp.dst + row * sp.dstStride, sp.src + row * sp.srcStride, sp.w);
+}
+
+void CLumOffscreenContext::CopyBmpStacked(int x, int y, int w, int h, CLumBmp* under, int ux, int uy, CLumBmp* over,
+                                          int ox, int oy) {
+  ClippedCopy first(m_bitmap, under, x, y, w, h, ux, uy);
+  ClippedCopy second(m_bitmap, over, x, y, w, h, ox, oy);
+  const Span &a = first.span, &b = second.span;
+  if (a.dst != b.dst || a.w != b.w || a.h != b.h || !a.dst) {
+    CLumDrawContext::CopyBmpStacked(x, y, w, h, under, ux, uy, over, ox, oy);
+    return;
+  }
+  for (int row = 0; row < a.h; ++row)
+    StackRow(a.dst + row * a.dstStride, a.src + row * a.srcStride, b.src + row * b.srcStride, a.w);
 }
 
 void CLumOffscreenContext::CopyBmpAlpha(int x, int y, int w, int h, CLumBmp* src, float alpha, int sx, int sy) {

@@ -29,6 +29,10 @@ class CLumOffscreenContext : public CLumDrawContext {
   void CopyBmpMax(int x, int y, int w, int h, CLumBmp* src, int sx, int sy) override;
   // Tints and blends row by row, with no bitmap between.
   void CopyBmpTinted(int x, int y, int w, int h, CLumBmp* src, int sx, int sy, unsigned int colour) override;
+  // Each in one pass over the box where that gives the same pixels (no clip path, both sources covering it).
+  void ClearAndCopyBmp(int x, int y, int w, int h, CLumBmp* src, int sx, int sy) override;
+  void CopyBmpStacked(int x, int y, int w, int h, CLumBmp* under, int ux, int uy, CLumBmp* over, int ox,
+                      int oy) override;
 
   // Moves a rectangle of this bitmap's pixels by (dx, dy) without blending; overlapping moves are exact.
   virtual void MoveRect(tagLumRect* rc, int dx, int dy);

@@ -96,6 +96,7 @@ int CLumWindowLayer::AddControl(CLumControl* control, bool draw) {
   if (!control) return 0;
   control->SetLayer(this);
   m_Controls.push_back(control);
+  Counted(control, 1);
   control->SetDirty(true);
   if (draw) control->Update(true, true);
   return 1;
@@ -109,14 +110,23 @@ int CLumWindowLayer::RemoveControl(CLumControl* control, bool) {
   control->SetLayer(nullptr);
   // The control may have been removed while being told; find it again.
   it = std::find(m_Controls.begin(), m_Controls.end(), control);
-  if (it != m_Controls.end()) m_Controls.erase(it);
+  if (it != m_Controls.end()) {
+    m_Controls.erase(it);
+    Counted(control, -1);
+  }
   return 1;
+}
+
+void CLumWindowLayer::Counted(const CLumControl* control, int delta) {
+  const int n = m_controlCounts[control] += delta;
+  if (n <= 0) m_controlCounts.erase(control);
 }
 
 void CLumWindowLayer::RemoveAllControls() {
   while (!m_Controls.empty()) {
     CLumControl* c = m_Controls.back();
     m_Controls.pop_back();
+    Counted(c, -1);
     c->ReleaseFocus();
     c->OnRemoveFromParent(this);
   }

@@ -1,6 +1,7 @@
 #pragma once
 // A rectangle of a window with its own offscreen buffer and an ordered list of controls; the unit that
 // pages, panels and dialogs derive from. Mouse, key-focus and drag input reach its controls through it.
+#include <unordered_map>
 #include <vector>
 
 #include "framework/LumDrag.h"
@@ -109,6 +110,8 @@ class CLumWindowLayer : public CLumMouseListener,
   CLumOffscreenContext* GetOffscreen() const { return m_pOffscreen; }
   CLumDrawContext* GetDrawContext() const;
   const std::vector<CLumControl*>& GetControls() const { return m_Controls; }
+  // Whether the control is among GetControls(), without a search of the list.
+  bool HoldsControl(const CLumControl* control) const { return m_controlCounts.count(control) != 0; }
   float m_fOpacity = 1.0f;
 
  private:
@@ -123,4 +126,7 @@ class CLumWindowLayer : public CLumMouseListener,
   CLumOffscreenContext* m_pOffscreen = nullptr;
   int m_bVisible = 0;
   std::vector<CLumControl*> m_Controls;
+  // How often each control stands in m_Controls (a control without an id may be added twice).
+  std::unordered_map<const CLumControl*, int> m_controlCounts;
+  void Counted(const CLumControl* control, int delta);
 };

@@ -1,9 +1,11 @@
 #include "model/StringConverter.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 
 #include "model/MathExp.h"
@@ -61,7 +63,60 @@ bool IsFloatFormat(const std::string& fmt, size_t args) {
   return conversions == args;
 }
 
+// One "%[-+ 0][width][.precision]f" among literal text and "%%", formatted as printf would without
+// printf (whose general path is most of a page's resync): false for any other format or a value that is
+// not finite, which printf then formats.
+bool FormatOneFixed(const std::string& format, double v, std::string* out) {
+  if (!std::isfinite(v)) return false;
+  const std::string_view fmt(format.c_str());  // printf stops at a zero byte
+  std::string text;
+  bool converted = false;
+  for (size_t i = 0; i < fmt.size(); ++i) {
+    if (fmt[i] != '%') {
+      text += fmt[i];
+      continue;
+    }
+    if (++i < fmt.size() && fmt[i] == '%') {
+      text += '%';
+      continue;
+    }
+    bool left = false, plus = false, space = false, zero = false;
+    for (; i < fmt.size() && std::strchr("-+ 0", fmt[i]); ++i) {
+      left |= fmt[i] == '-';
+      plus |= fmt[i] == '+';
+      space |= fmt[i] == ' ';
+      zero |= fmt[i] == '0';
+    }
+    size_t width = 0, precision = 6;
+    for (; i < fmt.size() && std::isdigit(static_cast<unsigned char>(fmt[i])) && width < 100; ++i)
+      width = width * 10 + size_t(fmt[i] - '0');
+    if (i < fmt.size() && fmt[i] == '.') {
+      precision = 0;
+      for (++i; i < fmt.size() && std::isdigit(static_cast<unsigned char>(fmt[i])) && precision < 100; ++i)
+        precision = precision * 10 + size_t(fmt[i] - '0');
+    }
+    if (converted || i >= fmt.size() || fmt[i] != 'f' || width >= 100 || precision >= 100) return false;
+    converted = true;
+    char digits[512];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, std::fabs(v), std::chars_format::fixed,
+                                            int(precision));
+    if (error != std::errc()) return false;
+    const char sign = std::signbit(v) ? '-' : plus ? '+' : space ? ' ' : '\0';
+    const size_t length = size_t(end - digits) + (sign ? 1 : 0);
+    const size_t pad = width > length ? width - length : 0;
+    if (!left && !zero) text.append(pad, ' ');
+    if (sign) text += sign;
+    if (!left && zero) text.append(pad, '0');
+    text.append(digits, end);
+    if (left) text.append(pad, ' ');
+  }
+  if (!converted || text.size() >= 128) return false;
+  *out = std::move(text);
+  return true;
+}
+
 std::string FormatDoubles(const std::string& fmt, const double* r, size_t n) {
+  if (std::string fast; n == 1 && FormatOneFixed(fmt, r[0], &fast)) return fast;
   char buffer[128];
   const char* f = fmt.c_str();
 #pragma GCC diagnostic push

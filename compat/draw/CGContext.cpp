@@ -352,6 +352,13 @@ void CGContextStrokeRect(CGContextRef c, CGRect rect) {
   if (c) PaintRect(c, rect, true, StrokeNow);
 }
 
+bool ZemraCGContextOnWholePixels(CGContextRef c) {
+  if (!c || c->state.clipped) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(c->cr, &m);
+  return m.xx == 1 && m.yy == -1 && m.xy == 0 && m.yx == 0 && m.x0 == 0 && m.y0 == c->port->height;
+}
+
 void CGContextClearRect(CGContextRef c, CGRect rect) {
   if (c) PaintRect(c, rect, false, ClearNow);
 }

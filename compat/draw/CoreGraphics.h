@@ -115,3 +115,6 @@ void CGContextShowTextAtPoint(CGContextRef context, CGFloat x, CGFloat y, const 
 // advance over them.
 void ZemraShowUtf8TextAtPoint(CGContextRef context, CGFloat x, CGFloat y, const char* utf8, size_t length);
 CGFloat ZemraUtf8TextWidth(CGContextRef context, const char* utf8, size_t length);
+// Whether user space is the port's own pixels, only flipped, with no clip path: a clear of a rectangle on
+// whole pixels then clears exactly those pixels.
+bool ZemraCGContextOnWholePixels(CGContextRef context);

@@ -90,6 +90,43 @@ TEST(CLumOffscreenContext, CopyBmpTintedIsTheBlendOfTheTintedSource) {
   }
 }
 
+// The one-pass forms against the steps they stand for, done one after the other on a twin target: random
+// pixels with opaque runs (an opaque top source hides what lies under it), rows of every length, a box the
+// target cuts, a source box the target cuts, and a source smaller than the box (the steps themselves then).
+TEST(CLumOffscreenContext, OnePassDrawsEqualTheirStepsOneAfterTheOther) {
+  std::mt19937 rng(5);
+  auto pixels = [&](int w, int h) {
+    std::vector<uint32_t> p(size_t(w) * size_t(h));
+    for (auto& v : p) v = rng() % 3 == 0 ? rng() : (rng() | 0xFF000000u);
+    for (size_t i = 0; i < p.size(); i += 5) p[i] &= rng() % 2 ? 0x00FFFFFFu : 0xFFFFFFFFu;  // some see-through
+    return p;
+  };
+  struct Case {
+    const char* what;
+    int x, y, w, h, sx, sy;
+  };
+  const Case cases[] = {{"whole", 0, 0, 37, 6, 0, 0},       {"one column", 3, 1, 1, 4, 2, 1},
+                        {"eight", 1, 0, 8, 6, 0, 0},        {"cut by the target", 30, 2, 20, 9, 1, 0},
+                        {"left of the target", -3, -1, 13, 5, 0, 0}, {"past the source", 0, 0, 37, 6, 4, 2}};
+  constexpr int kW = 37, kH = 6;
+  for (const Case& c : cases) {
+    const auto d = pixels(kW, kH);
+    auto under = MakeBmp(kW, kH, pixels(kW, kH));
+    auto over = MakeBmp(kW, kH, pixels(kW, kH));
+    auto oneTarget = MakeBmp(kW, kH, d), stepsTarget = MakeBmp(kW, kH, d);
+    CLumOffscreenContext one(oneTarget.get()), steps(stepsTarget.get());
+    one.ClearAndCopyBmp(c.x, c.y, c.w, c.h, under.get(), c.sx, c.sy);
+    steps.ClearRect(c.x, c.y, c.w, c.h);
+    steps.CopyBmp(c.x, c.y, c.w, c.h, under.get(), c.sx, c.sy);
+    one.CopyBmpStacked(c.x, c.y, c.w, c.h, under.get(), c.sx, c.sy, over.get(), c.sy, c.sx);
+    steps.CopyBmp(c.x, c.y, c.w, c.h, under.get(), c.sx, c.sy);
+    steps.CopyBmp(c.x, c.y, c.w, c.h, over.get(), c.sy, c.sx);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        ASSERT_EQ(oneTarget->GetPixel(x, y), stepsTarget->GetPixel(x, y)) << c.what << " at " << x << "," << y;
+  }
+}
+
 TEST(CLumOffscreenContext, CopyBmpAlphaScalesTheSourceAlpha) {
   struct Case {
     const char* what;

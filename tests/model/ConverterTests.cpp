@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "model/StringConverter.h"
@@ -78,6 +79,29 @@ TEST(ContConverter, FormatsArePrintedOnlyWhenTheyReadOneDoublePerExpression) {
     EXPECT_EQ(TraceCapture::Text().empty(), c.valid) << c.format;
     if (!c.valid) {
       EXPECT_EQ(conv.Format(3), std::string(2, '\0')) << c.format;
+    }
+  }
+}
+
+// Fixed formats are printed without printf: the same text as printf's for flags, widths, precisions,
+// halves that round to even, negative zero and the text around the number.
+TEST(ContConverter, FixedFormatsPrintAsPrintfDoes) {
+  const char* formats[] = {"%.0f",  "%+04.0f", "%03.0f", "%+.1f",   "%.2f",       "%2.0f",  "%-6.1f|",
+                           "% .1f", "%+03.0f%%", "%.02fk", "x=%08.3f!", "%-+07.2f|", "%0-5.0f|", "%f"};
+  for (const char* format : formats) {
+    for (const char* expression : {"v", "-v", "v*1000.5"}) {
+      // Values 0 to 40 land on quarters from -5 to 5, each exact in a float.
+      CStringConverterCont c(0, 0, 40, ("0~40\t-5~5\t"s + format + "," + expression).c_str());
+      for (int v = 0; v <= 40; ++v) {
+        const double x = -5 + v / 4.0;
+        const double shown = std::string(expression) == "v" ? x : std::string(expression) == "-v" ? -x : x * 1000.5;
+        char expected[128];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+        std::snprintf(expected, sizeof expected, format, shown);
+#pragma GCC diagnostic pop
+        ASSERT_EQ(Short(c, v), expected) << format << " with " << expression << " at " << v;
+      }
     }
   }
 }

@@ -139,8 +139,12 @@ void CXBCtrlHorizontalValueBar::Draw(CLumDrawContext* ctx) {
     else
       ctx->CopyBmp(x, y, w, h, image, sx, sy);
   };
-  if (m_param.backgroundImage) ctx->CopyBmp(L, T, W, H, m_param.backgroundImage, m_param.backX, m_param.backY);
-  if (m_param.backImage) copy(L, T, W, H, m_param.backImage, 0, 0);
+  if (m_param.backgroundImage && m_param.backImage && alpha >= 1.0f) {
+    ctx->CopyBmpStacked(L, T, W, H, m_param.backgroundImage, m_param.backX, m_param.backY, m_param.backImage, 0, 0);
+  } else {
+    if (m_param.backgroundImage) ctx->CopyBmp(L, T, W, H, m_param.backgroundImage, m_param.backX, m_param.backY);
+    if (m_param.backImage) copy(L, T, W, H, m_param.backImage, 0, 0);
+  }
   const int barLeft = L + m_param.barX, barTop = T + m_param.barY + 1;
   CLumBmp* random = nullptr;
   if (m_param.minIsRandom && m_iValue == m_iMin && ResourceManager::GetInstance())

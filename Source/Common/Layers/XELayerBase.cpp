@@ -14,10 +14,7 @@ int XELayerBase::Create(int x, int y, int width, int height, CLumBmp* background
   return CLumWindowLayer::Create(x, y, width, height, window);
 }
 
-bool XELayerBase::HasControl(const CLumControl* control) const {
-  const auto& controls = GetControls();
-  return std::find(controls.begin(), controls.end(), control) != controls.end();
-}
+bool XELayerBase::HasControl(const CLumControl* control) const { return HoldsControl(control); }
 
 int XELayerBase::AddControl(CLumControl* control, bool show) {
   if (!control) return 0;
@@ -85,10 +82,10 @@ void XELayerBase::OnDrawBackground(CLumDrawContext* ctx) { DrawBackgroundOrFill(
 
 void XELayerBase::DrawBackgroundOrFill(CLumDrawContext* ctx) {
   if (!ctx) return;
-  ctx->ClearRect(0, 0, GetWidth(), GetHeight());
   if (m_pBackground) {
-    ctx->CopyBmp(0, 0, GetWidth(), GetHeight(), m_pBackground, 0, 0);
+    ctx->ClearAndCopyBmp(0, 0, GetWidth(), GetHeight(), m_pBackground, 0, 0);
   } else {
+    ctx->ClearRect(0, 0, GetWidth(), GetHeight());
     ctx->SetBrushColor(0x80FFFFFFu);
     ctx->FillRect(0, 0, GetWidth(), GetHeight());
   }
