@@ -46,8 +46,9 @@ class SimInstrument {
   };
 
   // Parameter changes reach memory through an applier: the default writes the value's low byte at byte
-  // `parameter id` of the record the change addresses (the mode's edit buffer or the global record, the kit,
-  // the pattern), when the record is that long. The parameter model's tables can take its place.
+  // `parameter id` of the mode's edit buffer or the global record, when the record is that long; a kit's or
+  // pattern's parameter goes to its key's or step's row as the parameter tables lay it out. The parameter
+  // model's tables can take its place.
   using ParamApplier = std::function<void(SimMemory&, const Q52230::SysEx::RxMessage&)>;
 
   explicit SimInstrument(const Options& options);

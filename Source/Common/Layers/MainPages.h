@@ -31,12 +31,12 @@ ZEMRA_MAIN_PAGE(MultiArpLayer, eModeMulti)
 ZEMRA_MAIN_PAGE(MultiTimbreParamLayer, eModeMulti)
 ZEMRA_MAIN_PAGE(MultiInsertFXLayer, eModeMulti)
 ZEMRA_MAIN_PAGE(MultiMasterFXLayer, eModeMulti)
-ZEMRA_MAIN_PAGE(GlobalSoftwareSetupLayer, eModeGlobal)
-ZEMRA_MAIN_PAGE(GlobalSystemLayer, eModeGlobal)
-ZEMRA_MAIN_PAGE(GlobalUserScaleLayer, eModeGlobal)
-ZEMRA_MAIN_PAGE(GlobalCategoryNameLayer, eModeGlobal)
-ZEMRA_MAIN_PAGE(GlobalDrumKitLayer, eModeGlobal)
-ZEMRA_MAIN_PAGE(GlobalArpeggioPatternLayer, eModeGlobal)
+#include "Source/Common/Layers/GlobalSoftwareSetupLayer.h"
+#include "Source/Common/Layers/GlobalSystemLayer.h"
+#include "Source/Common/Layers/GlobalUserScaleLayer.h"
+#include "Source/Common/Layers/GlobalCategoryNameLayer.h"
+#include "Source/Common/Layers/GlobalDrumKitLayer.h"
+#include "Source/Common/Layers/GlobalArpeggioPatternLayer.h"
 
 #undef ZEMRA_MAIN_PAGE
 
