@@ -30,13 +30,14 @@ void DrawArrowDown(cairo_t* cr, const ArtImage& im, int) {
   Arrow(cr, im.width / 2.0, im.height / 2.0, im.width, 2, kSchemeRed);
 }
 
-// Two positions, A on the left and B on the right; the frame's position is lit.
+// Two positions, A on the left and B on the right. A slide switch shows frame (highest value - value), and its
+// highest frame sits on the left: frame 1 is A.
 void DrawABSwitch(cairo_t* cr, const ArtImage& im, int frame) {
   RecessedField(cr, 0, 0, im.width, im.height, 3, kPanelDeep);
   const double half = im.width / 2.0;
-  RaisedBox(cr, 2 + frame * half, 2, half - 4, im.height - 4, 2, kPanelRaised);
-  CentredText(cr, half / 2, im.height / 2.0 + 3.5, "A", 9, frame == 0 ? kAccent : kHighlight, true);
-  CentredText(cr, half * 1.5, im.height / 2.0 + 3.5, "B", 9, frame == 1 ? kAccent : kHighlight, true);
+  RaisedBox(cr, 2 + (1 - frame) * half, 2, half - 4, im.height - 4, 2, kPanelRaised);
+  CentredText(cr, half / 2, im.height / 2.0 + 3.5, "A", 9, frame == 1 ? kAccent : kHighlight, true);
+  CentredText(cr, half * 1.5, im.height / 2.0 + 3.5, "B", 9, frame == 0 ? kAccent : kHighlight, true);
 }
 
 }  // namespace

@@ -72,6 +72,8 @@ class SimInstrument {
   void SetOptionBanks(std::vector<SimOptionBank> banks);
   void SetMemoryProtect(bool on);
   void SetParamApplier(ParamApplier applier);
+  // What the instrument does without an applier of a test's own; an applier may hand changes on to it.
+  static void DefaultApplier(SimMemory& memory, const Q52230::SysEx::RxMessage& m);
   // Told of every whole message that reaches the instrument (system-exclusive and short), on the
   // receiving thread under the instrument's lock, before it is handled; null stops it.
   using MessageObserver = std::function<void(const std::vector<uint8_t>& message)>;
@@ -124,7 +126,6 @@ class SimInstrument {
   void ProgramChange(uint8_t program);
   Bytes OptionBankReply(const Q52230::SysEx::RxMessage& m) const;
   void Emit(const Bytes& bytes, uint64_t delayMicros = 0);
-  static void DefaultApplier(SimMemory& memory, const Q52230::SysEx::RxMessage& m);
 
   Options options;
   std::string portName;

@@ -54,6 +54,7 @@ int GlobalArpeggioPatternLayer::OnCreate() {
   ChangedStep(0);
   OnChangeSelectedArpPattern();
   UpdateControlStatus();
+  UpdateSelectSwitch();
   return GlobalPageLayerBase::OnCreate();
 }
 
@@ -68,7 +69,6 @@ void GlobalArpeggioPatternLayer::CreateArppegioControls() {
   m_pSelectLabel = box.Label(10, 8, "Arpeggiator Select", 110, PageBox::kValueLabel);
   m_pSelectSwitch = box.factory.CreateHorizontalSlideSwitch(125, 6, "Switch_AB", 2, kSelect);
   listen(m_pSelectSwitch, kArpMode, kSelect);
-  if (m_pSelectSwitch) m_iSelectMin = m_pSelectSwitch->GetMinIntValue(), m_iSelectMax = m_pSelectSwitch->GetMaxIntValue();
   box.Label(10, 28, "Pattern", 110, PageBox::kValueLabel);
   listen(box.factory.CreateSoundSelector(125, 28, XESoundSelector::kArpPattern, 11, kPatternSelectorId, 0), kGlobalMode,
          kPatternId);
@@ -81,8 +81,8 @@ void GlobalArpeggioPatternLayer::CreateArppegioControls() {
   listen(box.factory.CreateDropdownList(125, 82, 5, kOctaveId), kGlobalMode, kOctaveId);
   const char* names[] = {"Sort", "Latch", "Key Sync", "Keyboard"};
   for (int i = 0; i < 4; ++i) {
-    listen(box.factory.CreateCheckBox(290, 28 + 18 * i, kFirstSwitchId + i, 0), kGlobalMode, kFirstSwitchId + i);
-    box.Label(308, 28 + 18 * i, names[i], 70, PageBox::kValueLabel);
+    listen(box.factory.CreateCheckBox(310, 28 + 18 * i, kFirstSwitchId + i, 0), kGlobalMode, kFirstSwitchId + i);
+    box.Label(328, 28 + 18 * i, names[i], 60, PageBox::kValueLabel);
   }
 }
 
@@ -133,7 +133,11 @@ void GlobalArpeggioPatternLayer::CreateEditControls() {
     for (int r = 0; r < kTones; ++r) {
       auto* cell = new ArpCellSwitch();
       tagLumCtrlSwitchParamEx p = grid.factory.SwitchParam(30 + 7 * s, 19 + 7 * r, kCells[0], 2);
-      cell->CreateEx(&p, CellId(s, r), 0);
+      if (cell->CreateEx(&p, CellId(s, r), 0)) {
+        cell->SetMinIntValue(0, false);
+        cell->SetMaxIntValue(1, false);
+        cell->SetDisabledAlpha(XEControlCreater::kDisabledAlpha);
+      }
       cell->m_pListener = this;
       grid.Add(static_cast<CLumCtrlSwitch*>(cell), kArpMode, CellId(s, r));
     }
@@ -228,6 +232,13 @@ void GlobalArpeggioPatternLayer::OnLumCtrlIntValueChanged(CLumControl* control, 
     ChangedStep(value);
     return;
   }
+  if (dynamic_cast<ArpCellSwitch*>(control)) {
+    // A grid switch toggles on its press, as a plain two-state switch does.
+    if (value >= 0) return;
+    const SParamIdInfo info = GetParameterIdByControl(control);
+    if (info.section) info.section->PutParamI(info.paramId, (value & 0x7FFFFFFF) >= 1 ? 0 : 1);
+    return;
+  }
   GlobalPageLayerBase::OnLumCtrlIntValueChanged(control, value);
   // The selector writes the arpeggiator's pattern; the section follows it to the pattern it edits.
   if (id == kPatternSelectorId) ChangeSelectedArpPattern(value);
@@ -267,24 +278,32 @@ void GlobalArpeggioPatternLayer::OnIdleSectionParamChanged(ISection* section, in
   }
 }
 
+void GlobalArpeggioPatternLayer::UpdateSelectSwitch() {
+  Q52230::PARAMDESC d;
+  if (!m_pSelectSwitch || !GetParamDesc(&d, kArpMode, kSelect)) return;
+  if (d.minValue == d.maxValue) {
+    // A single arpeggiator: no choice to offer.
+    if (m_pSelectLabel) m_pSelectLabel->Hide(true);
+    m_pSelectSwitch->SetMinIntValue(d.minValue + 1000, false);
+    m_pSelectSwitch->SetMaxIntValue(d.maxValue + 1000, false);
+    m_pSelectSwitch->Disable(true);
+  } else {
+    if (m_pSelectLabel) m_pSelectLabel->Show(true);
+    m_pSelectSwitch->SetMinIntValue(m_iSelectMin, false);
+    m_pSelectSwitch->SetMaxIntValue(m_iSelectMax, false);
+    m_pSelectSwitch->Enable(true);
+  }
+}
+
 void GlobalArpeggioPatternLayer::OnIdleSectionReinitialized(ISection* section) {
   GlobalPageLayerBase::OnIdleSectionReinitialized(section);
-  Q52230::PARAMDESC d;
-  if (m_pSelectSwitch && GetParamDesc(&d, kArpMode, kSelect)) {
-    if (d.minValue == d.maxValue) {
-      // A single arpeggiator: no choice to offer.
-      if (m_pSelectLabel) m_pSelectLabel->Hide(true);
-      m_pSelectSwitch->SetMinIntValue(d.minValue + 1000, false);
-      m_pSelectSwitch->SetMaxIntValue(d.maxValue + 1000, false);
-      m_pSelectSwitch->Disable(true);
-    } else {
-      if (m_pSelectLabel) m_pSelectLabel->Show(true);
-      m_pSelectSwitch->SetMinIntValue(m_iSelectMin, false);
-      m_pSelectSwitch->SetMaxIntValue(m_iSelectMax, false);
-      m_pSelectSwitch->Enable(true);
-    }
-  }
+  UpdateSelectSwitch();
   OnChangeSelectedArpPattern();
+}
+
+// A synchronisation enables a control whose row may be written: the single arpeggiator's switch stays off.
+void GlobalArpeggioPatternLayer::OnPostSynchronizeControlWithParam(CLumControl* control, ISection*, int) {
+  if (control == m_pSelectSwitch) UpdateSelectSwitch();
 }
 
 void GlobalArpeggioPatternLayer::OnRemoteSynthBankListChanged(IRemoteSynth* synth, Q52230::eMode mode,

@@ -27,6 +27,7 @@ class GlobalArpeggioPatternLayer : public GlobalPageLayerBase {
   void OnIdleRemoteSynthCurSoundChanged(IRemoteSynth*, const Q52230::SSoundIndex&) override {}
   void OnIdleSectionReinitialized(ISection* section) override;
   void OnIdleSectionParamChanged(ISection* section, int paramId) override;
+  void OnPostSynchronizeControlWithParam(CLumControl* control, ISection* section, int paramId) override;
   int OnLumCtrlMouseLButtonDoubleClick(CLumControl*, int, int, int) override { return 0; }
   void OnRemoteSynthBankListChanged(IRemoteSynth* synth, Q52230::eMode mode, const Q52230::SSoundIndex& sound) override;
 
@@ -39,6 +40,8 @@ class GlobalArpeggioPatternLayer : public GlobalPageLayerBase {
   // The images of one step's 12 switches; all steps for -1.
   void UpdatePatternSwitches(int step);
   void UpdateControlStatus();
+  // One arpeggiator: the A/B switch is disabled and its label hidden; two: both shown with the switch's range.
+  void UpdateSelectSwitch();
 
   int GetCurrentStep() const { return m_iStep; }
   // The image a step's switches show now (its name), for the tests.
@@ -50,7 +53,7 @@ class GlobalArpeggioPatternLayer : public GlobalPageLayerBase {
 
   CLumControl* m_pSelectSwitch = nullptr;
   CLumControl* m_pSelectLabel = nullptr;
-  int m_iSelectMin = 0, m_iSelectMax = 1;
+  int m_iSelectMin = 0, m_iSelectMax = 1;  // the switch's own two positions
   int m_iLengthBarX = 0;
   int m_iStep = 0;
   CLumControl* m_pStepControls[4] = {};

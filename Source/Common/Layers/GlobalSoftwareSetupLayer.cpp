@@ -47,7 +47,7 @@ void GlobalSoftwareSetupLayer::CreateTotalRecallSettingControls() {
   const int Wb = ImageWidth("Container_Base");
   {
     PageBox title(this, "Container_Horizontal_1", 9, 5, W1 / 2 - 1, H1);
-    title.Label(5, 5, "Total Recall & Data Sync Settings", 200, PageBox::kCategoryLabel);
+    title.Label(5, 5, "Total Recall & Data Sync Settings", 380, PageBox::kCategoryLabel);
   }
   const auto group = [&](int x, int y, int w, int h, const char* label, unsigned id) {
     PageBox box(this, "Container_Base", x, y, w, h);
@@ -100,7 +100,7 @@ void GlobalSoftwareSetupLayer::CreateMIDIAudioControls() {
     midi.Add(list);
   }
   CheckBox(midi, 10, 70, "Send Zemra's MIDI Out data to the host application (VST Plug-In only)", int(0x8000B000u),
-           310);
+           365);
 }
 
 void GlobalSoftwareSetupLayer::CreateOtherControls() {

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kMode = 6;
+constexpr int kSystemMode = 6;
 
 int ImageWidth(const char* name) {
   CLumBmp* b = XEControlCreater::Image(name);
@@ -43,16 +43,18 @@ int GlobalSystemLayer::OnCreate() {
 }
 
 void GlobalSystemLayer::Row(PageBox& box, int row, const char* label, CLumControl* control, int paramId, int labelId) {
-  box.Label(15, 23 + 18 * row, label, 105, PageBox::kValueLabel, labelId);
+  if (labelId == kMasterTuneLabelId) box.NarrowLabel(15, 23 + 18 * row, label, 108, labelId);
+  else box.Label(15, 23 + 18 * row, label, 108, PageBox::kValueLabel, labelId);
   if (control) control->m_pListener = this;
-  box.Add(control, kMode, paramId);
+  box.Add(control, kSystemMode, paramId);
 }
 
 void GlobalSystemLayer::CheckRow(PageBox& box, int x, int y, const char* label, int paramId, bool listen,
                                  int labelWidth) {
   CLumControl* check = box.factory.CreateCheckBox(x, y, paramId, 0);
-  box.Label(x + 18, y, label, labelWidth, PageBox::kValueLabel);
-  box.Add(check, kMode, paramId);
+  if (labelWidth < 0) box.NarrowLabel(x + 18, y, label, -labelWidth);
+  else box.Label(x + 18, y, label, labelWidth, PageBox::kValueLabel);
+  box.Add(check, kSystemMode, paramId);
   // A switch without a listener ignores the mouse: "Exclusive" only shows its value here.
   if (check && !listen) check->m_pListener = nullptr;
   else if (check) check->m_pListener = this;
@@ -71,9 +73,10 @@ void GlobalSystemLayer::CreateSetupControls() {
     return box;
   };
   const auto row = [&](PageBox& box, int r, int y0, int pitch, const char* text, int x, CLumControl* c, int pid) {
-    box.Label(15, y0 + pitch * r, text, x - 17, PageBox::kValueLabel);
+    if (x < 110) box.NarrowLabel(15, y0 + pitch * r, text, x - 17);
+    else box.Label(15, y0 + pitch * r, text, x - 17, PageBox::kValueLabel);
     if (c) c->m_pListener = this;
-    box.Add(c, kMode, pid);
+    box.Add(c, kSystemMode, pid);
   };
   const auto check = [&](PageBox& box, int r, const char* text, int pid, int y0 = 23, int pitch = 18) {
     CheckRow(box, 15, y0 + pitch * r, text, pid);
@@ -92,7 +95,7 @@ void GlobalSystemLayer::CreateSetupControls() {
   }
   {
     PageBox box = panel(9, 127, 6 * u - 1, 117, "ARP / Drum Track");
-    check(box, 0, "All ARP/Drum Track Off", int(0x80000109u));
+    CheckRow(box, 15, 23, "All ARP/Drum Track Off", int(0x80000109u), true, 180);
     box.Label(15, 50, "Load ARP when changing:", 160, PageBox::kValueLabel);
     CheckRow(box, 25, 68, "Program", int(0x80000107u));
     CheckRow(box, 25, 86, "Combination", int(0x80000108u));
@@ -106,7 +109,7 @@ void GlobalSystemLayer::CreateSetupControls() {
       unsigned id;
     } prefs[] = {{"Beep Enable", 0x80000203u}, {"Animation", 0x80000415u}, {"Value Edit Pop-up", 0x80000413u},
                  {"RTC Pop-up", 0x80000414u}};
-    for (int i = 0; i < 4; ++i) CheckRow(box, 15 + 110 * (i / 2), 59 + 18 * (i % 2), prefs[i].text, int(prefs[i].id), true, 80);
+    for (int i = 0; i < 4; ++i) CheckRow(box, 15 + 110 * (i / 2), 59 + 18 * (i % 2), prefs[i].text, int(prefs[i].id), true, 92);
   }
   {
     PageBox box = panel(6 * u + 9, 127, 6 * u - 3, 117, "Memory Protect");
@@ -132,7 +135,7 @@ void GlobalSystemLayer::CreateSetupControls() {
     box.Label(45, 23, "- ARP ON/OFF", 78, PageBox::kValueLabel);
     CLumControl* sw = box.factory.CreateSoundSelector(125, 23, XESoundSelector::kParameter, 3, int(0x8000051Du), 0);
     if (sw) sw->m_pListener = this;
-    box.Add(sw, kMode, int(0x8000051Du));
+    box.Add(sw, kSystemMode, int(0x8000051Du));
     const char* functions[] = {"Gate", "Velocity", "Swing", "Step"};
     for (int k = 1; k <= 4; ++k) {
       char text[32];
@@ -153,7 +156,7 @@ void GlobalSystemLayer::CreateSetupControls() {
   {
     PageBox box = panel(Wq + 9, 267, Wq - 1, 63, "MIDI Clock");
     row(box, 0, 23, 18, "MIDI Clock", 89, box.factory.CreateDropdownList(89, 23, 4, int(0x80000403u)), int(0x80000403u));
-    CheckRow(box, 15, 41, "Receive Ext. Realtime Commands", int(0x80000404u), true, 170);
+    CheckRow(box, 15, 41, "Receive Ext. Realtime Commands", int(0x80000404u), true, -165);
   }
   {
     PageBox box = panel(Wq + 9, 331, Wq - 1, 63, "Drum Track");
