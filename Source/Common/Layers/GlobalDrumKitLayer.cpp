@@ -286,11 +286,15 @@ void GlobalDrumKitLayer::OnIdleSectionReinitialized(ISection* section) {
   GlobalPageLayerBase::OnIdleSectionReinitialized(section);
 }
 
+// The kit chosen is taken when it is told: the selection row is rewritten by any key change that the idle tick
+// applies before it would read the row.
+void GlobalDrumKitLayer::OnSectionParamChanged(ISection* section, int paramId) {
+  if (section && section == Kits() && Sub(paramId) == kKitSub) RequestChangeDrumkit(section->GetParamI(paramId));
+  GlobalPageLayerBase::OnSectionParamChanged(section, paramId);
+}
+
 void GlobalDrumKitLayer::OnIdleSectionParamChanged(ISection* section, int paramId) {
-  if (section && section == Kits()) {
-    if (Sub(paramId) == kKeySub) RequestChangeNote(KeyOf(paramId));
-    else if (Sub(paramId) == kKitSub) RequestChangeDrumkit(section->GetParamI(Pid(m_iKey, kKitSub)));
-  }
+  if (section && section == Kits() && Sub(paramId) == kKeySub) RequestChangeNote(KeyOf(paramId));
   GlobalPageLayerBase::OnIdleSectionParamChanged(section, paramId);
 }
 

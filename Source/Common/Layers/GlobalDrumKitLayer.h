@@ -46,6 +46,7 @@ class GlobalDrumKitLayer : public GlobalPageLayerBase, public IMIDIReceiver, pub
   int OnLumCtrlMouseLButtonDown(CLumControl* control, int x, int y, int modifiers) override;
   void OnIdleRemoteSynthModeChanged(IRemoteSynth* synth, int mode) override;
   void OnIdleSectionReinitialized(ISection* section) override;
+  void OnSectionParamChanged(ISection* section, int paramId) override;
   void OnIdleSectionParamChanged(ISection* section, int paramId) override;
   // Host MIDI and the instrument's MIDI: any thread.
   void OnMidiIn(unsigned char status, unsigned char data1, unsigned char data2) override;

@@ -54,13 +54,13 @@ void GlobalUserScaleLayer::CreateUserOctaveControls() {
   choice.Label(10, 4, "Octave Scale", 90, PageBox::kValueLabel);
   XEDropdownList* list = choice.factory.CreateDropdownList(100, 4, 2, kScaleListId);
   if (list) {
-    for (int s = 0; s < 16; ++s) {
+    for (int s = 0; s < kScales; ++s) {
       char text[32];
       std::snprintf(text, sizeof text, "User Octave Scale %02d", s);
       list->AddItem(text, false);
     }
     list->SetMinIntValue(0, false);
-    list->SetMaxIntValue(15, false);
+    list->SetMaxIntValue(kScales - 1, false);
     list->m_pListener = this;
   }
   choice.Add(list);
@@ -147,8 +147,7 @@ void GlobalUserScaleLayer::OnLumCtrlIntValueChanged(CLumControl* control, int va
 
 void GlobalUserScaleLayer::OnLumCtrlPtrValueChanged(CLumControl* control, void* value) {
   if (control->m_iId == kScaleListId && value) {
-    const int scale = std::clamp(std::atoi(static_cast<const char*>(value)), control->GetMinIntValue(),
-                                 control->GetMaxIntValue());
+    const int scale = std::clamp(std::atoi(static_cast<const char*>(value)), 0, kScales - 1);
     OnUserOctaveChanged(scale);
   }
   XESynthLayer::OnLumCtrlPtrValueChanged(control, value);

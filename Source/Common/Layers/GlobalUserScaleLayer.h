@@ -11,7 +11,7 @@ class GlobalUserScaleLayer : public GlobalPageLayerBase {
   static constexpr int kScaleListId = 0x100001, kOctaveSelectorId = 0x100002;
   static constexpr int kOctaveLabelId = 0x110000, kAllNotesLabelId = 0x120000;
   static constexpr int kOctaveBase = int(0x81000000u), kAllNotesBase = int(0x81000100u);
-  static constexpr int kLastOctave = 10, kKeysInLastOctave = 8;
+  static constexpr int kLastOctave = 10, kKeysInLastOctave = 8, kScales = 16;
 
   explicit GlobalUserScaleLayer(IRemoteSynth* synth);
   int OnCreate() override;
