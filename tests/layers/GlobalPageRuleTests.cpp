@@ -109,12 +109,10 @@ TEST_F(GlobalRules, MasterTuneReadsInHertz) {
   model->GetGlobal()->PutParamI(int(0x80000101u), 3);
   Tick(page);
   EXPECT_EQ(TextOf(Control(page, GlobalSystemLayer::kMasterTuneLabelId)), "Master Tune [452.89Hz]");
-  // A byte beyond the parameter's limits (from a file or another editor) reads as the nearest end.
-  Q52230::PARAMDESC d;
-  ASSERT_TRUE(model->GetGlobal()->GetParamDesc(GlobalSystemLayer::kMasterTuneId, &d));
-  Q52230::sectiondetail::IntAccessor(d)->PutRaw(d.data, d.offset, -120);
-  page->UpdateMasterTuneLabel();
-  EXPECT_EQ(TextOf(Control(page, GlobalSystemLayer::kMasterTuneLabelId)), "Master Tune [427.47Hz]");
+  // A value beyond the parameter's limits (the model's reads keep within them; the label does not rely on it)
+  // reads as the nearest end.
+  EXPECT_EQ(GlobalSystemLayer::MasterTuneText(-120), "Master Tune [427.47Hz]");
+  EXPECT_EQ(GlobalSystemLayer::MasterTuneText(121), "Master Tune [452.89Hz]");
 }
 
 TEST_F(GlobalRules, TheExclusiveFilterOnlyShowsItsValue) {
@@ -316,11 +314,18 @@ TEST_F(GlobalRules, APortListWithoutConnectionShowsTheStoredPort) {
   EXPECT_EQ(std::string(setup->GetParamS(GlobalSoftwareSetupLayer::kMIDIInNameId).c_str()), chosen);
 }
 
-TEST_F(GlobalRules, ThePortListsShowTheSequencersPortsWhereOneExists) {
-  struct stat st;
-  if (stat("/dev/snd/seq", &st) != 0) GTEST_SKIP() << "no ALSA sequencer here (/dev/snd/seq is missing)";
+// Where a sequencer exists the MIDI system lists its ports beside the virtual ones.
+class SequencerPorts : public GlobalRules {
+ protected:
+  void SetUp() override {
+    struct stat st;
+    if (stat("/dev/snd/seq", &st) != 0) GTEST_SKIP() << "no ALSA sequencer here (/dev/snd/seq is missing)";
+    GlobalRules::SetUp();
+  }
+};
+
+TEST_F(SequencerPorts, ThePortListsShowThemToo) {
   auto* page = Build<GlobalSoftwareSetupLayer>("GlobalSoftwareSetupLayer");
-  // With a sequencer the MIDI system lists its ports beside the virtual ones; the lists show them all.
   EXPECT_EQ(size_t(page->GetMIDIInList()->GetItemCount()), size_t(MIDIGetNumberOfSources()));
   EXPECT_EQ(size_t(page->GetMIDIOutList()->GetItemCount()), size_t(MIDIGetNumberOfDestinations()));
 }

@@ -99,8 +99,11 @@ void GlobalSoftwareSetupLayer::CreateMIDIAudioControls() {
     list == m_pMIDIInList ? UpdateMIDIInDevice() : UpdateMIDIOutDevice();
     midi.Add(list);
   }
-  CheckBox(midi, 10, 70, "Send Zemra's MIDI Out data to the host application (VST Plug-In only)", int(0x8000B000u),
-           365);
+  CLumControl* toHost = midi.factory.CreateCheckBox(10, 70, int(0x8000B000u), 0);
+  if (toHost) toHost->m_pListener = this;
+  // The longest caption of the page: the narrow font keeps it inside the panel.
+  midi.NarrowLabel(28, 70, "Send Zemra's MIDI Out data to the host application (VST Plug-In only)", 365);
+  midi.Add(toHost, kSetupMode, int(0x8000B000u));
 }
 
 void GlobalSoftwareSetupLayer::CreateOtherControls() {

@@ -109,7 +109,7 @@ void GlobalSystemLayer::CreateSetupControls() {
       unsigned id;
     } prefs[] = {{"Beep Enable", 0x80000203u}, {"Animation", 0x80000415u}, {"Value Edit Pop-up", 0x80000413u},
                  {"RTC Pop-up", 0x80000414u}};
-    for (int i = 0; i < 4; ++i) CheckRow(box, 15 + 110 * (i / 2), 59 + 18 * (i % 2), prefs[i].text, int(prefs[i].id), true, 92);
+    for (int i = 0; i < 4; ++i) CheckRow(box, 15 + 110 * (i / 2), 59 + 18 * (i % 2), prefs[i].text, int(prefs[i].id), true, 104);
   }
   {
     PageBox box = panel(6 * u + 9, 127, 6 * u - 3, 117, "Memory Protect");

@@ -131,14 +131,6 @@ void GlobalUserScaleLayer::OnAllNotesOctaveChanged(int octave) {
   RequestRefresh();
 }
 
-void GlobalUserScaleLayer::SynchronizeControlWithParam(CLumControl* control, ISection* section, int paramId,
-                                                       bool withProps) {
-  XESynthLayer::SynchronizeControlWithParam(control, section, paramId, withProps);
-  // Whatever shows synchronised controls again, a key without a note stays hidden.
-  const int key = control->m_iId - kAllNotesBase;
-  if (key >= 0 && key < 12 && IsHiddenKey(key)) control->Hide(true);
-}
-
 void GlobalUserScaleLayer::OnLumCtrlIntValueChanged(CLumControl* control, int value) {
   if (control->m_iId == kScaleListId) OnUserOctaveChanged(value);
   else if (control->m_iId == kOctaveSelectorId) OnAllNotesOctaveChanged(value);

@@ -17,8 +17,6 @@ class GlobalUserScaleLayer : public GlobalPageLayerBase {
   int OnCreate() override;
   void OnLumCtrlIntValueChanged(CLumControl* control, int value) override;
   void OnLumCtrlPtrValueChanged(CLumControl* control, void* value) override;
-  void SynchronizeControlWithParam(CLumControl* control, ISection* section, int paramId, bool withProps) override;
-  using XESynthLayer::SynchronizeControlWithParam;
 
   void CreateUserOctaveControls();
   void CreateAllNotesControls();
