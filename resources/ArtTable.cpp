@@ -8,5 +8,6 @@ std::vector<ArtImage> ArtTable() {
   AddPanelArt(table);
   AddProgPageArt(table);
   AddProgEffectPageArt(table);
+  AddGlobalPageArt(table);
   return table;
 }

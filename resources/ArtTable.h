@@ -42,6 +42,8 @@ void AddPanelArt(std::vector<ArtImage>& table);
 void AddProgPageArt(std::vector<ArtImage>& table);
 // The pictures of the program filter, AMS mixer and effect pages.
 void AddProgEffectPageArt(std::vector<ArtImage>& table);
+// The global pages' dump switch, octave keyboards, key arrow and A/B switch.
+void AddGlobalPageArt(std::vector<ArtImage>& table);
 // Draws every frame of an image and encodes it as PNG bytes.
 bool ArtRenderPNG(const ArtImage& image, std::vector<unsigned char>* png);
 // Releases Cairo's and fontconfig's caches, so leak checkers see a clean exit; draw nothing afterwards.

@@ -46,8 +46,9 @@ class SimInstrument {
   };
 
   // Parameter changes reach memory through an applier: the default writes the value's low byte at byte
-  // `parameter id` of the record the change addresses (the mode's edit buffer or the global record, the kit,
-  // the pattern), when the record is that long. The parameter model's tables can take its place.
+  // `parameter id` of the mode's edit buffer or the global record, when the record is that long; a kit's or
+  // pattern's parameter goes to its key's or step's row as the parameter tables lay it out. The parameter
+  // model's tables can take its place.
   using ParamApplier = std::function<void(SimMemory&, const Q52230::SysEx::RxMessage&)>;
 
   explicit SimInstrument(const Options& options);
@@ -71,6 +72,8 @@ class SimInstrument {
   void SetOptionBanks(std::vector<SimOptionBank> banks);
   void SetMemoryProtect(bool on);
   void SetParamApplier(ParamApplier applier);
+  // What the instrument does without an applier of a test's own; an applier may hand changes on to it.
+  static void DefaultApplier(SimMemory& memory, const Q52230::SysEx::RxMessage& m);
   // Told of every whole message that reaches the instrument (system-exclusive and short), on the
   // receiving thread under the instrument's lock, before it is handled; null stops it.
   using MessageObserver = std::function<void(const std::vector<uint8_t>& message)>;
@@ -123,7 +126,6 @@ class SimInstrument {
   void ProgramChange(uint8_t program);
   Bytes OptionBankReply(const Q52230::SysEx::RxMessage& m) const;
   void Emit(const Bytes& bytes, uint64_t delayMicros = 0);
-  static void DefaultApplier(SimMemory& memory, const Q52230::SysEx::RxMessage& m);
 
   Options options;
   std::string portName;

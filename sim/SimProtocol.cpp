@@ -4,6 +4,10 @@
 
 #include "sim/SimInstrument.h"
 
+#include "model/ParamTable.h"
+#include "model/SectionImpl.h"
+#include "model/Tables.h"
+
 namespace zemra::sim {
 namespace {
 
@@ -297,6 +301,20 @@ std::vector<uint8_t> SimInstrument::OptionBankReply(const RxMessage& m) const {
   return DumpOf(DumpHead(g, DumpKind(m.kind), m.address), body.data(), body.size());
 }
 
+namespace {
+
+// A kit's or pattern's parameter lands where the instrument keeps it: a key's or step's row of the record, as
+// the parameter tables lay it out. Rows outside the record (the editor's selection of kit and key) change nothing.
+void PutRow(const TABLEDESC& table, uint8_t* record, size_t size, int pid, int32_t value) {
+  const CParamTable* rows = CParamTable::GetInstance(table, kMemberCode);
+  const int index = rows ? rows->PIDToIndex(pid) : -1;
+  const PARAMDESC* row = index >= 0 ? rows->GetAt(uint32_t(index)) : nullptr;
+  if (!row || (row->flags & PFLAG_OWNBUFFER2) || row->offset >= size) return;
+  if (const auto* field = sectiondetail::IntAccessor(*row)) field->PutRaw(record, row->offset, value);
+}
+
+}  // namespace
+
 void SimInstrument::DefaultApplier(SimMemory& memory, const RxMessage& m) {
   CHUNK_REMOTESYNTH& image = memory.image;
   uint8_t* record = nullptr;
@@ -309,9 +327,12 @@ void SimInstrument::DefaultApplier(SimMemory& memory, const RxMessage& m) {
     else if (m.mode == 4) record = image.seqEdit.b, size = SIZE_SEQTIMBRE;
     else if (m.mode == 6) record = image.global.b, size = SIZE_GLOBAL;
   } else if (m.type == RxType::kDrumKitParamChange && m.kit < NUM_DRUMKITS) {
-    record = image.drumkit[m.kit].b, size = SIZE_DRUMKIT, at = m.parameter;
+    PutRow(TABLEDESC_DRUMKIT, image.drumkit[m.kit].b, SIZE_DRUMKIT, int(m.sub << 8 | m.parameter), m.value);
+    return;
   } else if (m.type == RxType::kArpPatternParamChange && m.pattern < NUM_ARPPATTERNS) {
-    record = image.arppattern[m.pattern].b, size = SIZE_ARPPATTERN, at = m.parameter;
+    PutRow(TABLEDESC_ARPPATTERN, image.arppattern[m.pattern].b, SIZE_ARPPATTERN, int(m.sub << 8 | m.parameter),
+           m.value);
+    return;
   }
   if (record && at < size) record[at] = uint8_t(m.value);
 }

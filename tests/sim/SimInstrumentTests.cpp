@@ -138,14 +138,25 @@ TEST_F(Sim, ProgramDumpIsStoredAndReadBackByteForByte) {
 }
 
 TEST_F(Sim, ParameterChangesChangeItsMemory) {
+  const size_t kit40 = OFS_DRUMKIT + 40 * SIZE_DRUMKIT, pattern = OFS_ARPPATTERN + 1027 * SIZE_ARPPATTERN;
+  const Bytes kitName = Image(kit40, 24);
   host.Send(V(ParamChange(g, 2, 100, 0x55)));
-  host.Send(V(DrumKitParamChange(g, 40, 0, 30, 0x66)));
-  host.Send(V(ArpPatternParamChange(g, 0, 1027, 12, 0, 0x77)));
+  // Kit and pattern parameters land in their key's or step's row: key 5's send 1 (sub-id 8), key 0's first
+  // sample's velocity threshold (sub-id 30), step 3's gate (7) and step 0's third tone switch (12).
+  host.Send(V(DrumKitParamChange(g, 40, 5, 8, 0x66)));
+  host.Send(V(DrumKitParamChange(g, 40, 0, 30, 0x44)));
+  // The editor's choice of key is no kit data: it must not land in the kit's name.
+  host.Send(V(DrumKitParamChange(g, 40, 60, 2, 60)));
+  host.Send(V(ArpPatternParamChange(g, 0, 1027, 7, 3, 101)));
+  host.Send(V(ArpPatternParamChange(g, 0, 1027, 12, 0, 1)));
   host.Send(V(ModeAndStateRequest(g)));  // answered after the changes before it
   ASSERT_FALSE(host.Next().empty());
   EXPECT_EQ(Image(OFS_PROGEDIT + 100, 1), Bytes{0x55});
-  EXPECT_EQ(Image(OFS_DRUMKIT + 40 * SIZE_DRUMKIT + 30, 1), Bytes{0x66});
-  EXPECT_EQ(Image(OFS_ARPPATTERN + 1027 * SIZE_ARPPATTERN + 12, 1), Bytes{0x77});
+  EXPECT_EQ(Image(kit40 + 24 + 196 * 5 + 162, 1), Bytes{0x66});
+  EXPECT_EQ(Image(kit40 + 24 + 17, 1), Bytes{0x44});
+  EXPECT_EQ(Image(kit40, 24), kitName);
+  EXPECT_EQ(Image(pattern + 40 + 8 * 3 + 1, 1), Bytes{101});
+  EXPECT_EQ(Image(pattern + 44, 1).at(0) & 0x04, 0x04);
 }
 
 TEST_F(Sim, StoresAndWritesAnswerByProtectAndMode) {

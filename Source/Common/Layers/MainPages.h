@@ -27,12 +27,12 @@
 #include "Source/Common/Layers/ProgMasterFXLayer.h"
 ZEMRA_MAIN_PAGE(ProgEasyPlayLayer, eModeProgPlay)
 ZEMRA_MAIN_PAGE(ProgEasyLayer, eModeProgEdit)
-ZEMRA_MAIN_PAGE(GlobalSoftwareSetupLayer, eModeGlobal)
-ZEMRA_MAIN_PAGE(GlobalSystemLayer, eModeGlobal)
-ZEMRA_MAIN_PAGE(GlobalUserScaleLayer, eModeGlobal)
-ZEMRA_MAIN_PAGE(GlobalCategoryNameLayer, eModeGlobal)
-ZEMRA_MAIN_PAGE(GlobalDrumKitLayer, eModeGlobal)
-ZEMRA_MAIN_PAGE(GlobalArpeggioPatternLayer, eModeGlobal)
+#include "Source/Common/Layers/GlobalSoftwareSetupLayer.h"
+#include "Source/Common/Layers/GlobalSystemLayer.h"
+#include "Source/Common/Layers/GlobalUserScaleLayer.h"
+#include "Source/Common/Layers/GlobalCategoryNameLayer.h"
+#include "Source/Common/Layers/GlobalDrumKitLayer.h"
+#include "Source/Common/Layers/GlobalArpeggioPatternLayer.h"
 
 #undef ZEMRA_MAIN_PAGE
 

@@ -21,6 +21,8 @@ class PageBox {
     return control;
   }
   XEStaticText* Label(int x, int y, const char* text, int width, int kind, int id = -1, int hAlign = 0);
+  // A caption in the narrow font, for a long text where the row leaves little room.
+  XEStaticText* NarrowLabel(int x, int y, const char* text, int width, int id = -1);
 
   XEControlCreater factory;
   XEControlContainer* box;
