@@ -7,6 +7,7 @@
 #include "Source/Common/Layers/BackgroundLayerMenu.h"
 #include "Source/Common/Layers/BigBlueBrowserLayer.h"
 #include "Source/Common/Layers/BlueBrowserData.h"
+#include "Source/Common/Layers/HiLevelBrowsers.h"
 #include "Source/Common/Layers/ListBrowser.h"
 #include "Source/Common/Layers/RenameBrowser.h"
 #include "Source/Common/Layers/UtilityDialogs.h"

@@ -110,12 +110,8 @@ ZEMRA_LIST_BROWSER(ArpeggioPatternBrowser, RedBrowserBase, Q52230::AUDCTX_SOUNDP
 // value of the parameter as the plain members do.
 ZEMRA_LIST_BROWSER(EffectBrowser, RedBrowserBase, Q52230::AUDCTX_SOUNDPARAM, true)
 ZEMRA_LIST_BROWSER(DrumSampleBrowser, RedBrowserBase, Q52230::AUDCTX_DRUMKIT, true)
-ZEMRA_LIST_BROWSER(HiLevelPresetBrowser, RedBrowserBase, Q52230::AUDCTX_SOUNDPARAM, true)
-ZEMRA_LIST_BROWSER(HiLevelPresetBrowser2, RedBrowserBase, Q52230::AUDCTX_SOUNDPARAM, true)
-ZEMRA_LIST_BROWSER(HiLevelParamIdBrowser, RedBrowserBase, Q52230::AUDCTX_SOUNDPARAM, true)
 ZEMRA_LIST_BROWSER(ParamBrowserForToneAdjustAssign, ParamBrowserBase, Q52230::AUDCTX_SOUNDPARAM, false)
 ZEMRA_LIST_BROWSER(ParamBrowserForAMSSource, ParamBrowserBase, Q52230::AUDCTX_SOUNDPARAM, false)
-ZEMRA_LIST_BROWSER(ParamBrowserForEasyEditPID, ParamBrowserBase, Q52230::AUDCTX_SOUNDPARAM, false)
 #undef ZEMRA_LIST_BROWSER
 
 class GlobalParamBrowser : public ParamBrowser {

@@ -21,8 +21,8 @@
 #include "Source/Common/Layers/ProgLFOsLayer.h"
 #include "Source/Common/Layers/ProgAMSMixKTrkLayer.h"
 #include "Source/Common/Layers/ProgMasterFXLayer.h"
-ZEMRA_MAIN_PAGE(ProgEasyPlayLayer, eModeProgPlay)
-ZEMRA_MAIN_PAGE(ProgEasyLayer, eModeProgEdit)
+#include "Source/Common/Layers/ProgEasyPlayLayer.h"
+#include "Source/Common/Layers/ProgEasyLayer.h"
 ZEMRA_MAIN_PAGE(CombiArpLayer, eModeCombiEdit)
 ZEMRA_MAIN_PAGE(CombiTimbreParamLayer, eModeCombiEdit)
 ZEMRA_MAIN_PAGE(CombiInsertFXLayer, eModeCombiEdit)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Source/Common/Layers/CTabPageLayer.h"
+#include "Source/Common/Layers/StoreHiLevelParamBrowser.h"
 
 class UtilityDialogBase : public CTabPageLayer {
  public:
@@ -43,7 +44,6 @@ ZEMRA_UTILITY_DIALOG(CopyARPBrowserLayer)
 ZEMRA_UTILITY_DIALOG(CopyDrumTrkBrowserLayer)
 ZEMRA_UTILITY_DIALOG(CopyArpPatternBrowserLayer)
 ZEMRA_UTILITY_DIALOG(CopyDKITBrowserLayer)
-ZEMRA_UTILITY_DIALOG(StoreHiLevelParamBrowser)
 ZEMRA_UTILITY_DIALOG(InitializeStepsBrowser)
 ZEMRA_UTILITY_DIALOG(ARPCopyStepsBrowser)
 ZEMRA_UTILITY_DIALOG(ARPRotateStepsBrowser)

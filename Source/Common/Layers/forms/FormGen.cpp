@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -172,7 +173,8 @@ int KindOf(const std::string& cls) {
 
 class Builder {
  public:
-  Builder(std::map<std::string, std::vector<Line>>& templates, std::vector<Item>& out) : templates(templates), out(out) {}
+  Builder(std::map<std::string, std::vector<Line>>& templates, std::vector<Item>& out, std::string dir)
+      : templates(templates), out(out), dir(std::move(dir)) {}
 
   void Run(const std::vector<Line>& lines, size_t begin, size_t end, Context& ctx) {
     for (size_t i = begin; i < end; ++i) {
@@ -191,6 +193,7 @@ class Builder {
       else if (op == "offpage") offpage = true;
       else if (op == "use") Use(l, ctx);
       else if (op == "item") Raw(l, ctx);
+      else if (op == "include") Include(l, ctx);
       else Fail(l.where, "unknown statement '" + op + "'");
     }
   }
@@ -369,6 +372,12 @@ class Builder {
     Run(body, 0, body.size(), inner);
   }
 
+  // The lines of a shared .inc file, run here as if they stood in this file.
+  void Include(const Line& l, Context& ctx) {
+    const std::vector<Line> lines = ReadLines(dir + "/" + Word(l, 1));
+    Run(lines, 0, lines.size(), ctx);
+  }
+
   void Raw(const Line& l, const Context& ctx) {
     Item c{Word(l, 1), Quoted(l, 2, ctx), Word(l, 3), Num(l, 4, ctx), Id(Num(l, 5, ctx), ctx),
            Num(l, 6, ctx) + ctx.dx, Num(l, 7, ctx) + ctx.dy, Num(l, 8, ctx), Num(l, 9, ctx)};
@@ -378,6 +387,7 @@ class Builder {
 
   std::map<std::string, std::vector<Line>>& templates;
   std::vector<Item>& out;
+  std::string dir;
   Group group;
   bool offpage = false;
   int offpageCount = 0;
@@ -480,7 +490,7 @@ int main(int argc, char** argv) {
       if (!probe) continue;
       std::map<std::string, std::vector<Line>> templates;
       const std::vector<Line> lines = ReadLines(dir + "/" + f.name + ".form");
-      Builder b(templates, f.items);
+      Builder b(templates, f.items, dir);
       Context ctx;
       b.Run(lines, 0, lines.size(), ctx);
       f.authored = true;
