@@ -94,8 +94,8 @@ void HiLevelParamIdBrowser::InitListControl() {
   int slots[4] = {};
   XEUtils::GetHiLevelOtherKnobPid(m_pSynth, base, &slots[0], &slots[1], &slots[2], &slots[3]);
   const int preset = GetParamValue(Q52230::eModeProgEdit, base);
-  // The knob's preset number names one of the 64 presets of a half; any other number (the parameter's bytes
-  // reach 255) names none, so the list offers "off" alone rather than read past the store.
+  // The knob's preset number is an index into one half of the store only from 1 to 64 (the number is a byte):
+  // any other names no stored preset, and the list offers "off" alone rather than read past the store.
   if (preset < 1 || preset > Q52230::kHiLevelSetsPerHalf) return;
   const size_t half = SingleOscillator(oscMode) ? 0 : size_t(Q52230::kHiLevelSetsPerHalf);
   const Q52230::SHilevelParamSet& record = Q52230::theHiLevelParamStorage[half + size_t(preset - 1)];
