@@ -6,6 +6,7 @@
 #include <new>
 
 #include "Source/Common/FontManager/FontManager.h"
+#include "Source/Common/Layers/UIFormInfo.h"
 #include "compat/toolbox/EventLoop.h"
 #include "framework/ResourceManager.h"
 #include "framework/Trace.h"
@@ -37,6 +38,9 @@ bool Q52230Vst::Initialize() {
   resourcesUp = true;
   if (!FontManager::Initialize()) return false;
   fontsUp = true;
+  // The pages' sub-level tabs are built from the compiled-in forms.
+  if (!UIFormManager::Initialize()) return false;
+  formsUp = true;
   CheckHost();
 
   isSynth(true);
@@ -103,9 +107,10 @@ void Q52230Vst::Uninitialize() {
   } catch (const std::exception& e) {
     TRACE("Q52230Vst::Uninitialize: %s\n", e.what());
   }
+  if (formsUp) UIFormManager::Uninitialize();
   if (fontsUp) FontManager::Uninitialize();
   if (resourcesUp) ResourceManager::Uninitialize();
-  fontsUp = resourcesUp = false;
+  formsUp = fontsUp = resourcesUp = false;
 }
 
 Q95VstEditor* Q52230Vst::GetVstEditor() const { return static_cast<Q95VstEditor*>(editor); }

@@ -12,6 +12,7 @@
 #include "highlevel/HighLevelIds.h"
 #include "tests/layers/ProgPageFixture.h"
 #include "tests/support/RemoteSynthStub.h"
+#include "tests/support/TestWindows.h"
 
 using namespace pagetest;
 namespace id = Q52230::hlid;
@@ -32,6 +33,7 @@ class StoreDialogTest : public ProgPageTest {
     ProgPageTest::TearDown();
   }
   StoreHiLevelParamBrowser* Open(Q52230::IRemoteSynth* synth = nullptr) {
+    window->Resize(820, 420, false);  // the whole dialog
     auto* dialog = new StoreHiLevelParamBrowser(synth ? synth : model.get(), "Store Preset data");
     pages.push_back(dialog);
     EXPECT_TRUE(dialog->Create(CTabPageLayerCreateParam{0, 0, XEControlCreater::Image("Background_BlueBrowser_Small")},
@@ -111,6 +113,11 @@ TEST_F(StoreDialogTest, OpensOnTheSelectedPresetWithUnprintableCharactersBlank) 
   StoreHiLevelParamBrowser* dialog = Open();
   EXPECT_EQ(Text(dialog, StoreHiLevelParamBrowser::kIdNumber), "007 " + Name("Pad Wide "));
   EXPECT_EQ(Text(dialog, StoreHiLevelParamBrowser::kIdName), Name("Pad Wide "));
+  dialog->RequestRefresh();
+  dialog->Idle(16);
+  window->Update(nullptr);
+  window->FlushUpdateRect();
+  zemra::test::SaveWindowPNG(window, "store-preset-dialog");
   Press(dialog, StoreHiLevelParamBrowser::kIdOK);
   EXPECT_EQ(std::string(theHiLevelParamStorage[7].name, 24), Name("Pad Wide "));
 }

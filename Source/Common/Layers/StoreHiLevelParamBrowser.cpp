@@ -14,10 +14,15 @@
 #include "highlevel/HiLevelStorage.h"
 #include "highlevel/HighLevelIds.h"
 #include "model/HighLevelParamSection.h"
+#include "style/PanelStyle.h"
 
 namespace {
 
 constexpr int kLastPreset = Q52230::kHiLevelSetsPerHalf - 1;
+// Wide enough for the whole step texts in the label font.
+constexpr int kLabelWidth = 160;
+// Black would vanish on the dialog's dark page: the panel's text colour.
+constexpr unsigned kBankColour = panelstyle::ArgbOf(panelstyle::kTextOnPanel);
 
 bool Printable(char c) { return c >= 0x20 && c < 0x7F; }
 
@@ -59,11 +64,11 @@ int StoreHiLevelParamBrowser::OnCreate() {
   Q52230::ISection* macro = m_pSynth ? m_pSynth->GetHighLevelParams() : nullptr;
   const int selected = std::clamp(macro ? macro->GetParamI(int(Q52230::hlid::kPresetSelector)) : 0, 0, kLastPreset);
 
-  AddLabel(this, 15, 111, 100, "2. Choose Destination");
+  AddLabel(this, 15, 111, kLabelWidth, "2. Choose Destination");
   XEControlCreater creater;
   creater.m_pBackImage = GetBackground();
   if (CLumControl* bank = creater.CreateStaticText(30, 136, 96, 13, m_bDouble ? "Double OSC Bank" : "Single OSC Bank",
-                                                   "FontGeneva9", 0xFF000000u, 0, 0, -1, GetBackground()))
+                                                   "FontGeneva9", kBankColour, 0, 0, -1, GetBackground()))
     AddControl(bank, true), bank->Show(false);
   m_pNumberField = AddField(this, 27, 159, kIdNumber, 28);
   if (m_pNumberField) {
@@ -73,7 +78,7 @@ int StoreHiLevelParamBrowser::OnCreate() {
     UpdateSoundName(selected);
   }
 
-  AddLabel(this, 15, 45, 100, "1. Rename Preset Name");
+  AddLabel(this, 15, 45, kLabelWidth, "1. Rename Preset Name");
   m_pNameField = AddField(this, 27, 63, kIdName, 27);
   if (m_pNameField) {
     std::string name = PresetName(Q52230::theHiLevelParamStorage[size_t(RecordIndex(selected))].name);
