@@ -94,7 +94,7 @@ void DrawPanelButton(cairo_t* cr, const ArtImage& im, int frame) {
 }
 
 // A labelled panel button: no LED, the label lights amber when on. The label is the image's arg in the table.
-const char* const kButtonLabels[] = {"TONE", "USER", "ARP", "UTIL", "BROWSE", "OK", "Cancel", "ON"};
+const char* const kButtonLabels[] = {"TONE", "USER", "ARP", "UTIL", "BROWSE", "OK", "Cancel", "ON", "WRITE"};
 void DrawLabelledButton(cairo_t* cr, const ArtImage& im, int frame) {
   const bool on = frame == 1;
   RaisedBox(cr, 0, 0, im.width, im.height, kBoxRadius, kPanelRaised, on);
@@ -370,6 +370,8 @@ void AddPanelArt(std::vector<ArtImage>& table) {
       {"Container_Base", 798, 236, kContainer},          {"Container_Horizontal_1", 798, 20, kContainer},
       {"Container_Horizontal_Sub1", 260, 72, kBox},  {"Container_Horizontal_Sub2", 272, 222, kBox},
       {"Container_Horizontal_Sub4", 260, 72, kBox},
+      // A macro knob's panel on the easy play page: four fill the page, two by two.
+      {"Container_Flavor", 332, 186, kBox},
       // The combination and multi pages' groups.
       {"Container_HorizontalBar", 798, 18, kContainer},  {"Container_KeyZone_Timbre", 44, 22, kBox},
       {"Container_EQ_Timbre", 45, 395, kBox},            {"Container_ProgPlay_Overview_ARP", 120, 58, kBox},
@@ -383,6 +385,7 @@ void AddPanelArt(std::vector<ArtImage>& table) {
   table.push_back({"Switch_Utility", 34, 18, 2, DrawLabelledButton, 3});
   table.push_back({"Switch_Browse", 34, 18, 2, DrawLabelledButton, 4});
   table.push_back({"Switch_ON_L", 30, 13, 2, DrawLabelledButton, 7});
+  table.push_back({"EasyEditWriteButton", 90, 22, 2, DrawLabelledButton, 8});
   table.push_back({"Switch_Arrow_Up", 14, 12, 1, DrawArrowSwitch, 0});
   table.push_back({"Switch_Arrow_Down", 14, 12, 1, DrawArrowSwitch, 2});
   table.push_back({"Switch_CheckBox", 13, 13, 2, DrawCheckBox, 0});

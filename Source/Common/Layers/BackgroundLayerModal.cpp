@@ -8,6 +8,7 @@
 #include "Source/Common/Layers/BigBlueBrowserLayer.h"
 #include "Source/Common/Layers/BlueBrowserData.h"
 #include "Source/Common/Layers/CategoryBrowsers.h"
+#include "Source/Common/Layers/HiLevelBrowsers.h"
 #include "Source/Common/Layers/ListBrowser.h"
 #include "Source/Common/Layers/LoadProgramBrowser.h"
 #include "Source/Common/Layers/RenameBrowser.h"

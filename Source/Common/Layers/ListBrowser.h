@@ -121,10 +121,6 @@ ZEMRA_LIST_BROWSER(DrumPatternBrowser, RedBrowserBase, Q52230::AUDCTX_SOUNDPARAM
 ZEMRA_LIST_BROWSER(ArpeggioPatternBrowser, RedBrowserBase, Q52230::AUDCTX_SOUNDPARAM, true)
 // Browsers whose own lists (categories, filters) belong to their own dialogs; until then they list every
 // value of the parameter as the plain members do.
-ZEMRA_LIST_BROWSER(HiLevelPresetBrowser, RedBrowserBase, Q52230::AUDCTX_SOUNDPARAM, true)
-ZEMRA_LIST_BROWSER(HiLevelPresetBrowser2, RedBrowserBase, Q52230::AUDCTX_SOUNDPARAM, true)
-ZEMRA_LIST_BROWSER(HiLevelParamIdBrowser, RedBrowserBase, Q52230::AUDCTX_SOUNDPARAM, true)
-ZEMRA_LIST_BROWSER(ParamBrowserForEasyEditPID, ParamBrowserBase, Q52230::AUDCTX_SOUNDPARAM, false)
 #undef ZEMRA_LIST_BROWSER
 
 class GlobalParamBrowser : public ParamBrowser {

@@ -25,8 +25,8 @@
 #include "Source/Common/Layers/ProgLFOsLayer.h"
 #include "Source/Common/Layers/ProgAMSMixKTrkLayer.h"
 #include "Source/Common/Layers/ProgMasterFXLayer.h"
-ZEMRA_MAIN_PAGE(ProgEasyPlayLayer, eModeProgPlay)
-ZEMRA_MAIN_PAGE(ProgEasyLayer, eModeProgEdit)
+#include "Source/Common/Layers/ProgEasyPlayLayer.h"
+#include "Source/Common/Layers/ProgEasyLayer.h"
 #include "Source/Common/Layers/GlobalSoftwareSetupLayer.h"
 #include "Source/Common/Layers/GlobalSystemLayer.h"
 #include "Source/Common/Layers/GlobalUserScaleLayer.h"

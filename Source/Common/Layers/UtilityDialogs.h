@@ -12,6 +12,7 @@
 #include "Source/Common/Layers/SlotCopyDialogs.h"
 #include "Source/Common/Layers/ToneAdjustDialogs.h"
 #include "Source/Common/Layers/UtilityDialogBase.h"
+#include "Source/Common/Layers/StoreHiLevelParamBrowser.h"
 
 // A dialog still to come shows its frame with its title and a Cancel switch.
 class UtilityDialogFrame : public CTabPageLayer {
@@ -33,5 +34,4 @@ class UtilityDialogFrame : public CTabPageLayer {
     Name(IRemoteSynth* synth, const std::string& title) : UtilityDialogFrame(synth, 0, title) {}            \
     Name(IRemoteSynth* synth, int arg, const std::string& title) : UtilityDialogFrame(synth, arg, title) {} \
   };
-ZEMRA_UTILITY_DIALOG(StoreHiLevelParamBrowser)
 #undef ZEMRA_UTILITY_DIALOG

@@ -128,7 +128,8 @@ void XESynthLayer::SynchronizeControlWithParam(CLumControl* control, ISection* s
         case XESoundSelector::kArpPattern: text = XEUtils::GetArpeggioPatternName(m_pSynth, value); break;
         case XESoundSelector::kMacroPreset: text = XEUtils::GetHiLevelPresetName(m_pSynth, value); break;
         case XESoundSelector::kMacroPresetOff: text = XEUtils::GetHiLevelPresetName2(m_pSynth, value); break;
-        case XESoundSelector::kMacroParameter: text = XEUtils::GetHiLevelPidName(m_pSynth, value); break;
+        case XESoundSelector::kMacroParameter:
+        case XESoundSelector::kEasyEditTarget: text = XEUtils::GetHiLevelPidName(m_pSynth, value); break;
         default: break;
       }
       SetText(control, text, value);
