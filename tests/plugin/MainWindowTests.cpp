@@ -62,6 +62,7 @@ TEST_F(MainWindow, TheLcdShowsTheInstrumentsProgramAndFollowsAChangeMadeThere) {
   EXPECT_EQ(1, layer->OnLumCtrlMouseLButtonDoubleClick(name, 0, 0, 0)) << "consumed";
   EXPECT_EQ(0, static_cast<CLumCtrlCharEditText*>(name)->m_bDoubleClickEdits);
 
+  host.Draw();  // the host asks for the picture, as a composited view draws at its next loop
   const std::string png = zemra::test::SaveWindowPNG(editor, "main-window-panel");
   std::printf("main window: %s\n", png.c_str());
 }
