@@ -6,6 +6,7 @@
 #include <new>
 
 #include "Source/Common/FontManager/FontManager.h"
+#include "Source/Common/Layers/UIFormInfo.h"
 #include "compat/toolbox/EventLoop.h"
 #include "framework/ResourceManager.h"
 #include "framework/Trace.h"
@@ -35,6 +36,9 @@ bool Q52230Vst::Initialize() {
   if (!instanceLock.Validate()) return false;
   if (!ResourceManager::Initialize()) return false;
   resourcesUp = true;
+  // The pages' controls come from the compiled-in forms.
+  if (!UIFormManager::Initialize()) return false;
+  formsUp = true;
   if (!FontManager::Initialize()) return false;
   fontsUp = true;
   CheckHost();
@@ -104,8 +108,9 @@ void Q52230Vst::Uninitialize() {
     TRACE("Q52230Vst::Uninitialize: %s\n", e.what());
   }
   if (fontsUp) FontManager::Uninitialize();
+  if (formsUp) UIFormManager::Uninitialize();
   if (resourcesUp) ResourceManager::Uninitialize();
-  fontsUp = resourcesUp = false;
+  fontsUp = formsUp = resourcesUp = false;
 }
 
 Q95VstEditor* Q52230Vst::GetVstEditor() const { return static_cast<Q95VstEditor*>(editor); }

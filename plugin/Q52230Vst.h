@@ -162,7 +162,7 @@ class Q52230Vst : public IXThreadProc,
   std::mutex pendingLock;
   const bool instrument = true;
   bool initialized = false;
-  bool resourcesUp = false, fontsUp = false;
+  bool resourcesUp = false, formsUp = false, fontsUp = false;
   std::atomic<bool> bypass{false};
   std::atomic<bool> midiOutToHost{false};
   std::atomic<int> audioOutChannel{0};
