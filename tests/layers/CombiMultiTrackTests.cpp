@@ -116,6 +116,7 @@ TEST_P(Tracks, ABackgroundClickOnAnOverviewBoxOpensItsEditPage) {
   ASSERT_TRUE(tabs.Create(pagetest::FilterStrip(), -1, 0));
   main.AddControl(&tabs, false);
   tabs.AddTabPageLayer(nullptr, page);
+  page->SetEditPageSelector(&main);
   const int edit = Multi() ? 4 : 1;
   struct Case {
     const char* what;
@@ -145,6 +146,7 @@ TEST_P(Tracks, ABackgroundClickOnAnOverviewBoxOpensItsEditPage) {
   page->OnLumMouseLButtonDown(nullptr, 700, 26, 0);
   EXPECT_TRUE(main.jumps.empty()) << "nothing while the instrument is in another mode";
   tabs.RemoveTabPageLayer(page);
+  page->SetEditPageSelector(nullptr);
   main.RemoveControl(&tabs, false);
   window->RemoveLayer(&main, false);
 }

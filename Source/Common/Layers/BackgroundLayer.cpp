@@ -440,6 +440,7 @@ CTabControl* BackgroundLayer::CreateMainTab(int id, int row) {
   CLumBmp* background = LoadImage(row == 4 ? "Background_EasyEdit" : "Background_MainTab_Large");
   for (int i = 0; i < kMainTabInfo[row].pages; ++i) {
     EditTabPageLayerBase* page = MakePage(row, i, m_pSynth);
+    page->SetEditPageSelector(this);
     page->Create(CTabPageLayerCreateParam{0, 0, background}, GetParentWindow());
     tab->AddTabPageLayer(GetParentWindow(), page);
     if (row == 3) {

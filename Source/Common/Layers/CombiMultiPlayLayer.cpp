@@ -104,7 +104,7 @@ int BackgroundClick(CombiMultiLayerBase& page, int x, int y, int playMode, int e
     if (x < g->m_x || x > g->m_x + g->m_width || y < g->m_y || y > g->m_y + g->m_height) continue;
     int target = 0, sub = 0;
     if (!combimultiplay::EditPageOfClick(g->m_iId, y - g->m_y, &target, &sub)) break;
-    if (auto* main = dynamic_cast<IEditPageSelector*>(page.FindMainWindow()))
+    if (IEditPageSelector* main = page.GetEditPageSelector())
       main->SelectEditTabPage(target == 0 ? playMode : editMode, target, sub);
     break;
   }

@@ -309,8 +309,7 @@ int ProgPlayLayer::OnLumMouseLButtonDown(CLumMouse*, int x, int y, int) {
       const XEControlContainer* box = GetContainerByIndex(i);
       if (x < box->m_x || x > box->m_x + box->m_width || y < box->m_y || y > box->m_y + box->m_height) continue;
       const Target t = ClickTarget(box->m_iId, x - box->m_x, y - box->m_y);
-      IEditPageSelector* selector = m_selector ? m_selector : dynamic_cast<IEditPageSelector*>(FindMainWindow());
-      if (t.page >= 0 && selector) selector->SelectEditTabPage(kProgEdit, t.page, t.sublevelTab);
+      if (t.page >= 0 && GetEditPageSelector()) GetEditPageSelector()->SelectEditTabPage(kProgEdit, t.page, t.sublevelTab);
       break;
     }
   }
