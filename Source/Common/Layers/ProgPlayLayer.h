@@ -60,7 +60,6 @@ class ProgPlayLayer : public TrackShiftedEditTabPageLayer {
   void OnIdleRemoteSynthAuditionStateChanged(IRemoteSynth* synth, bool running) override;
   void OnIdleSectionReinitialized(ISection* section) override;
   void OnIdleSectionParamChanged(ISection* section, int paramId) override;
-  void GetMenuItemInfoList(std::list<MenuItemInfo>& list) override;
 
   // Refreshes the overview's unbound controls (mode switch, mini graphs, filter-type switches) from the program.
   void UpdateOverViewControls();
