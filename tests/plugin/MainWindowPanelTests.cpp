@@ -10,6 +10,7 @@
 #include "Source/Common/Layers/PanelKeyboardMap.h"
 #include "framework/CLumCtrlKeyboard.h"
 #include "framework/CLumCtrlWheel.h"
+#include "model/Section.h"
 #include "model/Sound.h"
 #include "model/XEUtils.h"
 #include "tests/plugin/MainWindowFixture.h"
@@ -380,6 +381,52 @@ TEST_F(MainWindowPanel, ADoubleProgramBringsTheEasyEditTabsAndASingleOneTheMainO
     return layer->GetProgTab() == Tab(BackgroundLayer::kIdProgTab) && Tab(BackgroundLayer::kIdProgTab)->IsVisible();
   }));
   EXPECT_FALSE(Tab(BackgroundLayer::kIdProgEasyEditTab)->IsVisible());
+}
+
+// Each sub-section of an edit buffer that the panel listens to: a change there makes the panel read the
+// instrument's state again at the next idle tick (a stale arpeggiator switch shows the model's value).
+TEST_F(MainWindowPanel, AChangeInATimbreTrackOscillatorOrToneAdjustSectionRefreshesThePanel) {
+  struct Case {
+    const char* what;
+    int mode, pid;
+  };
+  const Case cases[] = {{"the program's oscillator section", eModeProgEdit, 0},
+                        {"the program's tone adjust", eModeProgPlay, 0x100},
+                        {"combination timbre 1", eModeCombiPlay, 12 << 8},
+                        {"combination timbre 16", eModeCombiPlay, 27 << 8},
+                        {"combination timbre 16's tone adjust", eModeCombiPlay, 43 << 8},
+                        {"multi track 1", eModeMulti, 11 << 8},
+                        {"multi track 16", eModeMulti, 26 << 8},
+                        {"multi track 1's tone adjust", eModeMulti, 43 << 8},
+                        {"multi track 16's tone adjust", eModeMulti, 58 << 8}};
+  CLumControl* arp = layer->GetControlById(BackgroundLayer::kIdArpSwitch, 0);
+  ASSERT_TRUE(arp);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* buffer = dynamic_cast<ISoundSection*>(synth->GetEditBuffer(c.mode));
+    ISection* sub = nullptr;
+    ASSERT_TRUE(buffer && buffer->FindSectionByPID(c.pid, &sub) && sub);
+    ASSERT_NE(static_cast<ISection*>(buffer), sub) << "a section of its own";
+    // A parameter the sub-section itself holds and takes.
+    PARAMDESC desc{};
+    ISection* holder = nullptr;
+    for (unsigned i = 0; sub->GetParamDescByIndex(i, &desc); ++i)
+      if (!(desc.flags & 2) && desc.maxValue > desc.minValue && buffer->FindSectionByPID(desc.pid, &holder) &&
+          holder == sub)
+        break;
+    ASSERT_EQ(sub, holder);
+    editor->OnIdle();
+    ISection* arpSection = nullptr;
+    const int arpId = XEUtils::GetArpeggiatorSWId(synth, &arpSection);
+    ASSERT_TRUE(arpSection && arpId >= 0);
+    const int shown = arpSection->GetParamI(arpId);
+    arp->SetIntValue(1 - shown, false);
+    const int old = sub->GetParamI(desc.pid);
+    sub->PutParamI(desc.pid, old == desc.minValue ? desc.maxValue : desc.minValue);
+    editor->OnIdle();
+    EXPECT_EQ(shown, arp->GetIntValue()) << "parameter " << std::hex << desc.pid;
+    sub->PutParamI(desc.pid, old);
+  }
 }
 
 }  // namespace
