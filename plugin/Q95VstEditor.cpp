@@ -6,6 +6,7 @@
 #include "compat/toolbox/MacWindows.h"
 #include "compat/window/HostWindow.h"
 #include "compat/x11/X11Backend.h"
+#include "framework/CLumDrawContext.h"
 #include "framework/LumDrag.h"
 #include "framework/LumTime.h"
 #include "model/XEUtils.h"
@@ -169,5 +170,7 @@ void Q95VstEditor::UpdateNoFlush(tagLumRect* rect) {
   r.right = std::min(r.right, client.right);
   r.bottom = std::min(r.bottom, client.bottom);
   if (r.right <= r.left || r.bottom <= r.top) return;
-  DrawLayers(&r, false);
+  // Painted now, on the port itself: the host asked for the picture and reads it before the next loop.
+  CLumDrawContext ctx(GetWindowPort(m_pWindow));
+  OnUpdate(&ctx, &r);
 }

@@ -1,6 +1,6 @@
 // The glyph strips: white glyphs on transparency, drawn from DejaVu. A glyph with a fixed advance is
 // drawn condensed (and then squeezed) where needed and set to end one column before it; every other glyph
-// is drawn at its own width from the cell's left edge (squeezed only past the font's widest advance), and
+// is drawn at its own width from the cell's left edge (squeezed only past its font's room for them), and
 // the font manager measures its advance from the strip.
 #include <cairo.h>
 
@@ -52,7 +52,7 @@ void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
   char ascii[2] = {char(code), 0};
   const char* text = code < 32 ? kLowSlots[code] : code < 127 ? ascii : nullptr;
   if (!text || code == ' ') return;
-  const int room = m.measured[code] ? m.widest : std::min(m.advance[code], m.glyphWidth[code]);
+  const int room = m.measured[code] ? m.measuredRoom : std::min(m.advance[code], m.glyphWidth[code]);
   // Letters keep a free column on their right; the narrowest glyphs may use their whole advance.
   const int ink = room >= 3 ? room - 1 : room;
   if (ink < 1) return;

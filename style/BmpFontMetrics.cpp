@@ -18,6 +18,7 @@ struct FontRule {
   const char* exceptions;  // fixed advances besides codes 0 to 31, space and digits
   bool allFixed;           // a fixed-cell font
   int advancesOf = -1;     // a font whose measured advances this one shares (a shadowed twin)
+  int measuredRoom = 0;    // the advance a measured glyph is drawn within; 0: the widest
 };
 
 constexpr FontRule kRules[kBmpFontCount] = {
@@ -29,7 +30,8 @@ constexpr FontRule kRules[kBmpFontCount] = {
     {"FontHelvB11", 12, 9, 11, 3, 3, 5, 6, 6, 8, 10, 0, "M10 N9 r5 W11", false},
     {"FontHelvB11_Shadow", 12, 12, 11, 3, 3, 5, 6, 6, 8, 10, 11, "M8 N7 r4 W11", false, 5},
     {"FontArialB12", 12, 10, 12, 3, 3, 5, 7, 7, 9, 12, 0, "W14 i3", false},
-    {"FontMiniMoji5", 6, 6, 4, 2, 2, 3, 4, 4, 4, 6, 0, "W6 i2", false},
+    // Knob labels of nine capitals sit on 36 px plates: measured glyphs get three columns of ink.
+    {"FontMiniMoji5", 6, 6, 4, 2, 2, 3, 4, 4, 4, 6, 0, "W6 i2", false, -1, 4},
 };
 
 constexpr const char* kNarrow = "!'(),.:;I[]`ijl|";
@@ -91,6 +93,7 @@ struct Table {
       for (int c = 0; c < 128; ++c)
         if (!m.measured[c]) m.widest = std::max(m.widest, m.advance[c]);
       for (int c = 0; c < 128; ++c) m.glyphWidth[c] = r.glyphWidthAll ? r.glyphWidthAll : m.advance[c];
+      m.measuredRoom = r.measuredRoom ? r.measuredRoom : m.widest;
     }
   }
 };

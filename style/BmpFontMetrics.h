@@ -14,6 +14,7 @@ struct BmpFontMetrics {
   bool measured[128];  // the advance comes from the glyph as drawn
   int widest;          // no advance is larger
   int advancesOf;      // -1, or the font (drawn before this one) whose measured advances this one takes
+  int measuredRoom;    // a measured glyph's ink and its free column fit in this many columns
 };
 
 // A strip pixel (0xAARRGGBB) is ink when it is light, however faint; a measured advance is the ink's width

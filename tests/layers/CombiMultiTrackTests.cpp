@@ -116,6 +116,7 @@ TEST_P(Tracks, ABackgroundClickOnAnOverviewBoxOpensItsEditPage) {
   ASSERT_TRUE(tabs.Create(pagetest::FilterStrip(), -1, 0));
   main.AddControl(&tabs, false);
   tabs.AddTabPageLayer(nullptr, page);
+  page->SetEditPageSelector(&main);
   const int edit = Multi() ? 4 : 1;
   struct Case {
     const char* what;
@@ -145,6 +146,7 @@ TEST_P(Tracks, ABackgroundClickOnAnOverviewBoxOpensItsEditPage) {
   page->OnLumMouseLButtonDown(nullptr, 700, 26, 0);
   EXPECT_TRUE(main.jumps.empty()) << "nothing while the instrument is in another mode";
   tabs.RemoveTabPageLayer(page);
+  page->SetEditPageSelector(nullptr);
   main.RemoveControl(&tabs, false);
   window->RemoveLayer(&main, false);
 }
@@ -158,10 +160,10 @@ std::vector<int> Ids(EditTabPageLayerBase* page) {
 }
 
 TEST_P(Tracks, EachPageListsItsOwnMenuEntriesBetweenTheModesHeadAndTail) {
-  const std::vector<int> tail = Multi() ? std::vector<int>{0, 1007, 1008, 0, 1009, 1010, 0, 1011, 1012, 1025, 1026,
-                                                            1027, 1028}
-                                        : std::vector<int>{0, 1007, 1008, 0, 1009, 1010, 0, 1011, 1012, 1019, 1020,
-                                                           1023, 1024, 1021, 1022};
+  const std::vector<int> tail = Multi() ? std::vector<int>{-1, 1007, 1008, -1, 1009, 1010, -1, 1011, 1012, 1025,
+                                                            1026, 1027, 1028}
+                                        : std::vector<int>{-1, 1007, 1008, -1, 1009, 1010, -1, 1011, 1012, 1019,
+                                                           1020, 1023, 1024, 1021, 1022};
   const int head = Multi() ? 1036 : 1029;
   const auto menu = [&](std::vector<int> own) {
     own.insert(own.begin(), head);
@@ -169,8 +171,8 @@ TEST_P(Tracks, EachPageListsItsOwnMenuEntriesBetweenTheModesHeadAndTail) {
     return own;
   };
   CombiMultiLayerBase* play = PlayPage();
-  const std::vector<int> playOwn = Multi() ? std::vector<int>{0, 1045, 1042, 1037, 1047, 1046}
-                                           : std::vector<int>{0, 1030, 1047};
+  const std::vector<int> playOwn = Multi() ? std::vector<int>{-1, 1045, 1042, 1037, 1047, 1046}
+                                           : std::vector<int>{-1, 1030, 1047};
   EXPECT_EQ(Ids(play), menu(playOwn)) << "the mixer tab adds nothing";
   for (int tab : {1, 2}) {
     play->GetSublevelTab()->SetActivePageByIndex(tab);

@@ -300,7 +300,7 @@ TEST_F(ProgPageRules, TheUtilityMenusFollowTheActiveTab) {
     EXPECT_EQ(Ids(list), c.ids) << "tab " << c.tab;
   }
   std::list<MenuItemInfo> list;
-  ProgEditLayer::AppendProgMenuTail(list);
+  AppendProgMenuTail(list);
   EXPECT_EQ(list.back().text, "Transmit Current Prog...");
 }
 

@@ -13,13 +13,16 @@
 #include "Source/Common/Layers/RenameBrowser.h"
 #include "Source/Common/Layers/UtilityDialogs.h"
 #include "Source/Common/Layers/WriteBrowser.h"
+#include "framework/CLumBmp.h"
 #include "framework/CLumCtrlListItem.h"
+#include "framework/ResourceManager.h"
 #include "framework/LumWindow.h"
 #include "model/ExBank.h"
 #include "model/Section.h"
 #include "model/Sound.h"
 #include "model/XEUtils.h"
 #include "tests/plugin/EditorWindowFixture.h"
+#include "tests/support/TestWindows.h"
 
 using namespace Q52230;
 using compat::headless::ExpectAlert;
@@ -90,6 +93,31 @@ TEST_F(Dialogs, OneFrameAtATimeClosedByAClickBesideItOrAModeChange) {
   EXPECT_EQ(window->GetHeight() - 72, menu->GetModalLayer()->GetHeight());
   synth->PutMode(eModeCombiPlay);
   EXPECT_TRUE(IdleUntil([&] { return menu->GetModalLayer() == nullptr; }));
+}
+
+TEST_F(Dialogs, TheWindowsPictureShowsThePanelDimmedBesideADialog) {
+  // Bare panel above the tab strip, beside the dialog's frame: its pixels are the panel image's.
+  const tagLumPoint spots[] = {{440, 8}, {760, 86}, {330, 84}};
+  CLumBmp* panel = ResourceManager::GetInstance()->LoadImage(BackgroundLayer::kBaseImage);
+  ASSERT_TRUE(panel);
+  menu->OpenWriteBrowser();
+  ASSERT_TRUE(menu->GetModalLayer());
+  Idle(2);
+  host.Draw();
+  const std::string png = zemra::test::SaveWindowPNG(editor, "dialog-over-panel");
+  std::printf("dialog over the panel: %s\n", png.c_str());
+  CLumBmp shown;
+  ASSERT_TRUE(shown.LoadPNGFromFile(png.c_str(), nullptr, 0));
+  for (const tagLumPoint& at : spots) {
+    const uint32_t under = panel->GetPixel(at.x, at.y), seen = shown.GetPixel(at.x, at.y);
+    ASSERT_EQ(0xFFu, under >> 24) << "an opaque panel pixel at " << at.x << "," << at.y;
+    // Half-transparent black over an opaque pixel: each channel keeps (255 - 128) / 255 of itself.
+    for (int shift : {0, 8, 16}) {
+      const int channel = int(under >> shift & 0xFF), dimmed = (channel * 127 + 127) / 255;
+      EXPECT_NEAR(dimmed, int(seen >> shift & 0xFF), 1)
+          << std::hex << "panel " << under << " shown " << seen << std::dec << " at " << at.x << "," << at.y;
+    }
+  }
 }
 
 TEST_F(Dialogs, TheAboutBoxOpensBesideABrowserAndOutlivesIt) {

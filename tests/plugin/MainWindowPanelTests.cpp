@@ -10,6 +10,7 @@
 #include "Source/Common/Layers/PanelKeyboardMap.h"
 #include "framework/CLumCtrlKeyboard.h"
 #include "framework/CLumCtrlWheel.h"
+#include "model/Section.h"
 #include "model/Sound.h"
 #include "model/XEUtils.h"
 #include "tests/plugin/MainWindowFixture.h"
@@ -93,28 +94,54 @@ TEST_F(MainWindowPanel, ChoosingATabShowsItsPageAndPutsTheModeThatPageEdits) {
   }
 }
 
-TEST_F(MainWindowPanel, SelectEditTabPageShowsThePageOfAModeItPutsFirst) {
+TEST_F(MainWindowPanel, SelectEditTabPageShowsThePageOfAModeItPutsFirstAndItsSubPage) {
   struct Case {
     const char* what;
-    int mode, page, guiMode;
+    int mode, page, guiMode, subPage;
   };
   // The multi case shows that the page asked for wins over the first page a mode change brings.
-  const Case cases[] = {{"multi page 2", eModeMulti, 2, 1},
-                        {"combination edit page 5", eModeCombiEdit, 5, 0},
-                        {"global page 4", eModeGlobal, 4, 3},
-                        {"program edit page 6", eModeProgEdit, 6, 2}};
+  const Case cases[] = {{"multi page 2", eModeMulti, 2, 1, -1},
+                        {"combination play page, its tone-adjust tab", eModeCombiPlay, 0, 0, 2},
+                        {"combination edit page 5", eModeCombiEdit, 5, 0, -1},
+                        {"global page 4", eModeGlobal, 4, 3, -1},
+                        {"program edit page 6", eModeProgEdit, 6, 2, -1},
+                        {"program edit page 1, sub-page 3 in the mode already in", eModeProgEdit, 1, 2, 3},
+                        {"program edit page 1 again, its sub-page as it is", eModeProgEdit, 1, 2, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    layer->SelectEditTabPage(c.mode, c.page, -1);
+    auto* page = dynamic_cast<EditTabPageLayerBase*>(layer->GetMainTab(c.guiMode)->GetTabPageLayer(c.page));
+    ASSERT_TRUE(page);
+    const int subPageBefore = page->GetActiveSublevelTabIndex();
+    layer->SelectEditTabPage(c.mode, c.page, c.subPage);
     ASSERT_TRUE(IdleUntil([&] { return sim.Mode() == c.mode && layer->GetGUIMode() == c.guiMode; }))
         << "mode " << int(sim.Mode()) << ", GUI mode " << layer->GetGUIMode();
     EXPECT_TRUE(IdleUntil([&] { return layer->GetMainTab(c.guiMode)->GetActiveIndex() == c.page; }))
         << "page " << layer->GetMainTab(c.guiMode)->GetActiveIndex();
+    EXPECT_EQ(c.subPage == -1 ? subPageBefore : c.subPage, page->GetActiveSublevelTabIndex());
   }
   layer->SelectEditTabPage(5, 1, -1);
   layer->SelectEditTabPage(7, 1, -1);
   editor->OnIdle();
   EXPECT_EQ(eModeProgEdit, synth->GetMode()) << "modes 5 and 7 are refused";
+}
+
+TEST_F(MainWindowPanel, AClickOnTheProgramPlayOverviewOpensTheEditPageAndSubPageItShows) {
+  for (int g = 0; g < 4; ++g)
+    for (int i = 0; i < layer->GetMainTab(g)->GetTabPageCount(); ++i) {
+      auto* page = dynamic_cast<EditTabPageLayerBase*>(layer->GetMainTab(g)->GetTabPageLayer(i));
+      ASSERT_TRUE(page);
+      EXPECT_EQ(static_cast<IEditPageSelector*>(layer), page->GetEditPageSelector()) << "GUI mode " << g << " page " << i;
+    }
+  ASSERT_EQ(eModeProgPlay, synth->GetMode());
+  CLumWindowLayer* play = layer->GetMainTab(2)->GetTabPageLayer(0)->GetPageLayer();
+  ASSERT_TRUE(play->IsVisible());
+  // The right half of LFO 2's box: the LFOs page, its fourth tab.
+  zemra::test::Click(editor, play->GetRect().left + 570 + 90, play->GetRect().top + 67 + 30);
+  ASSERT_TRUE(IdleUntil([&] { return sim.Mode() == eModeProgEdit && layer->GetMainTab(2)->GetActiveIndex() == 5; }))
+      << "mode " << int(sim.Mode()) << ", page " << layer->GetMainTab(2)->GetActiveIndex();
+  auto* lfos = dynamic_cast<EditTabPageLayerBase*>(layer->GetMainTab(2)->GetTabPageLayer(5));
+  ASSERT_TRUE(lfos);
+  EXPECT_EQ(3, lfos->GetActiveSublevelTabIndex());
 }
 
 TEST_F(MainWindowPanel, TheBankMenuSelectsABankAndOffersNoneForMultis) {
@@ -354,6 +381,52 @@ TEST_F(MainWindowPanel, ADoubleProgramBringsTheEasyEditTabsAndASingleOneTheMainO
     return layer->GetProgTab() == Tab(BackgroundLayer::kIdProgTab) && Tab(BackgroundLayer::kIdProgTab)->IsVisible();
   }));
   EXPECT_FALSE(Tab(BackgroundLayer::kIdProgEasyEditTab)->IsVisible());
+}
+
+// Each sub-section of an edit buffer that the panel listens to: a change there makes the panel read the
+// instrument's state again at the next idle tick (a stale arpeggiator switch shows the model's value).
+TEST_F(MainWindowPanel, AChangeInATimbreTrackOscillatorOrToneAdjustSectionRefreshesThePanel) {
+  struct Case {
+    const char* what;
+    int mode, pid;
+  };
+  const Case cases[] = {{"the program's oscillator section", eModeProgEdit, 0},
+                        {"the program's tone adjust", eModeProgPlay, 0x100},
+                        {"combination timbre 1", eModeCombiPlay, 12 << 8},
+                        {"combination timbre 16", eModeCombiPlay, 27 << 8},
+                        {"combination timbre 16's tone adjust", eModeCombiPlay, 43 << 8},
+                        {"multi track 1", eModeMulti, 11 << 8},
+                        {"multi track 16", eModeMulti, 26 << 8},
+                        {"multi track 1's tone adjust", eModeMulti, 43 << 8},
+                        {"multi track 16's tone adjust", eModeMulti, 58 << 8}};
+  CLumControl* arp = layer->GetControlById(BackgroundLayer::kIdArpSwitch, 0);
+  ASSERT_TRUE(arp);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* buffer = dynamic_cast<ISoundSection*>(synth->GetEditBuffer(c.mode));
+    ISection* sub = nullptr;
+    ASSERT_TRUE(buffer && buffer->FindSectionByPID(c.pid, &sub) && sub);
+    ASSERT_NE(static_cast<ISection*>(buffer), sub) << "a section of its own";
+    // A parameter the sub-section itself holds and takes.
+    PARAMDESC desc{};
+    ISection* holder = nullptr;
+    for (unsigned i = 0; sub->GetParamDescByIndex(i, &desc); ++i)
+      if (!(desc.flags & 2) && desc.maxValue > desc.minValue && buffer->FindSectionByPID(desc.pid, &holder) &&
+          holder == sub)
+        break;
+    ASSERT_EQ(sub, holder);
+    editor->OnIdle();
+    ISection* arpSection = nullptr;
+    const int arpId = XEUtils::GetArpeggiatorSWId(synth, &arpSection);
+    ASSERT_TRUE(arpSection && arpId >= 0);
+    const int shown = arpSection->GetParamI(arpId);
+    arp->SetIntValue(1 - shown, false);
+    const int old = sub->GetParamI(desc.pid);
+    sub->PutParamI(desc.pid, old == desc.minValue ? desc.maxValue : desc.minValue);
+    editor->OnIdle();
+    EXPECT_EQ(shown, arp->GetIntValue()) << "parameter " << std::hex << desc.pid;
+    sub->PutParamI(desc.pid, old);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "Source/Common/Layers/MainPages.h"
 #include "Source/Common/FontManager/FontManager.h"
 #include "framework/CLumCtrlCharEditText.h"
+#include "framework/CLumDrawContext.h"
 #include "framework/CLumCtrlTextSwitch.h"
 #include "framework/ResourceManager.h"
 #include "model/RemoteSynthChunk.h"
@@ -62,6 +63,7 @@ TEST_F(MainWindow, TheLcdShowsTheInstrumentsProgramAndFollowsAChangeMadeThere) {
   EXPECT_EQ(1, layer->OnLumCtrlMouseLButtonDoubleClick(name, 0, 0, 0)) << "consumed";
   EXPECT_EQ(0, static_cast<CLumCtrlCharEditText*>(name)->m_bDoubleClickEdits);
 
+  host.Draw();  // the host asks for the picture, as a composited view draws at its next loop
   const std::string png = zemra::test::SaveWindowPNG(editor, "main-window-panel");
   std::printf("main window: %s\n", png.c_str());
 }
@@ -193,6 +195,26 @@ TEST_F(MainWindow, HostAutomationMovesTheRealtimeKnobAtTheNextIdle) {
     if (call.opcode == audioMasterAutomate && call.index == 0) told = true;
   EXPECT_TRUE(told);
   EXPECT_EQ(64, rtc->GetParamI(BackgroundLayer::kRealtimeKnob));
+}
+
+TEST_F(MainWindow, TheKnobLabelsOfEachSetFitTheirPlates) {
+  ISection* rtc = synth->GetRealtimeControl();
+  ASSERT_TRUE(rtc);
+  tagLumBmpFontInfo* font = FontManager::mInstance->GetBmpFontInfo("FontMiniMoji5");
+  ASSERT_TRUE(font && font->image);
+  for (int set : {2, 0}) {  // the ARP and TONE names; USER shows the sound's assignments
+    rtc->PutParamI(BackgroundLayer::kRealtimeSet, set);
+    ASSERT_TRUE(IdleUntil([&] { return layer->GetControlById(BackgroundLayer::kIdRTKnobSet + set, set)->GetIntValue() == 1; }));
+    for (int i = 0; i < 4; ++i) {
+      CLumControl* label = layer->GetControlById(BackgroundLayer::kIdKnobLabel + i, 0);
+      const std::string text = Text(BackgroundLayer::kIdKnobLabel + i);
+      EXPECT_LE(LumGetBmpTextWidth(font, text.c_str()), label->GetRect().right - label->GetRect().left)
+          << "set " << set << ": \"" << text << "\"";
+    }
+  }
+  EXPECT_EQ("RESONANCE", Text(BackgroundLayer::kIdKnobLabel + 1)) << "after the TONE set";
+  host.Draw();
+  std::printf("knob labels: %s\n", zemra::test::SaveWindowPNG(editor, "main-window-knob-labels").c_str());
 }
 
 TEST(MainWindowText, TempoIsShownAndTypedInHundredths) {

@@ -9,9 +9,12 @@
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/Layers/BigBlueBrowserLayer.h"
 #include "Source/Common/Layers/BlueBrowserData.h"
+#include "Source/Common/Layers/SmallBlueBrowserLayer.h"
+#include "Source/Common/Controls/XEDropdownList.h"
 #include "framework/CLumCtrlListItem.h"
 #include "framework/CLumCtrlTextSwitch.h"
 #include "model/Sound.h"
+#include "model/XEUtils.h"
 #include "compat/toolbox/Headless.h"
 #include "synth/RemoteSynthCommands.h"
 #include "tests/plugin/MainWindowFixture.h"
@@ -28,20 +31,13 @@ class FrameLayer : public XELayerBase, public CTabPageLayer::IModalHost {
   bool closeRequested = false;
 };
 
-class TestMenu : public BackgroundLayer::IMenu {
- public:
-  explicit TestMenu(BackgroundLayer* main) : main(main) {}
-  ~TestMenu() override { Close(); }
-  void OnUtilitySwitch() override { ++utilityPresses; }
-  void OnIdle(int) override {
-    if (frame && frame->closeRequested) Close();
-  }
-  void OnModeChanged() override {
-    if (frame) frame->closeRequested = true;
-  }
-  void PostCommand(int, int, int, int) override {}
-  bool OpenBlueBrowser() override {
-    if (frame) return false;
+// A browser on a plain modal frame over the window, with a one-page tab control as the menu makes.
+struct Framed {
+  FrameLayer* frame = nullptr;
+  CTabControl* tab = nullptr;
+  BlueBrowserBase* browser = nullptr;
+
+  void Open(BackgroundLayer* main, BlueBrowserBase* page, const char* background) {
     CLumWindow* window = main->GetParentWindow();
     frame = new FrameLayer();
     frame->Create(0, 0, 810, 600, nullptr, window);
@@ -56,17 +52,14 @@ class TestMenu : public BackgroundLayer::IMenu {
     p.tabImage = ResourceManager::GetInstance()->LoadImage("Tab_BlueBrowser_Browser");
     tab->Create(p, 80172, 0);
     frame->AddControl(tab, true);
-    browser = new BigBlueBrowserLayer(main->GetRemoteSynth(), main->GetBlueBrowserData(), "");
-    browser->Create(CTabPageLayerCreateParam{0, 0, ResourceManager::GetInstance()->LoadImage("Background_BlueBrowser_Large")},
-                    window);
+    browser = page;
+    browser->Create(CTabPageLayerCreateParam{0, 0, ResourceManager::GetInstance()->LoadImage(background)}, window);
     tab->AddTabPageLayer(window, browser);
     browser->DoModal();
     main->GetBlueBrowserData()->AddBrowser(browser);
-    return true;
   }
   void Close() {
     if (!frame) return;
-    main->GetBlueBrowserData()->ClearBrowsers();
     tab->RemoveTabPageLayer(browser);
     browser->Destroy();
     delete browser;
@@ -76,12 +69,49 @@ class TestMenu : public BackgroundLayer::IMenu {
     frame->Destroy();
     delete frame;
     frame = nullptr;
-    main->GetControlById(BackgroundLayer::kIdBrowseSwitch, 0)->SetIntValue(0, true);
   }
+  bool CloseRequested() const { return frame && frame->closeRequested; }
+};
+
+// The utility menu's stand-in: it opens the large browser in a plain modal frame and closes it at idle, as
+// the real menu does, and counts the utility switch's presses. A small browser can be opened beside it.
+class TestMenu : public BackgroundLayer::IMenu {
+ public:
+  explicit TestMenu(BackgroundLayer* main) : main(main) {}
+  ~TestMenu() override { Close(); }
+  void OnUtilitySwitch() override { ++utilityPresses; }
+  void OnIdle(int) override {
+    if (big.CloseRequested() || small.CloseRequested()) Close();
+  }
+  void OnModeChanged() override {
+    for (Framed* f : {&big, &small})
+      if (f->frame) f->frame->closeRequested = true;
+  }
+  void PostCommand(int, int, int, int) override {}
+  bool OpenBlueBrowser() override {
+    if (big.frame) return false;
+    big.Open(main, new BigBlueBrowserLayer(main->GetRemoteSynth(), main->GetBlueBrowserData(), ""),
+             "Background_BlueBrowser_Large");
+    browser = static_cast<BigBlueBrowserLayer*>(big.browser);
+    return true;
+  }
+  SmallBlueBrowserLayer* OpenSmall() {
+    small.Open(main, new SmallBlueBrowserLayer(main->GetRemoteSynth(), main->GetBlueBrowserData(), ""),
+               "Background_BlueBrowser_Small");
+    return static_cast<SmallBlueBrowserLayer*>(small.browser);
+  }
+  void Close() {
+    if (!big.frame && !small.frame) return;
+    main->GetBlueBrowserData()->ClearBrowsers();
+    small.Close();
+    if (big.frame) main->GetControlById(BackgroundLayer::kIdBrowseSwitch, 0)->SetIntValue(0, true);
+    big.Close();
+    browser = nullptr;
+  }
+  SmallBlueBrowserLayer* Small() const { return static_cast<SmallBlueBrowserLayer*>(small.browser); }
 
   BackgroundLayer* main;
-  FrameLayer* frame = nullptr;
-  CTabControl* tab = nullptr;
+  Framed big, small;
   BigBlueBrowserLayer* browser = nullptr;
   int utilityPresses = 0;
 };
@@ -113,22 +143,24 @@ class SoundBrowser : public mainwindowtest::MainWindowTest {
     return menu->browser;
   }
   // A click on the list item of a sound, through the window.
-  void Pick(SSoundIndex s) {
-    CTRZCtrlList* list = menu->browser->GetList();
+  void Pick(SSoundIndex s) { Pick(menu->browser, s); }
+  void Pick(BlueBrowserBase* browser, SSoundIndex s) {
+    CTRZCtrlList* list = browser->GetList();
     for (int i = 0; i < list->GetNumItems(); ++i) {
       if (list->GetItem(i)->m_data1 != s.bank * 256 + s.number) continue;
       list->AutoScroll(i, 0);
       tagLumPoint pt{};
       list->ViewIndexToPoint(&pt, list->IndexToViewIndex(i));
-      const tagLumRect page = menu->browser->GetRect();
+      const tagLumRect page = browser->GetRect();
       zemra::test::Click(editor, page.left + pt.x + 10, page.top + pt.y + 5);
       return;
     }
     ADD_FAILURE() << "no item for " << int(s.bank) << ":" << int(s.number);
   }
-  void ClickControl(CLumControl* c) {
+  void ClickControl(CLumControl* c) { ClickControl(menu->browser, c); }
+  void ClickControl(BlueBrowserBase* browser, CLumControl* c) {
     const tagLumRect& r = c->GetRect();
-    const tagLumRect page = menu->browser->GetRect();
+    const tagLumRect page = browser->GetRect();
     zemra::test::Click(editor, page.left + (r.left + r.right) / 2, page.top + (r.top + r.bottom) / 2);
   }
 
@@ -270,6 +302,81 @@ TEST_F(SoundBrowser, ClicksOnThePanelEndAPreviewButTheKeyboardRowAndTheUtilitySw
   Press(BackgroundLayer::kIdModeSwitch + 3, 3);
   ASSERT_TRUE(IdleUntil([&] { return layer->GetGUIMode() == 3; }));
   EXPECT_EQ(nullptr, Open()) << "no browser in global mode";
+}
+
+TEST_F(SoundBrowser, TheSmallBrowsersListsFilterAndAuditionWithTheLargeOne) {
+  const SSoundIndex before = InstrumentSound();
+  BigBlueBrowserLayer* big = Open();
+  ASSERT_TRUE(big);
+  SmallBlueBrowserLayer* small = menu->OpenSmall();
+  ASSERT_TRUE(small->GetCategoryList() && small->GetBankList());
+  IBankList* banks = synth->GetAllSounds(eModeProgPlay);
+  const int all = big->GetList()->GetNumItems();
+  EXPECT_EQ(all, small->GetList()->GetNumItems());
+  EXPECT_EQ(all - SmallBlueBrowserLayer::kRows, small->GetControlById(BlueBrowserBase::kIdScrollBar, 0)->GetMaxIntValue())
+      << "one column scrolled by rows";
+  EXPECT_EQ(1 + 18, small->GetCategoryList()->GetItemCount());
+  EXPECT_EQ(1 + int(banks->GetCount()), small->GetBankList()->GetItemCount());
+  EXPECT_EQ(-1, small->GetBankList()->GetIntValue());
+  std::string caption;
+  ASSERT_TRUE(small->GetBankList()->GetItemText(caption, 0));
+  EXPECT_EQ("ALL", caption);
+
+  // A bank chosen in the small browser's list filters both browsers, and the large one lights its switch.
+  zemra::test::ScriptedModals modals;
+  const std::string bankC = BlueBrowserBase::Trimmed(banks->GetAt(2)->GetName());
+  compat::headless::ExpectPopupItem(bankC);
+  ClickControl(small, small->GetBankList());
+  ASSERT_TRUE(IdleUntil([&] { return small->GetList()->GetNumItems() == 128 && big->GetList()->GetNumItems() == 128; }))
+      << small->GetList()->GetNumItems() << " / " << big->GetList()->GetNumItems();
+  for (int i = 0; i < 128; ++i) ASSERT_EQ(2, small->GetList()->GetItem(i)->m_data1 / 256) << i;
+  EXPECT_EQ(2, small->GetBankList()->GetIntValue());
+  EXPECT_EQ(1, big->GetBankSwitch(3)->GetIntValue());
+
+  // A pick in the small list auditions it and shows selected in both.
+  Pick(small, {2, 40});
+  ASSERT_TRUE(InstrumentHas({2, 40}));
+  for (BlueBrowserBase* b : {static_cast<BlueBrowserBase*>(small), static_cast<BlueBrowserBase*>(big)}) {
+    ASSERT_TRUE(b->GetList()->GetSelectedItem());
+    EXPECT_EQ(2 * 256 + 40, b->GetList()->GetSelectedItem()->m_data1);
+  }
+
+  // Another bank from the list keeps the auditioned sound (the large browser's switches forget it).
+  const std::string bankE = BlueBrowserBase::Trimmed(banks->GetAt(4)->GetName());
+  compat::headless::ExpectPopupItem(bankE);
+  ClickControl(small, small->GetBankList());
+  EXPECT_EQ(40, layer->GetBlueBrowserData()->auditionSound.number);
+  ASSERT_TRUE(IdleUntil([&] { return small->GetList()->GetNumItems() == 128 && small->GetList()->GetItem(0)->m_data1 / 256 == 4; }));
+
+  // A category from the list: only its programs of bank E.
+  std::string category;
+  XEUtils::GetCategoryName(category, synth, eModeProgPlay, 0, true);
+  compat::headless::ExpectPopupItem(BlueBrowserBase::Trimmed(category));
+  ClickControl(small, small->GetCategoryList());
+  int expected = 0;
+  for (unsigned n = 0; n < banks->GetAt(4)->GetCount(); ++n)
+    expected += BlueBrowserBase::GetCategory(eModeProgPlay, banks->GetAt(4)->GetAt(n)) == 0;
+  ASSERT_LT(expected, 128);
+  EXPECT_TRUE(IdleUntil([&] { return small->GetList()->GetNumItems() == expected; })) << small->GetList()->GetNumItems();
+  EXPECT_EQ(1, big->GetCategorySwitch(1)->GetIntValue());
+
+  ClickControl(small, small->GetControlById(BlueBrowserBase::kIdCancel, 0));
+  EXPECT_TRUE(InstrumentHas(before)) << "Cancel in the small browser brings back the sound before";
+  EXPECT_TRUE(IdleUntil([&] { return menu->Small() == nullptr; }));
+
+  // In multi mode there are no categories and one bank: both lists offer only "ALL" and are disabled.
+  Press(BackgroundLayer::kIdModeSwitch + 1, 1);
+  ASSERT_TRUE(IdleUntil([&] { return synth->GetMode() == eModeMulti && menu->browser == nullptr; }));
+  small = menu->OpenSmall();
+  for (XEDropdownList* list : {small->GetCategoryList(), small->GetBankList()}) {
+    EXPECT_EQ(1, list->GetItemCount());
+    EXPECT_FALSE(list->IsEnabled());
+  }
+  EXPECT_EQ(128, small->GetList()->GetNumItems());
+  editor->OnIdle();
+  host.Draw();
+  const std::string png = zemra::test::SaveWindowPNG(editor, "small-sound-browser");
+  std::printf("small browser: %s\n", png.c_str());
 }
 
 }  // namespace

@@ -193,6 +193,18 @@ std::vector<Q52230::ISection*> BackgroundLayer::WatchedSections() const {
     if (ISection* s = m_pSynth->GetEditBuffer(mode)) out.push_back(s);
   if (ISection* s = m_pSynth->GetRealtimeControl()) out.push_back(s);
   if (ISection* s = m_pSynth->GetGlobal()) out.push_back(s);
+  // Sub-sections tell only their own sinks: the program's oscillators and tone adjust, the combination's
+  // timbres and tone adjusts, the multi's tracks and tone adjusts.
+  const auto sub = [&](int mode, int pid) {
+    auto* buffer = dynamic_cast<Q52230::ISoundSection*>(m_pSynth->GetEditBuffer(mode));
+    ISection* found = nullptr;
+    if (buffer && buffer->FindSectionByPID(pid, &found) && found) out.push_back(found);
+  };
+  sub(3, 0);
+  sub(2, 0x100);
+  for (int k = 12; k <= 43; ++k) sub(0, k << 8);
+  for (int k = 11; k <= 26; ++k) sub(4, k << 8);
+  for (int k = 43; k <= 58; ++k) sub(4, k << 8);
   return out;
 }
 
@@ -440,6 +452,7 @@ CTabControl* BackgroundLayer::CreateMainTab(int id, int row) {
   CLumBmp* background = LoadImage(row == 4 ? "Background_EasyEdit" : "Background_MainTab_Large");
   for (int i = 0; i < kMainTabInfo[row].pages; ++i) {
     EditTabPageLayerBase* page = MakePage(row, i, m_pSynth);
+    page->SetEditPageSelector(this);
     page->Create(CTabPageLayerCreateParam{0, 0, background}, GetParentWindow());
     tab->AddTabPageLayer(GetParentWindow(), page);
     if (row == 3) {

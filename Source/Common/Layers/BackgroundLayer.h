@@ -3,11 +3,14 @@
 // fills the editor window. It shows the instrument's state at its idle tick, from the synth model's queued
 // notifications, and puts what the user does on the panel through the synth model.
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Source/Common/Layers/CTabPageLayer.h"
+#include "Source/Common/Layers/EditTabPageLayerBase.h"
 #include "Source/Common/Layers/XESynthLayer.h"
 #include "framework/LumLock.h"
 #include "framework/Parameter.h"
@@ -71,13 +74,22 @@ class EasyEditDispTimer : public PanelTimer {
  public:
   explicit EasyEditDispTimer(int displayMs) : displayMs(displayMs) {}
   ~EasyEditDispTimer() override { Stop(); }
-  void ResetTicks() { ticks = 0; }
+  // A value shown now: the count starts again, and a restore already due for an older one is dropped.
+  void ResetTicks() {
+    std::lock_guard<std::mutex> hold(lock);
+    ticks = 0;
+    restoreDue = false;
+  }
   // True once the display time has passed since the last reset (taken by the idle tick).
-  bool TakeRestoreDue() { return restoreDue.exchange(false); }
+  bool TakeRestoreDue() {
+    std::lock_guard<std::mutex> hold(lock);
+    return std::exchange(restoreDue, false);
+  }
 
  protected:
   int Period() const override { return displayMs / 10; }
   void Tick() override {
+    std::lock_guard<std::mutex> hold(lock);
     if (++ticks * (displayMs / 10) >= displayMs) {
       ticks = 0;
       restoreDue = true;
@@ -86,12 +98,13 @@ class EasyEditDispTimer : public PanelTimer {
 
  private:
   const int displayMs;
-  std::atomic<int> ticks{0};
-  std::atomic<bool> restoreDue{false};
+  std::mutex lock;
+  int ticks = 0;
+  bool restoreDue = false;
 };
 
 class BackgroundLayer : public XESynthLayer, public IMIDIReceiver, public CParamListener,
-                        public CTabPageLayer::IBrowserRequests {
+                        public CTabPageLayer::IBrowserRequests, public IEditPageSelector {
  public:
   enum ControlId {
     kIdModeSwitch = 80128,  // + GUI mode
@@ -188,7 +201,7 @@ class BackgroundLayer : public XESynthLayer, public IMIDIReceiver, public CParam
   void OnModeChanged();
   // Shows `page` of the tab control of instrument mode `mode` (putting that mode first when needed) and
   // sub-page `subPage` of it (-1: as it is). Modes 5 and above 6 are refused.
-  void SelectEditTabPage(int mode, int page, int subPage);
+  void SelectEditTabPage(int mode, int page, int subPage) override;
   // 1: the easy-edit tab set takes the program modes' place; any other value the main program tab set.
   void OnProgramModeChanged(int programMode);
   void OnBankSwitch(CLumControl* bankControl);

@@ -18,11 +18,6 @@
 namespace {
 constexpr uint32_t kLabelColour = 0xFF6178C2u, kCaptionColour = 0xFF000000u;
 
-std::string Trimmed(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
-
 int HalfHeight(const char* image) {
   ResourceManager* r = ResourceManager::GetInstance();
   CLumBmp* bmp = r ? r->LoadImage(image) : nullptr;
@@ -45,15 +40,8 @@ BigBlueBrowserLayer::BigBlueBrowserLayer(IRemoteSynth* synth, BlueBrowserData* d
 int BigBlueBrowserLayer::OnCreate() {
   XEControlCreater make;
   make.m_pBackImage = GetBackground();
-  const auto add = [&](CLumControl* c) {
-    if (!c) return c;
-    AddControl(c, true);
-    c->m_pListener = this;
-    c->Show(false);
-    return c;
-  };
-  add(make.CreateStaticText(13, 19, 100, 12, "CATEGORY", "FontGeneva10", kLabelColour, 0, 0, 0, GetBackground()));
-  add(make.CreateStaticText(123, 19, 100, 12, "BANK", "FontGeneva10", kLabelColour, 0, 0, 0, GetBackground()));
+  const auto add = [this](CLumControl* c) { return AddOwn(c); };
+  CreateFilterCaptions(make);
   const int categoryPitch = HalfHeight("Switch_Blue_106X17") - 1;
   for (int i = 0; i < kCategorySwitches; ++i) {
     CLumCtrlTextSwitch* s = make.CreateTextSwitch(10, 30 + i * categoryPitch, "Switch_Blue_106X17", 2, kCaptionColour,

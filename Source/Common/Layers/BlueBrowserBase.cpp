@@ -280,6 +280,25 @@ int BlueBrowserBase::PreMouseLButtonDown(CLumMouse* mouse, int x, int y, int mod
   return XELayerBase::PreMouseLButtonDown(mouse, x, y, modifiers);
 }
 
+CLumControl* BlueBrowserBase::AddOwn(CLumControl* control) {
+  if (!control) return control;
+  AddControl(control, true);
+  control->m_pListener = this;
+  control->Show(false);
+  return control;
+}
+
+void BlueBrowserBase::CreateFilterCaptions(const XEControlCreater& make) {
+  constexpr uint32_t kCaptionColour = 0xFF6178C2u;
+  AddOwn(make.CreateStaticText(13, 19, 100, 12, "CATEGORY", "FontGeneva10", kCaptionColour, 0, 0, 0, GetBackground()));
+  AddOwn(make.CreateStaticText(123, 19, 100, 12, "BANK", "FontGeneva10", kCaptionColour, 0, 0, 0, GetBackground()));
+}
+
+std::string BlueBrowserBase::Trimmed(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
 void BlueBrowserBase::CreateOKSwitch() {
   XEControlCreater creater;
   creater.m_pBackImage = GetBackground();

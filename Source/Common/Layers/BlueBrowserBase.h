@@ -49,6 +49,8 @@ class BlueBrowserBase : public CTabPageLayer {
 
   // The category of a stored sound (0..17, from its record's byte; -1 outside programs and combinations).
   static int GetCategory(int mode, const Q52230::ISound* sound, int* subCategory = nullptr);
+  // Names as the model gives them, without their trailing blanks.
+  static std::string Trimmed(std::string s);
   CTRZCtrlList* GetList() const { return mList; }
   BlueBrowserData* GetData() const { return mData; }
 
@@ -58,6 +60,10 @@ class BlueBrowserBase : public CTabPageLayer {
   // The item whose key is `key` selected and scrolled into view; false when no item has it.
   bool SelectKey(int key);
   void EnableAll(bool on);
+  // A control of the browser: added, reporting to the page, shown. Null stays null.
+  CLumControl* AddOwn(CLumControl* control);
+  // The "CATEGORY" and "BANK" captions above the filters, on `make` over the page's background.
+  void CreateFilterCaptions(const class XEControlCreater& make);
 
   bool mUpdateRequested = false;
   int mRows, mColumns;

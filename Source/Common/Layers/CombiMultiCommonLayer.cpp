@@ -212,14 +212,6 @@ void CombiCommonLayer::OnSectionParamChanged(ISection* section, int paramId) {
   UpdateDrTrkZone();
 }
 
-void CombiCommonLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
-  AppendMenuHead(list);
-  list.push_back(MenuSeparator());
-  list.push_back(MenuItem(1030));
-  list.push_back(MenuItem(1039));
-  AppendMenuTail(list);
-}
-
 // ---- multi ----------------------------------------------------------------------------------------------------
 
 MultiCommonLayer::MultiCommonLayer(IRemoteSynth* synth) : CombiMultiCommonLayer(synth, Q52230::eModeMulti, false) {}
@@ -254,11 +246,4 @@ void MultiCommonLayer::OnRemoteSynthBankListChanged(IRemoteSynth* synth, Q52230:
                                                     const Q52230::SSoundIndex& sound) {
   UpdateControlStatus();
   EditTabPageLayerBase::OnRemoteSynthBankListChanged(synth, mode, sound);
-}
-
-void MultiCommonLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
-  AppendMenuHead(list);
-  list.push_back(MenuItem(1037));
-  list.push_back(MenuItem(1039));
-  AppendMenuTail(list);
 }

@@ -45,7 +45,6 @@ class CombiCommonLayer : public CombiMultiCommonLayer {
   explicit CombiCommonLayer(IRemoteSynth* synth);
   int GetParamId(int kind, int, int) const override;
   void OnSectionParamChanged(ISection* section, int paramId) override;
-  void GetMenuItemInfoList(std::list<MenuItemInfo>& list) override;
 };
 
 class MultiCommonLayer : public CombiMultiCommonLayer {
@@ -59,5 +58,4 @@ class MultiCommonLayer : public CombiMultiCommonLayer {
   void OnRemoteSynthCurSoundChanged(IRemoteSynth* synth, const Q52230::SSoundIndex& sound) override;
   void OnRemoteSynthBankListChanged(IRemoteSynth* synth, Q52230::eMode mode, const Q52230::SSoundIndex& sound) override;
   void UpdateControlStatus() override { UpdateDrTrkZone(); }
-  void GetMenuItemInfoList(std::list<MenuItemInfo>& list) override;
 };

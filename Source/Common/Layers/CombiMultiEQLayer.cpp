@@ -68,19 +68,6 @@ CombiEQLayer::CombiEQLayer(IRemoteSynth* synth) : CombiMultiEQLayer(synth, Q5223
 
 int CombiEQLayer::GetParamId(int kind, int track) const { return EQParamId(kind, track, 0x0C00); }
 
-void CombiEQLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
-  AppendMenuHead(list);
-  list.push_back(MenuItem(1038));
-  AppendMenuTail(list);
-}
-
 MultiEQLayer::MultiEQLayer(IRemoteSynth* synth) : CombiMultiEQLayer(synth, Q52230::eModeMulti, true) {}
 
 int MultiEQLayer::GetParamId(int kind, int track) const { return EQParamId(kind, track, 0x0B00); }
-
-void MultiEQLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
-  AppendMenuHead(list);
-  list.push_back(MenuItem(1037));
-  list.push_back(MenuItem(1038));
-  AppendMenuTail(list);
-}

@@ -21,12 +21,10 @@ class CombiEQLayer : public CombiMultiEQLayer {
  public:
   explicit CombiEQLayer(IRemoteSynth* synth);
   int GetParamId(int kind, int track) const override;
-  void GetMenuItemInfoList(std::list<MenuItemInfo>& list) override;
 };
 
 class MultiEQLayer : public CombiMultiEQLayer {
  public:
   explicit MultiEQLayer(IRemoteSynth* synth);
   int GetParamId(int kind, int track) const override;
-  void GetMenuItemInfoList(std::list<MenuItemInfo>& list) override;
 };

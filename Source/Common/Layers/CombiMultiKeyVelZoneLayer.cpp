@@ -294,16 +294,5 @@ void CombiMultiKeyVelZoneLayer::OnNoteInput(unsigned char status, unsigned char 
 CombiKeyVelZoneLayer::CombiKeyVelZoneLayer(IRemoteSynth* synth)
     : CombiMultiKeyVelZoneLayer(synth, Q52230::eModeCombiPlay, false) {}
 
-void CombiKeyVelZoneLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
-  AppendMenuHead(list);
-  AppendMenuTail(list);
-}
-
 MultiKeyVelZoneLayer::MultiKeyVelZoneLayer(IRemoteSynth* synth)
     : CombiMultiKeyVelZoneLayer(synth, Q52230::eModeMulti, true) {}
-
-void MultiKeyVelZoneLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
-  AppendMenuHead(list);
-  list.push_back(MenuItem(1037));
-  AppendMenuTail(list);
-}

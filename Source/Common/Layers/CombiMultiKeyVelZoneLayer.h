@@ -58,12 +58,10 @@ class CombiKeyVelZoneLayer : public CombiMultiKeyVelZoneLayer {
  public:
   explicit CombiKeyVelZoneLayer(IRemoteSynth* synth);
   int GetParamIdBase(int track) const override { return (track + 12) << 8; }
-  void GetMenuItemInfoList(std::list<MenuItemInfo>& list) override;
 };
 
 class MultiKeyVelZoneLayer : public CombiMultiKeyVelZoneLayer {
  public:
   explicit MultiKeyVelZoneLayer(IRemoteSynth* synth);
   int GetParamIdBase(int track) const override { return (track + 11) << 8; }
-  void GetMenuItemInfoList(std::list<MenuItemInfo>& list) override;
 };

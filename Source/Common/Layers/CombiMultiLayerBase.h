@@ -4,7 +4,8 @@
 // selection by a click on an indicator (which makes the track the instrument's current track in a multi),
 // the active track group following the multi's current track, and one refresh hook, UpdateControlStatus,
 // that every event able to change the controls' availability ends in. A logic class per page kind holds the
-// page; two thin leaves fix the mode, the track-select flag, the id mapping and the utility menu.
+// page; two thin leaves fix the mode, the track-select flag and the id mapping (the utility menus are
+// listed with every page's in PageMenus.cpp).
 #include <list>
 #include <vector>
 
@@ -43,12 +44,6 @@ class CombiMultiLayerBase : public EditTabPageLayerBase, public IMIDIReceiver {
   void OnRemoteSynthBankListChanged(IRemoteSynth* synth, Q52230::eMode mode, const Q52230::SSoundIndex& sound) override;
   int OnCreate() override;
   int OnDestroy() override;
-
-  // The utility menu's entries of the page's mode around the page's own.
-  void AppendMenuHead(std::list<MenuItemInfo>& list) const;
-  void AppendMenuTail(std::list<MenuItemInfo>& list) const;
-  static MenuItemInfo MenuItem(int id);
-  static MenuItemInfo MenuSeparator() { return {0, 0, "-"}; }
 
   bool IsMulti() const { return GetTargetMode() == Q52230::eModeMulti; }
   // A bound control added to the page: listener, shown, linked in the page's mode and synchronised.

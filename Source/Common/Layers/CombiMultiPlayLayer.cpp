@@ -104,25 +104,12 @@ int BackgroundClick(CombiMultiLayerBase& page, int x, int y, int playMode, int e
     if (x < g->m_x || x > g->m_x + g->m_width || y < g->m_y || y > g->m_y + g->m_height) continue;
     int target = 0, sub = 0;
     if (!combimultiplay::EditPageOfClick(g->m_iId, y - g->m_y, &target, &sub)) break;
-    if (auto* main = dynamic_cast<IEditPageSelector*>(page.FindMainWindow()))
+    if (IEditPageSelector* main = page.GetEditPageSelector())
       main->SelectEditTabPage(target == 0 ? playMode : editMode, target, sub);
     break;
   }
   page.ReleaseFocus(nullptr);
   return 1;
-}
-
-void PlayMenu(const CombiMultiLayerBase& page, const std::vector<int>& own, std::list<MenuItemInfo>& list) {
-  page.AppendMenuHead(list);
-  list.push_back(CombiMultiLayerBase::MenuSeparator());
-  for (int id : own) list.push_back(CombiMultiLayerBase::MenuItem(id));
-  const int tab = page.GetSublevelTab() ? page.GetSublevelTab()->GetActiveIndex() : 0;
-  if (tab == 1) list.push_back(CombiMultiLayerBase::MenuItem(1038));
-  if (tab == 2) {
-    list.push_back(CombiMultiLayerBase::MenuItem(1040));
-    list.push_back(CombiMultiLayerBase::MenuItem(1041));
-  }
-  page.AppendMenuTail(list);
 }
 
 // The effect block's ids: insert, master and total effect of the mode.
@@ -181,8 +168,6 @@ void CombiPlayLayer::OnLumCtrlIntValueChanged(CLumControl* control, int value) {
   XESynthLayer::OnLumCtrlIntValueChanged(control, value);
 }
 
-void CombiPlayLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) { PlayMenu(*this, {1030, 1047}, list); }
-
 // ---- multi ----------------------------------------------------------------------------------------------------
 
 MultiPlayLayer::MultiPlayLayer(IRemoteSynth* synth) : CombiMultiLayerBase(synth, Q52230::eModeMulti, true) {}
@@ -204,8 +189,4 @@ int MultiPlayLayer::OnLumMouseLButtonDown(CLumMouse*, int x, int y, int) {
 
 void MultiPlayLayer::OnLumCtrlIntValueChanged(CLumControl* control, int value) {
   XESynthLayer::OnLumCtrlIntValueChanged(control, value);
-}
-
-void MultiPlayLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
-  PlayMenu(*this, {1045, 1042, 1037, 1047, 1046}, list);
 }

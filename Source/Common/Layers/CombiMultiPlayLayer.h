@@ -20,7 +20,6 @@ class CombiPlayLayer : public CombiMultiLayerBase {
   int OnCreate() override;
   int OnLumMouseLButtonDown(CLumMouse* mouse, int x, int y, int modifiers) override;
   void OnLumCtrlIntValueChanged(CLumControl* control, int value) override;
-  void GetMenuItemInfoList(std::list<MenuItemInfo>& list) override;
 };
 
 class MultiPlayLayer : public CombiMultiLayerBase {
@@ -30,7 +29,6 @@ class MultiPlayLayer : public CombiMultiLayerBase {
   int OnCreate() override;
   int OnLumMouseLButtonDown(CLumMouse* mouse, int x, int y, int modifiers) override;
   void OnLumCtrlIntValueChanged(CLumControl* control, int value) override;
-  void GetMenuItemInfoList(std::list<MenuItemInfo>& list) override;
 };
 
 namespace combimultiplay {

@@ -12,6 +12,13 @@
 class XEControlContainer;
 class XEControlCreater;
 
+// The main window as the pages see it when a click asks for an edit page and its sub-level tab in a mode.
+class IEditPageSelector {
+ public:
+  virtual ~IEditPageSelector() = default;
+  virtual void SelectEditTabPage(int mode, int page, int sublevelTab) = 0;
+};
+
 class EditTabPageLayerBase : public CTabPageLayer {
  public:
   EditTabPageLayerBase(IRemoteSynth* synth, Q52230::eMode mode);
@@ -33,6 +40,10 @@ class EditTabPageLayerBase : public CTabPageLayer {
   void OnRefresh() override;
   int OnLumCtrlMouseLButtonDown(CLumControl* control, int x, int y, int modifiers) override;
 
+  // Where the page's requests for another edit page go (the main window gives itself); null: nowhere.
+  void SetEditPageSelector(IEditPageSelector* selector) { m_selector = selector; }
+  IEditPageSelector* GetEditPageSelector() const { return m_selector; }
+
  protected:
   // A framed box drawn under its controls at a refresh (the page owns it); `creater` is set to place controls
   // inside it: box-relative positions, the box's image behind them.
@@ -44,6 +55,8 @@ class EditTabPageLayerBase : public CTabPageLayer {
 
  private:
   bool MakeSublevelTab(const struct stTabControlCreateParam& param);
+
+  IEditPageSelector* m_selector = nullptr;
 };
 
 class TrackShiftedEditTabPageLayer : public EditTabPageLayerBase {

@@ -87,11 +87,6 @@ int ProgAMSMixKTrkLayer::GetCurEditOSC() {
   return tab == 0 ? 1 : tab == 1 ? 2 : 0;
 }
 
-void ProgAMSMixKTrkLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
-  list.push_back({1000, 0, "Write Program..."});
-  AppendProgMenuTail(list);
-}
-
 // ---- the mixers' tab pages ---------------------------------------------------------------------------------
 
 const char* CProgAMSMixerTabPageLayer::TitleOfType(int type) {

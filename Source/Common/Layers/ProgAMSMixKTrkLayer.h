@@ -13,7 +13,6 @@ class ProgAMSMixKTrkLayer : public ProgEditLayer {
 
   int OnCreate() override;
   void OnLumCtrlIntValueChanged(CLumControl* control, int value) override;
-  void GetMenuItemInfoList(std::list<MenuItemInfo>& list) override;
   int GetCurEditOSC() override;
   void UpdateControlStatus() override;
   void OnSectionParamChanged(ISection* section, int paramId) override;

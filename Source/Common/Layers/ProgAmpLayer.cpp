@@ -92,9 +92,3 @@ int ProgAmpLayer::GetCurEditOSC() {
   const int tab = GetActiveSublevelTabIndex();
   return tab >= 0 && tab <= 2 ? 1 : tab >= 3 && tab <= 5 ? 2 : 0;
 }
-
-void ProgAmpLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
-  AppendOscillatorMenuHead(list);
-  list.push_back({1003, 0, "Copy EG..."});
-  AppendProgMenuTail(list);
-}

@@ -14,7 +14,6 @@ class ProgAmpLayer : public ProgEditLayer {
   explicit ProgAmpLayer(IRemoteSynth* synth);
 
   int OnCreate() override;
-  void GetMenuItemInfoList(std::list<MenuItemInfo>& list) override;
   int GetCurEditOSC() override;
   void UpdateControlStatus() override;
   void OnSectionParamChanged(ISection* section, int paramId) override;

@@ -196,14 +196,6 @@ void ProgBasicLayer::UpdateDrTrkZone() {
     GetParamValue(Q52230::eModeProgPlay, kDrumTrackTriggerMode) != 0 ? bar->Enable(true) : bar->Disable(true);
 }
 
-void ProgBasicLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
-  AppendOscillatorMenuHead(list);
-  const int tab = GetActiveSublevelTabIndex();
-  if (tab == 4) list.push_back({1039, 0, "Copy Drum Track..."});
-  if (tab == 3) list.push_back({1038, 0, "Copy Arpeggiator..."});
-  AppendProgMenuTail(list);
-}
-
 // ---- the drum-track sub-page ---------------------------------------------------------------------------------
 
 CProgBasicDrumTrackTabPageLayer::CProgBasicDrumTrackTabPageLayer(IRemoteSynth* synth, std::string caption)

@@ -27,7 +27,6 @@ class ProgBasicLayer : public ProgEditLayer {
   void OnLumCtrlPtrValueChanged(CLumControl* control, void* pointer) override;
   void OnIdleSectionParamChanged(ISection* section, int paramId) override;
   void OnPostSynchronizeControlWithParam(CLumControl* control, ISection* section, int paramId) override;
-  void GetMenuItemInfoList(std::list<MenuItemInfo>& list) override;
   void UpdateControlStatus() override;
 
   // A key parameter's new value, kept on its side of the row's other key, written in its own mode.

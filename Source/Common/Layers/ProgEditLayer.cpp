@@ -73,34 +73,6 @@ void ProgEditLayer::ApplyKeyValueChange(std::initializer_list<KeyTriple> triples
   }
 }
 
-void ProgEditLayer::AppendOscillatorMenuHead(std::list<MenuItemInfo>& list) {
-  list.push_back({1000, 0, "Write Program..."});
-  list.push_back({1001, 0, "Copy Oscillator..."});
-  list.push_back({1002, 0, "Swap Oscillator..."});
-}
-
-void ProgEditLayer::AppendProgMenuTail(std::list<MenuItemInfo>& list) {
-  static const MenuItemInfo kTail[] = {
-      Separator(),
-      {1007, 0, "Load..."},
-      {1008, 0, "Save..."},
-      Separator(),
-      {1009, 0, "Import..."},
-      {1010, 0, "Export..."},
-      Separator(),
-      {1011, 0, "Receive All..."},
-      {1012, 0, "Transmit All..."},
-      {1013, 0, "Receive All Prog..."},
-      {1014, 0, "Transmit All Prog..."},
-      // The bank pair before the current-program pair: the ids do not ascend here.
-      {1017, 0, "Receive Current Prog Bank..."},
-      {1018, 0, "Transmit Current Prog Bank..."},
-      {1015, 0, "Receive Current Prog..."},
-      {1016, 0, "Transmit Current Prog..."},
-  };
-  list.insert(list.end(), std::begin(kTail), std::end(kTail));
-}
-
 bool ProgEditLayer::CreateSublevelTabOfForms(const std::string& image, int y, int tabWidth,
                                              const std::string& background,
                                              std::initializer_list<SublevelForm> forms) {

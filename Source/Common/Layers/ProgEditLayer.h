@@ -46,12 +46,6 @@ class ProgEditLayer : public TrackShiftedEditTabPageLayer {
   // back when it differs (the second notice then finds the triple in order). Other ids: nothing.
   void ApplyKeyValueChange(std::initializer_list<KeyTriple> triples, int paramId, int value);
 
-  // "Write Program...", "Copy Oscillator...", "Swap Oscillator...": the head of the oscillator pages' menus.
-  static void AppendOscillatorMenuHead(std::list<MenuItemInfo>& list);
-  // The utility-menu tail of the program pages: load, save, import, export and the transfers.
-  static void AppendProgMenuTail(std::list<MenuItemInfo>& list);
-  static MenuItemInfo Separator() { return {-1, 0, ""}; }
-
  protected:
   struct SublevelForm {
     int formId;

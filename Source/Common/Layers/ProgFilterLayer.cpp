@@ -214,11 +214,3 @@ int ProgFilterLayer::GetCurEditOSC() {
   if (!m_pSublevelTab) return 1;
   return GetActiveSublevelTabIndex() > 3 ? 2 : 1;
 }
-
-void ProgFilterLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
-  list.push_back({1000, 0, "Write Program..."});
-  list.push_back({1001, 0, "Copy Oscillator..."});
-  list.push_back({1002, 0, "Swap Oscillator..."});
-  list.push_back({1003, 0, "Copy EG..."});
-  AppendProgMenuTail(list);
-}

@@ -17,7 +17,6 @@ class ProgFilterLayer : public ProgEditLayer {
   int OnCreate() override;
   int GetCurEditOSC() override;
   void UpdateControlStatus() override;
-  void GetMenuItemInfoList(std::list<MenuItemInfo>& list) override;
   void OnLumCtrlIntValueChanged(CLumControl* control, int value) override;
   void OnLumCtrlPtrValueChanged(CLumControl* control, void* value) override;
   void OnPostDrawBackground(CLumDrawContext* ctx) override;

@@ -135,10 +135,3 @@ void ProgInsertFXLayer::OnRemoteSynthCurSoundChanged(IRemoteSynth* synth, const 
     if (m_pEffects[k]) m_pEffects[k]->OnEffectTypeChanged(GetParamValue(GetTargetMode(), kTypeId + k));
   TrackShiftedEditTabPageLayer::OnRemoteSynthCurSoundChanged(synth, sound);
 }
-
-void ProgInsertFXLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
-  list.push_back({1000, 0, "Write Program..."});
-  list.push_back({1031, 0, "Copy Insert Effect..."});
-  list.push_back({1032, 0, "Swap Insert Effect..."});
-  ProgEditLayer::AppendProgMenuTail(list);
-}

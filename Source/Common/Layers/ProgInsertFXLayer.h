@@ -22,7 +22,6 @@ class ProgInsertFXLayer : public TrackShiftedEditTabPageLayer {
   int OnCreate() override;
   void OnPostDrawBackground(CLumDrawContext*) override {}
   void OnIdleSectionReinitialized(ISection* section) override;
-  void GetMenuItemInfoList(std::list<MenuItemInfo>& list) override;
   void OnSectionParamChanged(ISection* section, int paramId) override;
   void OnRemoteSynthCurSoundChanged(IRemoteSynth* synth, const Q52230::SSoundIndex& sound) override;
   virtual void UpdateControlStatus();

@@ -135,11 +135,3 @@ int ProgLFOsLayer::GetCurEditOSC() {
   const int tab = GetActiveSublevelTabIndex();
   return tab == 0 || tab == 1 ? 1 : tab == 2 || tab == 3 ? 2 : 0;
 }
-
-void ProgLFOsLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
-  list.push_back({1000, 0, "Write Program..."});
-  list.push_back({1004, 0, "Copy LFO..."});
-  list.push_back({1005, 0, "Swap LFO 1&2 of OSC1..."});
-  list.push_back({1006, 0, "Swap LFO 1&2 of OSC2..."});
-  AppendProgMenuTail(list);
-}

@@ -33,7 +33,6 @@ class ProgLFOsLayer : public ProgEditLayer {
   void OnIdleRemoteSynthAuditionStateChanged(IRemoteSynth* synth, bool running) override;
   void OnIdleSectionReinitialized(ISection* section) override;
   void OnIdleSectionParamChanged(ISection* section, int paramId) override;
-  void GetMenuItemInfoList(std::list<MenuItemInfo>& list) override;
   int GetCurEditOSC() override;
   void UpdateControlStatus() override;
 

@@ -87,10 +87,3 @@ void ProgMasterFXLayer::OnRemoteSynthCurSoundChanged(IRemoteSynth* synth, const 
   RequestRefresh();
   TrackShiftedEditTabPageLayer::OnRemoteSynthCurSoundChanged(synth, sound);
 }
-
-void ProgMasterFXLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
-  list.push_back({1000, 0, "Write Program..."});
-  list.push_back({1033, 0, "Copy MFX/TFX..."});
-  list.push_back({1035, 0, "Swap MFX/TFX..."});
-  ProgEditLayer::AppendProgMenuTail(list);
-}

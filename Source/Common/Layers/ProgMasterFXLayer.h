@@ -19,7 +19,6 @@ class ProgMasterFXLayer : public TrackShiftedEditTabPageLayer {
 
   int OnCreate() override;
   void OnPostDrawBackground(CLumDrawContext* ctx) override;
-  void GetMenuItemInfoList(std::list<MenuItemInfo>& list) override;
   void OnSectionParamChanged(ISection* section, int paramId) override;
   void OnRemoteSynthCurSoundChanged(IRemoteSynth* synth, const Q52230::SSoundIndex& sound) override;
 

@@ -77,9 +77,3 @@ int ProgPitchLayer::GetCurEditOSC() {
     default: return 0;
   }
 }
-
-void ProgPitchLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
-  AppendOscillatorMenuHead(list);
-  list.push_back({1003, 0, "Copy EG..."});
-  AppendProgMenuTail(list);
-}

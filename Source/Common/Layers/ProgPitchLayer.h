@@ -18,7 +18,6 @@ class ProgPitchLayer : public ProgEditLayer {
   explicit ProgPitchLayer(IRemoteSynth* synth);
 
   int OnCreate() override;
-  void GetMenuItemInfoList(std::list<MenuItemInfo>& list) override;
   int GetCurEditOSC() override;
   void UpdateControlStatus() override {}
 

@@ -309,37 +309,12 @@ int ProgPlayLayer::OnLumMouseLButtonDown(CLumMouse*, int x, int y, int) {
       const XEControlContainer* box = GetContainerByIndex(i);
       if (x < box->m_x || x > box->m_x + box->m_width || y < box->m_y || y > box->m_y + box->m_height) continue;
       const Target t = ClickTarget(box->m_iId, x - box->m_x, y - box->m_y);
-      IEditPageSelector* selector = m_selector ? m_selector : dynamic_cast<IEditPageSelector*>(FindMainWindow());
-      if (t.page >= 0 && selector) selector->SelectEditTabPage(kProgEdit, t.page, t.sublevelTab);
+      if (t.page >= 0 && GetEditPageSelector()) GetEditPageSelector()->SelectEditTabPage(kProgEdit, t.page, t.sublevelTab);
       break;
     }
   }
   ReleaseKeyFocus();
   return 1;
-}
-
-void ProgPlayLayer::GetMenuItemInfoList(std::list<MenuItemInfo>& list) {
-  const MenuItemInfo separator{-1, 0, ""};
-  list.push_back({1000, 0, "Write Program..."});
-  list.push_back(separator);
-  switch (GetActiveSublevelTabIndex()) {
-    case 0: list.push_back({1039, 0, "Copy Drum Track..."}), list.push_back(separator); break;
-    case 1: list.push_back({1038, 0, "Copy Arpeggiator..."}), list.push_back(separator); break;
-    case 2:
-      list.push_back({1040, 0, "Copy Tone Adjust..."});
-      list.push_back({1041, 0, "Reset Tone Adjust..."});
-      list.push_back(separator);
-      break;
-    default: break;
-  }
-  static const MenuItemInfo kTail[] = {
-      {1007, 0, "Load..."},        {1008, 0, "Save..."},           {-1, 0, ""},
-      {1009, 0, "Import..."},      {1010, 0, "Export..."},         {-1, 0, ""},
-      {1011, 0, "Receive All..."}, {1012, 0, "Transmit All..."},   {1013, 0, "Receive All Prog..."},
-      {1014, 0, "Transmit All Prog..."}, {1017, 0, "Receive Current Prog Bank..."},
-      {1018, 0, "Transmit Current Prog Bank..."}, {1015, 0, "Receive Current Prog..."},
-      {1016, 0, "Transmit Current Prog..."}};
-  list.insert(list.end(), std::begin(kTail), std::end(kTail));
 }
 
 // ---- the tone-adjust sub-page ------------------------------------------------------------------------------

@@ -9,13 +9,6 @@
 class XEControlContainer;
 class XEControlCreater;
 
-// The main window as the play page's click map sees it: opens an edit page and sub-level tab in a mode.
-class IEditPageSelector {
- public:
-  virtual ~IEditPageSelector() = default;
-  virtual void SelectEditTabPage(int mode, int page, int sublevelTab) = 0;
-};
-
 class CProgToneAdjustTabPageLayer : public CToneAdjustTabPageLayer {
  public:
   static constexpr int kTypeTextId = 0x18000;  // + assign sub-id
@@ -67,13 +60,10 @@ class ProgPlayLayer : public TrackShiftedEditTabPageLayer {
   void OnIdleRemoteSynthAuditionStateChanged(IRemoteSynth* synth, bool running) override;
   void OnIdleSectionReinitialized(ISection* section) override;
   void OnIdleSectionParamChanged(ISection* section, int paramId) override;
-  void GetMenuItemInfoList(std::list<MenuItemInfo>& list) override;
 
   // Refreshes the overview's unbound controls (mode switch, mini graphs, filter-type switches) from the program.
   void UpdateOverViewControls();
   void UpdateTonAdjustSubTab();
-  // Where the click map's requests go; by default the main window found through the tab controls.
-  void SetEditPageSelector(IEditPageSelector* selector) { m_selector = selector; }
   CProgToneAdjustTabPageLayer* GetToneAdjustPage() const { return m_toneAdjust; }
 
  private:
@@ -90,6 +80,5 @@ class ProgPlayLayer : public TrackShiftedEditTabPageLayer {
 
   XEControlContainer* m_filterBoxes[2] = {};
   CProgToneAdjustTabPageLayer* m_toneAdjust = nullptr;
-  IEditPageSelector* m_selector = nullptr;
   bool m_overviewStale = false;
 };
