@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "Source/Common/Controls/XEDropdownList.h"
@@ -334,19 +335,29 @@ TEST_F(GlobalRules, AllDisablesTheOtherSyncSwitchesAndProgOffOnlyItsBanks) {
   auto* page = Build<GlobalSoftwareSetupLayer>("GlobalSoftwareSetupLayer");
   Q52230::ISection* setup = model->GetSetup();
   const auto enabled = [&](unsigned id) { return Control(page, int(id))->IsEnabled() != 0; };
+  // The section tells of its reinitialisation through the main thread's queue: the page follows at an idle tick.
+  const auto settles = [&](const std::function<bool()>& shown) {
+    return compat::PumpEventsUntil(
+        [&] {
+          page->Idle(16);
+          return shown();
+        },
+        60000);
+  };
   setup->PutParamI(int(0x80008100u), 1);
-  Tick(page);
-  for (unsigned id : {0x80008200u, 0x80008300u, 0x80008800u, 0x80009100u, 0x80009500u, 0x8000A100u, 0x8000A300u,
-                      0x8000A500u, 0x8000AA00u})
-    EXPECT_FALSE(enabled(id)) << std::hex << id;
+  const unsigned others[] = {0x80008200u, 0x80008300u, 0x80008800u, 0x80009100u, 0x80009500u,
+                             0x8000A100u, 0x8000A300u, 0x8000A500u, 0x8000AA00u};
+  EXPECT_TRUE(settles([&] {
+    for (unsigned id : others)
+      if (enabled(id)) return false;
+    return true;
+  }));
   EXPECT_TRUE(enabled(0x8000A800u));
   setup->PutParamI(int(0x80008100u), 0);
   setup->PutParamI(int(0x80008200u), 0);
-  Tick(page);
+  EXPECT_TRUE(settles([&] { return enabled(0x80009100u) && enabled(0x80009200u); }));
   EXPECT_FALSE(enabled(0x80008300u));
   EXPECT_FALSE(enabled(0x80008800u));
-  EXPECT_TRUE(enabled(0x80009100u));
-  EXPECT_TRUE(enabled(0x80009200u));
 }
 
 }  // namespace

@@ -16,13 +16,12 @@
 #include "framework/CLumCtrlSlideSwitch.h"
 #include "framework/CLumCtrlSwitch.h"
 #include "framework/LumMenu.h"
+#include "tests/layers/ControlDrive.h"
 #include "tests/layers/GlobalPageFixture.h"
 
 using namespace pagetest;
 
 namespace {
-
-constexpr int kKeyLeft = 28, kKeyRight = 29;
 
 class GlobalPageSweep : public GlobalPageTest {
  protected:
@@ -30,46 +29,6 @@ class GlobalPageSweep : public GlobalPageTest {
     int driven = 0, skipped = 0;
     std::vector<int> globalRows;  // driven rows of the global section
   };
-
-  // A control's own input that asks for a value other than its current one.
-  void Drive(CLumControl* c, int before) {
-    if (auto* list = dynamic_cast<XEDropdownList*>(c)) {
-      CLumPopupMenu menu;
-      list->BuildPopupMenu(menu);
-      const int current = list->GetIntValue() - list->GetMinIntValue();
-      int item = current == 0 ? 1 : 0;
-      if (!menu.IsItemEnabled(item))
-        for (item = list->GetItemCount() - 1; item > 0 && (!menu.IsItemEnabled(item) || item == current);) --item;
-      std::string text;
-      list->GetItemText(text, item);
-      compat::headless::ExpectPopupItem(text);
-      list->OnLumMouseLButtonDown(nullptr, 5, 5, 0);
-    } else if (dynamic_cast<XESlider*>(c)) {  // a press puts the value under the pointer
-      int x = c->GetWidth() / 2;
-      c->OnLumMouseLButtonDown(nullptr, x, 2, 0);
-      c->OnLumMouseLButtonUp(nullptr, x, 2, 0);
-      if (c->GetIntValue() == before) {
-        x = c->GetWidth() / 4;
-        c->OnLumMouseLButtonDown(nullptr, x, 2, 0);
-        c->OnLumMouseLButtonUp(nullptr, x, 2, 0);
-      }
-    } else if (dynamic_cast<CLumCtrlSlideSwitch*>(c)) {
-      // The highest position lies on the left.
-      const int x = c->GetIntValue() == c->GetMaxIntValue() ? c->GetWidth() - 2 : 2;
-      c->OnLumMouseLButtonDown(nullptr, x, 5, 0);
-      c->OnLumMouseLButtonUp(nullptr, x, 5, 0);
-    } else if (dynamic_cast<CLumCtrlSwitch*>(c)) {
-      c->OnLumMouseLButtonDown(nullptr, 2, 2, 0);
-      c->OnLumMouseLButtonUp(nullptr, 2, 2, 0);
-    } else {  // bars and edit fields step by their arrow keys
-      c->OnKeyDown(c->GetIntValue() >= c->GetMaxIntValue() ? kKeyLeft : kKeyRight, 0, 0);
-    }
-  }
-
-  // What the control shows for a parameter value.
-  static int Shown(CLumControl* c, int value) {
-    return dynamic_cast<CLumCtrlSlideSwitch*>(c) ? c->GetMaxIntValue() - value : value;
-  }
 
   // Every bound control of `layer` both ways.
   void Sweep(CTabPageLayer* layer, Tally* tally) {
@@ -96,7 +55,7 @@ class GlobalPageSweep : public GlobalPageTest {
                                       << typeid(*c).name());
       if (mode == kGlobal) TrackGlobal(pid);
       const int before = info.section->GetParamI(pid);
-      Drive(c, before);
+      DriveControl(c);
       const int written = info.section->GetParamI(pid);
       ASSERT_NE(written, before) << "the control's input wrote nothing";
       // Global rows reach the instrument with the global dump (below); kit and pattern rows at once.
@@ -113,7 +72,7 @@ class GlobalPageSweep : public GlobalPageTest {
       // The setup section reports a change of most of its switches as a reinitialisation.
       ASSERT_TRUE(mode == kSetup ? Notified(layer) : Notified(layer, pid));
       layer->Idle(16);
-      EXPECT_EQ(c->GetIntValue(), Shown(c, written));
+      EXPECT_EQ(c->GetIntValue(), ShownValue(c, written));
       // The arpeggiator's rows of the current sound are shown under global ids; both ways they are the sound's
       // own (the program pages' sweeps drive them).
       if (mode == kGlobal && pid >= 0x7300 && pid <= 0x7314) {
@@ -128,9 +87,9 @@ class GlobalPageSweep : public GlobalPageTest {
       ASSERT_TRUE(compat::PumpEventsUntil([&] { return info.section->GetParamI(pid) == other; }, 60000));
       // A dump from the instrument reinitialises the whole section.
       ASSERT_TRUE(mode == kSetup || mode == kGlobal ? Notified(layer) : Notified(layer, pid));
-      EXPECT_NE(c->GetIntValue(), Shown(c, other)) << "nothing moves inside the notification";
+      EXPECT_NE(c->GetIntValue(), ShownValue(c, other)) << "nothing moves inside the notification";
       layer->Idle(16);
-      EXPECT_EQ(c->GetIntValue(), Shown(c, other));
+      EXPECT_EQ(c->GetIntValue(), ShownValue(c, other));
       ++tally->driven;
     }
   }

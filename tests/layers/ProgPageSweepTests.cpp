@@ -14,49 +14,18 @@
 #include "framework/CLumCtrlSlideSwitch.h"
 #include "framework/CLumCtrlSwitch.h"
 #include "framework/LumMenu.h"
+#include "tests/layers/ControlDrive.h"
 #include "tests/layers/ProgPageFixture.h"
 
 using namespace pagetest;
 
 namespace {
 
-constexpr int kKeyLeft = 28, kKeyRight = 29;
-
 class ProgPageSweep : public ProgPageTest {
  protected:
   struct Tally {
     int driven = 0, disabled = 0;
   };
-
-  // A control's own input that asks for a value other than its current one.
-  void Drive(CLumControl* c) {
-    if (auto* list = dynamic_cast<XEDropdownList*>(c)) {
-      // The first or second item, whichever is not the current one; else the last enabled item.
-      CLumPopupMenu menu;
-      list->BuildPopupMenu(menu);
-      const int current = list->GetIntValue() - list->GetMinIntValue();
-      int item = current == 0 ? 1 : 0;
-      if (!menu.IsItemEnabled(item))
-        for (item = list->GetItemCount() - 1; item > 0 && (!menu.IsItemEnabled(item) || item == current);) --item;
-      std::string text;
-      list->GetItemText(text, item);
-      compat::headless::ExpectPopupItem(text);
-      list->OnLumMouseLButtonDown(nullptr, 5, 5, 0);
-    } else if (dynamic_cast<CLumCtrlSlideSwitch*>(c)) {
-      const int y = c->GetIntValue() == c->GetMaxIntValue() ? c->GetHeight() - 2 : 2;
-      c->OnLumMouseLButtonDown(nullptr, 5, y, 0);
-      c->OnLumMouseLButtonUp(nullptr, 5, y, 0);
-    } else if (dynamic_cast<CLumCtrlSwitch*>(c)) {
-      c->OnLumMouseLButtonDown(nullptr, 2, 2, 0);
-      c->OnLumMouseLButtonUp(nullptr, 2, 2, 0);
-    } else {  // bars, knobs and edit fields step by their arrow keys
-      c->OnKeyDown(c->GetIntValue() >= c->GetMaxIntValue() ? kKeyLeft : kKeyRight, 0, 0);
-    }
-  }
-  // What the control shows for a parameter value.
-  static int Shown(CLumControl* c, int value) {
-    return dynamic_cast<CLumCtrlSlideSwitch*>(c) ? c->GetMaxIntValue() - value : value;
-  }
 
   // Every bound control of `layer` both ways; the driven and the disabled are counted.
   void Sweep(CTabPageLayer* layer, Tally* tally) {
@@ -90,7 +59,7 @@ class ProgPageSweep : public ProgPageTest {
       ASSERT_NE(mode, -1);
       TrackIn(mode, pid);
       const int before = Value(mode, pid);
-      Drive(c);
+      DriveControl(c);
       const int written = Value(mode, pid);
       ASSERT_NE(written, before) << "the control's input wrote nothing; " << compat::headless::PopupLog().back();
       ASSERT_TRUE(ReceivedAnyMode(mode, pid));
@@ -99,7 +68,7 @@ class ProgPageSweep : public ProgPageTest {
       }
       ASSERT_TRUE(Notified(layer, pid));
       layer->Idle(16);
-      EXPECT_EQ(c->GetIntValue(), Shown(c, written));
+      EXPECT_EQ(c->GetIntValue(), ShownValue(c, written));
 
       Q52230::PARAMDESC d;
       ASSERT_TRUE(info.section->GetParamDesc(pid, &d));
@@ -107,9 +76,9 @@ class ProgPageSweep : public ProgPageTest {
       sim.SendParamChange(uint8_t(mode), uint32_t(pid), Raw(mode, pid, fromInstrument));
       ASSERT_TRUE(compat::PumpEventsUntil([&] { return Value(mode, pid) == fromInstrument; }, 60000));
       ASSERT_TRUE(Notified(layer, pid));
-      EXPECT_NE(c->GetIntValue(), Shown(c, fromInstrument)) << "nothing moves inside the notification";
+      EXPECT_NE(c->GetIntValue(), ShownValue(c, fromInstrument)) << "nothing moves inside the notification";
       layer->Idle(16);
-      EXPECT_EQ(c->GetIntValue(), Shown(c, fromInstrument));
+      EXPECT_EQ(c->GetIntValue(), ShownValue(c, fromInstrument));
       ++tally->driven;
     }
   }

@@ -59,8 +59,7 @@ int GlobalArpeggioPatternLayer::OnCreate() {
 }
 
 void GlobalArpeggioPatternLayer::CreateArppegioControls() {
-  PageBox title(this, "Container_Horizontal_1", 9, 5, 390, 0);
-  title.Label(5, 5, "Common", 200, PageBox::kCategoryLabel);
+  PageBox::Title(this, 9, 5, 390, "Common");
   PageBox box(this, "Container_Base", 9, 25, 390, 150);
   const auto listen = [&](CLumControl* c, int mode, int pid) {
     if (c) c->m_pListener = this;
@@ -87,8 +86,7 @@ void GlobalArpeggioPatternLayer::CreateArppegioControls() {
 }
 
 void GlobalArpeggioPatternLayer::CreateSetupControls() {
-  PageBox title(this, "Container_Horizontal_1", 400, 5, 390, 0);
-  title.Label(5, 5, "Setup", 200, PageBox::kCategoryLabel);
+  PageBox::Title(this, 400, 5, 390, "Setup");
   PageBox setup(this, "Container_Base", 400, 25, 390, 70);
   const char* names[] = {"Arpeggio Tone Mode", "Arpeggio Type", "Octave Motion"};
   const int ids[] = {kToneMode, kType, kOctaveMotion};
@@ -118,8 +116,7 @@ void GlobalArpeggioPatternLayer::CreateSetupControls() {
 }
 
 void GlobalArpeggioPatternLayer::CreateEditControls() {
-  PageBox title(this, "Container_Horizontal_1", kGridX, 178, 781, 0);
-  title.Label(5, 5, "Edit", 200, PageBox::kCategoryLabel);
+  PageBox::Title(this, kGridX, 178, 781, "Edit");
   PageBox grid(this, "Container_Base", kGridX, kGridY, 781, 196);
   m_iLengthBarX = kGridX + 30;
   auto* length = new XEArpLengthBar();

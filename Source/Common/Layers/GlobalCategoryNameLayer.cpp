@@ -57,8 +57,7 @@ void GlobalCategoryNameLayer::GetSectionLabel2(std::string& out) {
 
 void GlobalCategoryNameLayer::CreateEditControls() {
   const int mode = GetTargetMode();
-  PageBox header(this, "Container_Horizontal_1", 9, 5, 0, 0);
-  header.Label(5, 5, "Category Name", 120, PageBox::kCategoryLabel);
+  PageBox::Title(this, 9, 5, 0, "Category Name");
 
   PageBox modeBox(this, "Container_Base", 9, 25, 0, 32);
   modeBox.Label(10, 9, "Mode", 60, PageBox::kParamLabel);

@@ -12,14 +12,6 @@ namespace {
 
 constexpr int kSetupMode = 11;
 
-int ImageWidth(const char* name) {
-  CLumBmp* b = XEControlCreater::Image(name);
-  return b ? b->GetWidth() : 0;
-}
-int ImageHeight(const char* name) {
-  CLumBmp* b = XEControlCreater::Image(name);
-  return b ? b->GetHeight() : 0;
-}
 
 }  // namespace
 
@@ -43,12 +35,8 @@ void GlobalSoftwareSetupLayer::CheckBox(PageBox& box, int x, int y, const char* 
 }
 
 void GlobalSoftwareSetupLayer::CreateTotalRecallSettingControls() {
-  const int W1 = ImageWidth("Container_Horizontal_1"), H1 = ImageHeight("Container_Horizontal_1");
-  const int Wb = ImageWidth("Container_Base");
-  {
-    PageBox title(this, "Container_Horizontal_1", 9, 5, W1 / 2 - 1, H1);
-    title.Label(5, 5, "Total Recall & Data Sync Settings", 380, PageBox::kCategoryLabel);
-  }
+  const int W1 = PageBox::ImageWidth("Container_Horizontal_1"), Wb = PageBox::ImageWidth("Container_Base");
+  PageBox::Title(this, 9, 5, W1 / 2 - 1, "Total Recall & Data Sync Settings");
   const auto group = [&](int x, int y, int w, int h, const char* label, unsigned id) {
     PageBox box(this, "Container_Base", x, y, w, h);
     CheckBox(box, 10, 7, label, int(id));
@@ -69,10 +57,7 @@ void GlobalSoftwareSetupLayer::CreateTotalRecallSettingControls() {
   group(9, 212, Wb / 2 - 1, 27, "SEQ", 0x8000A100u);
   group(9, 240, Wb / 2 - 1, 27, "Drum Kit", 0x8000A300u);
   group(9, 268, Wb / 2 - 1, 27, "Arpeggio Pattern", 0x8000A500u);
-  {
-    PageBox title(this, "Container_Horizontal_1", 9, 298, W1, H1);
-    title.Label(5, 5, "Auto Load File", 200, PageBox::kCategoryLabel);
-  }
+  PageBox::Title(this, 9, 298, W1, "Auto Load File");
   PageBox autoLoad(this, "Container_Base", 9, 318, W1, 76);
   CheckBox(autoLoad, 10, 10, "Load data file automatically at starting up", int(0x8000AA00u), 300);
   autoLoad.Label(28, 35, "Data file:", 50, PageBox::kValueLabel);
@@ -81,12 +66,8 @@ void GlobalSoftwareSetupLayer::CreateTotalRecallSettingControls() {
 }
 
 void GlobalSoftwareSetupLayer::CreateMIDIAudioControls() {
-  const int W1 = ImageWidth("Container_Horizontal_1"), H1 = ImageHeight("Container_Horizontal_1");
-  const int Wb = ImageWidth("Container_Base");
-  {
-    PageBox title(this, "Container_Horizontal_1", W1 / 2 + 11, 55, W1 / 2 - 2, H1);
-    title.Label(5, 5, "MIDI Settings", 200, PageBox::kCategoryLabel);
-  }
+  const int W1 = PageBox::ImageWidth("Container_Horizontal_1"), Wb = PageBox::ImageWidth("Container_Base");
+  PageBox::Title(this, W1 / 2 + 11, 55, W1 / 2 - 2, "MIDI Settings");
   PageBox midi(this, "Container_Base", Wb / 2 + 11, 75, Wb / 2 - 2, 220);
   midi.Label(10, 16, "MIDI IN Port", 120, PageBox::kValueLabel);
   midi.Label(10, 43, "MIDI OUT Port", 120, PageBox::kValueLabel);
@@ -107,12 +88,8 @@ void GlobalSoftwareSetupLayer::CreateMIDIAudioControls() {
 }
 
 void GlobalSoftwareSetupLayer::CreateOtherControls() {
-  const int W1 = ImageWidth("Container_Horizontal_1"), H1 = ImageHeight("Container_Horizontal_1");
-  const int Wb = ImageWidth("Container_Base");
-  {
-    PageBox title(this, "Container_Horizontal_1", W1 / 2 + 11, 5, W1 / 2 - 2, H1);
-    title.Label(5, 5, "Local Control", 200, PageBox::kCategoryLabel);
-  }
+  const int W1 = PageBox::ImageWidth("Container_Horizontal_1"), Wb = PageBox::ImageWidth("Container_Base");
+  PageBox::Title(this, W1 / 2 + 11, 5, W1 / 2 - 2, "Local Control");
   PageBox local(this, "Container_Base", Wb / 2 + 11, 25, Wb / 2 - 2, 27);
   CheckBox(local, 10, 7, "Auto Local Control", int(0x8000A800u));
 }

@@ -12,14 +12,6 @@ namespace {
 
 constexpr int kSystemMode = 6;
 
-int ImageWidth(const char* name) {
-  CLumBmp* b = XEControlCreater::Image(name);
-  return b ? b->GetWidth() : 0;
-}
-int ImageHeight(const char* name) {
-  CLumBmp* b = XEControlCreater::Image(name);
-  return b ? b->GetHeight() : 0;
-}
 
 }  // namespace
 
@@ -61,12 +53,9 @@ void GlobalSystemLayer::CheckRow(PageBox& box, int x, int y, const char* label, 
 }
 
 void GlobalSystemLayer::CreateSetupControls() {
-  const int W1 = ImageWidth("Container_Horizontal_1"), H1 = ImageHeight("Container_Horizontal_1");
-  const int u = W1 / 19, Wq = ImageWidth("Container_Base") / 4;
-  const auto title = [&](int x, int y, int w, const char* text) {
-    PageBox box(this, "Container_Horizontal_1", x, y, w, H1);
-    box.Label(5, 5, text, 200, PageBox::kCategoryLabel);
-  };
+  const int W1 = PageBox::ImageWidth("Container_Horizontal_1");
+  const int u = W1 / 19, Wq = PageBox::ImageWidth("Container_Base") / 4;
+  const auto title = [&](int x, int y, int w, const char* text) { PageBox::Title(this, x, y, w, text); };
   const auto panel = [&](int x, int y, int w, int h, const char* name) {
     PageBox box(this, "Container_Base", x, y, w, h);
     box.Label(10, 5, name, 200, PageBox::kParamLabel);

@@ -48,8 +48,7 @@ void GlobalUserScaleLayer::CreateOctaveEdit(XEControlCreater& factory, XEControl
 }
 
 void GlobalUserScaleLayer::CreateUserOctaveControls() {
-  PageBox title(this, "Container_Horizontal_1", 9, 5, 0, 0);
-  title.Label(5, 5, "User Octave Scale", 200, PageBox::kCategoryLabel);
+  PageBox::Title(this, 9, 5, 0, "User Octave Scale");
   PageBox choice(this, "Container_Base", 9, 25, 0, 20);
   choice.Label(10, 4, "Octave Scale", 90, PageBox::kValueLabel);
   XEDropdownList* list = choice.factory.CreateDropdownList(100, 4, 2, kScaleListId);
@@ -70,8 +69,7 @@ void GlobalUserScaleLayer::CreateUserOctaveControls() {
 }
 
 void GlobalUserScaleLayer::CreateAllNotesControls() {
-  PageBox title(this, "Container_Horizontal_1", 9, 190, 0, 0);
-  title.Label(10, 4, "User All Notes Scale", 200, PageBox::kCategoryLabel);
+  PageBox::Title(this, 9, 190, 0, "User All Notes Scale", 10, 4);
   PageBox area(this, "Container_Base", 9, 210, 0, 140);
   PageBox keyboard(this, "Container_UserScale_Octave", 179, 225, 0, 0);
   m_pAllNotesKeyboard = keyboard.box;

@@ -1,5 +1,7 @@
 #include "Source/Common/Layers/PageBox.h"
 
+#include <algorithm>
+
 #include "Source/Common/FontManager/FontManager.h"
 #include "framework/CLumBmp.h"
 #include "style/PanelStyle.h"
@@ -27,6 +29,21 @@ XEStaticText* PageBox::NarrowLabel(int x, int y, const char* text, int width, in
   // The narrow font's glyphs take the colour they are drawn in.
   return Add(factory.CreateStaticText(x, y, width, 13, text, FontManager::FontName_W4H9,
                                       panelstyle::ArgbOf(panelstyle::kTextOnPanel), 0, 1, id, nullptr));
+}
+
+void PageBox::Title(XESynthLayer* page, int x, int y, int width, const char* text, int labelX, int labelY) {
+  PageBox header(page, "Container_Horizontal_1", x, y, width, 0);
+  header.Label(labelX, labelY, text, std::max(width, 200) - 10, kCategoryLabel);
+}
+
+int PageBox::ImageWidth(const char* image) {
+  CLumBmp* b = XEControlCreater::Image(image);
+  return b ? b->GetWidth() : 0;
+}
+
+int PageBox::ImageHeight(const char* image) {
+  CLumBmp* b = XEControlCreater::Image(image);
+  return b ? b->GetHeight() : 0;
 }
 
 void PageBox::Place(CLumControl* control, int mode, int pid) {
