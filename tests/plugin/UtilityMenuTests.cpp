@@ -36,7 +36,8 @@ TEST_F(UtilityMenu, EachPageOffersItsEntriesThenAllSoundOff) {
     int page;
     std::string menu;
   } cases[] = {
-      {eModeProgPlay, 0, std::string("Write Program..., -, ") + kProgTail},
+      // The play page opens on its main sub-tab, whose entry is the drum track's copy.
+      {eModeProgPlay, 0, std::string("Write Program..., -, Copy Drum Track..., -, ") + kProgTail},
       {eModeProgPlay, 5, std::string("Write Program..., Copy LFO..., Swap LFO 1&2 of OSC1..., Swap LFO 1&2 of OSC2..., -, ") + kProgTail},
       {eModeCombiPlay, 3,
        "Write Combination..., -, Initialize Combination..., Copy Drum Track..., -, Load..., Save..., -, Import..., "
