@@ -195,12 +195,10 @@ TEST_F(EasyEditWindow, TheWriteButtonAsksForTheWriteDialogOncePerPress) {
   play->OnLumCtrlMouseLButtonDown(button, 1, 1, 0);
   EXPECT_EQ(button->GetIntValue(), 1);
   play->OnLumCtrlMouseLButtonDown(button, 1, 1, 0);
-  Idle();
-  auto* write = dynamic_cast<WriteBrowser*>(menu->GetModalPage());
-  ASSERT_TRUE(write);
-  write->OnLumCtrlMouseLButtonDown(write->GetControlById(WriteBrowser::kIdCancel, 0), 1, 1, 0);
-  Idle(3);
-  EXPECT_EQ(menu->GetModalPage(), nullptr) << "a second request was queued";
+  XECommand request{};
+  ASSERT_TRUE(menu->PeekCommand(request));
+  EXPECT_EQ(request.cmd, 2) << "the write dialog";
+  EXPECT_FALSE(menu->PeekCommand(request)) << "a second request";
   play->OnLumCtrlMouseLButtonUp(button, 1, 1, 0);
   EXPECT_EQ(button->GetIntValue(), 0);
 

@@ -34,10 +34,6 @@ void ScrollRange(CTRZCtrlList* list, CTRZCtrlScrollBar* bar, int rows) {
   list->SetCurrentLine(0);
 }
 
-void HideCancel(CLumControl* cancel) {
-  if (cancel) cancel->Hide(false);
-}
-
 }  // namespace
 
 // ---- macro presets ------------------------------------------------------------------------------------------
@@ -67,12 +63,6 @@ void HiLevelPresetBrowser::FillPresets(bool knobPresets, const std::function<boo
 
 void HiLevelPresetBrowser::InitListControl() {
   FillPresets(false, [](int) { return false; });
-}
-
-int HiLevelPresetBrowser::OnCreate() {
-  const int created = RedBrowserBase::OnCreate();
-  HideCancel(m_pCancelSwitch);
-  return created;
 }
 
 void HiLevelPresetBrowser::OnIdleRemoteSynthProgramModeChanged(IRemoteSynth*, int) { OnCancel(); }
@@ -107,12 +97,6 @@ void HiLevelParamIdBrowser::InitListControl() {
   }
 }
 
-int HiLevelParamIdBrowser::OnCreate() {
-  const int created = RedBrowserBase::OnCreate();
-  HideCancel(m_pCancelSwitch);
-  return created;
-}
-
 // ---- easy-edit targets -------------------------------------------------------------------------------------
 
 void ParamBrowserForEasyEditPID::InitListControl() {
@@ -134,10 +118,4 @@ void ParamBrowserForEasyEditPID::InitListControl() {
     }
   }
   ScrollRange(m_pList, m_pScrollBar, m_iRows);
-}
-
-int ParamBrowserForEasyEditPID::OnCreate() {
-  const int created = ParamBrowserBase::OnCreate();
-  HideCancel(m_pCancelSwitch);
-  return created;
 }

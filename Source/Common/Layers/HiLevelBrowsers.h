@@ -7,14 +7,26 @@
 
 #include "Source/Common/Layers/ListBrowser.h"
 
-class HiLevelPresetBrowser : public RedBrowserBase {
+// What the four share: the pick is written into the browsed parameter at once, there is nothing else to undo,
+// and there is no Cancel switch.
+template <class Base>
+class HiLevelListBrowser : public Base {
  public:
-  HiLevelPresetBrowser(IRemoteSynth* synth, Q52230::eMode mode, int paramId, const std::string& title)
-      : RedBrowserBase(synth, mode, paramId, title, false) {}
-  void InitListControl() override;
-  int OnCreate() override;
-  void DoIt(int value) override { PutParamValue(GetTargetMode(), m_iParamId, value); }
+  HiLevelListBrowser(Q52230::IRemoteSynth* synth, Q52230::eMode mode, int paramId, const std::string& title)
+      : Base(synth, mode, paramId, title, false) {}
+  int OnCreate() override {
+    const int created = Base::OnCreate();
+    if (this->m_pCancelSwitch) this->m_pCancelSwitch->Hide(false);
+    return created;
+  }
+  void DoIt(int value) override { this->PutParamValue(this->GetTargetMode(), this->m_iParamId, value); }
   void Undo() override {}
+};
+
+class HiLevelPresetBrowser : public HiLevelListBrowser<RedBrowserBase> {
+ public:
+  using HiLevelListBrowser::HiLevelListBrowser;
+  void InitListControl() override;
   // The preset half follows the program: a change of its oscillator mode makes the list wrong.
   void OnIdleRemoteSynthProgramModeChanged(IRemoteSynth* synth, int mode) override;
 
@@ -30,28 +42,20 @@ class HiLevelPresetBrowser2 : public HiLevelPresetBrowser {
   void InitListControl() override;
 };
 
-class HiLevelParamIdBrowser : public RedBrowserBase {
+class HiLevelParamIdBrowser : public HiLevelListBrowser<RedBrowserBase> {
  public:
-  HiLevelParamIdBrowser(IRemoteSynth* synth, Q52230::eMode mode, int paramId, const std::string& title)
-      : RedBrowserBase(synth, mode, paramId, title, false) {}
+  using HiLevelListBrowser::HiLevelListBrowser;
   void InitListControl() override;
-  int OnCreate() override;
-  void DoIt(int value) override { PutParamValue(GetTargetMode(), m_iParamId, value); }
-  void Undo() override {}
 };
 
-class ParamBrowserForEasyEditPID : public ParamBrowserBase {
+class ParamBrowserForEasyEditPID : public HiLevelListBrowser<ParamBrowserBase> {
  public:
   // Targets the easy-edit slots may not take; offered greyed.
   static constexpr int kExcludePid[] = {1,   81,  87,  93,  99,  105, 111, 117, 123, 424, 430, 436,
                                         442, 448, 454, 460, 466, 194, 537, 385, 386, 385, 386};
 
-  ParamBrowserForEasyEditPID(IRemoteSynth* synth, Q52230::eMode mode, int paramId, const std::string& title)
-      : ParamBrowserBase(synth, mode, paramId, title, false) {}
+  using HiLevelListBrowser::HiLevelListBrowser;
   void InitListControl() override;
-  int OnCreate() override;
-  void DoIt(int value) override { PutParamValue(GetTargetMode(), m_iParamId, value); }
-  void Undo() override {}
   // Escape keeps the target picked last: the dialog only ends.
   void DoCancel() override { EndModal(); }
 };
