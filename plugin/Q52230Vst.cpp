@@ -23,11 +23,9 @@ Q52230Vst::Q52230Vst(audioMasterCallback audioMaster) : AudioEffectX(audioMaster
 }
 
 Q52230Vst::~Q52230Vst() {
+  // The worker starts only once Initialize has marked the effect initialized, and Uninitialize stops it
+  // and destroys its signal: the signal is not touched again here.
   if (initialized) Uninitialize();
-  running = false;
-  guiSignal.Set();
-  worker.Join();
-  guiSignal.Destroy();
 }
 
 bool Q52230Vst::Initialize() {

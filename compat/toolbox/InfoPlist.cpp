@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "compat/toolbox/Utf8.h"
+
 namespace compat {
 namespace {
 
@@ -98,24 +100,6 @@ class Reader {
     return true;
   }
 
-  static void PutUtf8(std::string& out, unsigned long c) {
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-
   static bool ValidUtf8(const std::string& s) {
     size_t i = 0;
     while (i < s.size()) {
@@ -174,7 +158,7 @@ class Reader {
           if (c > 0x10FFFF) return Fail("a broken character reference");
         }
         if ((c < 0x20 && !Space(char(c))) || (c >= 0xD800 && c <= 0xDFFF)) return Fail("a broken character reference");
-        PutUtf8(text, c);
+        AppendUtf8(text, uint32_t(c));
       }
       p = semi + 1;
     }

@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "compat/audio/Components.h"
 #include "compat/toolbox/Headless.h"
+#include "platform/AsyncProgressUI.h"
 #include "standalone/Alerts.h"
 #include "standalone/PatinaApp.h"
 
@@ -61,6 +63,16 @@ TEST(AboutBox, NamesHostAndPlugInWithTheirVersionsOrShowsNothing) {
   EXPECT_EQ("Host: Zemra Editor version " ZEMRA_VERSION "\nCore: Zemra Editor version " ZEMRA_VERSION,
             PatinaAboutText(CFBundleGetMainBundle(), nullptr))
       << "without the plug-in's bundle the application's stands in";
+
+  // The bundle the build makes names itself by the identifier the about box looks for (read as a file:
+  // made a bundle here, it would stand for the plug-in in every later test of this process).
+  std::ifstream file(fs::path(ZEMRA_PLUGIN_FOLDER) / "Zemra Plug-In Editor.vst" / "Contents" / "Info.plist");
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  compat::InfoDictionary built;
+  ASSERT_TRUE(compat::ParseInfoPlist(text.data(), text.size(), &built, nullptr));
+  EXPECT_EQ((compat::InfoValue{true, "Zemra Plug-In Editor"}), built["CFBundleName"]);
+  EXPECT_EQ((compat::InfoValue{true, ZEMRA_VERSION}), built["CFBundleVersion"]);
+  EXPECT_EQ((compat::InfoValue{true, kZemraPluginBundleIdentifier}), built["CFBundleIdentifier"]);
   fs::remove_all(root);
 }
 

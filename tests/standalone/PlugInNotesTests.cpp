@@ -66,10 +66,6 @@ TEST(PlugInNotes, NotesPlayedIntoAnInputReachTheSimulatedInstrumentAtTheirPlaces
   ASSERT_TRUE(compat::PumpEventsUntil([] { return PlugInState() != 0; }, 600000));
   ASSERT_EQ(1u, PlugInState()) << "the plug-in reached the simulated instrument";
 
-  compat::headless::ExpectAlert("Core: Zemra Plug-In Editor version " ZEMRA_VERSION, 1);
-  EXPECT_TRUE(HandlePatinaCommand(MakeOSType("abou"))) << "the built bundle's info";
-  EXPECT_EQ(0u, compat::headless::PendingScriptEntries());
-
   PatinaHostMIDIManager_Get()->WaitDiscovery();
   ASSERT_EQ(0, PatinaHostMIDIManager_SetSource(0, compat::midi::VirtualSource(keys, 0), false));
   // Cycles of 8192 frames (186 ms): notes 100 ms apart mostly share one, and only their sample offsets

@@ -15,6 +15,7 @@
 #include "compat/window/WindowToolbox.h"
 #include "standalone/MidiEntry.h"
 #include "standalone/PatinaApp.h"
+#include "standalone/engine/AudioEngine.h"
 #include "tests/standalone/component/TestComponentState.h"
 #include "tests/support/Wait.h"
 
@@ -125,14 +126,17 @@ TEST_F(Shell, TheMIDIControllerMadeAtStartUpPlaysThePlugIn) {
   EXPECT_EQ(destinations, MIDIGetNumberOfDestinations()) << "the controller offers no destination of its own";
   const MIDIEndpointRef source = compat::midi::VirtualSource(keys, 0);
   ASSERT_EQ(noErr, AUMIDIControllerConnectSource(PatinaMIDIController(), source));
-  const int before = state->events;
+  const int before = __atomic_load_n(&state->events, __ATOMIC_ACQUIRE);
   const Byte notes[] = {0x93, 0x3C, 0x64, 0x93, 0x3E, 0x50, 0xF8, 0xCA, 0x07};
   ASSERT_TRUE(compat::midi::VirtualDeviceSend(keys, 0, notes, sizeof notes));
   // Rendering hands them over: the null device plays from start-up.
+  // The render thread counts them as they come.
+  const auto events = [&] { return __atomic_load_n(&state->events, __ATOMIC_ACQUIRE); };
   ASSERT_TRUE(testsupport::WaitFor([&] {
     compat::PumpEventsFor(1);
-    return state->events >= before + 3;
+    return events() >= before + 3;
   }));
+  stopGraph();
   EXPECT_EQ(before + 3, state->events) << "two notes and a program change; the clock stays behind";
   EXPECT_EQ(0xCA, state->lastEvent[0]);
   EXPECT_EQ(0x07, state->lastEvent[1]);

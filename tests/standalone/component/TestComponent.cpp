@@ -84,9 +84,10 @@ class Effect : public AudioEffectX {
     ++g_state.eventLists;
     for (int32_t i = 0; i < events->numEvents; ++i) {
       auto* e = reinterpret_cast<VstMidiEvent*>(events->events[i]);
-      ++g_state.events;
       std::memcpy(g_state.lastEvent, e->midiData, 3);
       g_state.lastDelta = e->deltaFrames;
+      // Counted last: a host's test watching the count while audio runs sees the event's bytes with it.
+      __atomic_add_fetch(&g_state.events, 1, __ATOMIC_RELEASE);
     }
     return 1;
   }
