@@ -58,6 +58,31 @@ void SourceSoundCopyDialog::UpdateSourceSound() {
   ShowSound(kIdNumber, ModeOfType(type), type == kSong ? 0 : ValueOf(kIdBank));
 }
 
+void SourceSoundCopyDialog::OnLumCtrlIntValueChanged(CLumControl* control, int value) {
+  switch (control->m_iId) {
+    case kIdType:
+      control->SetIntValue(value, true);
+      UpdateBankList();
+      UpdateSourceSound();
+      UpdateForType();
+      break;
+    case kIdBank:
+      control->SetIntValue(value, true);
+      if (mBanksPerType) UpdateBankList();
+      UpdateSourceSound();
+      break;
+    case kIdNumber:
+      control->SetIntValue(value, true);
+      UpdateSourceSound();
+      break;
+    case kIdSource:
+      OnSourceReported(control, value);
+      break;
+    default:
+      break;
+  }
+}
+
 void SourceSoundCopyDialog::OnLumCtrlPtrValueChanged(CLumControl* control, void* pointer) {
   if (control->m_iId != kIdNumber) return;
   control->SetIntValue(TypedNumber(static_cast<const char*>(pointer), ValueOf(kIdBank)), false);
@@ -97,6 +122,11 @@ void CopyIFXBrowserLayer::UpdateBankList() {
   if (mBankList && Type() != kSong) mBankList->SetIntValue(0, true);
 }
 
+void EffectCopyDialog::OnSourceReported(CLumControl* source, int value) {
+  source->SetIntValue(value, true);
+  UpdateDestnationFX();
+}
+
 // "All" copies every slot to its own place: no destination to choose.
 void EffectCopyDialog::UpdateDestnationFX() {
   if (!mDestinationList) return;
@@ -104,27 +134,6 @@ void EffectCopyDialog::UpdateDestnationFX() {
     mDestinationList->Enable(true);
   else
     mDestinationList->Disable(true);
-}
-
-void EffectCopyDialog::OnLumCtrlIntValueChanged(CLumControl* control, int value) {
-  switch (control->m_iId) {
-    case kIdType:
-      control->SetIntValue(value, true);
-      UpdateBankList();
-      UpdateSourceSound();
-      break;
-    case kIdBank:
-    case kIdNumber:
-      control->SetIntValue(value, true);
-      UpdateSourceSound();
-      break;
-    case kIdSource:
-      control->SetIntValue(value, true);
-      UpdateDestnationFX();
-      break;
-    default:
-      break;
-  }
 }
 
 // ---- master and total effects -------------------------------------------------------------------------
@@ -166,6 +175,7 @@ void CopyARPBrowserLayer::BuildControls() {
   const int mode = m_pSynth ? m_pSynth->GetSoundMode() : -1;
   AddSourceSelector(BankNames(m_pSynth, mode), 0);
   mBankType = Type();
+  mBanksPerType = true;
   std::vector<std::string> sources = {"ARP A", "ARP B"};
   // A program has one arpeggiator: both at once only into a combination or song.
   if (!SoundModeIsProgram()) sources.push_back("ARP A & B");
@@ -183,6 +193,16 @@ void CopyARPBrowserLayer::UpdateAll() {
 
 void CopyARPBrowserLayer::UpdateBankList() {
   FillBanksOnTypeChange();
+}
+
+void CopyARPBrowserLayer::UpdateForType() {
+  UpdateSourceARP();
+  UpdateDestnationARP();
+}
+
+void CopyARPBrowserLayer::OnSourceReported(CLumControl* source, int value) {
+  source->SetIntValue(value, true);
+  UpdateDestnationARP();
 }
 
 void CopyARPBrowserLayer::UpdateSourceARP() {
@@ -205,33 +225,6 @@ void CopyARPBrowserLayer::UpdateDestnationARP() {
   }
 }
 
-void CopyARPBrowserLayer::OnLumCtrlIntValueChanged(CLumControl* control, int value) {
-  switch (control->m_iId) {
-    case kIdType:
-      control->SetIntValue(value, true);
-      UpdateBankList();
-      UpdateSourceSound();
-      UpdateSourceARP();
-      UpdateDestnationARP();
-      break;
-    case kIdBank:
-      control->SetIntValue(value, true);
-      UpdateBankList();
-      UpdateSourceSound();
-      break;
-    case kIdNumber:
-      control->SetIntValue(value, true);
-      UpdateSourceSound();
-      break;
-    case kIdSource:
-      control->SetIntValue(value, true);
-      UpdateDestnationARP();
-      break;
-    default:
-      break;
-  }
-}
-
 // ---- drum track ---------------------------------------------------------------------------------------
 
 CopyDrumTrkBrowserLayer::CopyDrumTrkBrowserLayer(IRemoteSynth* synth, int arg, const std::string& title)
@@ -242,6 +235,7 @@ void CopyDrumTrkBrowserLayer::BuildControls() {
   const int bank = m_pSynth && mode != Q52230::eModeMulti ? m_pSynth->GetCurSound(true).bank : 0;
   AddSourceSelector(BankNames(m_pSynth, mode), bank);
   mBankType = Type();
+  mBanksPerType = true;
   AddLabel(75, 130, "Program Setting too", 200);
   mProgramToo = AddCheckBox(50, 130, kIdSource);
 }
@@ -263,31 +257,6 @@ void CopyDrumTrkBrowserLayer::UpdateProgramToo() {
     mProgramToo->Enable(true);
   else
     mProgramToo->Disable(true);
-}
-
-void CopyDrumTrkBrowserLayer::OnLumCtrlIntValueChanged(CLumControl* control, int value) {
-  switch (control->m_iId) {
-    case kIdType:
-      control->SetIntValue(value, true);
-      UpdateBankList();
-      UpdateSourceSound();
-      UpdateProgramToo();
-      break;
-    case kIdBank:
-      control->SetIntValue(value, true);
-      UpdateBankList();
-      UpdateSourceSound();
-      break;
-    case kIdNumber:
-      control->SetIntValue(value, true);
-      UpdateSourceSound();
-      break;
-    case kIdSource:
-      Toggle(control, value);
-      break;
-    default:
-      break;
-  }
 }
 
 void CopyDrumTrkBrowserLayer::GetArguments(int (&a)[4]) {

@@ -8,6 +8,7 @@ class SourceSoundCopyDialog : public UtilityDialogBase {
  public:
   enum ControlId { kIdType = 1012, kIdBank = 1013, kIdNumber = 1014, kIdSource = 1015, kIdDestination = 1016 };
 
+  void OnLumCtrlIntValueChanged(CLumControl* control, int value) override;
   void OnLumCtrlPtrValueChanged(CLumControl* control, void* pointer) override;
   void UpdateSourceSound();
   virtual void UpdateBankList() = 0;
@@ -22,6 +23,9 @@ class SourceSoundCopyDialog : public UtilityDialogBase {
   // Refills the bank list only when the type differs from the one it was last filled for (or is a song).
   void FillBanksOnTypeChange();
   int Type() { return ValueOf(kIdType); }
+  // What a type change updates beyond the selector, and what the source control's report does.
+  virtual void UpdateForType() {}
+  virtual void OnSourceReported(CLumControl* source, int value) = 0;
   // type, bank, number and the source/destination pair.
   void GetArguments(int (&a)[4]) override;
 
@@ -29,16 +33,18 @@ class SourceSoundCopyDialog : public UtilityDialogBase {
   XEDropdownList* mBankList = nullptr;
   XEDropdownList* mDestinationList = nullptr;
   int mBankType = -1;
+  // The bank list is rebuilt only on a type change; a bank choice asks for that too.
+  bool mBanksPerType = false;
 };
 
 // The effect copies: the destination slot is chosen only for a single source slot.
 class EffectCopyDialog : public SourceSoundCopyDialog {
  public:
-  void OnLumCtrlIntValueChanged(CLumControl* control, int value) override;
   void UpdateDestnationFX();
 
  protected:
   using SourceSoundCopyDialog::SourceSoundCopyDialog;
+  void OnSourceReported(CLumControl* source, int value) override;
 };
 
 class CopyIFXBrowserLayer : public EffectCopyDialog {
@@ -65,7 +71,6 @@ class CopyMFXBrowserLayer : public EffectCopyDialog {
 class CopyARPBrowserLayer : public SourceSoundCopyDialog {
  public:
   CopyARPBrowserLayer(IRemoteSynth* synth, int arg, const std::string& title);
-  void OnLumCtrlIntValueChanged(CLumControl* control, int value) override;
   void UpdateBankList() override;
   void UpdateSourceARP();
   void UpdateDestnationARP();
@@ -73,6 +78,8 @@ class CopyARPBrowserLayer : public SourceSoundCopyDialog {
  protected:
   void BuildControls() override;
   void UpdateAll() override;
+  void UpdateForType() override;
+  void OnSourceReported(CLumControl* source, int value) override;
 
  private:
   XEDropdownList* mSourceList = nullptr;
@@ -81,13 +88,14 @@ class CopyARPBrowserLayer : public SourceSoundCopyDialog {
 class CopyDrumTrkBrowserLayer : public SourceSoundCopyDialog {
  public:
   CopyDrumTrkBrowserLayer(IRemoteSynth* synth, int arg, const std::string& title);
-  void OnLumCtrlIntValueChanged(CLumControl* control, int value) override;
   void UpdateBankList() override;
   void UpdateProgramToo();
 
  protected:
   void BuildControls() override;
   void UpdateAll() override;
+  void UpdateForType() override { UpdateProgramToo(); }
+  void OnSourceReported(CLumControl* source, int value) override { Toggle(source, value); }
   void GetArguments(int (&a)[4]) override;
 
  private:
