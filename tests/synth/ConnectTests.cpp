@@ -275,6 +275,10 @@ TEST_F(ConnectTest, KitAndPatternEditsOutsideGlobalModeReachTheInstrument) {
   const CHUNK_REMOTESYNTH& image = *model->GetRawChunkPtr();
   const std::vector<uint8_t> editBefore(image.progEdit.b, image.progEdit.b + SIZE_PROG);
   const uint8_t programBefore = image.curState.b[1];
+  const Bytes kitBefore = sim.Read(OFS_DRUMKIT + 3 * SIZE_DRUMKIT, SIZE_DRUMKIT);
+  const Bytes patternBefore = sim.Read(OFS_ARPPATTERN + 2 * SIZE_ARPPATTERN, SIZE_ARPPATTERN);
+  const Bytes imageKitBefore(image.drumkit[3].b, image.drumkit[3].b + SIZE_DRUMKIT);
+  const Bytes imagePatternBefore(image.arppattern[2].b, image.arppattern[2].b + SIZE_ARPPATTERN);
   const std::vector<uint8_t> ownDump =
       SysEx::DumpMessage(SysEx::CurDumpHead(0, SysEx::kCurProgram), std::vector<uint8_t>(SIZE_PROG, 0x44).data(), SIZE_PROG);
   std::vector<std::string> order;
@@ -301,9 +305,22 @@ TEST_F(ConnectTest, KitAndPatternEditsOutsideGlobalModeReachTheInstrument) {
 
   std::lock_guard<std::mutex> hold(lock);
   EXPECT_EQ(order, (std::vector<std::string>{"mode 6", "kit", "mode 2", "mode 6", "pattern", "mode 2"}));
-  // The simulated instrument's own applier stores a kit or pattern change at its parameter number.
-  EXPECT_EQ(sim.Read(OFS_DRUMKIT + 3 * SIZE_DRUMKIT + 8, 1).at(0), 99);
-  EXPECT_EQ(sim.Read(OFS_ARPPATTERN + 2 * SIZE_ARPPATTERN + 8, 1).at(0), 100);
+  // Each edit changed the same bytes of the instrument's kit 3 and pattern 2, to the same values, as it
+  // changed in the image.
+  const auto changedAlike = [&](size_t offset, size_t size, const Bytes& simBefore, const Bytes& imageBefore) {
+    const Bytes simAfter = sim.Read(offset, size);
+    const auto* imageAfter = reinterpret_cast<const uint8_t*>(&image) + offset;
+    int changed = 0;
+    for (size_t i = 0; i < size; ++i) {
+      const bool inImage = imageAfter[i] != imageBefore[i], inSim = simAfter[i] != simBefore[i];
+      if (inImage != inSim || (inImage && simAfter[i] != imageAfter[i])) return -1;
+      changed += inImage;
+    }
+    return changed;
+  };
+  EXPECT_GT(changedAlike(OFS_DRUMKIT + 3 * SIZE_DRUMKIT, SIZE_DRUMKIT, kitBefore, imageKitBefore), 0);
+  EXPECT_GT(changedAlike(OFS_ARPPATTERN + 2 * SIZE_ARPPATTERN, SIZE_ARPPATTERN, patternBefore, imagePatternBefore),
+            0);
   EXPECT_EQ(sim.Mode(), eModeProgPlay);
   EXPECT_EQ(model->GetMode(), eModeProgPlay);
   EXPECT_EQ(model->GetDumpProgramChangeProtect(), 0);
