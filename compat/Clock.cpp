@@ -60,6 +60,14 @@ uint64_t RealMicros(uint64_t virtualMicros) {
   return uint64_t(double(virtualMicros) / TimeScale());
 }
 
+uint64_t TimeoutMicros(uint64_t virtualMicros) {
+  const double scale = TimeScale();
+  if (scale <= 1.0) return virtualMicros;
+  const uint64_t floorReal = virtualMicros < kTimeoutFloorMicros ? virtualMicros : kTimeoutFloorMicros;
+  const double floorVirtual = double(floorReal) * scale;
+  return floorVirtual > double(virtualMicros) ? uint64_t(floorVirtual) : virtualMicros;
+}
+
 timespec RealDeadline(uint64_t virtualMicros) {
   uint64_t at = RealNowMicros() + RealMicros(virtualMicros);
   timespec ts;

@@ -22,6 +22,16 @@ timespec RealDeadline(uint64_t virtualMicros);
 // Host time: the same clock in nanoseconds, as MIDI and audio time stamps carry it.
 inline uint64_t HostTimeNanos() { return NowMicros() * 1000; }
 
+// Scaled length to give a time-out (a wait for something that may not come) of `virtualMicros`: with time
+// running fast, it still lasts at least min(virtualMicros, kTimeoutFloorMicros) of real time, so an answer that
+// a loaded machine delivers late is not taken for silence. At scale 1 it is `virtualMicros` itself. Pauses a
+// protocol asks for are not time-outs: they sleep scaled.
+constexpr uint64_t kTimeoutFloorMicros = 2000000;
+uint64_t TimeoutMicros(uint64_t virtualMicros);
+inline unsigned int TimeoutMillis(unsigned int virtualMillis) {
+  return unsigned(TimeoutMicros(uint64_t(virtualMillis) * 1000) / 1000);
+}
+
 // Sleeps for `virtualMicros` of scaled time.
 void SleepMicros(uint64_t virtualMicros);
 

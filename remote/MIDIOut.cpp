@@ -119,7 +119,7 @@ bool CMIDIOut::Close() {
   // Mended: messages already due go out before the port closes, so a last local-control change that
   // restores the instrument on disconnect is not dropped with the queue.
   if (open && thread.IsRunning()) {
-    const uint64_t giveUp = compat::NowMicros() + kCloseDrainMicros;
+    const uint64_t giveUp = compat::NowMicros() + compat::TimeoutMicros(kCloseDrainMicros);
     long long next = 0;
     while (queue.peeknext(&next) && next <= (long long)MidiUtils::getCurrentTime() * 1000 &&
            compat::NowMicros() < giveUp)

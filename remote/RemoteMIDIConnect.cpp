@@ -229,7 +229,7 @@ void CRemoteMIDIImpl::ReleaseWaitingSession() {
     session.End();
     return;
   }
-  const uint64_t deadline = compat::NowMicros() + kReleaseWaitMicros;
+  const uint64_t deadline = compat::NowMicros() + compat::TimeoutMicros(kReleaseWaitMicros);
   while (session.IsActive() && compat::NowMicros() < deadline) compat::SleepMicros(1000);
 }
 

@@ -153,6 +153,7 @@ int CRemoteMIDIImpl::DoSXSession_No_Connect_lookup(uint32_t flags, uint32_t txTo
   if (r < 0) return r;
   const bool withWindow = flags & (kSXProgressTX | kSXProgressRX);
   if ((flags & kSXWaitReply) && timeoutMs == 0) timeoutMs = withWindow ? 5000 : 3000;
+  timeoutMs = compat::TimeoutMillis(timeoutMs);
   if (flags & kSXWaitReply) FinishCancelledReceive(timeoutMs);
   sendResult = 0;
   sendRequest.Set();

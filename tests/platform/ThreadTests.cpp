@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -7,6 +8,7 @@
 #include "compat/Clock.h"
 #include "platform/MidiUtils.h"
 #include "platform/XThread.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -139,6 +141,23 @@ TEST(Clock, ScaleChangeKeepsTimeMonotonic) {
   uint64_t after = compat::NowMicros();
   EXPECT_LE(before, mid);
   EXPECT_LE(mid, after);
+}
+
+TEST(Clock, ATimeOutLastsAtLeastItsRealFloorWhileTimeRunsFast) {
+  // At real speed a time-out is its own length; sped up, it never ends before min(length, floor) of real
+  // time, and never lasts longer in real time than at real speed.
+  struct Case {
+    double scale;
+    uint64_t length, expected;
+  } cases[] = {{1, 1000000, 1000000},  {1, 5000000, 5000000},  {20, 1000000, 20000000},
+               {20, 3000000, 40000000}, {20, 10000, 200000},    {2000, 3000000, 4000000000u}};
+  for (const Case& c : cases) {
+    testsupport::ScopedTimeScale scale(c.scale);
+    const uint64_t got = compat::TimeoutMicros(c.length);
+    EXPECT_NEAR(double(got), double(c.expected), 2.0) << c.scale << "x " << c.length;
+    EXPECT_LE(compat::RealMicros(got), c.length + 1);
+    EXPECT_GE(compat::RealMicros(got) + 1, std::min(c.length, compat::kTimeoutFloorMicros));
+  }
 }
 
 }  // namespace

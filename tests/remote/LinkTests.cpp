@@ -94,7 +94,8 @@ TEST_F(Link, NoReplyTimesOutAfterTheDefaultTime) {
   instrument.silent = true;
   const uint64_t start = compat::NowMicros();
   EXPECT_EQ(link->SendCurProgDumpReq(), kRemoteTimeout);
-  EXPECT_NEAR(Seconds(start), 3.0, 0.6);
+  const double window = double(compat::TimeoutMicros(3000000)) / 1e6;  // 3 s, given its real floor
+  EXPECT_NEAR(Seconds(start), window, window * 0.2);
   EXPECT_EQ(link->SendGlobalDumpReq(), kRemoteTimeout);
 }
 

@@ -56,30 +56,32 @@ TEST_F(Transfer, DisconnectDuringAKitSendReturnsAtOnceAndLeavesTheInstrumentAlon
 }
 
 TEST_F(Transfer, LateAnswersSucceedInsideTheReplyWindowAndTimeOutAfterIt) {
-  // Late answers keep half a second from the 3 s window's edge on either side: closer, the case would
-  // measure how busy the machine is rather than the window.
+  // Late answers keep a sixth of the window from its edge on either side: closer, the case would measure
+  // how busy the machine is rather than the window. The window is the link's 3 s time-out as the clock gives it.
   ASSERT_TRUE(link->Connect(&model, true));
+  const double window = double(compat::TimeoutMicros(3000000)) / 1e6;
   struct Case {
-    double delaySeconds;
+    double delayWindows;
     int result;
-  } cases[] = {{1, 0}, {2.5, 0}, {4, kRemoteTimeout}, {8, kRemoteTimeout}};
+  } cases[] = {{1.0 / 3, 0}, {2.5 / 3, 0}, {4.0 / 3, kRemoteTimeout}, {8.0 / 3, kRemoteTimeout}};
   for (const Case& c : cases) {
+    const double delay = c.delayWindows * window;
     zemra::sim::SimFaults faults;
-    faults.replyDelayMicros = uint64_t(c.delaySeconds * 1e6);
+    faults.replyDelayMicros = uint64_t(delay * 1e6);
     sim.SetFaults(faults);
     const size_t dumps = model.Dumps().size();
     const uint64_t start = compat::NowMicros();
-    EXPECT_EQ(link->SendCurProgDumpReq(), c.result) << c.delaySeconds << " s";
+    EXPECT_EQ(link->SendCurProgDumpReq(), c.result) << delay << " s";
     const double took = SecondsSince(start);
     if (c.result == 0) {
-      EXPECT_GE(took, c.delaySeconds);
-      EXPECT_EQ(model.Dumps().size(), dumps + 1) << c.delaySeconds << " s";
+      EXPECT_GE(took, delay);
+      EXPECT_EQ(model.Dumps().size(), dumps + 1) << delay << " s";
     } else {
-      EXPECT_GE(took, 3.0);
-      EXPECT_LT(took, 3.9) << "the time-out came with the window, not with the late answer";
+      EXPECT_GE(took, window);
+      EXPECT_LT(took, window * 1.3) << "the time-out came with the window, not with the late answer";
       EXPECT_EQ(model.Dumps().size(), dumps) << "nothing was received for the failed request";
       // The late answer still arrives; let it pass before the next case.
-      if (c.delaySeconds < 8) {
+      if (c.delayWindows < 2) {
         ASSERT_TRUE(WaitFor([&] { return model.Dumps().size() == dumps + 1; }));
       }
     }
