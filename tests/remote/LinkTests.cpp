@@ -189,11 +189,11 @@ TEST_F(Link, SecondCallerIsBusyAndDisconnectReleasesTheWaiter) {
   auto waiting = std::async(std::launch::async, [&] { return link->SendGlobalDumpReq(); });
   compat::SleepMicros(500000);
   EXPECT_EQ(link->SendParamChange(2, 0x10, 1), kRemoteBusy);
-  const uint64_t start = compat::NowMicros();
   link->Disconnect();
   ASSERT_EQ(waiting.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  // A failure, not a time-out: the disconnect released the waiter (on a loaded machine the scaled clock can
+  // pass the time-out's length before the waiter wakes, so the code says it, not the time taken).
   EXPECT_EQ(waiting.get(), kRemoteFailed);
-  EXPECT_LT(Seconds(start), 2.0);
   EXPECT_EQ(link->SendParamChange(2, 0x10, 1), kRemoteFailed);
 }
 
