@@ -1,10 +1,13 @@
 #pragma once
 // How the page sweeps move a control through its own input to a value other than the one it shows, and what a
 // control shows for a parameter value.
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "Source/Common/Controls/XEDropdownList.h"
 #include "Source/Common/Controls/XESlider.h"
+#include "Source/Common/Layers/EditTabPageLayerBase.h"
 #include "compat/window/HeadlessWindows.h"
 #include "framework/CLumCtrlSlideSwitch.h"
 #include "framework/CLumCtrlSwitch.h"
@@ -48,6 +51,23 @@ inline void DriveControl(CLumControl* c) {
 // Slide switches show their highest position for the lowest value.
 inline int ShownValue(CLumControl* c, int value) {
   return dynamic_cast<CLumCtrlSlideSwitch*>(c) ? c->GetMaxIntValue() - value : value;
+}
+
+// The page's own controls, then each sub-level tab's, shown in turn.
+template <class Sweep>
+void SweepPageAndTabs(EditTabPageLayerBase* page, Sweep sweep) {
+  sweep(page);
+  CTabControl* tabs = page->GetSublevelTab();
+  for (int i = 0; tabs && i < tabs->GetTabPageCount() && !testing::Test::HasFatalFailure(); ++i) {
+    SCOPED_TRACE(testing::Message() << "sub-level tab " << i);
+    page->SetActiveSublevelTabIndex(i, false);
+    tabs->Idle(16);
+    auto* sub = dynamic_cast<CTabPageLayer*>(tabs->GetTabPageLayer(i));
+    EXPECT_NE(sub, nullptr);
+    if (!sub) break;
+    sub->Idle(16);
+    sweep(sub);
+  }
 }
 
 }  // namespace pagetest

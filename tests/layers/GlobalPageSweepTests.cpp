@@ -96,18 +96,7 @@ class GlobalPageSweep : public GlobalPageTest {
 
   Tally SweepPage(EditTabPageLayerBase* page) {
     Tally tally;
-    Sweep(page, &tally);
-    CTabControl* tabs = page->GetSublevelTab();
-    for (int i = 0; tabs && i < tabs->GetTabPageCount() && !HasFatalFailure(); ++i) {
-      SCOPED_TRACE(testing::Message() << "sub-level tab " << i);
-      page->SetActiveSublevelTabIndex(i, false);
-      tabs->Idle(16);
-      auto* sub = dynamic_cast<CTabPageLayer*>(tabs->GetTabPageLayer(i));
-      EXPECT_NE(sub, nullptr);
-      if (!sub) break;
-      sub->Idle(16);
-      Sweep(sub, &tally);
-    }
+    SweepPageAndTabs(page, [&](CTabPageLayer* layer) { Sweep(layer, &tally); });
     return tally;
   }
 };

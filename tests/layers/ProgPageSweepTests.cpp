@@ -83,21 +83,9 @@ class ProgPageSweep : public ProgPageTest {
     }
   }
 
-  // The page's own controls, then each sub-level tab's, shown in turn.
   Tally SweepPage(EditTabPageLayerBase* page) {
     Tally tally;
-    Sweep(page, &tally);
-    CTabControl* tabs = page->GetSublevelTab();
-    for (int i = 0; tabs && i < tabs->GetTabPageCount() && !HasFatalFailure(); ++i) {
-      SCOPED_TRACE(testing::Message() << "sub-level tab " << i);
-      page->SetActiveSublevelTabIndex(i, false);
-      tabs->Idle(16);
-      auto* sub = dynamic_cast<CTabPageLayer*>(tabs->GetTabPageLayer(i));
-      EXPECT_NE(sub, nullptr);
-      if (!sub) break;
-      sub->Idle(16);
-      Sweep(sub, &tally);
-    }
+    SweepPageAndTabs(page, [&](CTabPageLayer* layer) { Sweep(layer, &tally); });
     return tally;
   }
   // The sound the sweeps start from: both oscillators in use, serial filters.
