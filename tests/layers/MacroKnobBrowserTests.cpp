@@ -11,7 +11,7 @@
 #include "highlevel/HiLevelStorage.h"
 #include "highlevel/HighLevelIds.h"
 #include "model/XEUtils.h"
-#include "tests/layers/ProgPageFixture.h"
+#include "tests/layers/MacroStoreFixture.h"
 
 using namespace pagetest;
 namespace id = Q52230::hlid;
@@ -25,18 +25,8 @@ struct Item {
   int value;
 };
 
-class MacroBrowserTest : public ProgPageTest {
+class MacroBrowserTest : public MacroStoreTest {
  protected:
-  void SetUp() override {
-    ProgPageTest::SetUp();
-    if (HasFatalFailure()) return;
-    kept = theHiLevelParamStorage;
-    macro = model->GetHighLevelParams();
-  }
-  void TearDown() override {
-    theHiLevelParamStorage = kept;
-    ProgPageTest::TearDown();
-  }
   template <class Browser>
   Browser* Open(int pid, const char* background) {
     auto* b = new Browser(model.get(), Q52230::eModeProgEdit, pid, "Select");
@@ -63,9 +53,6 @@ class MacroBrowserTest : public ProgPageTest {
     int s = 0;
     for (uint32_t t : targets) p.slot[s++].SetTarget(t);
   }
-
-  Q52230::HiLevelStore kept;
-  Q52230::ISection* macro = nullptr;
 };
 
 // A knob's target browser lists the targets of the knob's preset, in the program's half, hiding those the

@@ -10,7 +10,7 @@
 #include "compat/toolbox/Headless.h"
 #include "highlevel/HiLevelStorage.h"
 #include "highlevel/HighLevelIds.h"
-#include "tests/layers/ProgPageFixture.h"
+#include "tests/layers/MacroStoreFixture.h"
 #include "tests/support/RemoteSynthStub.h"
 #include "tests/support/TestWindows.h"
 
@@ -20,18 +20,8 @@ using Q52230::theHiLevelParamStorage;
 
 namespace {
 
-class StoreDialogTest : public ProgPageTest {
+class StoreDialogTest : public MacroStoreTest {
  protected:
-  void SetUp() override {
-    ProgPageTest::SetUp();
-    if (HasFatalFailure()) return;
-    kept = theHiLevelParamStorage;
-    macro = model->GetHighLevelParams();
-  }
-  void TearDown() override {
-    theHiLevelParamStorage = kept;
-    ProgPageTest::TearDown();
-  }
   StoreHiLevelParamBrowser* Open(Q52230::IRemoteSynth* synth = nullptr) {
     window->Resize(820, 420, false);  // the whole dialog
     auto* dialog = new StoreHiLevelParamBrowser(synth ? synth : model.get(), "Store Preset data");
@@ -62,9 +52,6 @@ class StoreDialogTest : public ProgPageTest {
     macro->PutParamI(id::LinkPID(id::kOpt3, 0, 0, 0), 7);
     macro->PutParamI(id::TargetPID(0, 5), 300);
   }
-
-  Q52230::HiLevelStore kept;
-  Q52230::ISection* macro = nullptr;
 };
 
 // OK stores knob 1 as preset d of the program's half under the typed name, and only there; the store section
