@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -15,6 +14,7 @@
 #include "framework/Trace.h"
 #include "model/RemoteSynthChunk.h"
 #include "persist/DirtyFlagSet.h"
+#include "persist/FileInStream.h"
 #include "persist/FileLoader.h"
 #include "persist/LoadErrors.h"
 #include "persist/Persist.h"
@@ -452,7 +452,7 @@ int CFileLoader::SaveStream(std::ostream& out, FTYPE type, unsigned int index) {
 int CFileLoader::LoadFile(const char* path, unsigned int index) {
   const std::string problem = OpenFailureText(path);
   if (!problem.empty()) throw fileioerror(problem);
-  std::ifstream in(path, std::ios::binary);
+  CFileInStream in(path);
   if (!in) throw fileioerror("The file \u201C" + std::string(path) + "\u201D could not be opened.");
   CDirtyFlagSet dirty;
   try {
@@ -510,7 +510,7 @@ int CFileLoader::SaveFile(const char* path, FTYPE type, unsigned int index) {
 }
 
 bool CFileLoader::AutoLoadData(const char* path) {
-  std::ifstream in(path, std::ios::binary);
+  CFileInStream in(path);
   if (!in) return false;
   CDirtyFlagSet dirty;
   int result = 0;

@@ -8,6 +8,7 @@
 #include "persist/BigEndian.h"
 #include "persist/DirtyFlagSet.h"
 #include "persist/Pcg.h"
+#include "persist/PieceBuffer.h"
 #include "persist/R17Storage.h"
 
 namespace Q52230 {
@@ -55,6 +56,45 @@ bool StoreRun(Chunk* target, int count, const uint8_t* data) {
   static_assert(sizeof(Chunk) == sizeof(target->b));
   return count > 0 && Store(target->b, data, size_t(count) * sizeof(Chunk));
 }
+
+// The bytes of one data chunk, a window at a time: one read fills the window with as much of the chunk as
+// fits, and what a header or record left unread at its end moves to the front before the next read.
+class ChunkWindow {
+ public:
+  ChunkWindow(std::istream& in, uint64_t size) : in(in), left(size) {}
+
+  // At least n unread bytes at the front; the chunk is shorter than it says when they are not there.
+  const uint8_t* need(size_t n) {
+    if (end - begin >= n) return data();
+    const size_t kept = end - begin;
+    if (n - kept > left) throw ImportPcgError(kIllegalParamSize);
+    std::memmove(buffer.data(), buffer.data() + begin, kept);
+    buffer.grow(n, kept);
+    const size_t fill = size_t(std::min<uint64_t>(left, buffer.size() - kept));
+    Read(in, buffer.data() + kept, fill);
+    begin = 0;
+    end = kept + fill;
+    left -= fill;
+    return data();
+  }
+  const uint8_t* data() { return buffer.data() + begin; }
+  size_t available() const { return end - begin; }
+  void consume(size_t n) { begin += n; }
+  void skip(uint64_t n) {
+    while (n > 0) {
+      if (available() == 0) need(1);
+      const size_t step = size_t(std::min<uint64_t>(n, available()));
+      consume(step);
+      n -= step;
+    }
+  }
+
+ private:
+  std::istream& in;
+  uint64_t left;  // bytes of the chunk not yet read
+  CPieceBuffer buffer;
+  size_t begin = 0, end = 0;
+};
 
 }  // namespace
 
@@ -178,36 +218,25 @@ void CImportPcg::importQ80440ArpeggioBank(int count, unsigned recordSize, int fi
 
 void CImportPcg::importBank(std::istream& in, uint32_t size, uint32_t tag, uint16_t version) {
   const std::streampos end = in.tellg() + std::streamoff(size);
+  ChunkWindow window(in, size);
   int64_t remaining = size;
   while (remaining > 0) {
     if (remaining < 12) throw ImportPcgError(kIllegalParamSize);
-    const ChunkHeader bank = ReadChunkHeader(in);
+    const uint8_t* h = window.need(12);
+    const ChunkHeader bank{GetBE32(h), GetBE32(h + 4), GetBE16(h + 8)};
     if (int64_t(bank.size) > remaining - 12 || bank.size < 12) throw ImportPcgError(kIllegalParamSize);
-    uint8_t sub[12];
-    Read(in, sub, sizeof sub);
+    const uint8_t* sub = window.need(24) + 12;
     const uint32_t count = GetBE32(sub), recordSize = GetBE32(sub + 4), bankId = GetBE32(sub + 8);
+    window.consume(24);
     const uint64_t recordBytes = bank.size - 12;
     if (uint64_t(count) * recordSize > recordBytes) throw ImportPcgError(kIllegalParamSize);
-    // The records come in pieces of whole records that stay in the cache while they are compared with the
-    // image and stored; the thread keeps the piece's buffer from file to file. A buffer is overwritten
-    // whole before it is read, so it is never cleared.
-    constexpr uint64_t kPieceBytes = 256 << 10;
-    const uint64_t perPiece = recordSize == 0 ? 0 : std::max<uint64_t>(1, kPieceBytes / recordSize);
-    thread_local std::unique_ptr<uint8_t[]> buffer;
-    thread_local uint64_t bufferSize = 0;
-    const uint64_t needed = std::max<uint64_t>(std::min<uint64_t>(recordBytes, kPieceBytes), perPiece * recordSize);
-    if (needed > bufferSize) {
-      buffer = std::make_unique_for_overwrite<uint8_t[]>(needed);
-      bufferSize = needed;
-    }
+    // The records are stored as many at a time as the window holds whole.
     const int n = int(recordSize == 0 ? 0 : count);
-    uint64_t done = 0;
     for (int start = 0; start < n;) {
-      const int pieceCount = int(std::min<uint64_t>(perPiece, uint64_t(n - start)));
-      Read(in, buffer.get(), uint64_t(pieceCount) * recordSize);
-      done += uint64_t(pieceCount) * recordSize;
+      window.need(recordSize);
+      const int pieceCount = int(std::min<uint64_t>(uint64_t(n - start), window.available() / recordSize));
       pieceStart = start;
-      const uint8_t* records = buffer.get();
+      const uint8_t* records = window.data();
       if (tag == Tag("PRG1") && bank.tag == Tag("PBK1"))
         importPcmProgramBank(pieceCount, recordSize, bankId, records, version, bank.version);
       else if (tag == Tag("CMB1") && bank.tag == Tag("CBK1"))
@@ -216,22 +245,13 @@ void CImportPcg::importBank(std::istream& in, uint32_t size, uint32_t tag, uint1
         importDrumKitBank(pieceCount, recordSize, bankId, records, version, bank.version);
       else if (tag == Tag("ARP1") && bank.tag == Tag("ABK1"))
         importArpeggioBank(pieceCount, recordSize, bankId, records, version, bank.version);
+      window.consume(size_t(pieceCount) * recordSize);
       start += pieceCount;
     }
     pieceStart = 0;
     // Bytes after the last record are read too: a bank shorter than it says is an error.
-    while (done < recordBytes) {
-      const uint64_t step = std::min(recordBytes - done, bufferSize);
-      Read(in, buffer.get(), step);
-      done += step;
-    }
+    window.skip(recordBytes - uint64_t(n) * recordSize);
     remaining -= 12 + int64_t(bank.size);
-    // An unusually large bank's buffer is not kept.
-    constexpr uint64_t kKept = 1 << 20;
-    if (bufferSize > kKept) {
-      buffer.reset();
-      bufferSize = 0;
-    }
   }
   in.seekg(end);
 }

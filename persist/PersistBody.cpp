@@ -6,6 +6,7 @@
 
 #include "model/RemoteSynthChunk.h"
 #include "persist/BigEndian.h"
+#include "persist/PieceBuffer.h"
 #include "persist/DirtyFlagSet.h"
 #include "persist/Persist.h"
 #include "persist/VaelArchiver.h"
@@ -175,21 +176,20 @@ int64_t Remaining(std::istream& in) {
 }  // namespace
 
 bool loadBlock(std::istream& in, void* region, unsigned long n) {
-  // Piece by piece through a small buffer: a load copies the bytes once and allocates nothing.
-  char piece[64 * 1024];
+  CPieceBuffer piece;
   char* to = static_cast<char*>(region);
   bool changed = false;
   for (unsigned long done = 0; done < n;) {
-    const size_t len = std::min<size_t>(sizeof piece, n - done);
-    in.read(piece, std::streamsize(len));
+    const size_t len = std::min<size_t>(piece.size(), n - done);
+    in.read(reinterpret_cast<char*>(piece.data()), std::streamsize(len));
     if (size_t(in.gcount()) != len) {
       in.setstate(std::ios::failbit);  // raises the stream's failure when the caller asked for it
       throw fileioerror("load native failed");
     }
     // While the piece is fresh in the cache: compare, and copy only what differs.
-    if (std::memcmp(to + done, piece, len) != 0) {
+    if (std::memcmp(to + done, piece.data(), len) != 0) {
       changed = true;
-      std::memcpy(to + done, piece, len);
+      std::memcpy(to + done, piece.data(), len);
     }
     done += len;
   }

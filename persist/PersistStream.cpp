@@ -1,12 +1,12 @@
 // Stream headers, and saving, loading and recognising whole streams.
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 
 #include "framework/Trace.h"
 #include "model/RemoteSynthChunk.h"
 #include "persist/BigEndian.h"
 #include "persist/DirtyFlagSet.h"
+#include "persist/FileInStream.h"
 #include "persist/Pcg.h"
 #include "persist/Persist.h"
 
@@ -251,7 +251,7 @@ bool PersistFindStreamType(std::istream& in, FTYPE* type, unsigned char* product
 }
 
 bool PersistFindStreamType(const char* path, FTYPE* type, unsigned char* product) {
-  std::ifstream in(path, std::ios::binary);
+  CFileInStream in(path);
   if (!in) {
     if (type) *type = FTYPE_NONE;
     if (product) *product = 0;

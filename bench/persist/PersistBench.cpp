@@ -2,12 +2,13 @@
 // bank against liblhasa's decode of the same coded data (memcpy where it is missing), the encoder
 // against its own decode on a whole memory image, .PCG write and read and a type 1 stream's save and
 // load against memcpy of the same bytes, and both through real files against plain write(2) and
-// read(2) of the same bytes.
+// read(2) of the same bytes, beside the least any comparing reader must do (BM_PcgFilePieces*).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -19,8 +20,10 @@
 #include "bench/Ratio.h"
 #include "model/RemoteSynthChunk.h"
 #include "persist/DirtyFlagSet.h"
+#include "persist/FileInStream.h"
 #include "persist/Pcg.h"
 #include "persist/Persist.h"
+#include "persist/PieceBuffer.h"
 #include "persist/VaelArchiver.h"
 #include "sim/SimMemory.h"
 
@@ -316,7 +319,7 @@ void LoadFileAgainstPlainRead(benchmark::State& state, FTYPE type, size_t size) 
   MeasureAgainst(
       state, "x_plain_read",
       [&](int) {
-        std::ifstream in(file.path, std::ios::binary);
+        CFileInStream in(file.path.c_str());
         PERSISTPARAMS p = Type1(target.get());
         CDirtyFlagSet dirty;
         if (PersistLoadStream(in, &p, dirty) != 1) state.SkipWithError("load failed");
@@ -324,6 +327,41 @@ void LoadFileAgainstPlainRead(benchmark::State& state, FTYPE type, size_t size) 
       [&] { PlainRead(file.path, bytes); });
   state.SetBytesProcessed(int64_t(state.iterations() * size));
 }
+
+// What stands under the .PCG read: any reader that compares the file with the image does at least the
+// kernel's copy of the file, a piece at a time, into one buffer that stays in the cache, and a comparison
+// of each piece with the image. Both against the same plain read; the image here is a copy of the file's
+// bytes, so that every comparison runs its whole length.
+void PiecesAgainstPlainRead(benchmark::State& state, bool compare) {
+  PERSISTPARAMS saved = Type1(Image());
+  saved.type = FTYPE_PCG_EXPORT;
+  std::vector<char> bytes = SavedBytes(saved, kPcgFileSize);
+  const std::vector<char> image = bytes;
+  TempFile file;
+  PlainWrite(file.path, bytes);
+  CPieceBuffer piece;
+  MeasureAgainst(
+      state, "x_plain_read",
+      [&](int) {
+        const int fd = open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+        size_t done = 0;
+        bool differs = false;
+        while (fd >= 0 && done < image.size()) {
+          const ssize_t n = pread(fd, piece.data(), std::min(piece.size(), image.size() - done), off_t(done));
+          if (n <= 0) break;
+          if (compare) differs |= std::memcmp(image.data() + done, piece.data(), size_t(n)) != 0;
+          done += size_t(n);
+        }
+        if (fd >= 0) close(fd);
+        if (done != image.size() || differs) state.SkipWithError("pieces differ");
+        benchmark::ClobberMemory();
+      },
+      [&] { PlainRead(file.path, bytes); });
+  state.SetBytesProcessed(int64_t(state.iterations() * kPcgFileSize));
+}
+
+void BM_PcgFilePiecesCompared(benchmark::State& state) { PiecesAgainstPlainRead(state, true); }
+void BM_PcgFilePiecesCopied(benchmark::State& state) { PiecesAgainstPlainRead(state, false); }
 
 void BM_PcgWriteFile(benchmark::State& state) { SaveFileAgainstPlainWrite(state, FTYPE_PCG_EXPORT, kPcgFileSize); }
 void BM_PcgReadFile(benchmark::State& state) { LoadFileAgainstPlainRead(state, FTYPE_PCG_EXPORT, kPcgFileSize); }
@@ -336,6 +374,8 @@ BENCHMARK(BM_ArchiveEncode_SimulatedMemory)->UseManualTime()->Unit(benchmark::kM
 BENCHMARK(BM_ArchiveEncode_InitialImage)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PcgWriteFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PcgReadFile)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PcgFilePiecesCompared)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PcgFilePiecesCopied)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveStreamFile_Type1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadStreamFile_Type1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy_ProgramBank);
