@@ -504,6 +504,7 @@ TEST(FileLoader, LoadFailuresSayWhatIsWrongWithTheFile) {
       {"another model's file", write("other.ZMRpr", otherModel), "is a file of another instrument"},
       {"another instrument's .PCG", write("other.PCG", pcgOtherProduct), "is a .PCG file of another instrument"},
       {"cut .PCG", write("cut.PCG", cut(pcg, pcg.size() / 2)), "is cut short"},
+      {".PCG cut in its last bank", write("end.PCG", cut(pcg, pcg.size() - SIZE_GLOBAL - 100)), "is cut short"},
       {"damaged .PCG", write("bad.PCG", pcgBadChunk), "is damaged (illegal parameter size)"},
       {"a picture", write("picture.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}), "is not a file of this editor"},
   };

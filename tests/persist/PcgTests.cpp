@@ -1,11 +1,18 @@
-// The .PCG writer's layout, the reader's acceptance rules, its errors and its dirty flags.
+// The .PCG writer's layout, the reader's acceptance rules, its errors and its dirty flags, from memory and
+// from real files.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "persist/BigEndian.h"
 #include "persist/DirtyFlagSet.h"
+#include "persist/FileInStream.h"
 #include "persist/Pcg.h"
+#include "persist/PieceBuffer.h"
+#include "tests/framework/TestTempDir.h"
 #include "tests/persist/PcgBuilder.h"
 
 using namespace Q52230;
@@ -216,4 +223,73 @@ TEST(PcgReader, RecognisesStreamsOfBothModels) {
   std::stringstream shortStream = StreamOf(Bytes(27, 0));
   int kind = -1;
   EXPECT_FALSE(CImportPcg::getPcgStreamInfoEx(shortStream, &kind));
+}
+
+namespace {
+
+std::string Flags(const CDirtyFlagSet& d) {
+  return "programs " + d.programDirty.to_string() + " combinations " + d.combinationDirty.to_string() + " kits " +
+         std::to_string(d.drumKitDirty) + " patterns " + std::to_string(d.arpPatternDirty) + " global " +
+         std::to_string(d.globalDirty) + " current " + std::to_string(d.currentDirty) + " songs " +
+         d.sequenceDirty.to_string();
+}
+
+// The bank and index of the record whose bytes cross the end of the reader's first window over a data
+// chunk of banks, each a 24-byte header and 128 (kits: 32) records.
+std::pair<int, int> RecordAcrossTheWindow(size_t recordSize, size_t perBank) {
+  const size_t window = CPieceBuffer::kPieceBytes, bankBytes = 24 + perBank * recordSize;
+  const size_t bank = window / bankBytes, into = window - bank * bankBytes;
+  return {int(bank), int((into < 24 ? 0 : into - 24) / recordSize)};
+}
+
+}  // namespace
+
+// A record that differs marks its own bank and nothing else, wherever it falls among the reader's pieces,
+// read from memory or from a real file.
+TEST(PcgReader, AChangedRecordMarksItsBankWhereverItFallsInTheReads) {
+  const Image written = RandomImage(11);
+  const Bytes f = WritePcg(written.get());
+  TestTempDir dir;
+  const std::string path = dir.path + "/changes.PCG";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()));
+  const auto [progBank, progIndex] = RecordAcrossTheWindow(SIZE_PROG, NUM_PER_BANK);
+  const auto [combiBank, combiIndex] = RecordAcrossTheWindow(SIZE_COMBI, NUM_PER_BANK);
+  const int kitAcross = RecordAcrossTheWindow(SIZE_DRUMKIT, 32).second;
+
+  const struct {
+    const char* name;
+    std::function<uint8_t&(CHUNK_REMOTESYNTH&)> byte;
+    std::function<void(CDirtyFlagSet&)> expect;
+  } cases[] = {
+      {"first program of bank A", [](auto& i) -> uint8_t& { return i.prog[0][0].b[0]; }, [](auto& d) { d.setProgramDirty(0); }},
+      {"last byte of the last program", [](auto& i) -> uint8_t& { return i.prog[5][127].b[SIZE_PROG - 1]; }, [](auto& d) { d.setProgramDirty(5); }},
+      {"program across the window, first byte", [&](auto& i) -> uint8_t& { return i.prog[progBank][progIndex].b[0]; },
+       [&](auto& d) { d.setProgramDirty(progBank); }},
+      {"program across the window, last byte", [&](auto& i) -> uint8_t& { return i.prog[progBank][progIndex].b[SIZE_PROG - 1]; },
+       [&](auto& d) { d.setProgramDirty(progBank); }},
+      {"combination across the window", [&](auto& i) -> uint8_t& { return i.combi[combiBank][combiIndex].b[SIZE_COMBI - 1]; },
+       [&](auto& d) { d.setCombinationDirty(combiBank); }},
+      {"last combination", [](auto& i) -> uint8_t& { return i.combi[3][127].b[SIZE_COMBI - 1]; }, [](auto& d) { d.setCombinationDirty(3); }},
+      {"kit across the window", [&](auto& i) -> uint8_t& { return i.drumkit[kitAcross].b[SIZE_DRUMKIT - 1]; }, [](auto& d) { d.drumKitDirty = 1; }},
+      {"last kit", [](auto& i) -> uint8_t& { return i.drumkit[NUM_DRUMKITS - 1].b[SIZE_DRUMKIT - 1]; }, [](auto& d) { d.drumKitDirty = 1; }},
+      {"last pattern", [](auto& i) -> uint8_t& { return i.arppattern[NUM_ARPPATTERNS - 1].b[SIZE_ARPPATTERN - 1]; },
+       [](auto& d) { d.arpPatternDirty = 1; }},
+      {"last byte of the global record", [](auto& i) -> uint8_t& { return i.global.b[SIZE_GLOBAL - 1]; }, [](auto& d) { d.globalDirty = 1; }},
+  };
+  for (const bool fromFile : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (fromFile ? ", from a file" : ", from memory"));
+      Image target = CopyOf(*written);
+      c.byte(*target) ^= 0x01;
+      CDirtyFlagSet dirty, expected;
+      c.expect(expected);
+      CFileInStream file(path.c_str());
+      std::stringstream memory = StreamOf(f);
+      std::istream& in = fromFile ? static_cast<std::istream&>(file) : memory;
+      CImportPcg reader(target.get(), dirty);
+      ASSERT_TRUE(reader.import(in)) << reader.lastError();
+      EXPECT_EQ(Flags(expected), Flags(dirty));
+      EXPECT_TRUE(Same(*written, *target));
+    }
+  }
 }
