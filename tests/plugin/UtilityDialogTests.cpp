@@ -945,6 +945,8 @@ TEST_F(UtilityDialogsFromTheMenu, EachFamilyOpensDrawsAndClosesOnce) {
        [](CTabPageLayer* p) { return dynamic_cast<CopyFromProgramBrowser*>(p) != nullptr; }, "dialog-from-program"},
       {eModeGlobal, 2, -1, "Copy Scale...", "Copy Scale",
        [](CTabPageLayer* p) { return dynamic_cast<CopyScaleBrowser*>(p) != nullptr; }, "dialog-scale"},
+      {eModeGlobal, 1, -1, "Reset Controller MIDI Assign...", "Reset Controller MIDI Assign",
+       [](CTabPageLayer* p) { return dynamic_cast<ResetCCAsgnBrowser*>(p) != nullptr; }, "dialog-reset-cc"},
       {eModeGlobal, 4, -1, "Copy Key Setup...", "Copy Key Setup",
        [](CTabPageLayer* p) { return dynamic_cast<CopyKeySetupBrowser*>(p) != nullptr; }, "dialog-key-setup"},
       {eModeGlobal, 5, -1, "Copy Step...", "Copy Step",
