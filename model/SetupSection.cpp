@@ -1,5 +1,6 @@
 #include "model/SetupSection.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 namespace Q52230 {
 
 namespace {
+
+constexpr size_t kPortNameSize = 32;
 
 // Value kinds persistence reads and writes as integers.
 bool IsIntegerKind(PTYPE kind) { return kind >= PTYPE_NUMBER && kind <= PTYPE_NUMBER3; }
@@ -37,6 +40,17 @@ bool CSetupSectionImpl::Init(IHostProxy* h, CHUNK_SETUP* record, AudioEffect* pl
 
 std::string CSetupSectionImpl::GetText(int pid) const {
   return Trimmed(std::string(GetParamS(pid).c_str()));
+}
+
+std::string CSetupSectionImpl::PutParamSEx(int pid, const char* text, unsigned flags, eChgSource source) {
+  const bool portName = pid == SETUP_MIDIINNAME || pid == SETUP_MIDIOUTNAME;
+  PARAMDESC d;
+  if (!portName || (text && *text) || !GetParamDesc(pid, &d) || !d.data) {
+    return CSectionImplBaseT::PutParamSEx(pid, text, flags, source);
+  }
+  std::memset(static_cast<uint8_t*>(d.data) + d.offset, ' ', kPortNameSize);  // as the initial record has it
+  if (flags & PUTFLAG_NOTIFY) OnParamChanged(pid, source);
+  return std::string();
 }
 
 bool CSetupSectionImpl::PersistLoad() {

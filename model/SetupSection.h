@@ -60,6 +60,10 @@ class CSetupSectionImpl : public CSectionImplBaseT<CSetupSectionImpl, ISection> 
   std::string GetText(int pid) const;
   bool IsOn(int pid) const { return GetParamI(pid) != 0; }
 
+  // An empty port name is stored as empty (the next connection searches); the text field alone would
+  // keep the old name. Every other put is the framework's.
+  std::string PutParamSEx(int pid, const char* text, unsigned flags, eChgSource source) override;
+
   bool PrepareParamDesc(unsigned index, PARAMDESC* out) const;
   void OnParamChanged(int pid, eChgSource source);
 

@@ -40,6 +40,9 @@ void InitialStep(uint8_t* step, bool tonesOn) {
 bool CRemoteSynthCommands::CopyScale(int from, int key, int to) {
   if (from < 0 || from > eFromLast || to < 0 || to > eToAllNote) return false;
   if (to == from - eFromUserOctave0) return true;
+  // The stretch table spans all 128 notes: an octave scale cannot take it, and the copy must not pass
+  // for done.
+  if (from == eFromStretch && to != eToAllNote) return false;
   auto* scales = reinterpret_cast<CHUNK_USERSCALE*>(m.image->global.b + OFS_GLOBAL_USERSCALE);
   if (!scales->CopyScale(from, key, to)) return false;
   m.global.OnReinitialized(nullptr);

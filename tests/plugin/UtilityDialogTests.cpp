@@ -897,6 +897,18 @@ TEST_F(UtilityDialogs, PatternKitKeyStepAndScaleFields) {
     EXPECT_FALSE(page->IsSourceOffered(9)) << "stretch into an octave scale";
     Set(CopyScaleBrowser::kIdTo, 16);
     EXPECT_TRUE(page->IsSourceOffered(9));
+    // "Stretch" chosen for the all-notes scale stays chosen when the destination moves to an octave scale:
+    // that copy cannot be done, so OK waits until the source or the destination changes again.
+    Set(CopyScaleBrowser::kIdFrom, 9);
+    EXPECT_TRUE(Enabled(UtilityDialogBase::kIdOK));
+    Set(CopyScaleBrowser::kIdTo, 3);
+    EXPECT_EQ(9, Value(CopyScaleBrowser::kIdFrom));
+    EXPECT_FALSE(Enabled(UtilityDialogBase::kIdOK));
+    Set(CopyScaleBrowser::kIdFrom, 4);
+    EXPECT_TRUE(Enabled(UtilityDialogBase::kIdOK));
+    Set(CopyScaleBrowser::kIdFrom, 9);
+    Set(CopyScaleBrowser::kIdTo, 16);
+    EXPECT_TRUE(Enabled(UtilityDialogBase::kIdOK));
   }
 }
 
@@ -933,6 +945,8 @@ TEST_F(UtilityDialogsFromTheMenu, EachFamilyOpensDrawsAndClosesOnce) {
        [](CTabPageLayer* p) { return dynamic_cast<CopyFromProgramBrowser*>(p) != nullptr; }, "dialog-from-program"},
       {eModeGlobal, 2, -1, "Copy Scale...", "Copy Scale",
        [](CTabPageLayer* p) { return dynamic_cast<CopyScaleBrowser*>(p) != nullptr; }, "dialog-scale"},
+      {eModeGlobal, 1, -1, "Reset Controller MIDI Assign...", "Reset Controller MIDI Assign",
+       [](CTabPageLayer* p) { return dynamic_cast<ResetCCAsgnBrowser*>(p) != nullptr; }, "dialog-reset-cc"},
       {eModeGlobal, 4, -1, "Copy Key Setup...", "Copy Key Setup",
        [](CTabPageLayer* p) { return dynamic_cast<CopyKeySetupBrowser*>(p) != nullptr; }, "dialog-key-setup"},
       {eModeGlobal, 5, -1, "Copy Step...", "Copy Step",

@@ -74,6 +74,11 @@ TEST_F(GlobalCommandTest, CopyScaleIntoTheGlobalRecordSendsNothing) {
   EXPECT_EQ(Octave(Scales(), 3)[0], 15);
   EXPECT_FALSE(Exec(RSCMD_COPYSCALE, 26, 0, 3));
   EXPECT_FALSE(Exec(RSCMD_COPYSCALE, 0, 0, 17));
+  const Values octave5 = Octave(Scales(), 5);
+  EXPECT_FALSE(Exec(RSCMD_COPYSCALE, eFromStretch, 0, 5)) << "the stretch table fits no octave scale";
+  EXPECT_EQ(Octave(Scales(), 5), octave5);
+  EXPECT_TRUE(Exec(RSCMD_COPYSCALE, eFromStretch, 0, eToAllNote));
+  EXPECT_EQ(AllNote(Scales()), Values(StretchTable, StretchTable + 128));
   EXPECT_TRUE(link->log.empty());
   EXPECT_EQ(status, kUntouched);
 }

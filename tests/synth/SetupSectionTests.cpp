@@ -106,6 +106,30 @@ TEST_F(SetupTest, OptionsRoundTripThroughThePreferencesWithoutTrailingSpaces) {
   EXPECT_EQ(again.GetParamI(SETUP_PROGNUM), 12);
 }
 
+// Clearing a port name forgets the port (the next connection searches), in memory and in the preferences.
+TEST_F(SetupTest, AnEmptyPortNameIsStoredAsEmpty) {
+  const struct {
+    int pid;
+    const char* key;
+    unsigned offset;
+  } ports[] = {{SETUP_MIDIINNAME, "MIDIInName", 274}, {SETUP_MIDIOUTNAME, "MIDIOutName", 306}};
+  for (const auto& port : ports) {
+    SCOPED_TRACE(port.key);
+    setup.PutParamS(port.pid, "USB-MIDI");
+    ASSERT_TRUE(setup.PersistSave());
+    EXPECT_EQ(setup.PutParamS(port.pid, ""), "");
+    EXPECT_EQ(setup.GetText(port.pid), "");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.b + port.offset), 32), std::string(32, ' '));
+    ASSERT_TRUE(setup.PersistSave(port.pid));
+    EXPECT_EQ(Stored(port.key), "");
+
+    setup.PutParamS(port.pid, "Other Port");
+    ASSERT_TRUE(setup.PersistLoad());
+    EXPECT_EQ(setup.GetText(port.pid), "") << "the stored empty name was not taken";
+  }
+  EXPECT_EQ(record.b[306 + 32], INITCHUNK_SETUP.b[306 + 32]) << "the next field is untouched";
+}
+
 // A stored name longer than its field is read whole and cut at the field's end, never replaced by
 // the default; the stored value stays as the user left it.
 TEST_F(SetupTest, ALongStoredNameIsCutNotDropped) {

@@ -92,8 +92,11 @@ const std::unordered_map<std::type_index, Build>& Table() {
       {typeid(MultiMasterFXLayer), [](MenuItemList& l, int) { CombiMulti(l, true, {1033, 1035}); }},
       {typeid(GlobalSoftwareSetupLayer),
        [](MenuItemList& l, int) { AppendMenuIds(l, {1064, -1, 1007, 1008, -1, 1075, -1, 1009, 1010, -1, 1011, 1012}); }},
+      // The system page shows the controller assignments, so it offers their reset.
       {typeid(GlobalSystemLayer),
-       [](MenuItemList& l, int) { AppendMenuIds(l, {1066, -1, 1007, 1008, -1, 1009, 1010, -1, 1011, 1012, 1048, 1049}); }},
+       [](MenuItemList& l, int) {
+         AppendMenuIds(l, {1066, 1068, -1, 1007, 1008, -1, 1009, 1010, -1, 1011, 1012, 1048, 1049});
+       }},
       {typeid(GlobalUserScaleLayer),
        [](MenuItemList& l, int) {
          AppendMenuIds(l, {1066, 1067, -1, 1007, 1008, -1, 1009, 1010, -1, 1011, 1012, 1048, 1049});

@@ -60,6 +60,13 @@ void CopyScaleBrowser::UpdateFromDDList() {
       mKeyList->Disable(true);
   }
   mSourceEnabled[kStretch] = ValueOf(kIdTo) == kAllNotes;
+  // A source chosen before the destination ruled it out stays chosen: OK waits for a copy that can be done.
+  if (mOKSwitch) {
+    if (IsSourceOffered(source))
+      mOKSwitch->Enable(true);
+    else
+      mOKSwitch->Disable(true);
+  }
 }
 
 void CopyScaleBrowser::OnLumCtrlIntValueChanged(CLumControl* control, int value) {

@@ -10,7 +10,8 @@ class CopyScaleBrowser : public UtilityDialogBase {
   CopyScaleBrowser(IRemoteSynth* synth, const std::string& title);
 
   void OnLumCtrlIntValueChanged(CLumControl* control, int value) override;
-  // The key counts only for the pure scales; the stretch table fills only the all-notes scale.
+  // The key counts only for the pure scales; the stretch table fills only the all-notes scale, and OK
+  // waits while the chosen source cannot go to the chosen destination.
   void UpdateFromDDList();
   bool IsSourceOffered(int source) const { return source >= 0 && source < kSources && mSourceEnabled[source]; }
 
