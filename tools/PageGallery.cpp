@@ -1,5 +1,6 @@
 #include "tools/PageGallery.h"
 
+#include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/FontManager/FontManager.h"
 #include "Source/Common/Layers/PageRegistry.h"
 #include "Source/Common/Layers/UIFormInfo.h"
@@ -44,11 +45,14 @@ std::string PageGallery::Names() {
 }
 
 bool PageGallery::Build(CLumWindow* window, const std::string& bundleDir, const std::string& pageName) {
-  const PageRegistryEntry* entry = FindRegisteredPage(pageName);
-  if (!entry) {
+  if (!FindRegisteredPage(pageName)) {
     m_error = "no page '" + pageName + "'; the pages are:\n" + Names();
     return false;
   }
+  return Open(window, bundleDir, false) && ShowPage(pageName);
+}
+
+bool PageGallery::Open(CLumWindow* window, const std::string& bundleDir, bool receiveAll) {
   m_parts->managers = ResourceManager::Initialize() && FontManager::Initialize() && UIFormManager::Initialize();
   if (!m_parts->managers || !GalleryUseBundle(bundleDir)) {
     m_error = "no generated images in " + bundleDir;
@@ -59,18 +63,56 @@ bool PageGallery::Build(CLumWindow* window, const std::string& bundleDir, const 
     return false;
   }
   m_parts->model = std::make_unique<Q52230::CRemoteSynthImpl>(nullptr);
-  if (!m_parts->model->Connect(false, false)) {
+  if (!m_parts->model->Connect(false, receiveAll)) {
     m_error = "the simulated instrument did not answer: " + m_parts->model->GetStatusText();
     return false;
   }
   compat::PumpPendingEvents();
   m_parts->window = window;
-  m_parts->page = BuildRegisteredPage(*entry, m_parts->model.get(), window);
+  return true;
+}
+
+bool PageGallery::ShowPage(const std::string& pageName) {
+  const PageRegistryEntry* entry = FindRegisteredPage(pageName);
+  if (!entry || !m_parts->model) {
+    m_error = "no page '" + pageName + "'; the pages are:\n" + Names();
+    return false;
+  }
+  if (EditTabPageLayerBase* old = m_parts->page) {
+    m_parts->window->RemoveLayer(old, false);
+    old->Destroy();
+    delete old;
+    m_parts->page = nullptr;
+  }
+  m_parts->page = BuildRegisteredPage(*entry, m_parts->model.get(), m_parts->window);
   if (!m_parts->page) {
     m_error = "the page " + pageName + " was not built";
     return false;
   }
+  // The instrument in the page's mode, as the main window shows it (program pages: program play).
+  const int mode = m_parts->page->GetTargetMode();
+  const auto want = Q52230::eMode(mode == Q52230::eModeCombiEdit ? Q52230::eModeCombiPlay
+                                  : mode == Q52230::eModeProgPlay + 1 ? Q52230::eModeProgPlay : mode);
+  if (m_parts->model->GetMode() != want && mode >= 0 && mode <= Q52230::eModeGlobal) {
+    m_parts->model->PutMode(want);
+    compat::PumpEventsUntil([&] { return m_parts->model->GetMode() == want; }, 5000);
+  }
+  compat::PumpPendingEvents();
   // Two ticks: the first shows the sub-level tab's active page, the second draws it.
+  Idle(0);
+  Idle(0);
+  return true;
+}
+
+int PageGallery::TabCount() const {
+  CTabControl* tabs = m_parts->page ? m_parts->page->GetSublevelTab() : nullptr;
+  return tabs ? tabs->GetTabPageCount() : 0;
+}
+
+bool PageGallery::ShowTab(int index) {
+  CTabControl* tabs = m_parts->page ? m_parts->page->GetSublevelTab() : nullptr;
+  if (!tabs || index < 0 || index >= tabs->GetTabPageCount()) return false;
+  tabs->SetActivePageByIndex(index);
   Idle(0);
   Idle(0);
   return true;

@@ -15,6 +15,13 @@ class PageGallery {
   // The registered page names, one a line.
   static std::string Names();
   bool Build(CLumWindow* window, const std::string& bundleDir, const std::string& pageName);
+  // Connects once to the simulated instrument; with `receiveAll` the model first reads its whole memory.
+  bool Open(CLumWindow* window, const std::string& bundleDir, bool receiveAll);
+  // Builds the page (the one shown before goes) with the instrument in the page's mode.
+  bool ShowPage(const std::string& pageName);
+  // The shown page's sub-level tabs; 0 for a page without.
+  int TabCount() const;
+  bool ShowTab(int index);
   // Runs the window's page layers' idle ticks and flushes what they drew.
   void Idle(int elapsedMs);
   bool SavePNG(const std::string& path) const;

@@ -4,13 +4,16 @@
 // when the sequencer starts or stops.
 #include <map>
 
+#include "Source/Common/Controls/CXBCtrlArpPat.h"
 #include "Source/Common/Controls/CXBCtrlFxRoutingGraph.h"
 #include "Source/Common/Controls/Q95ZoneSlopeBar.h"
 #include "Source/Common/Layers/CombiMultiArpLayer.h"
+#include "Source/Common/Layers/CombiMultiCommonLayer.h"
 #include "Source/Common/Layers/CombiMultiInsertFXLayer.h"
 #include "Source/Common/Layers/CombiMultiMasterFXLayer.h"
 #include "Source/Common/Layers/CombiMultiTrackParamLayer.h"
 #include "Source/Common/Layers/EffectEditLayer.h"
+#include "model/ArpPatSection.h"
 #include "model/RemoteSynthChunk.h"
 #include "tests/layers/CombiMultiFixture.h"
 
@@ -194,21 +197,63 @@ TEST_P(Rules, AKeyTypedOnTheBTabMovesTheBarOnThePage) {
   EXPECT_EQ(page->GetScanZoneBar(1)->GetHandle(Q95ZoneSlopeBar::kSlopeMin), typed) << "no slopes: on the limit";
 }
 
-TEST_P(Rules, TheArpeggiatorPageNeitherFollowsNorSelectsTracks) {
-  auto* page = Leaf<CombiMultiArpLayer, CombiArpLayer, MultiArpLayer>();
-  const int active = page->GetActiveContainerIndex();
-  if (Multi()) {
-    FromInstrument(page, CombiMultiLayerBase::kCurTrackParam, Value(CombiMultiLayerBase::kCurTrackParam) == 5 ? 6 : 5);
-    page->Idle(16);
-    EXPECT_EQ(page->GetActiveContainerIndex(), active);
+// Each tab's pattern grid shows the record of the user pattern its arpeggiator selects, from the moment the
+// page is built and after the instrument chose another, as the program's does.
+TEST_P(Rules, EachTabsPatternGridShowsItsArpeggiatorsUserPattern) {
+  auto* patterns = dynamic_cast<Q52230::CArpPatSectionImpl*>(model->GetArpPatterns());
+  ASSERT_TRUE(patterns);
+  for (int n : {7, 8, 9, 10}) {  // the first step of each pattern lights tones of its own
+    auto* r = static_cast<uint8_t*>(const_cast<void*>(patterns->GetArpPatData(unsigned(n))));
+    ASSERT_TRUE(r);
+    r[CXBCtrlArpPat::kLengthByte] = 16;
+    r[CXBCtrlArpPat::kFirstStep + 4] = 0;
+    r[CXBCtrlArpPat::kFirstStep + 5] = uint8_t(n);
   }
+  const int arpA = Multi() ? 0x800 : 0x900;
+  Put(arpA, 7);
+  Put(arpA + 0x100, 8);
+  auto* page = Leaf<CombiMultiArpLayer, CombiArpLayer, MultiArpLayer>();
+  const struct { int tab, first, next, pseudoId; } cases[] = {{0, 7, 9, Multi() ? 0x12403 : 0x12401},
+                                                              {1, 8, 10, Multi() ? 0x12404 : 0x12402}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("tab " + std::to_string(c.tab));
+    CTabPageLayer* tab = ShowTab(page, c.tab);
+    ASSERT_TRUE(tab);
+    auto* grid = dynamic_cast<CXBCtrlArpPat*>(tab->GetControlById(c.pseudoId, 0));
+    ASSERT_TRUE(grid);
+    for (int pattern : {c.first, c.next}) {
+      if (pattern == c.next) FromInstrument(tab, arpA + 0x100 * c.tab, pattern);
+      tab->Idle(16);
+      tagArpPatValue shown{};
+      ASSERT_TRUE(grid->GetArpPatValue(&shown));
+      EXPECT_EQ(shown.pattern, pattern);
+      EXPECT_EQ(shown.record[CXBCtrlArpPat::kFirstStep + 5], pattern);
+      EXPECT_TRUE(grid->CellOf(0, 3).lit == ((pattern & 8) != 0)) << pattern;
+    }
+  }
+}
+
+TEST_P(Rules, TheArpeggiatorAndCommonPagesNeitherFollowNorSelectTracks) {
+  CombiMultiLayerBase* pages[] = {Leaf<CombiMultiArpLayer, CombiArpLayer, MultiArpLayer>(),
+                                  Leaf<CombiMultiCommonLayer, CombiCommonLayer, MultiCommonLayer>()};
+  for (CombiMultiLayerBase* page : pages) {
+    SCOPED_TRACE(typeid(*page).name());
+    page->SetActiveContainerIndex(1);
+    if (Multi()) {
+      FromInstrument(page, CombiMultiLayerBase::kCurTrackParam, Value(CombiMultiLayerBase::kCurTrackParam) == 5 ? 6 : 5);
+      page->OnRemoteSynthCurSoundChanged(model.get(), model->GetCurSound(false));
+      page->Idle(16);
+      EXPECT_EQ(page->GetActiveContainerIndex(), 1);
+    }
+  }
+  auto* arp = static_cast<CombiMultiArpLayer*>(pages[0]);
   {
     std::lock_guard<std::mutex> hold(lock);
     received.clear();
   }
-  Press(page->GetTrackIndicators()[7], 3, 3);
-  page->Idle(16);
-  EXPECT_EQ(page->GetActiveContainerIndex(), active);
+  Press(arp->GetTrackIndicators()[7], 3, 3);
+  arp->Idle(16);
+  EXPECT_EQ(arp->GetActiveContainerIndex(), 1);
   compat::PumpPendingEvents();
   std::lock_guard<std::mutex> hold(lock);
   for (const pagetest::Change& c : received) EXPECT_NE(c.pid, CombiMultiLayerBase::kCurTrackParam);

@@ -169,30 +169,8 @@ CombiArpLayer::CombiArpLayer(IRemoteSynth* synth) : CombiMultiArpLayer(synth, Q5
 
 int CombiArpLayer::GetParamId(int kind, int, int index) const { return ArpParamId(kind, index, 0x0900, 0x0802, 0x0C00); }
 
-MultiArpLayer::MultiArpLayer(IRemoteSynth* synth) : CombiMultiArpLayer(synth, Q52230::eModeMulti, false) {}
+MultiArpLayer::MultiArpLayer(IRemoteSynth* synth) : CombiMultiArpLayer(synth, Q52230::eModeMulti, false) {
+  KeepOffCurrentTrack();
+}
 
 int MultiArpLayer::GetParamId(int kind, int, int index) const { return ArpParamId(kind, index, 0x0800, 0x0702, 0x0B00); }
-
-int MultiArpLayer::OnCreate() {
-  CreateControls();
-  JoinMultiSection();
-  return CTabPageLayer::OnCreate();
-}
-
-void MultiArpLayer::OnSectionParamChanged(ISection* section, int paramId) {
-  XERemoteSynthEventHandler::OnSectionParamChanged(section, paramId);
-  UpdateControlStatus();
-}
-
-void MultiArpLayer::OnRemoteSynthConnectionStateChanged(IRemoteSynth*, bool, bool) { UpdateControlStatus(); }
-
-void MultiArpLayer::OnRemoteSynthCurSoundChanged(IRemoteSynth* synth, const Q52230::SSoundIndex& sound) {
-  UpdateControlStatus();
-  XERemoteSynthEventHandler::OnRemoteSynthCurSoundChanged(synth, sound);
-}
-
-void MultiArpLayer::OnRemoteSynthBankListChanged(IRemoteSynth* synth, Q52230::eMode mode,
-                                                 const Q52230::SSoundIndex& sound) {
-  UpdateControlStatus();
-  EditTabPageLayerBase::OnRemoteSynthBankListChanged(synth, mode, sound);
-}

@@ -48,16 +48,9 @@ class CombiArpLayer : public CombiMultiArpLayer {
   int GetParamId(int kind, int unused, int index) const override;
 };
 
+// Neither follows nor selects the current track.
 class MultiArpLayer : public CombiMultiArpLayer {
  public:
   explicit MultiArpLayer(IRemoteSynth* synth);
   int GetParamId(int kind, int unused, int index) const override;
-
-  // Neither follows nor selects the current track.
-  int OnCreate() override;
-  void OnSectionParamChanged(ISection* section, int paramId) override;
-  void OnRemoteSynthConnectionStateChanged(IRemoteSynth* synth, bool connected, bool reported) override;
-  void OnRemoteSynthCurSoundChanged(IRemoteSynth* synth, const Q52230::SSoundIndex& sound) override;
-  void OnRemoteSynthBankListChanged(IRemoteSynth* synth, Q52230::eMode mode, const Q52230::SSoundIndex& sound) override;
-  void UpdateControlStatus() override {}
 };

@@ -214,36 +214,9 @@ void CombiCommonLayer::OnSectionParamChanged(ISection* section, int paramId) {
 
 // ---- multi ----------------------------------------------------------------------------------------------------
 
-MultiCommonLayer::MultiCommonLayer(IRemoteSynth* synth) : CombiMultiCommonLayer(synth, Q52230::eModeMulti, false) {}
+// The multi common page never follows the current track: it hears the multi section only for its status.
+MultiCommonLayer::MultiCommonLayer(IRemoteSynth* synth) : CombiMultiCommonLayer(synth, Q52230::eModeMulti, false) {
+  KeepOffCurrentTrack();
+}
 
 int MultiCommonLayer::GetParamId(int kind, int, int) const { return CommonId(kind, 1); }
-
-// The multi common page never follows the current track: it hears the multi section only for its status.
-int MultiCommonLayer::OnCreate() {
-  CreateSetupControls();
-  JoinMultiSection();
-  return CTabPageLayer::OnCreate();
-}
-
-int MultiCommonLayer::OnDestroy() {
-  LeaveMultiSection();
-  return CTabPageLayer::OnDestroy();
-}
-
-void MultiCommonLayer::OnSectionParamChanged(ISection* section, int paramId) {
-  XERemoteSynthEventHandler::OnSectionParamChanged(section, paramId);
-  UpdateControlStatus();
-}
-
-void MultiCommonLayer::OnRemoteSynthConnectionStateChanged(IRemoteSynth*, bool, bool) { UpdateControlStatus(); }
-
-void MultiCommonLayer::OnRemoteSynthCurSoundChanged(IRemoteSynth* synth, const Q52230::SSoundIndex& sound) {
-  UpdateControlStatus();
-  XERemoteSynthEventHandler::OnRemoteSynthCurSoundChanged(synth, sound);
-}
-
-void MultiCommonLayer::OnRemoteSynthBankListChanged(IRemoteSynth* synth, Q52230::eMode mode,
-                                                    const Q52230::SSoundIndex& sound) {
-  UpdateControlStatus();
-  EditTabPageLayerBase::OnRemoteSynthBankListChanged(synth, mode, sound);
-}

@@ -51,11 +51,5 @@ class MultiCommonLayer : public CombiMultiCommonLayer {
  public:
   explicit MultiCommonLayer(IRemoteSynth* synth);
   int GetParamId(int kind, int, int) const override;
-  int OnCreate() override;
-  int OnDestroy() override;
-  void OnSectionParamChanged(ISection* section, int paramId) override;
-  void OnRemoteSynthConnectionStateChanged(IRemoteSynth* synth, bool connected, bool reported) override;
-  void OnRemoteSynthCurSoundChanged(IRemoteSynth* synth, const Q52230::SSoundIndex& sound) override;
-  void OnRemoteSynthBankListChanged(IRemoteSynth* synth, Q52230::eMode mode, const Q52230::SSoundIndex& sound) override;
   void UpdateControlStatus() override { UpdateDrTrkZone(); }
 };

@@ -37,7 +37,7 @@ void CombiMultiLayerBase::AddTrackShiftList(int block, XEControlContainer* group
 }
 
 void CombiMultiLayerBase::UpdateControlTrack() {
-  if (!IsMulti()) return;
+  if (!IsMulti() || !m_bFollowsTrack) return;
   SetActiveContainerIndex(GetParamValue(Q52230::eModeMulti, kCurTrackParam));
 }
 
@@ -107,7 +107,7 @@ void CombiMultiLayerBase::OnIdleSectionReinitialized(ISection* section) {
 
 void CombiMultiLayerBase::OnSectionParamChanged(ISection* section, int paramId) {
   XERemoteSynthEventHandler::OnSectionParamChanged(section, paramId);
-  if (paramId == kCurTrackParam) UpdateControlTrack();
+  if (paramId == kCurTrackParam && m_bFollowsTrack) UpdateControlTrack();
   else UpdateControlStatus();
 }
 

@@ -27,7 +27,8 @@ class CombiMultiLayerBase : public EditTabPageLayerBase, public IMIDIReceiver {
   int GetNumTracks() const;
   int GetBaseId(int track) const;
   void AddTrackShiftList(int block, XEControlContainer* group);
-  // The multi's current track becomes the active group; nothing on combination pages.
+  // The multi's current track becomes the active group; nothing on combination pages nor on a page kept off
+  // the current track.
   void UpdateControlTrack();
   virtual void UpdateControlStatus() {}
   const std::vector<CTRZCtrlFlash*>& GetTrackIndicators() const { return m_indicators; }
@@ -74,9 +75,13 @@ class CombiMultiLayerBase : public EditTabPageLayerBase, public IMIDIReceiver {
   // The multi section, a sink of which a multi page stays so that it hears the current track.
   void JoinMultiSection();
   void LeaveMultiSection();
+  // The page neither follows the multi's current track nor takes its notice: every notice that would have
+  // moved the active group only refreshes the controls' states (set by a leaf's constructor).
+  void KeepOffCurrentTrack() { m_bFollowsTrack = false; }
 
  private:
   bool m_bTrackSelect;
+  bool m_bFollowsTrack = true;
   std::vector<CTRZCtrlFlash*> m_indicators;
   std::vector<XEControlContainer*> m_trackGroups[2];
   ISection* m_pMultiSection = nullptr;

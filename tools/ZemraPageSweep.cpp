@@ -1,0 +1,80 @@
+// zemra-pagesweep: every page of the main window and each of its sub-level tabs, built as the main window
+// builds them against the simulated instrument whose whole memory the model has read, saved as PNGs
+// (PAGE.png, PAGE-tabN.png) for looking the pages over.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "Source/Common/Layers/PageRegistry.h"
+#include "compat/Clock.h"
+#include "framework/LumDrag.h"
+#include "framework/LumKey.h"
+#include "framework/LumMouse.h"
+#include "framework/LumWindow.h"
+#include "tools/PageGallery.h"
+#include "framework/ToolArgs.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: zemra-pagesweep [--bundle DIR] [--page NAME] OUTDIR\n"
+    "  writes OUTDIR/PAGE.png and OUTDIR/PAGE-tabN.png for every page of the main window (or the one named),\n"
+    "  read from the simulated instrument's memory\n";
+
+class SweepWindow : public CLumWindow {};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string bundle = ZEMRA_BUNDLE_DIR, out, only;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--bundle" || a == "--page") && i + 1 < argc) (a == "--bundle" ? bundle : only) = argv[++i];
+    else if (a == "--help" || a == "-h") zemra::tools::PrintUsage(kUsage);
+    else if (out.empty() && a[0] != '-') out = a;
+    else zemra::tools::RefuseArgument("zemra-pagesweep", "unknown option '" + a + "'", kUsage);
+  }
+  if (out.empty()) zemra::tools::RefuseArgument("zemra-pagesweep", "no OUTDIR", kUsage);
+  compat::SetTimeScale(20);  // the instrument's mandated pauses of a receive-all, twenty times faster
+  CLumMouse::Initialize(false);
+  CLumKey::Initialize();
+  CLumDrag::Initialize();
+  int status = 0;
+  {
+    auto* window = new SweepWindow;
+    char title[] = "Zemra pages";
+    if (!window->Create(title, 0, 0, PageGallery::kWidth, PageGallery::kHeight, 0, nullptr, nullptr, nullptr)) {
+      std::fprintf(stderr, "no window\n");
+      return 1;
+    }
+    window->Show();
+    auto gallery = std::make_unique<PageGallery>();
+    if (!gallery->Open(window, bundle, true)) {
+      std::fprintf(stderr, "%s\n", gallery->Error().c_str());
+      status = 1;
+    }
+    for (const PageRegistryEntry& e : RegisteredPages()) {
+      if (status || (!only.empty() && only != e.name)) continue;
+      if (!gallery->ShowPage(e.name)) {
+        std::fprintf(stderr, "%s\n", gallery->Error().c_str());
+        status = 1;
+        continue;
+      }
+      const std::string base = out + "/" + e.name;
+      bool saved = gallery->SavePNG(base + ".png");
+      for (int t = 0; t < gallery->TabCount(); ++t)
+        saved = gallery->ShowTab(t) && gallery->SavePNG(base + "-tab" + std::to_string(t) + ".png") && saved;
+      if (!saved) {
+        std::fprintf(stderr, "cannot write %s\n", base.c_str());
+        status = 1;
+      }
+      std::printf("%s: %d tabs\n", e.name, gallery->TabCount());
+    }
+    gallery.reset();
+    window->Destroy();
+  }
+  CLumDrag::Uninitialize();
+  CLumKey::Uninitialize();
+  CLumMouse::Uninitialize();
+  return status;
+}
