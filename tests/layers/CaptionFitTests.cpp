@@ -45,6 +45,11 @@ std::string Faults(const std::string& where, CTabPageLayer* layer) {
     auto* label = dynamic_cast<XEStaticText*>(c);
     if (!label || !OnPage(label) || label->GetText().empty()) continue;
     const Box ink = InkOf(label), box = BoxOf(label);
+    // The fixed five-column cell squeezes the wide letters out of shape ("Bottom" reads "Botton") and spreads
+    // the narrow ones ("Ve lo city").
+    if (label->GetFont() == FontManager::mInstance->GetBmpFontInfo(FontManager::FontName_W4H9) &&
+        label->GetText().find_first_of("mwMWilI") != std::string::npos)
+      out << where << " \"" << label->GetText() << "\" is set in the narrow cells\n";
     if (ink.left < box.left || ink.right > box.right)
       out << where << " \"" << label->GetText() << "\": " << ink.right - ink.left << " columns in a box of "
           << box.right - box.left << "\n";
@@ -59,13 +64,16 @@ std::string Faults(const std::string& where, CTabPageLayer* layer) {
 
 class CaptionFit : public pagetest::PageTest {};
 
-// The rows of the track parameter grids, the master effects' routing (each effect's name left of its switch) and
-// chain, whose captions fill their room (tab -1: the page itself).
+// The rows of the track parameter grids, of the key and velocity zones and of the EQ, the switch assignments, the
+// master effects' routing (each effect's name left of its switch) and chain, whose captions fill their room
+// (tab -1: the page itself).
 TEST_F(CaptionFit, TheGridRowsAndTheChainCaptionsReadWhole) {
   window->Resize(810, 420, false);
   const struct { const char* page; std::vector<int> tabs; } cases[] = {
       {"CombiTimbreParamLayer", {0, 1, 2, 3}}, {"MultiTimbreParamLayer", {0, 1, 2, 3}},
-      {"ProgMasterFXLayer", {-1, 0}}, {"CombiMasterFXLayer", {-1, 0}}, {"MultiMasterFXLayer", {-1, 0}}};
+      {"ProgMasterFXLayer", {-1, 0}}, {"CombiMasterFXLayer", {-1, 0}}, {"MultiMasterFXLayer", {-1, 0}},
+      {"CombiKeyVelZoneLayer", {-1}}, {"MultiKeyVelZoneLayer", {-1}}, {"CombiEQLayer", {-1}}, {"MultiEQLayer", {-1}},
+      {"CombiCommonLayer", {-1}}, {"MultiCommonLayer", {-1}}};
   std::string faults;
   for (const auto& c : cases) {
     const PageRegistryEntry* entry = FindRegisteredPage(c.page);
@@ -74,12 +82,12 @@ TEST_F(CaptionFit, TheGridRowsAndTheChainCaptionsReadWhole) {
     ASSERT_TRUE(page) << c.page;
     pages.push_back(page);
     CTabControl* tabs = page->GetSublevelTab();
-    ASSERT_TRUE(tabs) << c.page;
     for (int t : c.tabs) {
       if (t < 0) {
         faults += Faults(c.page, page);
         continue;
       }
+      ASSERT_TRUE(tabs) << c.page;
       tabs->SetActivePageByIndex(t);
       tabs->Idle(16);
       auto* tab = dynamic_cast<CTabPageLayer*>(tabs->GetTabPageLayer(t));
