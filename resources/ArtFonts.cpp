@@ -24,12 +24,12 @@ struct FontStyle {
 // In the order of the metrics table.
 constexpr FontStyle kStyles[kBmpFontCount] = {
     {"DejaVu Sans Condensed", CAIRO_FONT_WEIGHT_NORMAL, 8.5, 8, false},  // TextW4H9
-    {"DejaVu Sans", CAIRO_FONT_WEIGHT_NORMAL, 9.5, 8, false},            // FontGeneva9
-    {"DejaVu Sans", CAIRO_FONT_WEIGHT_NORMAL, 9.5, 8, false},            // FontGeneva9ForControls
-    {"DejaVu Sans", CAIRO_FONT_WEIGHT_NORMAL, 10.5, 9, false},           // FontGeneva10
-    {"DejaVu Sans", CAIRO_FONT_WEIGHT_NORMAL, 10.5, 9, false},           // FontGeneva10ForLabel
-    {"DejaVu Sans", CAIRO_FONT_WEIGHT_BOLD, 10.5, 9, false},             // FontHelvB11
-    {"DejaVu Sans", CAIRO_FONT_WEIGHT_BOLD, 10.5, 9, true},              // FontHelvB11_Shadow
+    {"DejaVu Sans Condensed", CAIRO_FONT_WEIGHT_NORMAL, 9.5, 8, false},            // FontGeneva9
+    {"DejaVu Sans Condensed", CAIRO_FONT_WEIGHT_NORMAL, 9.5, 8, false},            // FontGeneva9ForControls
+    {"DejaVu Sans Condensed", CAIRO_FONT_WEIGHT_NORMAL, 10.5, 9, false},           // FontGeneva10
+    {"DejaVu Sans Condensed", CAIRO_FONT_WEIGHT_NORMAL, 10.5, 9, false},           // FontGeneva10ForLabel
+    {"DejaVu Sans Condensed", CAIRO_FONT_WEIGHT_BOLD, 10.5, 9, false},   // FontHelvB11
+    {"DejaVu Sans Condensed", CAIRO_FONT_WEIGHT_BOLD, 10.5, 9, true},    // FontHelvB11_Shadow
     {"DejaVu Sans", CAIRO_FONT_WEIGHT_BOLD, 11.5, 10, false},            // FontArialB12
     {"DejaVu Sans Condensed", CAIRO_FONT_WEIGHT_BOLD, 6.5, 5, false},    // FontMiniMoji5
 };
@@ -45,6 +45,33 @@ constexpr const char* kLowSlots[32] = {
 
 // Width of the widest glyph: the strip's width.
 int StripWidth(const BmpFontMetrics& m) { return *std::max_element(m.glyphWidth, m.glyphWidth + 128); }
+
+// Solid columns (at least half covered) before the first one that `text`, shown at (x, baseline) with `cr`'s
+// face, size and options, covers: hinting moves stems off the outline's box, and the faint column that leaves
+// on a glyph's left would take a column of its own.
+int ColumnsBeforeInk(cairo_t* cr, const char* text, double x, double baseline, int width, int height) {
+  cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+  cairo_t* p = cairo_create(probe);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_get_font_options(cr, options);
+  cairo_set_font_options(p, options);
+  cairo_font_options_destroy(options);
+  cairo_set_font_face(p, cairo_get_font_face(cr));
+  cairo_matrix_t size;
+  cairo_get_font_matrix(cr, &size);
+  cairo_set_font_matrix(p, &size);
+  cairo_move_to(p, x, baseline);
+  cairo_show_text(p, text);
+  cairo_destroy(p);
+  cairo_surface_flush(probe);
+  const unsigned char* data = cairo_image_surface_get_data(probe);
+  const int stride = cairo_image_surface_get_stride(probe);
+  int first = 0;
+  for (bool found = false; first < width && !found; found || ++first)
+    for (int y = 0; y < height && !found; ++y) found = data[y * stride + first] >= 0x80;
+  cairo_surface_destroy(probe);
+  return first < width ? first : 0;
+}
 
 void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
   const BmpFontMetrics& m = GetBmpFontMetrics(image.arg);
@@ -78,7 +105,8 @@ void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
   }
   const double sx = ext.width > target && ext.width > 0 ? target / ext.width : 1.0;
   // Fixed glyphs end at the free column; measured ones start at the cell's edge.
-  const double x = sx < 1 || m.measured[code] ? -ext.x_bearing * sx : std::round(target - ext.width - ext.x_bearing);
+  double x = sx < 1 || m.measured[code] ? -ext.x_bearing * sx : std::round(target - ext.width - ext.x_bearing);
+  if (m.measured[code] && sx == 1) x -= ColumnsBeforeInk(cr, text, x, style.baseline, ink + 2, image.height);
   auto show = [&](double dx, double dy, double r, double g, double b, double a) {
     cairo_save(cr);
     cairo_translate(cr, x + dx, style.baseline + dy);

@@ -17,10 +17,12 @@ struct BmpFontMetrics {
   int measuredRoom;    // a measured glyph's ink and its free column fit in this many columns
 };
 
-// A strip pixel (0xAARRGGBB) is ink when it is light, however faint; a measured advance is the ink's width
-// and the letter spacing. A shadowed font takes the advances of its plain twin.
+// A strip pixel (0xAARRGGBB) is ink when it is light and at least half covered; a measured advance is the
+// ink's width and the letter spacing. The faint edge that smoothing leaves right of a glyph lies in that
+// spacing, as a face's own advance leaves it: counted as ink it widened every letter by a column. A shadowed
+// font takes the advances of its plain twin.
 constexpr int kBmpLetterSpacing = 1;
-inline bool IsBmpGlyphInk(uint32_t argb) { return (argb >> 24) != 0 && ((argb >> 16) & 0xFF) >= 0x80; }
+inline bool IsBmpGlyphInk(uint32_t argb) { return (argb >> 24) >= 0x80 && ((argb >> 16) & 0xFF) >= 0x80; }
 
 constexpr int kBmpFontCount = 9;
 

@@ -43,7 +43,8 @@ struct Registry : testing::Test {
   tagLumBmpFontInfo* Font(const char* name) { return FontManager::mInstance->GetBmpFontInfo(name); }
 };
 
-// The generated strips: 128 rows of the cell height, and no glyph inks past its advance or glyph width.
+// The generated strips: 128 rows of the cell height, and no glyph inks past its advance or glyph width (the faint
+// edge smoothing leaves may: it is drawn in the letter spacing and cut at the advance).
 TEST_F(Registry, TheBuiltStripsMatchTheirMetrics) {
   Open(ZEMRA_BUNDLE_DIR);
   const int cellHeights[] = {10, 10, 10, 11, 11, 12, 12, 12, 6};
@@ -58,7 +59,7 @@ TEST_F(Registry, TheBuiltStripsMatchTheirMetrics) {
       int right = 0;
       for (int y = 0; y < font->cellHeight; ++y)
         for (int x = 0; x < font->image->GetWidth(); ++x)
-          if (font->image->GetPixel(x, c * font->cellHeight + y) >> 24) right = std::max(right, x + 1);
+          if (IsBmpGlyphInk(font->image->GetPixel(x, c * font->cellHeight + y))) right = std::max(right, x + 1);
       EXPECT_LE(right, font->advance[c]) << kNames[f] << " code " << c;
       EXPECT_LE(right, font->glyphWidth[c]) << kNames[f] << " code " << c;
       inkedGlyphs += right > 0;
@@ -131,7 +132,7 @@ TEST_F(Registry, ProportionalTextFromARealStrip) {
   if (std::getenv("ZEMRA_SAVE_PNG")) LumSaveBmpAsPNG(ctx.GetBitmap(), "font-sample.png");
 }
 
-// Every glyph's ink (its shadow too) ends at its advance's free column, so text reads without gaps; one line per font is
+// Every glyph's ink (its shadow too; the faint edge smoothing leaves lies in the spacing) ends at its advance's free column, so text reads without gaps; one line per font is
 // saved as font-lines.png (in the test's folder) for a person to look at.
 TEST_F(Registry, GlyphsEndAtTheirAdvanceAndWordsHaveNoGaps) {
   Open(ZEMRA_BUNDLE_DIR);
@@ -139,13 +140,16 @@ TEST_F(Registry, GlyphsEndAtTheirAdvanceAndWordsHaveNoGaps) {
     tagLumBmpFontInfo* font = Font(name);
     ASSERT_NE(font->image, nullptr) << name;
     for (int c = 33; c < 127; ++c) {
-      int inkEnd = 0;
+      int inkEnd = 0, strongEnd = 0;
       for (int y = c * font->cellHeight; y < (c + 1) * font->cellHeight; ++y)
-        for (int x = 0; x < font->image->GetWidth(); ++x)
-          if (font->image->GetPixel(x, y) >> 24) inkEnd = std::max(inkEnd, x + 1);
+        for (int x = 0; x < font->image->GetWidth(); ++x) {
+          const uint32_t p = font->image->GetPixel(x, y);
+          if (p >> 24) inkEnd = std::max(inkEnd, x + 1);
+          if (IsBmpGlyphInk(p)) strongEnd = std::max(strongEnd, x + 1);
+        }
       if (inkEnd == 0) continue;
       EXPECT_GE(inkEnd, font->advance[c] - kBmpLetterSpacing - 1) << name << " '" << char(c) << "' leaves a gap";
-      EXPECT_LE(inkEnd, font->advance[c]) << name << " '" << char(c) << "' inks past its advance";
+      EXPECT_LE(strongEnd, font->advance[c]) << name << " '" << char(c) << "' inks past its advance";
     }
   }
 

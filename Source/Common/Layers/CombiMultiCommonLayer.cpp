@@ -4,19 +4,15 @@
 #include <cstdio>
 
 #include "Source/Common/Controls/XEControlCreater.h"
-#include "Source/Common/FontManager/FontManager.h"
 #include "Source/Common/Layers/XEControlContainer.h"
 #include "framework/CLumBmp.h"
 #include "framework/ResourceManager.h"
-#include "style/PanelStyle.h"
 
 namespace {
 
 constexpr int kLabelW = 70, kLabelH = 13;
 constexpr int kZoneBarWidth = 525;  // over the keyboard picture
 constexpr unsigned kLabelColour = 0xFF000000u;
-// The narrow font's glyphs take the colour they are drawn in.
-constexpr unsigned kNarrowColour = panelstyle::ArgbOf(panelstyle::kTextOnPanel);
 
 int ImageWidth(const char* name) {
   ResourceManager* r = ResourceManager::GetInstance();
@@ -53,8 +49,7 @@ void CombiMultiCommonLayer::CreateSetupControls() {
     c.m_iOriginY = y;
   };
   const auto label = [&](int x, int y, const char* text, const char* font = "FontGeneva9", int w = kLabelW) {
-    const unsigned colour = font == FontManager::FontName_W4H9 ? kNarrowColour : kLabelColour;
-    return AddPlain(c.CreateStaticText(x, y, w, kLabelH, text, font, colour, 0, 1, -1, nullptr), false);
+    return AddPlain(c.CreateStaticText(x, y, w, kLabelH, text, font, kLabelColour, 0, 1, -1, nullptr), false);
   };
   const auto title = [&](const char* text) { group->AddControl(label(5, 5, text, "FontArialB12", 150)); };
   const auto bound = [&](CLumControl* control, int kind) { return AddBound(control, GetParamId(kind, 0, 0)); };
@@ -116,9 +111,9 @@ void CombiMultiCommonLayer::CreateSetupControls() {
     const char* names[2][3] = {{"SW1", "SW1 Assign", "SW1 Mode"}, {"SW2", "SW2 Assign", "SW2 Mode"}};
     label(x + 33, 23, names[sw][0]);
     checkbox(x + 15, 23, first);
-    label(x + 15, 41, names[sw][1], FontManager::FontName_W4H9, 56);
+    label(x + 15, 41, names[sw][1], "FontGeneva9", 56);
     selector(x + 73, 41, XESoundSelector::kParameter, 6, first + 1);
-    label(x + 15, 59, names[sw][2], FontManager::FontName_W4H9, 56);
+    label(x + 15, 59, names[sw][2], "FontGeneva9", 56);
     dropdown(x + 73, 59, first + 2);
   }
   open(2 * Q + 9, 2 * H1 + 218, "Container_Base", 2 * Q, 135);

@@ -40,7 +40,7 @@ void CombiMultiEQLayer::CreateSetupControls() {
     c.m_iOriginY = y;
     CreateTimbreNumbers(&c, group, t, 0, 5);
     const auto label = [&](int ly, const char* text) {
-      group->AddControl(AddPlain(c.CreateStaticText(0, ly, 45, 13, text, FontManager::FontName_W4H9, kLabelColour, 1, 1, -1, nullptr),
+      group->AddControl(AddPlain(c.CreateStaticText(0, ly, 45, 13, text, FontManager::FontName_ParamValue, kLabelColour, 1, 1, -1, nullptr),
                                  false));
     };
     const auto bind = [&](CLumControl* control, int kind, bool member) {

@@ -118,7 +118,7 @@ void CombiMultiKeyVelZoneLayer::CreateZoneHalf(int rowsY, int graphY, int graphH
     c.m_pBackImage = row->m_pBackground;
     c.m_iOriginX = row->m_x;
     c.m_iOriginY = row->m_y;
-    AddPlain(c.CreateStaticText(4, 2, kRowLabelWidth, 13, kRowLabels[key ? 0 : 1][r], FontManager::FontName_W4H9,
+    AddPlain(c.CreateStaticText(8, 2, kRowLabelWidth, 13, kRowLabels[key ? 0 : 1][r], FontManager::FontName_ParamValue,
                                 kLabelColour, 0, 1, -1, nullptr),
              false);
     for (int t = 0; t < GetNumTracks(); ++t) {
@@ -136,7 +136,8 @@ void CombiMultiKeyVelZoneLayer::CreateZoneHalf(int rowsY, int graphY, int graphH
   c.m_iOriginY = graph->m_y;
   const int labelY = (graphHeight - 29) / 2;
   for (const auto& [text, y] : {std::pair{name, labelY}, std::pair{"Zone", labelY + 16}})
-    AddPlain(c.CreateStaticText(0, y, 46, 13, text, FontManager::FontName_W4H9, kLabelColour, 1, 1, -1, nullptr), false);
+    AddPlain(c.CreateStaticText(0, y, 46, 13, text, FontManager::FontName_ParamLabel, kLabelColour, 1, 1, -1, nullptr),
+             false);
   for (int t = 0; t < GetNumTracks(); ++t)
     bars[size_t(t)] = AddZoneBar(c, 46, 4 + kBarHeight * t, barId + t, kBarWidth, kBarHeight, "_Timbres", barMin);
 }

@@ -1,0 +1,118 @@
+// Captions read whole: the text, measured in its font as the font manager lays it out, fits its box, and no
+// control of the page but a picture lies over it.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "Source/Common/Controls/CTabControl.h"
+#include "Source/Common/Controls/XEStaticBmp.h"
+#include "Source/Common/Controls/XEStaticText.h"
+#include "Source/Common/Layers/CopyFromDialogs.h"
+#include "Source/Common/Layers/PageRegistry.h"
+#include "Source/Common/Layers/ToneAdjustDialogs.h"
+#include "framework/CLumDrawContext.h"
+#include "style/BmpFontMetrics.h"
+#include "tests/layers/PageFixture.h"
+
+namespace {
+
+struct Box {
+  int left, top, right, bottom;
+  bool Meets(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+};
+
+Box BoxOf(CLumControl* c) { return {c->GetRect().left, c->GetRect().top, c->GetRect().right, c->GetRect().bottom}; }
+
+// The columns the caption's ink takes on the page; empty for an empty caption.
+Box InkOf(XEStaticText* label) {
+  const int width = LumGetBmpTextWidth(label->GetFont(), label->GetText().c_str()) - kBmpLetterSpacing;
+  const tagLumPoint at = label->TextOrigin();
+  const int height = label->GetFont() ? label->GetFont()->textHeight : 0;
+  const tagLumRect& r = label->GetRect();
+  return {r.left + at.x, r.top + at.y, r.left + at.x + std::max(width, 0), r.top + at.y + height};
+}
+
+bool OnPage(CLumControl* c) { return c->IsVisible() && c->GetWidth() > 0 && c->GetRect().left < 1000 && c->GetRect().top < 1000; }
+
+// What is wrong with the captions of one layer, a line each.
+std::string Faults(const std::string& where, CTabPageLayer* layer) {
+  std::ostringstream out;
+  const std::vector<CLumControl*>& controls = layer->GetControls();
+  for (CLumControl* c : controls) {
+    auto* label = dynamic_cast<XEStaticText*>(c);
+    if (!label || !OnPage(label) || label->GetText().empty()) continue;
+    const Box ink = InkOf(label), box = BoxOf(label);
+    // The fixed five-column cell squeezes the wide letters out of shape ("Bottom" reads "Botton") and spreads
+    // the narrow ones ("Ve lo city").
+    if (label->GetFont() == FontManager::mInstance->GetBmpFontInfo(FontManager::FontName_W4H9) &&
+        label->GetText().find_first_of("mwMWilI") != std::string::npos)
+      out << where << " \"" << label->GetText() << "\" is set in the narrow cells\n";
+    if (ink.left < box.left || ink.right > box.right)
+      out << where << " \"" << label->GetText() << "\": " << ink.right - ink.left << " columns in a box of "
+          << box.right - box.left << "\n";
+    for (CLumControl* other : controls)
+      if (other != c && OnPage(other) && !dynamic_cast<XEStaticText*>(other) && !dynamic_cast<XEStaticBmp*>(other) &&
+          BoxOf(other).Meets(ink))
+        out << where << " \"" << label->GetText() << "\" lies under the control at (" << other->GetRect().left << ", "
+            << other->GetRect().top << ")\n";
+  }
+  return out.str();
+}
+
+class CaptionFit : public pagetest::PageTest {};
+
+// The rows of the track parameter grids, of the key and velocity zones and of the EQ, the switch assignments, the
+// master effects' routing (each effect's name left of its switch) and chain, whose captions fill their room
+// (tab -1: the page itself).
+TEST_F(CaptionFit, TheGridRowsAndTheChainCaptionsReadWhole) {
+  window->Resize(810, 420, false);
+  const struct { const char* page; std::vector<int> tabs; } cases[] = {
+      {"CombiTimbreParamLayer", {0, 1, 2, 3}}, {"MultiTimbreParamLayer", {0, 1, 2, 3}},
+      {"ProgMasterFXLayer", {-1, 0}}, {"CombiMasterFXLayer", {-1, 0}}, {"MultiMasterFXLayer", {-1, 0}},
+      {"CombiKeyVelZoneLayer", {-1}}, {"MultiKeyVelZoneLayer", {-1}}, {"CombiEQLayer", {-1}}, {"MultiEQLayer", {-1}},
+      {"CombiCommonLayer", {-1}}, {"MultiCommonLayer", {-1}}};
+  std::string faults;
+  for (const auto& c : cases) {
+    const PageRegistryEntry* entry = FindRegisteredPage(c.page);
+    ASSERT_TRUE(entry) << c.page;
+    EditTabPageLayerBase* page = BuildRegisteredPage(*entry, model.get(), window);
+    ASSERT_TRUE(page) << c.page;
+    pages.push_back(page);
+    CTabControl* tabs = page->GetSublevelTab();
+    for (int t : c.tabs) {
+      if (t < 0) {
+        faults += Faults(c.page, page);
+        continue;
+      }
+      ASSERT_TRUE(tabs) << c.page;
+      tabs->SetActivePageByIndex(t);
+      tabs->Idle(16);
+      auto* tab = dynamic_cast<CTabPageLayer*>(tabs->GetTabPageLayer(t));
+      ASSERT_TRUE(tab) << c.page << " tab " << t;
+      tab->Idle(16);
+      faults += Faults(std::string(c.page) + " tab " + std::to_string(t), tab);
+    }
+    Discard(page);
+    pages.pop_back();
+  }
+  EXPECT_EQ(faults, "");
+}
+
+// Dialog captions left of a list at x 50 or 110.
+TEST_F(CaptionFit, DialogCaptionsBesideTheirListsReadWhole) {
+  CTabPageLayer* dialogs[] = {new CopyToneAdjustBrowserLayer(model.get(), "Dialog"),
+                              new CopyFromProgramBrowser(model.get(), "Dialog")};
+  std::string faults;
+  for (CTabPageLayer* dialog : dialogs) {
+    pages.push_back(dialog);
+    CLumBmp* back = ResourceManager::GetInstance()->LoadImage("Background_BlueBrowser_Small");
+    ASSERT_TRUE(dialog->Create(CTabPageLayerCreateParam{0, 0, back}, window));
+    faults += Faults(typeid(*dialog).name(), dialog);
+  }
+  EXPECT_EQ(faults, "");
+}
+
+}  // namespace
