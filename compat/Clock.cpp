@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <mutex>
 
 namespace compat {
@@ -76,16 +77,25 @@ timespec RealDeadline(uint64_t virtualMicros) {
   return ts;
 }
 
-void SleepMicros(uint64_t virtualMicros) {
+void SleepMicros(uint64_t virtualMicros) { SleepUntilMicros(NowMicros() + virtualMicros); }
+
+void SleepUntilMicros(uint64_t virtualDeadline) {
+  timespec deadline;
   {
     ClockState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.held) {
-      s.heldVirtual += virtualMicros;
+      if (virtualDeadline > s.heldVirtual) s.heldVirtual = virtualDeadline;
       return;
     }
+    const uint64_t real = RealNowMicros();
+    const uint64_t now = VirtualAt(s, real);
+    if (virtualDeadline <= now) return;
+    // Rounded up, so the scaled clock has reached the deadline when the sleep ends.
+    const uint64_t at = real + uint64_t(std::ceil(double(virtualDeadline - now) / s.scale));
+    deadline.tv_sec = time_t(at / 1000000u);
+    deadline.tv_nsec = long(at % 1000000u) * 1000;
   }
-  timespec deadline = RealDeadline(virtualMicros);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
   }
 }

@@ -34,6 +34,9 @@ inline unsigned int TimeoutMillis(unsigned int virtualMillis) {
 
 // Sleeps for `virtualMicros` of scaled time.
 void SleepMicros(uint64_t virtualMicros);
+// Sleeps until NowMicros() reaches `virtualDeadline`; returns at once when it already has. An absolute
+// deadline keeps the time spent before the call inside the wait instead of adding to it.
+void SleepUntilMicros(uint64_t virtualDeadline);
 
 // For single-threaded tests that say how long things take: while held, NowMicros stands still and moves
 // only by AdvanceHeldClock (and by sleeps, which then return at once). Releasing resumes from there.

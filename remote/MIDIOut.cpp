@@ -156,8 +156,15 @@ int32_t CMIDIOut::SendShort(long long time, const void* data, unsigned int size)
 int32_t CMIDIOut::SendLong(const void* data, unsigned int size) {
   if (!open) return kRemoteFailed;
   bool sent = out->SendLong(data, size, XEvent::kInfinite);
+  lastSent = compat::NowMicros();
   wake.Set();
   return sent ? 0 : kRemoteFailed;
+}
+
+uint64_t CMIDIOut::QuietSince() {
+  long long next = 0;
+  if (open && queue.peeknext(&next) && next <= (long long)MidiUtils::getCurrentTime() * 1000) return compat::NowMicros();
+  return lastSent;
 }
 
 bool CMIDIOut::ClearPendings() {
@@ -190,6 +197,7 @@ int32_t CMIDIOut::ThreadProc() {
       failedShortSends++;
       TRACE("CMIDIOut: short message %02X (%u bytes) could not be sent\n", event.data[0], event.size);
     }
+    lastSent = compat::NowMicros();
     sendLock.Unlock();
     wait = 0;
   }

@@ -76,6 +76,9 @@ class CMIDIOut : public IXThreadProc {
   CMIDISpeedTest& SpeedTest() { return speedTest; }
   // Short messages that the port refused; each is also traced.
   uint32_t FailedShortSends() const { return failedShortSends.load(); }
+  // Scaled time (compat/Clock.h) when the last bytes went out, or now while due short messages wait in the
+  // queue: the instrument's quiet time counts from here.
+  uint64_t QuietSince();
 
  private:
   eDevType devType = eDevType_None;
@@ -88,6 +91,7 @@ class CMIDIOut : public IXThreadProc {
   std::atomic<int32_t> open{0};
   CMIDISpeedTest speedTest;
   std::atomic<uint32_t> failedShortSends{0};
+  std::atomic<uint64_t> lastSent{0};
 };
 
 }  // namespace Q52230

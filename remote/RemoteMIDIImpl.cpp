@@ -1,5 +1,8 @@
 #include "remote/RemoteMIDIImpl.h"
 
+#include <sys/prctl.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "compat/Clock.h"
@@ -16,6 +19,8 @@ constexpr unsigned int kUnsolicitedMinHead = 8;
 constexpr unsigned int kUnsolicitedMinSize = 16383;
 constexpr long kEventUnsolicitedDump = 1;
 constexpr uint64_t kDrainPollMicros = 20000;
+// The instrument's rest before each request whose answer the progress window follows.
+constexpr uint64_t kReceivePauseMicros = 5000;
 }  // namespace
 
 IRemoteMIDI* RemoteMIDICreate() { return new CRemoteMIDIImpl(); }
@@ -68,7 +73,17 @@ int CRemoteMIDIImpl::UIWait(unsigned int ms) {
   uint32_t flags = session.progress.IsShown() ? kSXProgressRX : 0;
   int r = session.Begin(flags, 1, nullptr, 0, nullptr, 0, 1, SXSig(), SXSig());
   if (r < 0) return r;
-  session.progress.Wait(ms, flags == kSXProgressRX);
+  // The wait ends `ms` after the last traffic (see QuietSince), not after this call.
+  const uint64_t pause = uint64_t(ms) * 1000;
+  const uint64_t until = QuietSince() + pause;
+  const uint64_t now = compat::NowMicros();
+  if (now < until) session.progress.Wait(unsigned((until - now + 999) / 1000), flags == kSXProgressRX);
+  if (!session.progress.IsCancelled()) {
+    // Traffic during the wait (a queued short message going out) moves its end.
+    PauseAfterQuiet(pause);
+    // Only callers run these waits, one at a time (the session above is theirs).
+    lastPauseEnd = std::min(QuietSince() + pause, compat::NowMicros());
+  }
   session.End();
   return 0;
 }
@@ -144,6 +159,24 @@ int CRemoteMIDIImpl::SendShortMsg(long long time, const void* data, unsigned int
 }
 
 // --- Sessions --------------------------------------------------------------------------------------
+
+// Every pause the instrument gets counts from the end of the last bytes that went either way, or from the
+// end of the pause before it, whichever is later: the editor's own work after a reply (handing it over,
+// storing it, waking the caller, starting the next session) then lies inside the gap the instrument sees
+// instead of adding to it, and that gap is never shorter than the pauses asked for.
+uint64_t CRemoteMIDIImpl::QuietSince() {
+  uint64_t since = std::max(lastReceived.load(), lastPauseEnd.load());
+  if (CMIDIOut* o = out) since = std::max(since, o->QuietSince());
+  return since;
+}
+
+void CRemoteMIDIImpl::PauseAfterQuiet(uint64_t micros) {
+  for (;;) {
+    const uint64_t until = QuietSince() + micros;
+    if (compat::NowMicros() >= until) return;
+    compat::SleepUntilMicros(until);
+  }
+}
 
 int CRemoteMIDIImpl::DoSXSession_No_Connect_lookup(uint32_t flags, uint32_t txTotal, const void* txHead,
                                                    unsigned int txHeadSize, const void* txBody,
@@ -227,11 +260,13 @@ void CRemoteMIDIImpl::DropLateReply() {
 }
 
 int32_t CRemoteMIDIImpl::ThreadProc() {
+  // The pauses below end on time: the default slack lets a sleep run 50 us long.
+  prctl(PR_SET_TIMERSLACK, 1UL);
   while (threadRunning) {
     sendRequest.Wait(XEvent::kInfinite);
     if (!threadRunning) break;
     const uint32_t flags = session.flags;
-    if (flags & kSXProgressRX) Q52230::SleepCurrentThread(5);
+    if (flags & kSXProgressRX) PauseAfterQuiet(kReceivePauseMicros);
     if ((flags & kSXTransmit) && out) {
       out->SendLock().Lock();
       int r = HandleSendSysex(session.txHead, session.txHeadSize, session.txBody, session.txBodySize);
@@ -300,6 +335,7 @@ int CRemoteMIDIImpl::HandleSendSysex(const unsigned char* head, unsigned int hea
 
 void CRemoteMIDIImpl::OnMIDILong(IMIDIIn* from, long long, const void* data, unsigned int size) {
   if (from != in || !data) return;
+  lastReceived = compat::NowMicros();
   const uint8_t* p = static_cast<const uint8_t*>(data);
   const uint8_t* end = p + size;
   try {

@@ -142,6 +142,11 @@ class CRemoteMIDIImpl : public IRemoteMIDI, public IAsyncDispatchHandler, public
   bool LateReplyDue();
   void DropLateReply();
 
+  // The moment (scaled micros) from which the instrument's next gap counts, and a sleep until `micros` after
+  // it (see the .cpp).
+  uint64_t QuietSince();
+  void PauseAfterQuiet(uint64_t micros);
+
   // Receiving (RemoteMIDIReceive.cpp)
   void OnRcvSysEx(bool last);
   void OnRcvDump(const SysEx::RxMessage& m, bool last);
@@ -197,6 +202,10 @@ class CRemoteMIDIImpl : public IRemoteMIDI, public IAsyncDispatchHandler, public
   std::atomic<bool> stopSending{false};
   std::atomic<uint32_t> songRunning{0};
   XEvent sendDone;
+  // Scaled micros: when the last system-exclusive bytes came in, and the end of the last pause the
+  // caller asked for.
+  std::atomic<uint64_t> lastReceived{0};
+  std::atomic<uint64_t> lastPauseEnd{0};
   SMSDSBankDumpInfo bankDumpInfo{};
   CNotifyReceiver notifier;
 

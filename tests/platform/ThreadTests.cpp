@@ -143,6 +143,27 @@ TEST(Clock, ScaleChangeKeepsTimeMonotonic) {
   EXPECT_LE(mid, after);
 }
 
+// A sleep to a deadline ends once the scaled clock reached it, at real speed or fast, and never waits for a
+// deadline already past; a held clock jumps to it.
+TEST(Clock, ASleepUntilADeadlineEndsOnceTheClockReachedIt) {
+  for (double scale : {1.0, 20.0}) {
+    testsupport::ScopedTimeScale scaled(scale);
+    const uint64_t deadline = compat::NowMicros() + 30000;
+    compat::SleepUntilMicros(deadline);
+    const uint64_t woke = compat::NowMicros();
+    EXPECT_GE(woke, deadline) << scale << "x";
+    compat::SleepUntilMicros(deadline - 20000);
+    EXPECT_LT(compat::NowMicros() - woke, 20000u) << scale << "x: a past deadline";
+  }
+  compat::HoldClock(true);
+  const uint64_t held = compat::NowMicros();
+  compat::SleepUntilMicros(held + 5000);
+  EXPECT_EQ(compat::NowMicros(), held + 5000);
+  compat::SleepUntilMicros(held);
+  EXPECT_EQ(compat::NowMicros(), held + 5000) << "a held clock never goes back";
+  compat::HoldClock(false);
+}
+
 TEST(Clock, ATimeOutLastsAtLeastItsRealFloorWhileTimeRunsFast) {
   // At real speed a time-out is its own length; sped up, it never ends before min(length, floor) of real
   // time, and never lasts longer in real time than at real speed.

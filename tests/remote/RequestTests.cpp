@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "LinkTestSupport.h"
 #include "remote/RemoteResult.h"
@@ -195,6 +196,67 @@ TEST_F(Requests, SongLoopsSkipSongsThatDoNotExist) {
   EXPECT_EQ(Sent(131).size(), 131u) << "128 timbre requests and 3 control requests";
   EXPECT_EQ(link->SendSongControlDumpReq(-1), 1);
   EXPECT_EQ(link->SendSongEventDumpReq(-1), 1);
+}
+
+// The rest before a request the progress window follows (5 ms) and the waits a caller asks for are gaps the
+// instrument sees: between the last byte of its answer and the first of the next request, never shorter
+// than the pauses between them add up to. They count from that last byte, so the editor's own work after
+// it lies inside them instead of adding to them.
+TEST_F(Requests, PausesCountFromTheLastByteOnTheWireAndAreNeverShorter) {
+  // At real speed, where the editor's lateness is small beside a 5 ms rest. A program bank's answer spends
+  // about 20 ms on the wire.
+  testsupport::ScopedTimeScale realTime(1);
+  constexpr uint64_t kBytesPerSecond = 4000000;
+  compat::midi::LinkShape shape;
+  shape.bytesPerSecond = uint32_t(kBytesPerSecond);
+  synth->Shape(shape);
+  std::mutex lock;
+  std::vector<uint64_t> heardAt, answerEnds;
+  synth->SetResponder([&](const Bytes& message) {
+    const uint64_t now = compat::NowMicros();
+    const Bytes answer = instrument.Answer(message);
+    std::lock_guard<std::mutex> hold(lock);
+    heardAt.push_back(now);
+    // Its last byte leaves no earlier than this.
+    answerEnds.push_back(now + answer.size() * 1000000 / kBytesPerSecond);
+    return answer;
+  });
+  auto bank = [&](int b) { return [&, b] { return link->SendProgDumpReq(eBankID(b), -1); }; };
+  auto waitThen = [&](std::vector<unsigned> waits, std::function<int()> request) {
+    return [&, waits, request] {
+      for (unsigned ms : waits) link->UIWait(ms);
+      return request();
+    };
+  };
+  struct Step {
+    const char* what;
+    std::function<int()> call;
+    uint64_t gap;  // the least the instrument must see before this request
+  } steps[] = {
+      {"first bank", bank(0), 0},
+      {"next bank", bank(1), 5000},
+      {"a wait, then a bank", waitThen({100}, bank(2)), 105000},
+      {"a wait, then the current program", waitThen({100}, [&] { return link->SendCurProgDumpReq(); }), 100000},
+      {"two waits, then a bank", waitThen({30, 20}, bank(3)), 55000},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(steps[i].what);
+    ASSERT_EQ(steps[i].call(), 0);
+    std::lock_guard<std::mutex> hold(lock);
+    ASSERT_EQ(heardAt.size(), i + 1);
+    if (i > 0) {
+      EXPECT_GE(heardAt[i] - answerEnds[i - 1], steps[i].gap);
+    }
+  }
+
+  // The editor busy for longer than the wait and the rest after the answer: the request follows at once.
+  ASSERT_EQ(link->SendCurProgDumpReq(), 0);
+  compat::SleepMicros(200000);
+  const uint64_t busyUntil = compat::NowMicros();
+  link->UIWait(100);
+  ASSERT_EQ(link->SendProgDumpReq(eBankID(4), -1), 0);
+  std::lock_guard<std::mutex> hold(lock);
+  EXPECT_LT(heardAt.back() - busyUntil, 80000u) << "the wait and the rest ran while the editor was busy";
 }
 
 TEST_F(Requests, NewSongGetsTempoLowByteFirstAndTheCallersBufferIsRespected) {
