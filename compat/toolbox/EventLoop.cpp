@@ -541,4 +541,12 @@ void PumpPendingEvents() {
   if (State().frames.empty()) PumpEventsFor(0);
 }
 
+uint64_t FireDueTimers() {
+  const uint64_t now = NowMicros();
+  while (FireOneDueTimer(now)) {
+  }
+  const uint64_t next = NextTimerDue(), after = NowMicros();
+  return next == kNever ? UINT64_MAX : next > after ? next - after : 0;
+}
+
 }  // namespace compat

@@ -21,5 +21,8 @@ void PumpEventsFor(uint32_t loopMs);
 // runs already. A plug-in's copy of the platform layer has no loop of its own: its host's idle calls
 // drive it through this.
 void PumpPendingEvents();
+// Fires the timers that are due now and returns the process time until the next one is (UINT64_MAX: none).
+// A wait for the mouse while a control tracks it runs them, as the platform's tracking does.
+uint64_t FireDueTimers();
 
 }  // namespace compat

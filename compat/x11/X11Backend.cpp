@@ -177,7 +177,9 @@ class X11WindowBackend : public WindowBackend {
     }
   }
 
-  // The next movement or the release; a release that happened before the wait is reported at once.
+  // The next movement or the release; a release that happened before the wait is reported at once. While
+  // it waits the loop's timers run and the views they mark are shown, as the platform's tracking does: an
+  // editor's idle timer shows a dragged control at its new value.
   TrackingStep TrackMouse(EventTimeout timeout) override {
     Display& d = session.display();
     const bool forever = timeout < 0;
@@ -196,9 +198,13 @@ class X11WindowBackend : public WindowBackend {
         if (!d.Pending() && d.QueryPointer().buttons == 0) return Here(kMouseTrackingMouseUp);
         continue;
       }
+      const uint64_t nextTimer = FireDueTimers();
+      session.RenderViews();
+      checkedRelease = false;  // a timer may have run a loop of its own that took the release
       const uint64_t now = NowMicros();
       if (!forever && now >= until) return Here(kMouseTrackingTimedOut);
-      d.WaitForEvent(int64_t(RealMicros(forever ? kLongestWait : std::min(until - now, kLongestWait))));
+      const uint64_t wait = std::min({forever ? kLongestWait : until - now, kLongestWait, nextTimer});
+      d.WaitForEvent(int64_t(RealMicros(wait)));
     }
   }
 

@@ -105,6 +105,9 @@ class PopupMenu : public Modal {
     int top = kPadding, widest = 0;
     bool anySub = false;
     for (size_t i = 0; i < p->entries.size(); ++i) {
+      // An item's text may break into lines (a list item's second line); a menu row shows them side by side.
+      for (char& c : p->entries[i].text)
+        if (c == '\r' || c == '\n') c = ' ';
       p->tops.push_back(top);
       top += p->RowHeight(i);
       widest = std::max(widest, Canvas::TextWidth(p->entries[i].text, kFontSize));

@@ -107,6 +107,8 @@ class Session {
   void WaitForWork(uint64_t virtualMicros);
   void Wake();
   void PollInput();
+  // Compositing windows draw the views marked for display.
+  void RenderViews();
   // Runs the event loop until the modal is done; its windows get the input meanwhile.
   void RunModal(Modal& modal);
   // An event read outside the dispatcher (mouse tracking) that belongs to the loop.
@@ -147,7 +149,6 @@ class Session {
   void Deliver(WindowRef window, const InputEvent& event);
   void FollowConfigure(WindowRef window);
   void IncomingDrag(WindowRef window, const InputEvent& event);
-  void RenderViews();
 
   std::unique_ptr<Display> display_;
   int wakeFd_ = -1;

@@ -69,15 +69,16 @@ const char* AmsSourceList() {
   return list;
 }
 
+// A named assign's controller number is its text's second line: the panel's knob labels show the first.
 const char* KnobAssignList() {
   static const char* list = [] {
-    std::string out = "Off\nKnob Mod.1 (CC#17)\nKnob Mod.2 (CC#19)\nKnob Mod.3 (CC#20)\nKnob Mod.4 (CC#21)\n"
-        "Master Volume\nPortamento Time (CC#05)\nVolume (CC#07)\nPost IFX Pan (CC#08)\nPan (CC#10)\n"
-        "Expression (CC#11)\nFX Control 1 (CC#12)\nFX Control 2 (CC#13)\nCutoff (CC#74)\nResonance (CC#71)\n"
-        "Filter EG Int. (CC#79)\nAttack Time (CC#73)\nDecay Time (CC#75)\nSustain Level (CC#70)\n"
-        "F/A Release (CC#72)\nLFO1 Speed (CC#76)\nLFO1 Pitch Depth (CC#77)\nLFO1 Pitch Delay (CC#78)\n"
-        "SW1 Mod. (CC#80)\nSW2 Mod. (CC#81)\nFoot SW (CC#82)\nMulti Purpose (CC#83)\nMFX Send 1 (CC#93)\n"
-        "MFX Send 2 (CC#91)";
+    std::string out = "Off\nKnob Mod.1 \r(CC#17)\nKnob Mod.2 \r(CC#19)\nKnob Mod.3 \r(CC#20)\nKnob Mod.4 \r(CC#21)\n"
+        "Master Volume\nPortamento Time \r(CC#05)\nVolume \r(CC#07)\nPost IFX Pan \r(CC#08)\nPan \r(CC#10)\n"
+        "Expression \r(CC#11)\nFX Control 1 \r(CC#12)\nFX Control 2 \r(CC#13)\nCutoff \r(CC#74)\nResonance \r(CC#71)\n"
+        "Filter EG Int. \r(CC#79)\nAttack Time \r(CC#73)\nDecay Time \r(CC#75)\nSustain Level \r(CC#70)\n"
+        "F/A Release \r(CC#72)\nLFO1 Speed \r(CC#76)\nLFO1 Pitch Depth \r(CC#77)\nLFO1 Pitch Delay \r(CC#78)\n"
+        "SW1 Mod. \r(CC#80)\nSW2 Mod. \r(CC#81)\nFoot SW \r(CC#82)\nMulti Purpose \r(CC#83)\nMFX Send 1 \r(CC#93)\n"
+        "MFX Send 2 \r(CC#91)";
     for (int cc = 0; cc <= 95; ++cc) out += Printf("\nMIDI CC#%03d", cc);
     for (int cc = 102; cc <= 119; ++cc) out += Printf("\nMIDI CC#%03d", cc);
     return Intern(out);

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "Source/Common/Controls/CTRZCtrlList.h"
 #include "Source/Common/Controls/XEStaticText.h"
 #include "Source/Common/Layers/AboutLayer.h"
@@ -15,6 +17,7 @@
 #include "Source/Common/Layers/WriteBrowser.h"
 #include "framework/CLumBmp.h"
 #include "framework/CLumCtrlListItem.h"
+#include "framework/LumBundle.h"
 #include "framework/ResourceManager.h"
 #include "framework/LumWindow.h"
 #include "model/ExBank.h"
@@ -118,6 +121,39 @@ TEST_F(Dialogs, TheWindowsPictureShowsThePanelDimmedBesideADialog) {
           << std::hex << "panel " << under << " shown " << seen << std::dec << " at " << at.x << "," << at.y;
     }
   }
+}
+
+// The about box's version is the plug-in bundle's, up to its third dot; the built one when the bundle or its
+// value cannot be read.
+TEST(AboutVersion, ComesFromThePlugInBundleElseFromTheBuild) {
+  struct Case {
+    const char* entry;  // the Info.plist's version entry; null: no bundle at all
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"<key>CFBundleVersion</key><string>3.4.5.6</string>", "3.4.5"},
+      {"<key>CFBundleVersion</key><string>7.0</string>", "7.0"},
+      {"<key>CFBundleVersion</key><integer>9</integer>", ZEMRA_VERSION},
+      {"<key>CFBundleVersion</key><string></string>", ZEMRA_VERSION},
+      {"", ZEMRA_VERSION},
+      {nullptr, ZEMRA_VERSION},
+  };
+  CFBundleRef kept = LumMacGetBundle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry ? c.entry : "no bundle");
+    TestTempDir dir;
+    if (c.entry) {
+      ASSERT_EQ(0, ::mkdir((dir.path + "/Contents").c_str(), 0700));
+      std::ofstream(dir.path + "/Contents/Info.plist")
+          << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+             "<key>CFBundleName</key><string>Zemra Plug-In Editor</string>"
+          << c.entry << "</dict></plist>\n";
+    }
+    drawtest::SetFrameworkBundle(c.entry ? dir.path : "");
+    EXPECT_EQ(c.shown, BackgroundLayerMenu::GetMenuVersionString());
+  }
+  LumMacSetBundle(kept);
+  if (kept) CFRelease(kept);
 }
 
 TEST_F(Dialogs, TheAboutBoxOpensBesideABrowserAndOutlivesIt) {

@@ -215,6 +215,24 @@ TEST_F(MainWindow, TheKnobLabelsOfEachSetFitTheirPlates) {
   EXPECT_EQ("RESONANCE", Text(BackgroundLayer::kIdKnobLabel + 1)) << "after the TONE set";
   host.Draw();
   std::printf("knob labels: %s\n", zemra::test::SaveWindowPNG(editor, "main-window-knob-labels").c_str());
+
+  // USER shows the first line of the program's knob assigns, the controller number being the second.
+  rtc->PutParamI(BackgroundLayer::kRealtimeSet, 1);
+  synth->PutMode(eModeProgPlay);
+  ISection* program = synth->GetEditBuffer(eModeProgPlay);
+  const std::pair<int, const char*> assigns[] = {{1, "Knob Mod1"}, {4, "Knob Mod4"}, {13, "Cutoff"},
+                                                 {23, "SW1 Mod"},  {0, "Off"},       {29, "MIDI CC000"}};
+  for (const auto& [assign, shown] : assigns) {
+    program->PutParamI(12, assign);
+    ASSERT_TRUE(IdleUntil([&] { return Text(BackgroundLayer::kIdKnobLabel) == shown; }))
+        << "assign " << assign << " shows \"" << Text(BackgroundLayer::kIdKnobLabel) << "\"";
+    CLumControl* label = layer->GetControlById(BackgroundLayer::kIdKnobLabel, 0);
+    EXPECT_LE(LumGetBmpTextWidth(font, shown), label->GetRect().right - label->GetRect().left) << shown;
+  }
+  program->PutParamI(12, 1);
+  ASSERT_TRUE(IdleUntil([&] { return Text(BackgroundLayer::kIdKnobLabel) == "Knob Mod1"; }));
+  host.Draw();
+  std::printf("USER knob labels: %s\n", zemra::test::SaveWindowPNG(editor, "main-window-user-knob-labels").c_str());
 }
 
 TEST(MainWindowText, TempoIsShownAndTypedInHundredths) {

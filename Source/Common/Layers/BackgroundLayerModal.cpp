@@ -15,7 +15,11 @@
 #include "Source/Common/Layers/SourceAssignBrowsers.h"
 #include "Source/Common/Layers/UtilityDialogs.h"
 #include "Source/Common/Layers/WriteBrowser.h"
+#include "compat/toolbox/CFBundle.h"
+#include "compat/toolbox/CFPreferences.h"
+#include "compat/toolbox/CFUtil.h"
 #include "framework/CLumBmp.h"
+#include "framework/LumBundle.h"
 #include "framework/LumWindow.h"
 #include "framework/ResourceManager.h"
 #include "model/ExBank.h"
@@ -93,8 +97,17 @@ constexpr FamilyEntry kFamily[] = {
 
 }  // namespace
 
+// The plug-in bundle's own version; the one it was built with when the bundle or its value cannot be read.
 std::string BackgroundLayerMenu::GetMenuVersionString() {
   std::string version = ZEMRA_VERSION_STRING;
+  if (CFBundleRef bundle = LumMacGetBundle()) {
+    CFTypeRef value = CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFBundleVersion"));
+    std::string text;
+    if (value && CFGetTypeID(value) == CFStringGetTypeID() &&
+        compat::CFStringToUtf8(static_cast<CFStringRef>(value), text) && !text.empty())
+      version = text;
+    CFRelease(bundle);
+  }
   size_t dot = 0;
   for (int i = 0; i < 3 && dot != std::string::npos; ++i) dot = version.find('.', dot == 0 && i == 0 ? 0 : dot + 1);
   return dot == std::string::npos ? version : version.substr(0, dot);

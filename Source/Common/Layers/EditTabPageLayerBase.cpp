@@ -38,6 +38,8 @@ bool EditTabPageLayerBase::CreateSublevelTabWithPageSelect(const std::string& im
 
 void EditTabPageLayerBase::SetActiveSublevelTabIndex(int index, bool redraw) {
   if (!m_pSublevelTab) return;
+  // Up to the count, not the last index: an index past the last sub-page keeps the one shown, as the
+  // strip ignores it, while a negative one selects the first.
   m_pSublevelTab->SetActivePageByIndex(std::clamp(index, 0, m_pSublevelTab->GetTabPageCount()), redraw);
 }
 
