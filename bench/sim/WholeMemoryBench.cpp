@@ -1,6 +1,7 @@
 // The simulated instrument's whole memory read through the virtual MIDI system with no rate limit, against
 // a memcpy of the same record bytes. Both report process CPU time, so the MIDI threads count too.
 #include <benchmark/benchmark.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim/RawHost.h"
@@ -42,14 +44,24 @@ struct Rig {
   // song's timbres came.
   unsigned windowSessions = 0;
 
-  // One receive-all: every request answered, every dump body unpacked; returns the record bytes.
-  size_t ReadAll() {
+  // One receive-all: every request answered, every dump body unpacked; returns the record bytes. Paced, it
+  // asks what the link asks, with the link's 5 ms rest before each request but the current-state ones,
+  // counted from the end of the answer before.
+  size_t ReadAll(bool paced = false) {
     if (!host) host = std::make_unique<zemra::sim::RawHost>(sim.Source(), sim.Destination());
     size_t total = 0;
     windowSessions = 0;
     bool songRefused = false;
+    auto answered = std::chrono::steady_clock::now();
     for (const Message& request : requests) {
-      std::vector<uint8_t> reply = host->Exchange(request.ToVector(), 600000000);
+      const std::vector<uint8_t> bytes = request.ToVector();
+      if (paced && songRefused && IsSongControlRequest(bytes)) {
+        songRefused = false;
+        continue;
+      }
+      if (paced && !IsCurrentStateRequest(bytes)) std::this_thread::sleep_until(answered + std::chrono::milliseconds(5));
+      std::vector<uint8_t> reply = host->Exchange(bytes, 600000000);
+      answered = std::chrono::steady_clock::now();
       RxMessage m = ClassifyFromInstrument(reply.data(), reply.size(), 0);
       if (m.type == RxType::kDump) ++windowSessions;
       if (m.type != RxType::kDump && m.type != RxType::kCurDump) {
@@ -63,6 +75,15 @@ struct Rig {
       total += Unpack7(reply.data() + m.headSize, packed, body.data(), body.size());
     }
     return total;
+  }
+
+  static bool IsCurrentStateRequest(const std::vector<uint8_t>& bytes) {
+    const RxMessage m = ClassifyToInstrument(bytes.data(), bytes.size(), 0);
+    return m.type == RxType::kCurDumpRequest;
+  }
+  static bool IsSongControlRequest(const std::vector<uint8_t>& bytes) {
+    const RxMessage m = ClassifyToInstrument(bytes.data(), bytes.size(), 0);
+    return m.type == RxType::kDumpRequest && m.kind == kDumpSongControl;
   }
 };
 
@@ -103,10 +124,39 @@ void BM_MemcpyBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
+// What the machine alone adds to `sleeps` pauses of 5 ms: each ends as late as the kernel wakes a sleeping
+// thread. Measured as the link sleeps (to an absolute deadline, timer slack 1 ns), on a thread of its own.
+double WakeLatenessMs(unsigned sleeps) {
+  double lateMs = 0;
+  std::thread([&] {
+    prctl(PR_SET_TIMERSLACK, 1UL);
+    for (unsigned i = 0; i < sleeps; ++i) {
+      timespec at;
+      clock_gettime(CLOCK_MONOTONIC, &at);
+      at.tv_nsec += 5000000;
+      if (at.tv_nsec >= 1000000000) {
+        at.tv_nsec -= 1000000000;
+        ++at.tv_sec;
+      }
+      while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) != 0) {
+      }
+      timespec now;
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      lateMs += double(now.tv_sec - at.tv_sec) * 1e3 + double(now.tv_nsec - at.tv_nsec) / 1e6;
+    }
+  }).join();
+  return lateMs;
+}
+
 // The same memory received by the synth model's receive-all over the link. Its own waits (200 ms, then
 // 100 ms after each of its 18 requests) are counted apart, and so are the link's 5 ms pauses before each
 // receive session: "beyond_waits_ms" is what the wire and the editor cost, "per_raw_read" that time over
-// the best of a few raw reads of the same memory measured just before.
+// the best of a few raw reads of the same memory measured just before (min, median and max over the
+// iterations too). "wake_floor_ms" is the part no editor can avoid without spinning: the wake-up lateness of
+// the pauses whose end the next request waits for (the link's pauses, the waits before the three
+// current-state requests and the last wait), measured just before. "paced_raw_read_ms" is a raw read of what
+// the link asks for with the link's rests (beyond them), so "per_paced_raw_read" is what the editor adds over
+// the same exchanges at the same pace.
 void BM_ReceiveAllThroughTheModel(benchmark::State& state) {
   setenv("XDG_CONFIG_HOME", "/tmp", 0);
   Rig& rig = TheRig();
@@ -118,6 +168,14 @@ void BM_ReceiveAllThroughTheModel(benchmark::State& state) {
     rawMs = std::min(rawMs, MillisSince(start));
   }
   const double linkPausesMs = 5.0 * rig.windowSessions;
+  const double wakeFloorMs = WakeLatenessMs(rig.windowSessions + 4);
+  double pacedMs = 0;
+  std::thread([&] {
+    prctl(PR_SET_TIMERSLACK, 1UL);
+    const auto start = std::chrono::steady_clock::now();
+    rig.ReadAll(true);
+    pacedMs = MillisSince(start) - 5.0 * rig.windowSessions;
+  }).join();
   rig.host.reset();
   static auto* model = [] {
     auto* m = new Q52230::CRemoteSynthImpl(nullptr);
@@ -136,15 +194,28 @@ void BM_ReceiveAllThroughTheModel(benchmark::State& state) {
   }();
   constexpr double kWaitsMs = 200 + 18 * 100;
   double cpu = CpuSeconds();
+  std::vector<double> ratios;
   double beyond = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     int step = 0;
     if (model->HandleReceiveAll("Receiving...", &step, false) < 0) state.SkipWithError("receive-all failed");
-    beyond += MillisSince(start) - kWaitsMs - linkPausesMs;
+    const double ms = MillisSince(start) - kWaitsMs - linkPausesMs;
+    beyond += ms;
+    ratios.push_back(ms / rawMs);
   }
   ReportPerMegabyte(state, bytes, CpuSeconds() - cpu);
   beyond /= double(state.iterations());
+  std::sort(ratios.begin(), ratios.end());
+  if (!ratios.empty()) {
+    state.counters["per_raw_read_min"] = ratios.front();
+    state.counters["per_raw_read_median"] = ratios[ratios.size() / 2];
+    state.counters["per_raw_read_max"] = ratios.back();
+  }
+  state.counters["wake_floor_ms"] = wakeFloorMs;
+  state.counters["paced_raw_read_ms"] = pacedMs;
+  state.counters["per_paced_raw_read"] = beyond / pacedMs;
+  state.counters["beyond_floor_per_raw_read"] = (beyond - wakeFloorMs) / rawMs;
   state.counters["beyond_waits_ms"] = beyond;
   state.counters["link_pauses_ms"] = linkPausesMs;
   state.counters["raw_read_ms"] = rawMs;
