@@ -79,8 +79,10 @@ void EachPixel(const Span& sp, Op op) {
 inline uint32_t Wide(uint32_t byte) { return byte << 8 | 255; }
 
 // The blend of one pixel with a widened alpha a16 for the colours; g16 weighs the source colours (a16 for a
-// straight source). Sums stay below 2^32 for a straight source; a premultiplied one needs 64 bits.
+// straight source). Sums stay below 2^32 for a straight source; a premultiplied one needs 64 bits. A source
+// with alpha 0 leaves the destination as it was: the widened rule would still take one from each colour.
 inline uint32_t BlendPixel(uint32_t s, uint32_t d, uint32_t a16, uint64_t g16) {
+  if (!(s >> 24)) return d;
   const uint64_t na = 65535 - a16;
   auto ch = [&](int shift) {
     return uint32_t((g16 * Wide(s >> shift & 255) + na * Wide(d >> shift & 255)) >> 24) << shift;
@@ -125,11 +127,15 @@ void BlendRowSse2(uint32_t* d, const uint32_t* s, int n) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
       continue;
     }
+    const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(sv, alphaMask), _mm_setzero_si128());
+    if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
     const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
     const __m128i colour = _mm_packus_epi16(BlendLanes(WidenLo(sv), WidenLo(dv)), BlendLanes(WidenHi(sv), WidenHi(dv)));
     // min(A_S + A_D + 1, 255) with saturating byte adds.
     const __m128i alpha = _mm_and_si128(_mm_adds_epu8(_mm_adds_epu8(sv, dv), one), alphaMask);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_andnot_si128(alphaMask, colour), alpha));
+    const __m128i out = _mm_or_si128(_mm_andnot_si128(alphaMask, colour), alpha);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                     _mm_or_si128(_mm_and_si128(clear, dv), _mm_andnot_si128(clear, out)));
   }
   BlendRowScalar(d + i, s + i, n - i);
 }
@@ -146,17 +152,27 @@ __attribute__((target("avx2"))) inline __m256i BlendLanes8(__m256i s16, __m256i 
   return _mm256_srli_epi16(sum, 8);
 }
 
-// Eight pixels blended: opaque sources as they are, others through the widened lanes.
+// Lanes whose source alpha is 0, which leave the destination as it was.
+__attribute__((target("avx2"))) inline __m256i Clear8(__m256i sv) {
+  return _mm256_cmpeq_epi32(_mm256_and_si256(sv, _mm256_set1_epi32(int(0xFF000000u))), _mm256_setzero_si256());
+}
+
+__attribute__((target("avx2"))) inline bool AllClear8(__m256i sv) { return _mm256_movemask_epi8(Clear8(sv)) == -1; }
+
+// Eight pixels blended: opaque sources as they are, fully transparent ones not at all, others through the
+// widened lanes.
 __attribute__((target("avx2"))) inline __m256i Blend8(__m256i sv, __m256i dv) {
   const __m256i ff = _mm256_set1_epi8(char(0xFF));
   const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
   if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sv, alphaMask), alphaMask)) == -1) return sv;
+  const __m256i clear = Clear8(sv);
+  if (_mm256_movemask_epi8(clear) == -1) return dv;
   const __m256i lo = BlendLanes8(_mm256_unpacklo_epi8(ff, sv), _mm256_unpacklo_epi8(ff, dv));
   const __m256i hi = BlendLanes8(_mm256_unpackhi_epi8(ff, sv), _mm256_unpackhi_epi8(ff, dv));
   const __m256i colour = _mm256_packus_epi16(lo, hi);
   const __m256i alpha =
       _mm256_and_si256(_mm256_adds_epu8(_mm256_adds_epu8(sv, dv), _mm256_set1_epi32(0x01000000)), alphaMask);
-  return _mm256_or_si256(_mm256_andnot_si256(alphaMask, colour), alpha);
+  return _mm256_blendv_epi8(_mm256_or_si256(_mm256_andnot_si256(alphaMask, colour), alpha), dv, clear);
 }
 
 // Lanes below n (0 to 8) selected, for the masked loads and stores of a row's last pixels.
@@ -180,6 +196,7 @@ __attribute__((target("avx2"))) inline void BlendRowAvx2Impl(uint32_t* d, const 
   for (; i + 8 <= n; i += 8) {
     __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
     if constexpr (kTint) sv = Tint8(sv, colour16);
+    if (AllClear8(sv)) continue;
     const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Blend8(sv, dv));
   }
@@ -187,6 +204,7 @@ __attribute__((target("avx2"))) inline void BlendRowAvx2Impl(uint32_t* d, const 
   const __m256i mask = TailMask(n - i);
   __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), mask);
   if constexpr (kTint) sv = Tint8(sv, colour16);
+  if (AllClear8(sv)) return;  // the lanes outside the row load as zero
   // Lanes outside the row: opaque, so that they never take the slow path; they are not stored.
   sv = _mm256_blendv_epi8(_mm256_set1_epi32(-1), sv, mask);
   const __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), mask);
@@ -283,12 +301,14 @@ __attribute__((target("avx2,avx512f,avx512vl"))) void BlendSpanMasked(const Span
     for (int i = 0; i < whole; i += 8) {
       __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
       if constexpr (kTint) sv = Tint8(sv, colour16);
+      if (AllClear8(sv)) continue;
       const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Blend8(sv, dv));
     }
     if (!k) continue;
     __m256i sv = _mm256_maskz_loadu_epi32(k, s + whole);
     if constexpr (kTint) sv = Tint8(sv, colour16);
+    if (AllClear8(sv)) continue;  // the lanes outside the row load as zero
     // Lanes outside the row: opaque, so that they never take the slow path; they are not stored.
     sv = _mm256_mask_blend_epi32(k, ones, sv);
     const __m256i dv = _mm256_maskz_loadu_epi32(k, d + whole);

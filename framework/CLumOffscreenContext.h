@@ -21,7 +21,7 @@ class CLumOffscreenContext : public CLumDrawContext {
   using CLumDrawContext::CopyBmp;
   using CLumDrawContext::CopyBmpAlpha;
   // Alpha blend: per channel (a*S16 + (65535-a)*D16) >> 24 with a = A_S*256+255, X16 = X*256+255;
-  // alpha min(A_S + A_D + 1, 255).
+  // alpha min(A_S + A_D + 1, 255). A source pixel with alpha 0 leaves the destination pixel as it was.
   void CopyBmp(int x, int y, int w, int h, CLumBmp* src, int sx, int sy) override;
   // As CopyBmp with the source alpha scaled by `alpha` (0 to 1); refused into a premultiplied target.
   void CopyBmpAlpha(int x, int y, int w, int h, CLumBmp* src, float alpha, int sx, int sy) override;

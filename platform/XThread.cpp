@@ -108,7 +108,10 @@ bool SleepCurrentThread(unsigned int ms) {
     SleepEvent() { event.Create(); }
   };
   static SleepEvent sleeper;
-  return sleeper.event.Wait(ms);
+  // The time passes through the process clock's sleep, so that a test clock that is held moves by it at once
+  // rather than standing still under a waiting thread; the event gives the result all the same.
+  compat::SleepMicros(uint64_t(ms) * 1000u);
+  return sleeper.event.Wait(0);
 }
 
 }  // namespace Q52230

@@ -15,8 +15,11 @@ namespace {
 bool IsExclusiveController(int kind) { return kind == kSourceController0 || kind == kSourceController2; }
 uint8_t SubOf(int kind) { return kind == kSourceController0 ? kControllerSub0 : kControllerSub2; }
 
+// A reply may not come: the window is a time-out, which keeps its real length on a clock that runs fast.
+uint64_t ReplyWindowMicros() { return compat::TimeoutMicros(kControllerReplyMicros); }
+
 std::chrono::steady_clock::time_point ReplyDeadline() {
-  const timespec ts = compat::RealDeadline(kControllerReplyMicros);
+  const timespec ts = compat::RealDeadline(ReplyWindowMicros());
   return std::chrono::steady_clock::time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
 }
 
@@ -248,7 +251,7 @@ void PatinaHostMIDIManager::Discover(std::vector<MIDIEndpointRef> endpoints) {
       } catch (...) {
         continue;  // a destination that went away costs no wait
       }
-      compat::SleepMicros(kControllerReplyMicros);
+      compat::SleepMicros(ReplyWindowMicros());
     }
   }
   std::map<MIDIEndpointRef, Found> answers;

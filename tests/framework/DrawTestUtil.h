@@ -62,7 +62,9 @@ inline uint32_t ReferenceBlend(uint32_t s, uint32_t d, uint32_t a16, uint64_t g1
   return out | alpha << 24;
 }
 
+// A source pixel with alpha 0 leaves the destination as it was.
 inline uint32_t ReferenceCopy(uint32_t s, uint32_t d) {
+  if (!(s >> 24)) return d;
   const uint32_t a16 = (s >> 24) * 256 + 255;
   return ReferenceBlend(s, d, a16, a16);
 }

@@ -20,8 +20,10 @@ TEST(CLumOffscreenContext, CopyBmpBlendsByTheIntegerRule) {
   const BlendCase cases[] = {
       {"opaque source keeps its colour", 0xFF123456, 0x80FFFFFF, 0xFF123456},
       {"opaque over opaque", 0xFFABCDEF, 0xFF000000, 0xFFABCDEF},
-      {"transparent black over opaque white", 0x00000000, 0xFFFFFFFF, 0xFFFEFEFE},
-      {"transparent over transparent raises alpha by one", 0x00000000, 0x00000000, 0x01000000},
+      {"transparent black over opaque white leaves it", 0x00000000, 0xFFFFFFFF, 0xFFFFFFFF},
+      {"transparent colour over a translucent pixel leaves it", 0x00FF00FF, 0x40102030, 0x40102030},
+      {"transparent over transparent leaves it", 0x00000000, 0x00000000, 0x00000000},
+      {"alpha 1 over opaque white still blends", 0x01000000, 0xFFFFFFFF, 0xFFFEFEFE},
       {"white at 128 over opaque black", 0x80FFFFFF, 0xFF000000, 0xFF818181},
       {"black at 128 over opaque white", 0x80000000, 0xFFFFFFFF, 0xFF7F7F7F},
       {"alpha sums saturate", 0x80FF0000, 0x90000000, 0xFF000000 | (drawtest::ReferenceCopy(0x80FF0000, 0x90000000) & 0xFFFFFF)},
@@ -36,13 +38,18 @@ TEST(CLumOffscreenContext, CopyBmpBlendsByTheIntegerRule) {
   }
 }
 
-// Rows of every length (vector body and tail) against the rule computed channel by channel.
+// Rows of every length (vector body and tail) against the rule computed channel by channel: a random row,
+// one with every other source pixel fully transparent, and one transparent throughout.
 TEST(CLumOffscreenContext, CopyBmpMatchesTheRuleOnRandomPixels) {
   std::mt19937 rng(7);
   for (int width : {1, 3, 4, 5, 8, 13, 37}) {
     std::vector<uint32_t> s(size_t(width) * 3), d(s.size());
     for (auto& p : s) p = rng();
     for (auto& p : d) p = rng();
+    for (size_t x = 0; x < size_t(width); ++x) {
+      if (x % 2) s[size_t(width) + x] &= 0x00FFFFFFu;
+      s[2 * size_t(width) + x] &= 0x00FFFFFFu;
+    }
     auto target = MakeBmp(width, 3, d);
     CLumOffscreenContext over(target.get());
     auto src = MakeBmp(width, 3, s);
@@ -74,6 +81,7 @@ TEST(CLumOffscreenContext, CopyBmpTintedIsTheBlendOfTheTintedSource) {
       for (auto& p : s) p = rng();
       for (auto& p : d) p = rng();
       for (int x = 0; x < width; ++x) s[size_t(x)] |= 0xFF000000u;  // an opaque row
+      for (int x = 0; x < width; ++x) s[size_t(width) + size_t(x)] &= 0x01FFFFFFu;  // one the tint makes clear
       auto target = MakeBmp(width, kRows, d);
       CLumOffscreenContext over(target.get());
       auto src = MakeBmp(width, kRows, s);
@@ -138,6 +146,7 @@ TEST(CLumOffscreenContext, CopyBmpAlphaScalesTheSourceAlpha) {
       {"half of opaque white over black", 0xFFFFFFFF, 0xFF000000, 0.5f, 0xFF808080},
       {"factor 1 equals CopyBmp", 0x80FFFFFF, 0xFF000000, 1.0f, 0xFF818181},
       {"factor 0 leaves a transparent-source blend", 0xFFFFFFFF, 0xFFFFFFFF, 0.0f, 0xFFFFFFFF},
+      {"a transparent source leaves the destination", 0x00FFFFFF, 0xFF000000, 1.0f, 0xFF000000},
   };
   for (const Case& c : cases) {
     CLumOffscreenContext ctx(1, 1);

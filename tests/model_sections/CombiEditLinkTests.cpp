@@ -36,12 +36,7 @@ TEST(CombiEditLink, EditsAreSentInMode1AndChangeTheInstrumentsMemory) {
 
   zemra::tools::ImageReceiver receiver;
   std::unique_ptr<IRemoteMIDI> link(RemoteMIDICreate());
-  {
-    // The identity exchange's 1 s window is 0.2 s of real time at this binary's clock, which a loaded
-    // machine can miss; finding the instrument is not what this test is about.
-    testsupport::ScopedTimeScale realTime(1);
-    ASSERT_TRUE(link->Connect(&receiver, true));
-  }
+  ASSERT_TRUE(link->Connect(&receiver, true));
   Image image;
   Host host;
   host.remote = link.get();

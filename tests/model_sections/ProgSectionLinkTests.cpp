@@ -42,12 +42,7 @@ struct ProgLinkTest : ::testing::Test {
   Image image;
   Host host;
 
-  double scale = compat::TimeScale();
-
   void SetUp() override {
-    // Real time: the instrument's identity reply must beat the link's window on a loaded machine;
-    // these tests wait on nothing long.
-    compat::SetTimeScale(1.0);
     instrumentHost.notify = false;  // the receive thread has nobody to tell
     sim.WithMemory([&](zemra::sim::SimMemory& m) {
       m.image.progEdit = INITCHUNK_PROG;
@@ -67,7 +62,6 @@ struct ProgLinkTest : ::testing::Test {
   }
   void TearDown() override {
     link->Disconnect();
-    compat::SetTimeScale(scale);
   }
 
   // Sends the closing change and returns everything the instrument took before and with it.

@@ -92,6 +92,16 @@ TEST(SleepCurrentThread, TwoThreadsEachSleepTheirOwnTime) {
   EXPECT_LT(b.begin, a.end);
 }
 
+// A held test clock moves by the sleep instead of the thread waiting (50 s of scaled time would take 2.5 s).
+TEST(SleepCurrentThread, AHeldClockMovesByTheSleepAtOnce) {
+  compat::HoldClock(true);
+  const uint64_t start = compat::NowMicros();
+  EXPECT_FALSE(Q52230::SleepCurrentThread(50000));
+  const uint64_t moved = compat::NowMicros() - start;
+  compat::HoldClock(false);
+  EXPECT_EQ(moved, 50000000u);
+}
+
 TEST(XThread, RunJoinsThePreviousThreadFirst) {
   std::atomic<int> running{0}, maxRunning{0}, runs{0};
   Proc proc([&] {

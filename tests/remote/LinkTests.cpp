@@ -24,9 +24,7 @@ struct Link : ::testing::Test {
   std::unique_ptr<IRemoteMIDI> link{RemoteMIDICreate()};
 
   void TearDown() override { link->Disconnect(); }
-  // The identity reply has a 1 s window: scaled down, a loaded machine can miss it.
   bool Connect() {
-    testsupport::ScopedTimeScale realTime(1);
     return link->Connect(&model, true, "Zemra:MIDI", "Zemra:MIDI");
   }
   static double Seconds(uint64_t startMicros) { return double(compat::NowMicros() - startMicros) / 1e6; }

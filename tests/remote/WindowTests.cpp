@@ -23,7 +23,6 @@ struct Window : ::testing::Test {
   std::unique_ptr<IRemoteMIDI> link{RemoteMIDICreate()};
 
   void SetUp() override {
-    testsupport::ScopedTimeScale realTime(1);  // the identity reply's 1 s window, unshrunk
     ASSERT_TRUE(link->Connect(&model, true, "Zemra:MIDI", "Zemra:MIDI"));
   }
   void TearDown() override { link->Disconnect(); }

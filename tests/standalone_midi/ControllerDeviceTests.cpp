@@ -127,6 +127,21 @@ TEST_F(HostMIDITest, DiscoveryClassifiesAControllerAndItsNeighbours) {
   compat::midi::UnregisterVirtualDevice(plain);
 }
 
+// The reply windows are time-outs: on a fast clock they keep their real length, so a reply that comes a few
+// scaled windows late but within the real one still finds and switches the controller.
+TEST_F(HostMIDITest, AReplyLateOnTheFastClockStillCounts) {
+  if (compat::TimeScale() <= 1) GTEST_SKIP() << "the windows stretch only on a fast clock";
+  SimController pad;
+  compat::midi::LinkShape late;
+  late.delayMicros = 3 * kControllerReplyMicros;
+  ASSERT_TRUE(compat::midi::SetLinkShape(pad.Source(1), late));
+  Start();
+  Rebuild();
+  EXPECT_EQ(TypeOf(*manager, pad.Source(1)), std::make_pair(1, 1));
+  manager->SetSource(0, pad.Source(1), true);
+  EXPECT_TRUE(pad.ExclusiveMode());
+}
+
 TEST_F(HostMIDITest, ASubId2ControllerReportsItsTypesOffsetByAPortBase) {
   SimControllerSpec spec;
   spec.sub = 0x02;
@@ -210,7 +225,7 @@ TEST_F(HostMIDITest, AControllerThatWentAwayIsNotWaitedFor) {
   const uint64_t before = compat::NowMicros();
   manager->SetSource(0, 0, false);
   unit->host->SetCombiMIDIChannel_patinavstinterface1(9);
-  EXPECT_LT(compat::NowMicros() - before, kControllerReplyMicros);
+  EXPECT_LT(compat::NowMicros() - before, compat::TimeoutMicros(kControllerReplyMicros));
   manager->RebuildDataList(AllSources());
   manager->WaitDiscovery();
   EXPECT_THROW(TypeOf(*manager, pad.Source(1)), TMWNullException);

@@ -36,9 +36,6 @@ class CommandSimTest : public synthtest::SimModelTest {
   static size_t KitOffset(unsigned kit) { return OFS_DRUMKIT + size_t(kit) * SIZE_DRUMKIT; }
   static size_t ProgOffset(unsigned bank, unsigned n) { return OFS_PROG + (size_t(bank) * 128 + n) * SIZE_PROG; }
 
-  // The instrument answers a whole bank only after taking it in; the link's 1 s reply windows stay
-  // 1 s of real time, however loaded the machine.
-  testsupport::ScopedTimeScale realTime{1};
   uint32_t status = kUntouched;
 };
 

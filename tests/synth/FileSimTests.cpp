@@ -180,10 +180,6 @@ class FileSimTest : public synthtest::SimModelTest {
     }
     EXPECT_EQ(0, wrong);
   }
-
-  // Whole banks and 128 songs go out here: the link's reply windows get more real time than the binary's
-  // usual scale leaves them on a loaded machine.
-  testsupport::ScopedTimeScale slower{2};
 };
 
 }  // namespace

@@ -70,9 +70,7 @@ class SampleNameSimTest : public testing::Test {
   CExBankList& DS() { return *model->GetExBankManager()->GetDSBankList(); }
   bool Pump(const std::function<bool()>& done) { return compat::PumpEventsUntil(done, kWaitMillis); }
 
-  // Each request of the exchange has a 1 s window that a loaded machine must not shrink.
-  testsupport::ScopedTimeScale realTime{1};
-  static constexpr int kWaitMillis = 60000;
+  static constexpr int kWaitMillis = int(testsupport::kGenerousMicros / 1000);
   synthtest::TempPreferences preferences;
   SimInstrument sim;
   std::unique_ptr<CRemoteSynthImpl> model = std::make_unique<CRemoteSynthImpl>(nullptr);
