@@ -192,6 +192,8 @@ int32_t CMIDIOut::ThreadProc() {
       continue;
     }
     sendLock.Lock();
+    // Stamped before the pop too: a message taken from the queue and not yet out counts as sent.
+    lastSent = compat::NowMicros();
     EventQueue::Event event;
     if (queue.pop(&event) && !out->SendShort(event.data, event.size)) {
       failedShortSends++;

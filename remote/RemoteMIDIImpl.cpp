@@ -79,10 +79,10 @@ int CRemoteMIDIImpl::UIWait(unsigned int ms) {
   const uint64_t now = compat::NowMicros();
   if (now < until) session.progress.Wait(unsigned((until - now + 999) / 1000), flags == kSXProgressRX);
   if (!session.progress.IsCancelled()) {
-    // Traffic during the wait (a queued short message going out) moves its end.
-    PauseAfterQuiet(pause);
-    // Only callers run these waits, one at a time (the session above is theirs).
-    lastPauseEnd = std::min(QuietSince() + pause, compat::NowMicros());
+    // The rest of a wait counted in whole milliseconds. Only callers run these waits, one at a time (the
+    // session above is theirs).
+    compat::SleepUntilMicros(until);
+    lastPauseEnd = std::min(until, compat::NowMicros());
   }
   session.End();
   return 0;
@@ -170,13 +170,8 @@ uint64_t CRemoteMIDIImpl::QuietSince() {
   return since;
 }
 
-void CRemoteMIDIImpl::PauseAfterQuiet(uint64_t micros) {
-  for (;;) {
-    const uint64_t until = QuietSince() + micros;
-    if (compat::NowMicros() >= until) return;
-    compat::SleepUntilMicros(until);
-  }
-}
+// Traffic during a pause does not lengthen it (a steady stream of clock or notes would hold it for ever).
+void CRemoteMIDIImpl::PauseAfterQuiet(uint64_t micros) { compat::SleepUntilMicros(QuietSince() + micros); }
 
 int CRemoteMIDIImpl::DoSXSession_No_Connect_lookup(uint32_t flags, uint32_t txTotal, const void* txHead,
                                                    unsigned int txHeadSize, const void* txBody,
