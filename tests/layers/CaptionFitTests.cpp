@@ -65,7 +65,8 @@ std::string Faults(const std::string& where, CTabPageLayer* layer) {
 class CaptionFit : public pagetest::PageTest {};
 
 // The rows of the track parameter grids, of the key and velocity zones and of the EQ, the switch assignments, the
-// master effects' routing (each effect's name left of its switch) and chain, and the filter EGs' headings,
+// master effects' routing (each effect's name left of its switch) and chain, the filter EGs' headings and the
+// global system and setup pages,
 // whose captions fill their room (tab -1: the page itself).
 TEST_F(CaptionFit, TheGridRowsAndTheChainCaptionsReadWhole) {
   window->Resize(810, 420, false);
@@ -73,7 +74,8 @@ TEST_F(CaptionFit, TheGridRowsAndTheChainCaptionsReadWhole) {
       {"CombiTimbreParamLayer", {0, 1, 2, 3}}, {"MultiTimbreParamLayer", {0, 1, 2, 3}},
       {"ProgMasterFXLayer", {-1, 0}}, {"CombiMasterFXLayer", {-1, 0}}, {"MultiMasterFXLayer", {-1, 0}},
       {"CombiKeyVelZoneLayer", {-1}}, {"MultiKeyVelZoneLayer", {-1}}, {"CombiEQLayer", {-1}}, {"MultiEQLayer", {-1}},
-      {"CombiCommonLayer", {-1}}, {"MultiCommonLayer", {-1}}, {"ProgFilterLayer", {3, 7}}};
+      {"CombiCommonLayer", {-1}}, {"MultiCommonLayer", {-1}}, {"ProgFilterLayer", {3, 7}},
+      {"GlobalSystemLayer", {-1}}, {"GlobalSoftwareSetupLayer", {-1}}};
   std::string faults;
   for (const auto& c : cases) {
     const PageRegistryEntry* entry = FindRegisteredPage(c.page);

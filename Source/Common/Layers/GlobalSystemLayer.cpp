@@ -35,8 +35,7 @@ int GlobalSystemLayer::OnCreate() {
 }
 
 void GlobalSystemLayer::Row(PageBox& box, int row, const char* label, CLumControl* control, int paramId, int labelId) {
-  if (labelId == kMasterTuneLabelId) box.NarrowLabel(15, 23 + 18 * row, label, 108, labelId);
-  else box.Label(15, 23 + 18 * row, label, 108, PageBox::kValueLabel, labelId);
+  box.Label(15, 23 + 18 * row, label, 108, PageBox::kValueLabel, labelId);
   if (control) control->m_pListener = this;
   box.Add(control, kSystemMode, paramId);
 }
@@ -44,8 +43,7 @@ void GlobalSystemLayer::Row(PageBox& box, int row, const char* label, CLumContro
 void GlobalSystemLayer::CheckRow(PageBox& box, int x, int y, const char* label, int paramId, bool listen,
                                  int labelWidth) {
   CLumControl* check = box.factory.CreateCheckBox(x, y, paramId, 0);
-  if (labelWidth < 0) box.NarrowLabel(x + 18, y, label, -labelWidth);
-  else box.Label(x + 18, y, label, labelWidth, PageBox::kValueLabel);
+  box.Label(x + 18, y, label, labelWidth < 0 ? -labelWidth : labelWidth, PageBox::kValueLabel);
   box.Add(check, kSystemMode, paramId);
   // A switch without a listener ignores the mouse: "Exclusive" only shows its value here.
   if (check && !listen) check->m_pListener = nullptr;
@@ -62,8 +60,7 @@ void GlobalSystemLayer::CreateSetupControls() {
     return box;
   };
   const auto row = [&](PageBox& box, int r, int y0, int pitch, const char* text, int x, CLumControl* c, int pid) {
-    if (x < 110) box.NarrowLabel(15, y0 + pitch * r, text, x - 17);
-    else box.Label(15, y0 + pitch * r, text, x - 17, PageBox::kValueLabel);
+    box.Label(15, y0 + pitch * r, text, x - 17, PageBox::kValueLabel);
     if (c) c->m_pListener = this;
     box.Add(c, kSystemMode, pid);
   };

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "Source/Common/FontManager/FontManager.h"
 #include "framework/CLumBmp.h"
-#include "style/PanelStyle.h"
 
 PageBox::PageBox(XESynthLayer* page, const char* image, int x, int y, int width, int height)
     : box(new XEControlContainer(false)), page(page) {
@@ -23,12 +21,6 @@ PageBox::PageBox(XESynthLayer* page, const char* image, int x, int y, int width,
 
 XEStaticText* PageBox::Label(int x, int y, const char* text, int width, int kind, int id, int hAlign) {
   return Add(factory.CreateLabel(x, y, text, width, 13, kind, hAlign, 1, id, nullptr));
-}
-
-XEStaticText* PageBox::NarrowLabel(int x, int y, const char* text, int width, int id) {
-  // The narrow font's glyphs take the colour they are drawn in.
-  return Add(factory.CreateStaticText(x, y, width, 13, text, FontManager::FontName_W4H9,
-                                      panelstyle::ArgbOf(panelstyle::kTextOnPanel), 0, 1, id, nullptr));
 }
 
 void PageBox::Title(XESynthLayer* page, int x, int y, int width, const char* text, int labelX, int labelY) {

@@ -21,8 +21,6 @@ class PageBox {
     return control;
   }
   XEStaticText* Label(int x, int y, const char* text, int width, int kind, int id = -1, int hAlign = 0);
-  // A caption in the narrow font, for a long text where the row leaves little room.
-  XEStaticText* NarrowLabel(int x, int y, const char* text, int width, int id = -1);
   // A header strip ("Container_Horizontal_1", its own height; width 0: the image's) with its title.
   static void Title(XESynthLayer* page, int x, int y, int width, const char* text, int labelX = 5, int labelY = 5);
   // An image's size; 0 without the image.
