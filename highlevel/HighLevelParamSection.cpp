@@ -225,7 +225,11 @@ void CHighLevelParamSectionImpl::OnPresetParamChanged(int pid) {
   if (static_cast<uint32_t>(pid) == hlid::kPresetSelector) {
     if (auto* callback = dynamic_cast<IRemoteMIDICallback*>(host)) {
       const SSoundIndex cur = synth->GetCurSound(true);
-      callback->OnRcvProgramChange(host->GetRemoteMidi(), static_cast<eBankID>(cur.bank), cur.number);
+      IRemoteMIDI* link = host->GetRemoteMidi();
+      // The reload happens in the editor alone: send the reloaded program so that the instrument
+      // drops the same edits and both go on from one program.
+      if (callback->OnRcvProgramChange(link, static_cast<eBankID>(cur.bank), cur.number) == 0 && link)
+        link->SendCurProgDump(host->GetRawChunk()->progEdit.b, SIZE_PROG);
     }
     if (value >= 0 && value < kHiLevelSetsPerHalf) hlmove::FastLoad(*this, theHiLevelParamStorage[half + size_t(value)]);
   } else if (IsKnobPresetPID(pid, &n)) {

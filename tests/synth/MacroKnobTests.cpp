@@ -8,6 +8,8 @@
 
 #include "highlevel/HiLevelStorage.h"
 #include "highlevel/HighLevelIds.h"
+#include "sim/SimMemory.h"
+#include "tests/synth/SimModelTest.h"
 #include "tests/synth/SynthTestSupport.h"
 
 using namespace Q52230;
@@ -126,6 +128,48 @@ TEST_F(MacroModelTest, PresetFileIsReadAtStartUpAndSavedIntoItsFolder) {
   model.reset();
   model = std::make_unique<CRemoteSynthImpl>(nullptr, link = new RecordingLink);
   EXPECT_EQ(theHiLevelParamStorage[64 + 9].GetName(), "D09" + std::string(21, ' '));
+}
+
+// Over the link, the preset selector's reload reaches the instrument too: it drops the edits the
+// editor drops, and both go on from one program edit buffer.
+class MacroSimTest : public SimModelTest {
+ protected:
+  using Bytes = std::vector<uint8_t>;
+  void SetUp() override {
+    SimModelTest::SetUp();
+    PARAMDESC d;
+    ASSERT_TRUE(edit.GetParamDesc(kAmpLevelPID, &d));
+    levelAt = OFS_PROG_OSC + d.offset;
+    ASSERT_LT(levelAt, SIZE_PROG);
+    // The instrument keeps the level where the editor does; its plain applier knows no program layout.
+    sim.SetParamApplier([at = levelAt](zemra::sim::SimMemory& m, const SysEx::RxMessage& r) {
+      if (r.type == SysEx::RxType::kParamChange && r.mode == eModeProgEdit && r.paramId == uint32_t(kAmpLevelPID))
+        m.image.progEdit.b[at] = uint8_t(r.value);
+    });
+  }
+  Bytes EditorsBuffer() const {
+    const uint8_t* b = model->GetRawChunkPtr()->progEdit.b;
+    return {b, b + SIZE_PROG};
+  }
+  Bytes InstrumentsBuffer() const { return sim.Read(OFS_PROGEDIT, SIZE_PROG); }
+
+  ISection& edit = *model->GetEditBuffer(eModeProgEdit);
+  size_t levelAt = 0;
+};
+
+TEST_F(MacroSimTest, ThePresetSelectorLeavesTheInstrumentWithTheEditorsProgram) {
+  model->PutCurSound(SSoundIndex{1, 3});
+  sim.SendModeChange(uint8_t(eModeProgEdit));
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetMode() == eModeProgEdit; }, 10000));
+  const int level = edit.GetParamI(kAmpLevelPID);
+  const int edited = level == 99 ? 98 : 99;
+  edit.PutParamI(kAmpLevelPID, edited);
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return InstrumentsBuffer()[levelAt] == edited; }, 10000));
+
+  model->GetHighLevelParams()->PutParamI(int(id::kPresetSelector), 4);
+  EXPECT_EQ(edit.GetParamI(kAmpLevelPID), level);
+  EXPECT_TRUE(compat::PumpEventsUntil([&] { return InstrumentsBuffer() == EditorsBuffer(); }, 10000))
+      << "the instrument kept its edit buffer";
 }
 
 }  // namespace
