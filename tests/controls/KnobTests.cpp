@@ -193,6 +193,19 @@ TEST_F(KnobTest, TheLitArcRunsFromTheOriginToTheValue) {
   }
 }
 
+// Knobs keep the rings they drew; one whose image changed in place draws from the new pixels.
+TEST_F(KnobTest, ARingImageChangedInPlaceIsDrawnAgain) {
+  auto meter = drawtest::MakeFilled(37, 37, 0xFFFF0000u);
+  TestKnob& k = Make(0, 127, 0, 127, meter.get());
+  auto lit = [&] {
+    Redraw(k);
+    return layer->GetOffscreen()->GetBitmap()->GetPixel(20 + 4, 20 + 18);
+  };
+  EXPECT_EQ(lit(), 0xFFFF0000u);
+  drawtest::Fill(*meter, 0xFF0000FFu);
+  EXPECT_EQ(lit(), 0xFF0000FFu);
+}
+
 TEST_F(KnobTest, TheValueTextIsCentredWhateverTheDisplayPosition) {
   auto clear = drawtest::MakeFilled(37, 37, 0);
   TestKnob& k = Make(0, 127, 0, 100, clear.get());

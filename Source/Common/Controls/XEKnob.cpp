@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "framework/CLumBmp.h"
 #include "framework/CLumDrawContext.h"
@@ -48,36 +51,137 @@ void XEKnob::CreateFrom(const tagQ95lKnobParam& q, int id, int userValue) {
 void XEKnob::Draw(CLumDrawContext* ctx) {
   if (!ctx || !m_bVisible) return;
   const int L = m_rc.left, T = m_rc.top, W = GetWidth(), H = GetHeight();
-  ctx->ClearRect(L, T, W, H);
-  if (m_pPageBack) ctx->CopyBmp(L, T, W, H, m_pPageBack, m_iPageBackX, m_iPageBackY);
-  if (m_pMeterBack) {
-    if (m_bEnabled)
-      ctx->CopyBmp(L + m_iBackX, T + m_iBackY, W, H, m_pMeterBack, 0, 0);
-    else
-      ctx->CopyBmpAlpha(L + m_iBackX, T + m_iBackY, W, H, m_pMeterBack, m_fDisabledAlpha, 0, 0);
+  if (m_pPageBack)
+    ctx->ClearAndCopyBmp(L, T, W, H, m_pPageBack, m_iPageBackX, m_iPageBackY);
+  else
+    ctx->ClearRect(L, T, W, H);
+  // The unlit and the lit ring in one pass where they lie on the same pixels.
+  CLumBmp* ring = m_pMeterBack && m_bEnabled && m_iBackX == 0 && m_iBackY == 0 ? LitRing() : nullptr;
+  if (ring) {
+    ctx->CopyBmpStacked(L, T, W, H, m_pMeterBack, 0, 0, ring, 0, 0);
+  } else {
+    if (m_pMeterBack) {
+      if (m_bEnabled)
+        ctx->CopyBmp(L + m_iBackX, T + m_iBackY, W, H, m_pMeterBack, 0, 0);
+      else
+        ctx->CopyBmpAlpha(L + m_iBackX, T + m_iBackY, W, H, m_pMeterBack, m_fDisabledAlpha, 0, 0);
+    }
+    DrawValue(ctx);
   }
-  DrawValue(ctx);
   if (m_pFontImage && m_iDispLength > 0) DrawString(ctx);
   if (IsFocused()) DrawFocus(ctx);
 }
 
+namespace {
+
+// Rings already drawn, by ring image, geometry and lit arc. A page holds many knobs on one ring image and
+// their values are whole steps, so most redraws find their ring here rather than clearing two antialiased
+// sectors again. Each shape keeps a copy of the image it was drawn from: an image changed, or another at
+// the address of a freed one, never gets a stale ring.
+class RingCache {
+ public:
+  struct Geometry {
+    float cx, cy, r, start, end;
+    bool operator==(const Geometry& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
+  };
+
+  // The ring for `arc` (a key of the lit arc's bits), drawn by `draw` into a new bitmap when not held.
+  template <class Draw>
+  CLumBmp* Ring(CLumBmp* image, const Geometry& g, uint64_t arc, Draw draw) {
+    Shape& shape = ShapeFor(image, g);
+    auto found = shape.rings.find(arc);
+    if (found != shape.rings.end()) return found->second.get();
+    if (shape.rings.size() >= kRingsPerShape) shape.rings.clear();
+    auto ring = std::make_unique<CLumBmp>();
+    if (!draw(ring.get())) return nullptr;
+    return shape.rings.emplace(arc, std::move(ring)).first->second.get();
+  }
+
+ private:
+  static constexpr size_t kShapes = 8, kRingsPerShape = 256;
+  struct Shape {
+    const CLumBmp* image;
+    Geometry geometry;
+    int w, h;
+    std::vector<uint32_t> pixels;
+    std::unordered_map<uint64_t, std::unique_ptr<CLumBmp>> rings;
+  };
+
+  // Compares the image with the held copy, or with `take` copies it.
+  static bool SamePixels(CLumBmp* image, std::vector<uint32_t>& pixels, bool take) {
+    const int w = image->GetWidth(), h = image->GetHeight();
+    auto* base = static_cast<const uint8_t*>(image->LockPixels());
+    bool same = true;
+    for (int y = 0; y < h && base; ++y) {
+      const void* row = base + size_t(y) * size_t(image->GetRowBytes());
+      uint32_t* held = pixels.data() + size_t(y) * size_t(w);
+      if (take)
+        std::memcpy(held, row, size_t(w) * 4);
+      else if (std::memcmp(held, row, size_t(w) * 4) != 0)
+        same = false;
+    }
+    image->UnlockPixels();
+    return same;
+  }
+
+  Shape& ShapeFor(CLumBmp* image, const Geometry& g) {
+    const int w = image->GetWidth(), h = image->GetHeight();
+    for (Shape& s : shapes_) {
+      if (s.image != image || !(s.geometry == g)) continue;
+      if (s.w == w && s.h == h && SamePixels(image, s.pixels, false)) return s;
+      s.rings.clear();
+      s.w = w, s.h = h;
+      s.pixels.assign(size_t(w) * size_t(h), 0);
+      SamePixels(image, s.pixels, true);
+      return s;
+    }
+    if (shapes_.size() >= kShapes) shapes_.erase(shapes_.begin());
+    Shape& s = shapes_.emplace_back(Shape{image, g, w, h, std::vector<uint32_t>(size_t(w) * size_t(h)), {}});
+    SamePixels(image, s.pixels, true);
+    return s;
+  }
+
+  std::vector<Shape> shapes_;
+};
+
+uint32_t Bits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+}  // namespace
+
 // The lit ring with the sectors outside the value cleared, over the unlit ring.
 void XEKnob::DrawValue(CLumDrawContext* ctx) {
-  if (!m_pBackImage) return;
-  const int w = m_pBackImage->GetWidth(), h = m_pBackImage->GetHeight();
-  CLumOffscreenContext ring(w, h);
-  ring.CopyBmp(0, 0, w, h, m_pBackImage, 0, 0);
-  if (m_iMax != m_iMin) {
-    float a1, a2;
-    LitArc(&a1, &a2);
-    const float cx = m_fCentreX + 0.5f, cy = m_fCentreY + 0.5f;
-    XEClearSector(&ring, cx, cy, m_fRadius, m_fStartAngle, a2);
-    XEClearSector(&ring, cx, cy, m_fRadius, a1, m_fEndAngle);
-  }
+  CLumBmp* drawn = LitRing();
+  if (!drawn) return;
   if (m_bEnabled)
-    ctx->CopyBmp(m_rc.left, m_rc.top, GetWidth(), GetHeight(), ring.GetBitmap(), 0, 0);
+    ctx->CopyBmp(m_rc.left, m_rc.top, GetWidth(), GetHeight(), drawn, 0, 0);
   else
-    ctx->CopyBmpAlpha(m_rc.left, m_rc.top, GetWidth(), GetHeight(), ring.GetBitmap(), m_fDisabledAlpha, 0, 0);
+    ctx->CopyBmpAlpha(m_rc.left, m_rc.top, GetWidth(), GetHeight(), drawn, m_fDisabledAlpha, 0, 0);
+}
+
+CLumBmp* XEKnob::LitRing() {
+  if (!m_pBackImage) return nullptr;
+  const int w = m_pBackImage->GetWidth(), h = m_pBackImage->GetHeight();
+  const bool cut = m_iMax != m_iMin;
+  float a1 = 0, a2 = 0;
+  if (cut) LitArc(&a1, &a2);
+  const float cx = m_fCentreX + 0.5f, cy = m_fCentreY + 0.5f;
+  // Drawing threads (one per editor window at most) each keep their own rings.
+  thread_local RingCache rings;
+  const uint64_t arc = cut ? uint64_t(Bits(a1)) << 32 | Bits(a2) : ~uint64_t(0);
+  return rings.Ring(m_pBackImage, {cx, cy, m_fRadius, m_fStartAngle, m_fEndAngle}, arc, [&](CLumBmp* to) {
+    if (!to->Create(w, h)) return false;
+    CLumOffscreenContext ring(to);
+    ring.CopyBmp(0, 0, w, h, m_pBackImage, 0, 0);
+    if (cut) {
+      XEClearSector(&ring, cx, cy, m_fRadius, m_fStartAngle, a2);
+      XEClearSector(&ring, cx, cy, m_fRadius, a1, m_fEndAngle);
+    }
+    return true;
+  });
 }
 
 void XEKnob::DrawString(CLumDrawContext* ctx) {

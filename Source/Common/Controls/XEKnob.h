@@ -45,6 +45,9 @@ class XEKnob : public CTRZCtrlKnob {
 
  protected:
   void CreateFrom(const tagQ95lKnobParam& p, int id, int userValue);
+  // The lit ring at the value (the sectors outside it cleared), kept for the next knob that needs it; null
+  // without a ring image.
+  CLumBmp* LitRing();
 
   int m_iPageBackX = 0, m_iPageBackY = 0;
   CLumBmp* m_pPageBack = nullptr;
