@@ -82,7 +82,7 @@ void GlobalSoftwareSetupLayer::CreateMIDIAudioControls() {
   }
   CLumControl* toHost = midi.factory.CreateCheckBox(10, 70, int(0x8000B000u), 0);
   if (toHost) toHost->m_pListener = this;
-  // The longest caption of the page: the narrow font keeps it inside the panel.
+  // The longest caption of the page, 365 wide to stay inside the panel.
   midi.Label(28, 70, "Send Zemra's MIDI Out data to the host application (VST Plug-In only)", 365, PageBox::kValueLabel);
   midi.Add(toHost, kSetupMode, int(0x8000B000u));
 }

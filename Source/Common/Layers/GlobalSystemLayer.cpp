@@ -43,7 +43,7 @@ void GlobalSystemLayer::Row(PageBox& box, int row, const char* label, CLumContro
 void GlobalSystemLayer::CheckRow(PageBox& box, int x, int y, const char* label, int paramId, bool listen,
                                  int labelWidth) {
   CLumControl* check = box.factory.CreateCheckBox(x, y, paramId, 0);
-  box.Label(x + 18, y, label, labelWidth < 0 ? -labelWidth : labelWidth, PageBox::kValueLabel);
+  box.Label(x + 18, y, label, labelWidth, PageBox::kValueLabel);
   box.Add(check, kSystemMode, paramId);
   // A switch without a listener ignores the mouse: "Exclusive" only shows its value here.
   if (check && !listen) check->m_pListener = nullptr;
@@ -142,7 +142,7 @@ void GlobalSystemLayer::CreateSetupControls() {
   {
     PageBox box = panel(Wq + 9, 267, Wq - 1, 63, "MIDI Clock");
     row(box, 0, 23, 18, "MIDI Clock", 89, box.factory.CreateDropdownList(89, 23, 4, int(0x80000403u)), int(0x80000403u));
-    CheckRow(box, 15, 41, "Receive Ext. Realtime Commands", int(0x80000404u), true, -165);
+    CheckRow(box, 15, 41, "Receive Ext. Realtime Commands", int(0x80000404u), true, 165);
   }
   {
     PageBox box = panel(Wq + 9, 331, Wq - 1, 63, "Drum Track");
