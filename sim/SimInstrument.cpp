@@ -118,6 +118,7 @@ void SimInstrument::WithMemory(const std::function<void(SimMemory&)>& f) {
   std::lock_guard<std::mutex> guard(lock);
   f(*memory);
   mode = memory->image.mode;
+  if (mode <= 4) memory->soundMode = mode;
 }
 
 uint8_t SimInstrument::Mode() const {
@@ -158,6 +159,7 @@ void SimInstrument::SendModeChange(uint8_t m) {
     std::lock_guard<std::mutex> guard(lock);
     mode = m;
     if (m <= 4 || m == 6) memory->image.mode = m;
+    if (m <= 4) memory->soundMode = m;
     message = SysEx::ModeChange(memory->GlobalChannel(), m).ToVector();
   }
   Emit(message);

@@ -45,10 +45,8 @@ class SimInstrument {
     std::string portName;  // empty: "USB-MIDI" for the first instrument registered, "USB-MIDI #2" for the next ...
   };
 
-  // Parameter changes reach memory through an applier: the default writes the value's low byte at byte
-  // `parameter id` of the mode's edit buffer or the global record, when the record is that long; a kit's or
-  // pattern's parameter goes to its key's or step's row as the parameter tables lay it out. The parameter
-  // model's tables can take its place.
+  // Parameter changes reach memory through an applier: the default stores each in the record field the
+  // instrument keeps it in (sim/SimParams.h) and ignores ids it does not keep. A test's own can take its place.
   using ParamApplier = std::function<void(SimMemory&, const Q52230::SysEx::RxMessage&)>;
 
   explicit SimInstrument(const Options& options);

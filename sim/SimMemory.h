@@ -19,6 +19,10 @@ struct SimMemory {
   Q52230::CHUNK_REMOTESYNTH_ROM presets;
   std::array<std::array<uint8_t, kSongControlSize>, Q52230::NUM_SONGS> songControl;
   std::array<std::vector<uint8_t>, Q52230::NUM_SONGS> songEvents;
+  // What the global arpeggiator parameters act on: the last sound mode (0 to 4) and the arpeggiator (0 A,
+  // 1 B) that the last arpeggio-pattern parameter change named.
+  uint8_t soundMode = 2;
+  uint8_t arpeggiator = 0;
 
   bool SongExists(unsigned song) const { return song < Q52230::NUM_SONGS && image.song[song].trailer[0] == 0; }
   void SetSongExists(unsigned song, bool exists) { image.song[song].trailer[0] = exists ? 0 : 1; }

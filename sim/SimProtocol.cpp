@@ -4,9 +4,7 @@
 
 #include "sim/SimInstrument.h"
 
-#include "model/ParamTable.h"
-#include "model/SectionImpl.h"
-#include "model/Tables.h"
+#include "sim/SimParams.h"
 
 namespace zemra::sim {
 namespace {
@@ -252,6 +250,7 @@ std::vector<uint8_t> SimInstrument::ModeChange(uint8_t m) {
   if (!KnownMode(m)) return Report(kReportMissing);
   mode = m;
   if (m <= 4 || m == 6) memory->image.mode = m;
+  if (m <= 4) memory->soundMode = m;
   return Report(kReportOK);
 }
 
@@ -301,40 +300,11 @@ std::vector<uint8_t> SimInstrument::OptionBankReply(const RxMessage& m) const {
   return DumpOf(DumpHead(g, DumpKind(m.kind), m.address), body.data(), body.size());
 }
 
-namespace {
-
-// A kit's or pattern's parameter lands where the instrument keeps it: a key's or step's row of the record, as
-// the parameter tables lay it out. Rows outside the record (the editor's selection of kit and key) change nothing.
-void PutRow(const TABLEDESC& table, uint8_t* record, size_t size, int pid, int32_t value) {
-  const CParamTable* rows = CParamTable::GetInstance(table, kMemberCode);
-  const int index = rows ? rows->PIDToIndex(pid) : -1;
-  const PARAMDESC* row = index >= 0 ? rows->GetAt(uint32_t(index)) : nullptr;
-  if (!row || (row->flags & PFLAG_OWNBUFFER2) || row->offset >= size) return;
-  if (const auto* field = sectiondetail::IntAccessor(*row)) field->PutRaw(record, row->offset, value);
-}
-
-}  // namespace
-
 void SimInstrument::DefaultApplier(SimMemory& memory, const RxMessage& m) {
-  CHUNK_REMOTESYNTH& image = memory.image;
-  uint8_t* record = nullptr;
-  size_t size = 0;
-  uint32_t at = 0;
-  if (m.type == RxType::kParamChange) {
-    at = m.paramId;
-    if (ProgramMode(m.mode)) record = image.progEdit.b, size = SIZE_PROG;
-    else if (CombinationMode(m.mode)) record = image.combiEdit.b, size = SIZE_COMBI;
-    else if (m.mode == 4) record = image.seqEdit.b, size = SIZE_SEQTIMBRE;
-    else if (m.mode == 6) record = image.global.b, size = SIZE_GLOBAL;
-  } else if (m.type == RxType::kDrumKitParamChange && m.kit < NUM_DRUMKITS) {
-    PutRow(TABLEDESC_DRUMKIT, image.drumkit[m.kit].b, SIZE_DRUMKIT, int(m.sub << 8 | m.parameter), m.value);
-    return;
-  } else if (m.type == RxType::kArpPatternParamChange && m.pattern < NUM_ARPPATTERNS) {
-    PutRow(TABLEDESC_ARPPATTERN, image.arppattern[m.pattern].b, SIZE_ARPPATTERN, int(m.sub << 8 | m.parameter),
-           m.value);
-    return;
-  }
-  if (record && at < size) record[at] = uint8_t(m.value);
+  if (m.type == RxType::kParamChange) ApplyParamChange(memory, m.mode, m.paramId, m.value);
+  else if (m.type == RxType::kDrumKitParamChange) ApplyDrumKitParamChange(memory, m.kit, m.sub, m.parameter, m.value);
+  else if (m.type == RxType::kArpPatternParamChange)
+    ApplyArpPatternParamChange(memory, m.pattern, m.sub, m.parameter, m.value, m.tag);
 }
 
 bool SimInstrument::SendDump(DumpKind kind, DumpAddress address) {

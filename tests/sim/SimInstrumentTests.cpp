@@ -140,7 +140,7 @@ TEST_F(Sim, ProgramDumpIsStoredAndReadBackByteForByte) {
 TEST_F(Sim, ParameterChangesChangeItsMemory) {
   const size_t kit40 = OFS_DRUMKIT + 40 * SIZE_DRUMKIT, pattern = OFS_ARPPATTERN + 1027 * SIZE_ARPPATTERN;
   const Bytes kitName = Image(kit40, 24);
-  host.Send(V(ParamChange(g, 2, 100, 0x55)));
+  host.Send(V(ParamChange(g, 2, 0x0C01, 0x55)));  // the drum track's volume
   // Kit and pattern parameters land in their key's or step's row: key 5's send 1 (sub-id 8), key 0's first
   // sample's velocity threshold (sub-id 30), step 3's gate (7) and step 0's third tone switch (12).
   host.Send(V(DrumKitParamChange(g, 40, 5, 8, 0x66)));
@@ -151,7 +151,7 @@ TEST_F(Sim, ParameterChangesChangeItsMemory) {
   host.Send(V(ArpPatternParamChange(g, 0, 1027, 12, 0, 1)));
   host.Send(V(ModeAndStateRequest(g)));  // answered after the changes before it
   ASSERT_FALSE(host.Next().empty());
-  EXPECT_EQ(Image(OFS_PROGEDIT + 100, 1), Bytes{0x55});
+  EXPECT_EQ(Image(OFS_PROGEDIT + 812, 1), Bytes{0x55});
   EXPECT_EQ(Image(kit40 + 24 + 196 * 5 + 162, 1), Bytes{0x66});
   EXPECT_EQ(Image(kit40 + 24 + 17, 1), Bytes{0x44});
   EXPECT_EQ(Image(kit40, 24), kitName);
@@ -232,12 +232,12 @@ TEST_F(Sim, FaultsCanBeSwitchedOn) {
 }
 
 TEST_F(Sim, SendsUnsolicitedChangesAndDumps) {
-  sim.SendParamChange(2, 200, 0x12);
+  sim.SendParamChange(2, 0x0C01, 0x12);  // the drum track's volume
   Bytes change = host.Next();
   RxMessage m = ClassifyFromInstrument(change.data(), change.size(), g);
   EXPECT_EQ(m.type, RxType::kParamChange);
-  EXPECT_EQ(m.paramId, 200u);
-  EXPECT_EQ(Image(OFS_PROGEDIT + 200, 1), Bytes{0x12});
+  EXPECT_EQ(m.paramId, 0x0C01u);
+  EXPECT_EQ(Image(OFS_PROGEDIT + 812, 1), Bytes{0x12});
   ASSERT_TRUE(sim.SendDump(kDumpProgramBank, SoundAddress(2, 0)));
   EXPECT_EQ(BodyOf(host.Next(), kDumpHeadSize), Image(OFS_PROG + 2 * SIZE_PROGBANK, SIZE_PROGBANK));
   ASSERT_TRUE(sim.SendCurrentDump(kCurCombination));

@@ -1,0 +1,137 @@
+// The simulated instrument as a check on the editor: each parameter change the editor can send lands in the
+// record field the instrument keeps it in, and after a program change both hold the same program.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "compat/toolbox/EventLoop.h"
+#include "model/Tables.h"
+#include "sim/SimParams.h"
+#include "tests/synth/SimModelTest.h"
+
+using namespace Q52230;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr size_t kTimbre = 836, kTimbreSize = 112, kOscillator1 = 836 + 168, kOscillator2 = 836 + 608;
+
+class SimFidelity : public synthtest::SimModelTest {
+ protected:
+  // Sends one change over the editor's link and waits until the instrument has taken it.
+  void Send(int mode, int id, int value) {
+    const uint32_t before = sim.MessagesHandled();
+    ASSERT_EQ(model->GetRemoteMidi()->SendParamChange(uint8_t(mode), id, value), 0);
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, 10000));
+  }
+  // As from the front panel; the editor follows, so that its link switches back to this mode.
+  void InSoundMode(uint8_t mode) {
+    if (model->GetMode() == mode) return;
+    sim.SendModeChange(mode);
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetMode() == mode; }, 10000));
+  }
+  void SendPatternChoice(int arpeggiator) {
+    const uint32_t before = sim.MessagesHandled();
+    model->GetRemoteMidi()->SendArpPatternParamChange(0, 0x16, 0, arpeggiator, arpeggiator);
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, 10000));
+  }
+};
+
+TEST_F(SimFidelity, EachKindOfParameterLandsInItsField) {
+  struct Case {
+    const char* what;
+    uint8_t soundMode;  // the instrument's sound mode before the change
+    int arpeggiator;    // the arpeggiator the pattern page last named (-1: none sent)
+    int mode, id, value;
+    size_t at;          // image offset of the field
+    Bytes before;       // the field's bytes before (all 0xFF: leave them)
+    Bytes after;
+  };
+  const size_t prog = OFS_PROGEDIT, combi = OFS_COMBIEDIT, multi = OFS_SEQEDIT;
+  const Case cases[] = {
+      {"program play byte: drum track volume", 2, -1, 2, 0x0C01, 99, prog + 812, {0}, {99}},
+      {"bit of a shared byte: SW1 state", 2, -1, 2, 0x0008, 1, prog + 850, {0x15}, {0x95}},
+      {"bits of a shared byte: IFX1 control bus", 2, -1, 2, 0x0D1E, 2, prog + 93, {0x0F}, {0x2F}},
+      {"16 bits, low byte first: tempo", 2, -1, 2, 0x0600, 12345, prog + 792, {0, 0}, {0x39, 0x30}},
+      {"bank and number: drum track program", 2, -1, 2, 0x0C00, 3 << 7 | 17, prog + 830, {0x80, 0}, {17, 3}},
+      {"signed 16 bits: drum track detune", 2, -1, 2, 0x0C03, -2, prog + 820, {0, 0}, {0xFE, 0xFF}},
+      {"stored code: drum track bus Off", 2, -1, 2, 0x0C0B, 13, prog + 827, {0}, {13}},
+      {"chain target, sent relative to the slot", 2, -1, 2, 0x0D2C, 2, prog + 90, {2}, {4}},
+      {"program tone adjust: knob 8 value", 2, -1, 2, 0x0119, -5, prog + 866, {0, 0}, {0xFB, 0xFF}},
+      {"past the record: OSC1 amp level", 3, -1, 3, 0x0C00, 77, prog + kOscillator1 + 304, {0}, {77}},
+      {"past the record: OSC2 amp level", 3, -1, 3, 0x1C00, 66, prog + kOscillator2 + 304, {0}, {66}},
+      {"oscillator mode Double Drums", 3, -1, 3, 0x0000, 3, prog + 836, {0xF8}, {0xFD}},
+      {"trigger sample, 14 bits", 3, -1, 3, 0x0302, 0x1ABC, prog + kOscillator1 + 2, {0, 0xC0}, {0xBC, 0xDA}},
+      {"combination timbre 2: status EXT", 0, -1, 0, 0x0E03, 2, combi + kTimbre + 2 * kTimbreSize + 2, {0x1F},
+       {0x7F}},
+      {"combination timbre 15: transpose", 0, -1, 0, 0x1B0B, -3, combi + kTimbre + 15 * kTimbreSize + 7, {0}, {0xFD}},
+      {"combination edit track 4: volume", 1, -1, 1, 0x1002, 55, combi + kTimbre + 4 * kTimbreSize + 5, {0}, {55}},
+      {"combination timbre 1 tone adjust", 0, -1, 0, 0x1D19, 300, combi + kTimbre + kTimbreSize + 48 + 2, {0, 0},
+       {0x2C, 0x01}},
+      {"combination chain target", 0, -1, 0, 0x2C2D, 1, combi + 166, {0}, {4}},
+      {"multi track 3: volume", 4, -1, 4, 0x0E02, 101, multi + kTimbre + 3 * kTimbreSize + 5, {0}, {101}},
+      {"multi track 0 tone adjust assign, folded", 4, -1, 4, 0x2B18, 60, multi + kTimbre + 48, {0}, {0x80 | 53}},
+      {"global pattern, program", 2, -1, 6, 0x7300, 700, prog + 800, {0, 0}, {0xBC, 0x02}},
+      {"global octave, program edit", 3, -1, 6, 0x7302, 3, prog + 802, {0x04}, {0x34}},
+      {"global swing offset, combination arpeggiator B", 0, 1, 6, 0x7311, -7, combi + 798, {0}, {0xF9}},
+      {"global pattern, combination arpeggiator B", 1, 1, 6, 0x7300, 9, combi + 812, {0, 0}, {9, 0}},
+      {"global gate, multi arpeggiator A", 4, 0, 6, 0x7306, 1, multi + 807, {0x00}, {0x01}},
+      {"global tempo, multi", 4, 0, 6, 0x7313, 14000, multi + 792, {0, 0}, {0xB0, 0x36}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim.WithMemory([&](zemra::sim::SimMemory& m) { std::memcpy(m.ImageBytes() + c.at, c.before.data(), c.before.size()); });
+    InSoundMode(c.soundMode);
+    if (c.arpeggiator >= 0) SendPatternChoice(c.arpeggiator);
+    Send(c.mode, c.id, c.value);
+    EXPECT_EQ(sim.Read(c.at, c.after.size()), c.after);
+  }
+}
+
+TEST_F(SimFidelity, AnEffectSlotParameterLandsByItsSlotsType) {
+  // The first parameter of a few effect types, in each kind of slot; the slot's type comes first.
+  struct Case {
+    int mode, typeId, base;
+    size_t data;
+  } cases[] = {{2, 0x0D01, 0x0F00, OFS_PROGEDIT + 100}, {2, 0x1301, 0x1500, OFS_PROGEDIT + 472},
+               {0, 0x2C04, 0x3100, OFS_COMBIEDIT + 328}, {4, 0x6E00, 0x6F00, OFS_SEQEDIT + 544}};
+  for (const Case& c : cases) {
+    for (int type : {1, 40, 150}) {
+      SCOPED_TRACE(std::to_string(c.base) + " type " + std::to_string(type));
+      const TABLEDESC& table = TABLEARRAY_FX[type];
+      const PARAMDESC* row = nullptr;
+      for (uint32_t i = 0; i < table.count && !row; ++i)
+        if (table.entries[i].pid >= 0 && table.entries[i].atype == ATYPE_UBF8 && table.entries[i].firstBit == 0 &&
+            table.entries[i].lastBit == 7)
+          row = &table.entries[i];
+      ASSERT_NE(row, nullptr);
+      Send(c.mode, c.typeId, type);
+      Send(c.mode, c.base + row->pid, 0x5A);
+      EXPECT_EQ(sim.Read(c.data + row->offset, 1), Bytes{0x5A});
+    }
+  }
+}
+
+TEST_F(SimFidelity, IdsTheInstrumentDoesNotKeepChangeNothing) {
+  const struct {
+    const char* what;
+    int mode, id;
+  } cases[] = {
+      {"no program play id", 2, 0x0064},      {"oscillator solo, held beside the record", 2, 0x0016},
+      {"beyond the oscillator ids", 3, 0x2300}, {"combination edit beyond its tracks", 1, 0x1C00},
+      {"multi track extension", 4, 0x1B00},    {"multi current track", 4, 0x3B00},
+      {"a global id without a sound's field", 6, 0x7303}, {"global arpeggiator id in Global mode only", 6, 0x7400},
+      {"a mode without sounds", 5, 0x0001},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes before = sim.ImageCopy();
+    Send(c.mode, c.id, 0x55);
+    EXPECT_EQ(sim.FirstDifference(before.data(), before.size()), -1);
+  }
+}
+
+}  // namespace
