@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Source/Common/Controls/CTabControl.h"
+#include "Source/Common/Controls/CXBCtrlArpPat.h"
 #include "Source/Common/Controls/XEStaticBmp.h"
 #include "Source/Common/Controls/XEStaticText.h"
 #include "Source/Common/Layers/CopyFromDialogs.h"
@@ -62,6 +63,32 @@ std::string Faults(const std::string& where, CTabPageLayer* layer) {
   return out.str();
 }
 
+// What is wrong with the other controls of one layer: one off the page, one partly over another, or one
+// straddling a panel's edge (the panel drawn after it covers part of it).
+std::string PlaceFaults(const std::string& where, CTabPageLayer* layer) {
+  std::ostringstream out;
+  const std::vector<CLumControl*>& controls = layer->GetControls();
+  auto shown = [](CLumControl* c) { return OnPage(c) && !dynamic_cast<XEStaticText*>(c); };
+  for (CLumControl* c : controls) {
+    if (!shown(c) || dynamic_cast<XEStaticBmp*>(c)) continue;
+    const Box box = BoxOf(c);
+    const std::string name = std::string(typeid(*c).name()) + " at (" + std::to_string(box.left) + ", " +
+                             std::to_string(box.top) + ")";
+    if (box.right > layer->GetWidth() || box.bottom > layer->GetHeight())
+      out << where << " " << name << " ends at (" << box.right << ", " << box.bottom << ") past the page\n";
+    for (CLumControl* other : controls) {
+      if (other == c || !shown(other)) continue;
+      const Box o = BoxOf(other);
+      const bool same = o.left == box.left && o.top == box.top && o.right == box.right && o.bottom == box.bottom;
+      const bool holds = o.left <= box.left && o.top <= box.top && o.right >= box.right && o.bottom >= box.bottom;
+      if (!same && o.Meets(box) && !(dynamic_cast<XEStaticBmp*>(other) && holds))
+        out << where << " " << name << " meets the " << typeid(*other).name() << " at (" << o.left << ", " << o.top
+            << ")\n";
+    }
+  }
+  return out.str();
+}
+
 class CaptionFit : public pagetest::PageTest {};
 
 // The rows of the track parameter grids, of the key and velocity zones and of the EQ, the switch assignments, the
@@ -97,6 +124,34 @@ TEST_F(CaptionFit, TheGridRowsAndTheChainCaptionsReadWhole) {
       tab->Idle(16);
       faults += Faults(std::string(c.page) + " tab " + std::to_string(t), tab);
     }
+    Discard(page);
+    pages.pop_back();
+  }
+  EXPECT_EQ(faults, "");
+}
+
+// The arpeggiator tabs of the combination and multi play pages: both pattern displays show their 48 steps and the
+// assignment display its two rows of cells, each inside its own panel.
+TEST_F(CaptionFit, TheArpeggiatorTabsShowEveryStepOfBothPatterns) {
+  window->Resize(810, 420, false);
+  std::string faults;
+  for (const char* name : {"CombiPlayLayer", "MultiPlayLayer"}) {
+    const PageRegistryEntry* entry = FindRegisteredPage(name);
+    ASSERT_TRUE(entry) << name;
+    EditTabPageLayerBase* page = BuildRegisteredPage(*entry, model.get(), window);
+    ASSERT_TRUE(page) << name;
+    pages.push_back(page);
+    CTabControl* tabs = page->GetSublevelTab();
+    ASSERT_TRUE(tabs) << name;
+    tabs->SetActivePageByIndex(1);
+    tabs->Idle(16);
+    auto* tab = dynamic_cast<CTabPageLayer*>(tabs->GetTabPageLayer(1));
+    ASSERT_TRUE(tab) << name;
+    tab->Idle(16);
+    int displays = 0;
+    for (CLumControl* c : tab->GetControls()) displays += OnPage(c) && dynamic_cast<CXBCtrlArpPat*>(c);
+    EXPECT_EQ(displays, 2) << name;
+    faults += PlaceFaults(name, tab) + Faults(name, tab);
     Discard(page);
     pages.pop_back();
   }
