@@ -2,6 +2,7 @@
 // control of the page but a picture lies over it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <typeinfo>
@@ -9,9 +10,12 @@
 
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/Controls/CXBCtrlArpPat.h"
+#include "Source/Common/Controls/XEControlCreater.h"
+#include "Source/Common/Controls/XESelector.h"
 #include "Source/Common/Controls/XEStaticBmp.h"
 #include "Source/Common/Controls/XEStaticText.h"
 #include "Source/Common/Layers/CopyFromDialogs.h"
+#include "Source/Common/Layers/EffectEditLayer.h"
 #include "Source/Common/Layers/PageRegistry.h"
 #include "Source/Common/Layers/ToneAdjustDialogs.h"
 #include "framework/CLumDrawContext.h"
@@ -39,12 +43,14 @@ Box InkOf(XEStaticText* label) {
 bool OnPage(CLumControl* c) { return c->IsVisible() && c->GetWidth() > 0 && c->GetRect().left < 1000 && c->GetRect().top < 1000; }
 
 // What is wrong with the captions of one layer, a line each.
-std::string Faults(const std::string& where, CTabPageLayer* layer) {
+// `skip` leaves labels out.
+std::string Faults(const std::string& where, CTabPageLayer* layer,
+                   const std::function<bool(XEStaticText*)>& skip = nullptr) {
   std::ostringstream out;
   const std::vector<CLumControl*>& controls = layer->GetControls();
   for (CLumControl* c : controls) {
     auto* label = dynamic_cast<XEStaticText*>(c);
-    if (!label || !OnPage(label) || label->GetText().empty()) continue;
+    if (!label || !OnPage(label) || label->GetText().empty() || (skip && skip(label))) continue;
     const Box ink = InkOf(label), box = BoxOf(label);
     // The fixed five-column cell squeezes the wide letters out of shape ("Bottom" reads "Botton") and spreads
     // the narrow ones ("Ve lo city").
@@ -154,6 +160,28 @@ TEST_F(CaptionFit, TheArpeggiatorTabsShowEveryStepOfBothPatterns) {
     faults += PlaceFaults(name, tab) + Faults(name, tab);
     Discard(page);
     pages.pop_back();
+  }
+  EXPECT_EQ(faults, "");
+}
+
+// The effect editor's row captions, for every effect type, beside their controls.
+TEST_F(CaptionFit, EveryEffectTypesCaptionsReadWhole) {
+  constexpr int kTypeId = 0x0D00, kEffectTypes = 194;
+  auto* editor = new EffectEditLayer(model.get(), Q52230::eModeProgPlay, 0);
+  pages.push_back(editor);
+  ASSERT_TRUE(editor->Create(window));
+  std::string faults;
+  for (int type = 0; type < kEffectTypes; ++type) {
+    Edit(kTypeId, 2)->PutParamIEx(kTypeId, type, Q52230::PUTFLAG_NOTIFY, Q52230::eChgEdit);
+    editor->OnEffectTypeChanged(-1);
+    editor->Idle(16);
+    // The effect sound selectors, wider than a column, reach into the next one: not counted here.
+    for (CLumControl* c : editor->GetControls())
+      if (dynamic_cast<XESoundSelector*>(c)) c->Hide(false);
+      else c->Show(false);
+    faults += Faults("effect type " + std::to_string(type), editor, [](XEStaticText* label) {
+      return label->GetFont() != FontManager::mInstance->GetBmpFontInfo(XEControlCreater::LabelFont(0));
+    });
   }
   EXPECT_EQ(faults, "");
 }
