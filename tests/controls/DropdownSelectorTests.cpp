@@ -1,6 +1,7 @@
 // Dropdowns through scripted popups, the selectors' texts and pictures, static controls, the up/down
 // selector and the oscillator picture.
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -277,6 +278,35 @@ TEST_F(SelectorTest, StaticTextTakesItsFontsHeightAndIgnoresANullText) {
   t.SetPtrValue(const_cast<char*>("Resonance"), false);
   EXPECT_TRUE(t.IsDirty()) << "a new text redraws whatever the flag says";
   EXPECT_EQ(t.OnLumMouseLButtonDown(nullptr, 1, 1, 0), 0) << "without an owner a click is not taken";
+}
+
+// A title's plate, smaller than its box, covers the whole box: its corners and bottom rows as in the image,
+// its even field repeated between them (a selector's arrow left out).
+TEST_F(SelectorTest, AStaticTextsPlateSpansItsWholeBox) {
+  CLumBmp* plate = Image("SoundSelector_Box_94x11");
+  ASSERT_TRUE(plate);
+  const int iw = plate->GetWidth(), ih = plate->GetHeight(), W = 188, H = 13;
+  SXEStaticText p{10, 10, W, H, plate, 0, 0, Font(FontManager::FontName_CategoryLabel), "", 0xFF000000u, 0, 0, 1, 0};
+  XEStaticText t;
+  ASSERT_TRUE(t.Create(&p, 1, 0));
+  t.DrawBackAsPlate();
+  Add(t);
+  Redraw(t);
+  CLumBmp* drawn = layer->GetOffscreen()->GetBitmap();
+  auto at = [&](int x, int y) { return drawn->GetPixel(10 + x, 10 + y); };
+  std::string faults;
+  for (int y = 0; y < H; ++y) {
+    const int row = y < ih / 2 ? y : y < H - (ih - ih / 2) ? ih / 2 : y - (H - ih);  // the middle row repeated
+    for (int x = 0; x < W; ++x) {
+      const uint32_t want = x < 2 ? plate->GetPixel(x, row) : x >= W - 2 ? plate->GetPixel(iw - (W - x), row)
+                                                                         : plate->GetPixel(iw / 4, row);
+      // The rounded corners' partly clear pixels blend with the cleared layer: their coverage is what counts.
+      const bool same = ctltest::Alpha(want) == 255 ? at(x, y) == want
+                                                    : std::abs(ctltest::Alpha(at(x, y)) - ctltest::Alpha(want)) <= 2;
+      if (!same) faults += "(" + std::to_string(x) + ", " + std::to_string(y) + ") ";
+    }
+  }
+  EXPECT_EQ(faults, "");
 }
 
 TEST_F(SelectorTest, TheUpDownSelectorRepeatsWhileHeldAndFollowsADrag) {

@@ -2,15 +2,20 @@
 // control of the page but a picture lies over it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "Source/Common/Controls/CTabControl.h"
+#include "Source/Common/Controls/CXBCtrlArpPat.h"
+#include "Source/Common/Controls/XEControlCreater.h"
+#include "Source/Common/Controls/XESelector.h"
 #include "Source/Common/Controls/XEStaticBmp.h"
 #include "Source/Common/Controls/XEStaticText.h"
 #include "Source/Common/Layers/CopyFromDialogs.h"
+#include "Source/Common/Layers/EffectEditLayer.h"
 #include "Source/Common/Layers/PageRegistry.h"
 #include "Source/Common/Layers/ToneAdjustDialogs.h"
 #include "framework/CLumDrawContext.h"
@@ -38,12 +43,14 @@ Box InkOf(XEStaticText* label) {
 bool OnPage(CLumControl* c) { return c->IsVisible() && c->GetWidth() > 0 && c->GetRect().left < 1000 && c->GetRect().top < 1000; }
 
 // What is wrong with the captions of one layer, a line each.
-std::string Faults(const std::string& where, CTabPageLayer* layer) {
+// `skip` leaves labels out.
+std::string Faults(const std::string& where, CTabPageLayer* layer,
+                   const std::function<bool(XEStaticText*)>& skip = nullptr) {
   std::ostringstream out;
   const std::vector<CLumControl*>& controls = layer->GetControls();
   for (CLumControl* c : controls) {
     auto* label = dynamic_cast<XEStaticText*>(c);
-    if (!label || !OnPage(label) || label->GetText().empty()) continue;
+    if (!label || !OnPage(label) || label->GetText().empty() || (skip && skip(label))) continue;
     const Box ink = InkOf(label), box = BoxOf(label);
     // The fixed five-column cell squeezes the wide letters out of shape ("Bottom" reads "Botton") and spreads
     // the narrow ones ("Ve lo city").
@@ -58,6 +65,32 @@ std::string Faults(const std::string& where, CTabPageLayer* layer) {
           BoxOf(other).Meets(ink))
         out << where << " \"" << label->GetText() << "\" lies under the control at (" << other->GetRect().left << ", "
             << other->GetRect().top << ")\n";
+  }
+  return out.str();
+}
+
+// What is wrong with the other controls of one layer: one off the page, one partly over another, or one
+// straddling a panel's edge (the panel drawn after it covers part of it).
+std::string PlaceFaults(const std::string& where, CTabPageLayer* layer) {
+  std::ostringstream out;
+  const std::vector<CLumControl*>& controls = layer->GetControls();
+  auto shown = [](CLumControl* c) { return OnPage(c) && !dynamic_cast<XEStaticText*>(c); };
+  for (CLumControl* c : controls) {
+    if (!shown(c) || dynamic_cast<XEStaticBmp*>(c)) continue;
+    const Box box = BoxOf(c);
+    const std::string name = std::string(typeid(*c).name()) + " at (" + std::to_string(box.left) + ", " +
+                             std::to_string(box.top) + ")";
+    if (box.right > layer->GetWidth() || box.bottom > layer->GetHeight())
+      out << where << " " << name << " ends at (" << box.right << ", " << box.bottom << ") past the page\n";
+    for (CLumControl* other : controls) {
+      if (other == c || !shown(other)) continue;
+      const Box o = BoxOf(other);
+      const bool same = o.left == box.left && o.top == box.top && o.right == box.right && o.bottom == box.bottom;
+      const bool holds = o.left <= box.left && o.top <= box.top && o.right >= box.right && o.bottom >= box.bottom;
+      if (!same && o.Meets(box) && !(dynamic_cast<XEStaticBmp*>(other) && holds))
+        out << where << " " << name << " meets the " << typeid(*other).name() << " at (" << o.left << ", " << o.top
+            << ")\n";
+    }
   }
   return out.str();
 }
@@ -99,6 +132,56 @@ TEST_F(CaptionFit, TheGridRowsAndTheChainCaptionsReadWhole) {
     }
     Discard(page);
     pages.pop_back();
+  }
+  EXPECT_EQ(faults, "");
+}
+
+// The arpeggiator tabs of the combination and multi play pages: both pattern displays show their 48 steps and the
+// assignment display its two rows of cells, each inside its own panel.
+TEST_F(CaptionFit, TheArpeggiatorTabsShowEveryStepOfBothPatterns) {
+  window->Resize(810, 420, false);
+  std::string faults;
+  for (const char* name : {"CombiPlayLayer", "MultiPlayLayer"}) {
+    const PageRegistryEntry* entry = FindRegisteredPage(name);
+    ASSERT_TRUE(entry) << name;
+    EditTabPageLayerBase* page = BuildRegisteredPage(*entry, model.get(), window);
+    ASSERT_TRUE(page) << name;
+    pages.push_back(page);
+    CTabControl* tabs = page->GetSublevelTab();
+    ASSERT_TRUE(tabs) << name;
+    tabs->SetActivePageByIndex(1);
+    tabs->Idle(16);
+    auto* tab = dynamic_cast<CTabPageLayer*>(tabs->GetTabPageLayer(1));
+    ASSERT_TRUE(tab) << name;
+    tab->Idle(16);
+    int displays = 0;
+    for (CLumControl* c : tab->GetControls()) displays += OnPage(c) && dynamic_cast<CXBCtrlArpPat*>(c);
+    EXPECT_EQ(displays, 2) << name;
+    faults += PlaceFaults(name, tab) + Faults(name, tab);
+    Discard(page);
+    pages.pop_back();
+  }
+  EXPECT_EQ(faults, "");
+}
+
+// The effect editor's row captions, for every effect type, beside their controls.
+TEST_F(CaptionFit, EveryEffectTypesCaptionsReadWhole) {
+  constexpr int kTypeId = 0x0D00, kEffectTypes = 194;
+  auto* editor = new EffectEditLayer(model.get(), Q52230::eModeProgPlay, 0);
+  pages.push_back(editor);
+  ASSERT_TRUE(editor->Create(window));
+  std::string faults;
+  for (int type = 0; type < kEffectTypes; ++type) {
+    Edit(kTypeId, 2)->PutParamIEx(kTypeId, type, Q52230::PUTFLAG_NOTIFY, Q52230::eChgEdit);
+    editor->OnEffectTypeChanged(-1);
+    editor->Idle(16);
+    // The effect sound selectors, wider than a column, reach into the next one: not counted here.
+    for (CLumControl* c : editor->GetControls())
+      if (dynamic_cast<XESoundSelector*>(c)) c->Hide(false);
+      else c->Show(false);
+    faults += Faults("effect type " + std::to_string(type), editor, [](XEStaticText* label) {
+      return label->GetFont() != FontManager::mInstance->GetBmpFontInfo(XEControlCreater::LabelFont(0));
+    });
   }
   EXPECT_EQ(faults, "");
 }

@@ -152,7 +152,8 @@ TEST_F(EffectEditTest, LabelsColumnsAndRowsFollowTheDescriptions) {
     EXPECT_TRUE(labels.count(std::string(unit.caption) + " [" + unit.unit + "]")) << unit.caption;
     CLumControl* next = editor->GetControlById(afterBreak, 0);
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->GetRect().left, EffectEditLayer::kFirstColumn + EffectEditLayer::kColumnWidth + 83)
+    EXPECT_EQ(next->GetRect().left, EffectEditLayer::kFirstColumn + EffectEditLayer::kColumnWidth +
+                                             EffectEditLayer::kLabelWidth)
         << "a line break starts the next column";
     EXPECT_EQ(next->GetRect().top, 8) << "at its first row";
     return;

@@ -32,6 +32,9 @@ class XEStaticText : public CLumControl {
   tagLumBmpFontInfo* GetFont() const { return m_pFont; }
   // The text's top-left inside the box.
   tagLumPoint TextOrigin() const;
+  // The back image is a plate smaller than the box (a title's): drawn across the whole box, its ends as they
+  // are and the even left half of its middle repeated, so a selector's arrow at its right stays out.
+  void DrawBackAsPlate() { m_bPlate = true; }
 
  protected:
   CLumBmp* m_pBack = nullptr;
@@ -41,4 +44,8 @@ class XEStaticText : public CLumControl {
   uint32_t m_uColour = 0;
   int m_iHAlign = 1, m_iVAlign = 1;
   int m_iHMargin = 0, m_iVOffset = 0;
+  bool m_bPlate = false;
+
+ private:
+  void DrawPlate(CLumDrawContext* ctx) const;
 };

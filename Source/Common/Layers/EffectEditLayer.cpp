@@ -7,6 +7,9 @@
 
 #include "Source/Common/Controls/XEControlCreater.h"
 #include "framework/CLumBmp.h"
+#include "framework/CLumDrawContext.h"
+#include "Source/Common/FontManager/FontManager.h"
+#include "style/BmpFontMetrics.h"
 
 namespace {
 
@@ -15,7 +18,7 @@ constexpr int s_kaiProgFXTypeIdBase[3] = {0x0D00, 0x1300, 0x1600};
 constexpr int s_kaiCombiFXTypeIdBase[3] = {0x2C00, 0x3200, 0x3500};
 constexpr int s_kaiSeqFXTypeIdBase[3] = {0x6500, 0x6B00, 0x6E00};
 
-constexpr int kLabelWidth = 83, kSwitchLabelWidth = 120, kTitleWidth = 188, kWideTitleWidth = 376, kRowTop = 8;
+constexpr int kSwitchLabelWidth = 120, kTitleWidth = 188, kWideTitleWidth = 376, kRowTop = 8;
 
 bool IsNextLine(const Q52230::PARAMDESC& d) { return d.ptype == Q52230::PTYPE_NONE && std::strcmp(d.caption, "\n") == 0; }
 
@@ -153,12 +156,20 @@ void EffectEditLayer::AddRow(XEControlCreater& factory, const PARAMDESC& d, int 
     XEControlCreater plate = factory;
     plate.m_iOriginX = x;
     plate.m_iOriginY = y + kRowTop;
-    add(plate.CreateLabel(0, 0, d.caption, width, 13, 1, 0, 1, -1, m_pTitleBack), false);
+    XEStaticText* label = plate.CreateLabel(0, 0, d.caption, width, 13, 1, 0, 1, -1, m_pTitleBack);
+    if (label) label->DrawBackAsPlate();
+    add(label, false);
   };
   if (d.ptype > Q52230::PTYPE_TITLE && d.caption[0] != '\0') {
-    std::string text = d.caption;
-    if (d.unit && d.unit[0] != '\0') text += std::string(" [") + d.unit + "]";
     const bool check = d.ptype == Q52230::PTYPE_SWITCH;
+    std::string text = d.caption;
+    if (d.unit && d.unit[0] != '\0') {
+      // The blank goes where it alone would push the caption under its control ("Reverse Time[x10ms]").
+      text += std::string(" [") + d.unit + "]";
+      tagLumBmpFontInfo* font = FontManager::mInstance->GetBmpFontInfo(XEControlCreater::LabelFont(0));
+      if (!check && LumGetBmpTextWidth(font, text.c_str()) - kBmpLetterSpacing > kLabelWidth)
+        text = std::string(d.caption) + "[" + d.unit + "]";
+    }
     add(factory.CreateLabel(check ? x + 18 : x, y + kRowTop, text.c_str(), check ? kSwitchLabelWidth : kLabelWidth, 13,
                             0, 0, 1, -1, nullptr),
         false);
