@@ -19,8 +19,13 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSA
 targets=(archive stream pcg hilevel settings host_midi uri_list info_plist clipboard chunk loader sysex midi_in link prefs png)
 for t in "${targets[@]}"; do
   mkdir -p "$corpus/$t" "$build/artifacts/$t"
+  # The .PCG readers read a data chunk through a 512 KB window: their inputs get room to run past its edge.
+  case $t in
+    pcg|stream|loader) max_len=1048576 ;;
+    *) max_len=131072 ;;
+  esac
   echo "fuzz: $t for ${seconds}s"
-  "$build/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=131072 \
+  "$build/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len="$max_len" \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$t/" "$corpus/$t" 2>"$build/fuzz_$t.log" \
     || { tail -n 60 "$build/fuzz_$t.log"; echo "fuzz: $t FAILED"; exit 1; }
   grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb" "$build/fuzz_$t.log" | sed "s/^/fuzz: $t /"

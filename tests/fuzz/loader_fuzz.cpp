@@ -1,5 +1,6 @@
 // The synth model's loader on arbitrary bytes, not connected and connected to a link that takes every
-// send: a stream it cannot read must leave the image as it was; one it reads must leave it whole.
+// send: a stream it cannot read must leave the image as it was; one it reads must leave it whole. Each
+// input starts from the same image, so a finding reproduces from its input alone.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -69,7 +70,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static auto* host = new Host;
+  static const auto* initial = new CHUNK_REMOTESYNTH(host->image);
   static auto* before = new CHUNK_REMOTESYNTH;
+  host->image = *initial;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   for (bool connected : {false, true}) {
     host->connected = connected;

@@ -16,6 +16,7 @@
 #include "highlevel/HiLevelStorage.h"
 #include "model/RemoteSynthChunk.h"
 #include "persist/Persist.h"
+#include "persist/PieceBuffer.h"
 #include "persist/VaelArchiver.h"
 #include "remote/SysExProtocol.h"
 #include "tests/persist/PcgBuilder.h"
@@ -80,9 +81,29 @@ int main(int argc, char** argv) {
                                           Chunk("DKT1", 0x20, Bank("DBK1", 0x20, 0, 12824, RandomBytes(12824, 8))),
                                           Chunk("ARP1", 0x20, Bank("ABK1", 0x20, 0, 424, RandomBytes(2 * 424, 9))),
                                           Chunk("GLB1", 0x20, RandomBytes(17344, 10))}));
+  // Three whole program banks run past the reader's window over a data chunk: with the banks back to back
+  // a record crosses its edge; with unused bytes after the first bank's records, the third bank's header.
+  const auto programBank = [](uint32_t id, size_t unused) {
+    Bytes body;
+    BE32(body, NUM_PER_BANK);
+    BE32(body, SIZE_PROG);
+    BE32(body, id);
+    const Bytes records = RandomBytes(SIZE_PROGBANK, 20 + id);
+    body.insert(body.end(), records.begin(), records.end());
+    body.resize(body.size() + unused, 0);
+    return Chunk("PBK1", 0x30, body);
+  };
+  const size_t bankBytes = 24 + SIZE_PROGBANK, edge = CPieceBuffer::kPieceBytes;
+  const size_t headerAcross = edge - 12 - 2 * bankBytes;  // the third header's first half before the edge
+  static_assert(CPieceBuffer::kPieceBytes > 2 * (24 + SIZE_PROGBANK) && CPieceBuffer::kPieceBytes < 3 * (24 + SIZE_PROGBANK));
+  const Bytes recordAcross = PcgFile(0x95, Chunk("PRG1", 0, Concat({programBank(0, 0), programBank(1, 0), programBank(2, 0)})));
+  const Bytes bankAcross =
+      PcgFile(0x95, Chunk("PRG1", 0, Concat({programBank(0, headerAcross), programBank(1, 0), programBank(2, 0)})));
   for (const char* dir : {"pcg", "stream"}) {
     Put(root / dir, "zemra.pcg", Str(zemra));
     Put(root / dir, "r17.pcg", Str(r17));
+    Put(root / dir, "record-across-window.pcg", Str(recordAcross));
+    Put(root / dir, "header-across-window.pcg", Str(bankAcross));
   }
 
   // A whole macro preset store, one a byte short, and one with a target in a slot.
