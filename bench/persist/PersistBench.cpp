@@ -347,9 +347,10 @@ void PiecesAgainstPlainRead(benchmark::State& state, bool compare) {
         size_t done = 0;
         bool differs = false;
         while (fd >= 0 && done < image.size()) {
-          const ssize_t n = pread(fd, piece.data(), std::min(piece.size(), image.size() - done), off_t(done));
+          uint8_t* bytes = piece.at(done);
+          const ssize_t n = pread(fd, bytes, std::min(piece.size(), image.size() - done), off_t(done));
           if (n <= 0) break;
-          if (compare) differs |= std::memcmp(image.data() + done, piece.data(), size_t(n)) != 0;
+          if (compare) differs |= std::memcmp(image.data() + done, bytes, size_t(n)) != 0;
           done += size_t(n);
         }
         if (fd >= 0) close(fd);
