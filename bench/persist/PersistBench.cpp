@@ -262,7 +262,30 @@ class TempFile {
   std::string path;
 };
 
-void PlainWrite(const std::string& path, const std::vector<char>& bytes) {
+// A file's bytes in memory that starts `offset` bytes into a cache line. Where a buffer starts changes how
+// fast the kernel copies into and out of it (about a tenth), and a vector starts wherever the allocator
+// put it: the plain reads and writes use memory that starts a line, the case the kernel copies fastest.
+class FileBytes {
+ public:
+  explicit FileBytes(const std::vector<char>& from, size_t offset = 0) : storage(from.size() + CPieceBuffer::kLineBytes) {
+    bytes = storage.data() + ((offset - reinterpret_cast<uintptr_t>(storage.data())) & (CPieceBuffer::kLineBytes - 1));
+    length = from.size();
+    std::memcpy(bytes, from.data(), length);
+  }
+  FileBytes(FileBytes&&) = default;  // the vector's memory moves with it
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  char* data() { return bytes; }
+  const char* data() const { return bytes; }
+  size_t size() const { return length; }
+
+ private:
+  std::vector<char> storage;
+  char* bytes;
+  size_t length;
+};
+
+void PlainWrite(const std::string& path, const FileBytes& bytes) {
   const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
   size_t done = 0;
   while (fd >= 0 && done < bytes.size()) {
@@ -273,7 +296,7 @@ void PlainWrite(const std::string& path, const std::vector<char>& bytes) {
   if (fd >= 0) close(fd);
 }
 
-void PlainRead(const std::string& path, std::vector<char>& bytes) {
+void PlainRead(const std::string& path, FileBytes& bytes) {
   const int fd = open(path.c_str(), O_RDONLY);
   size_t done = 0;
   while (fd >= 0 && done < bytes.size()) {
@@ -285,19 +308,19 @@ void PlainRead(const std::string& path, std::vector<char>& bytes) {
   benchmark::ClobberMemory();
 }
 
-std::vector<char> SavedBytes(const PERSISTPARAMS& p, size_t size) {
+FileBytes SavedBytes(const PERSISTPARAMS& p, size_t size) {
   std::vector<char> bytes(size);
   MemoryBuf buf(bytes);
   std::ostream out(&buf);
   PersistSaveStream(out, &p);
-  return bytes;
+  return FileBytes(bytes);
 }
 
 // Saving to a real file as the editor does, against a plain write of the same bytes to another file.
 void SaveFileAgainstPlainWrite(benchmark::State& state, FTYPE type, size_t size) {
   PERSISTPARAMS p = Type1(Image());
   p.type = type;
-  const std::vector<char> bytes = SavedBytes(p, size);
+  const FileBytes bytes = SavedBytes(p, size);
   TempFile file, plain;
   MeasureAgainst(
       state, "x_plain_write",
@@ -313,7 +336,7 @@ void SaveFileAgainstPlainWrite(benchmark::State& state, FTYPE type, size_t size)
 void LoadFileAgainstPlainRead(benchmark::State& state, FTYPE type, size_t size) {
   PERSISTPARAMS saved = Type1(Image());
   saved.type = type;
-  std::vector<char> bytes = SavedBytes(saved, size);
+  FileBytes bytes = SavedBytes(saved, size);
   TempFile file;
   PlainWrite(file.path, bytes);
   auto target = std::make_unique<CHUNK_REMOTESYNTH>(*Image());
@@ -375,7 +398,7 @@ class QuietHost : public IFileLoadHost {
 void BM_PcgLoadFile(benchmark::State& state) {
   PERSISTPARAMS saved = Type1(Image());
   saved.type = FTYPE_PCG_EXPORT;
-  std::vector<char> bytes = SavedBytes(saved, kPcgFileSize);
+  FileBytes bytes = SavedBytes(saved, kPcgFileSize);
   TempFile file;
   PlainWrite(file.path, bytes);
   QuietHost host(*Image());
@@ -395,8 +418,8 @@ void BM_PcgLoadFile(benchmark::State& state) {
 void PiecesAgainstPlainRead(benchmark::State& state, bool compare) {
   PERSISTPARAMS saved = Type1(Image());
   saved.type = FTYPE_PCG_EXPORT;
-  std::vector<char> bytes = SavedBytes(saved, kPcgFileSize);
-  const std::vector<char> image = bytes;
+  FileBytes bytes = SavedBytes(saved, kPcgFileSize);
+  const std::vector<char> image(bytes.data(), bytes.data() + bytes.size());
   TempFile file;
   PlainWrite(file.path, bytes);
   CPieceBuffer piece;
@@ -421,6 +444,20 @@ void PiecesAgainstPlainRead(benchmark::State& state, bool compare) {
   state.SetBytesProcessed(int64_t(state.iterations() * kPcgFileSize));
 }
 
+// A plain read into memory that starts 16 bytes into a cache line, where the allocator puts a large
+// vector, against the plain read of the other figures: what a baseline in such memory would change.
+void BM_PlainReadOffLine(benchmark::State& state) {
+  PERSISTPARAMS saved = Type1(Image());
+  saved.type = FTYPE_PCG_EXPORT;
+  FileBytes bytes = SavedBytes(saved, kPcgFileSize);
+  FileBytes offLine(std::vector<char>(kPcgFileSize), 16);
+  TempFile file;
+  PlainWrite(file.path, bytes);
+  MeasureAgainst(
+      state, "x_plain_read", [&](int) { PlainRead(file.path, offLine); }, [&] { PlainRead(file.path, bytes); });
+  state.SetBytesProcessed(int64_t(state.iterations() * kPcgFileSize));
+}
+
 void BM_PcgFilePiecesCompared(benchmark::State& state) { PiecesAgainstPlainRead(state, true); }
 void BM_PcgFilePiecesCopied(benchmark::State& state) { PiecesAgainstPlainRead(state, false); }
 
@@ -438,6 +475,7 @@ BENCHMARK(BM_PcgReadFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PcgLoadFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PcgFilePiecesCompared)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PcgFilePiecesCopied)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadOffLine)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveStreamFile_Type1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadStreamFile_Type1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy_ProgramBank);
