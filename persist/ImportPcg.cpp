@@ -57,29 +57,36 @@ bool StoreRun(Chunk* target, int count, const uint8_t* data) {
   return count > 0 && Store(target->b, data, size_t(count) * sizeof(Chunk));
 }
 
-// The bytes of one data chunk, a window at a time: one read fills the window with as much of the chunk as
-// fits, and what a header or record left unread at its end moves to the front before the next read.
-class ChunkWindow {
- public:
-  ChunkWindow(std::istream& in, uint64_t size) : in(in), left(size) {}
+}  // namespace
 
-  // At least n unread bytes at the front; the chunk is shorter than it says when they are not there.
+// The file's data chunks a window at a time: one read fills the window with as much as fits, and what a
+// header or record left unread at its end moves to the front before the next read. Reads go on from one
+// chunk into the next, so a load of the whole file takes about one read per window.
+class CReadWindow {
+ public:
+  // `at` is the stream's offset, `size` the bytes that may be read from there.
+  CReadWindow(std::istream& in, uint64_t at, uint64_t size) : in(in), next(at), left(size) {}
+
+  // At least n unread bytes at the front; the file is shorter than it says when they are not there.
   const uint8_t* need(size_t n) {
     if (end - begin >= n) return data();
     const size_t kept = end - begin;
     if (n - kept > left) throw ImportPcgError(kIllegalParamSize);
-    std::memmove(buffer.data(), buffer.data() + begin, kept);
-    buffer.grow(n, kept);
+    buffer.grow(n, end);
+    uint8_t* front = buffer.at(next - kept);
+    std::memmove(front, buffer.data() + begin, kept);
     const size_t fill = size_t(std::min<uint64_t>(left, buffer.size() - kept));
-    Read(in, buffer.data() + kept, fill);
-    begin = 0;
-    end = kept + fill;
+    Read(in, front + kept, fill);
+    begin = size_t(front - buffer.data());
+    end = begin + kept + fill;
+    next += fill;
     left -= fill;
     return data();
   }
   const uint8_t* data() { return buffer.data() + begin; }
   size_t available() const { return end - begin; }
   void consume(size_t n) { begin += n; }
+  // Past n bytes, reading them: a file cut short within them is an error.
   void skip(uint64_t n) {
     while (n > 0) {
       if (available() == 0) need(1);
@@ -88,15 +95,25 @@ class ChunkWindow {
       n -= step;
     }
   }
+  // Past n bytes without reading those not yet read.
+  void jump(uint64_t n) {
+    const size_t step = size_t(std::min<uint64_t>(n, available()));
+    consume(step);
+    n -= step;
+    if (n == 0) return;
+    if (n > left) throw ImportPcgError(kIllegalParamSize);
+    next += n;
+    left -= n;
+    in.seekg(std::streamoff(next));
+  }
 
  private:
   std::istream& in;
-  uint64_t left;  // bytes of the chunk not yet read
+  uint64_t next;  // stream offset of the first byte not yet read
+  uint64_t left;  // bytes that may still be read
   CPieceBuffer buffer;
   size_t begin = 0, end = 0;
 };
-
-}  // namespace
 
 bool CImportPcg::versionsMatch(uint16_t outer, uint16_t bank, uint16_t outerZemra) const {
   const uint16_t expected = productId == kProductZemra ? 0x30 : 0x20;
@@ -216,9 +233,7 @@ void CImportPcg::importQ80440ArpeggioBank(int count, unsigned recordSize, int fi
                                           [&](int i, const uint8_t* d, size_t n) { storeArpeggio(i, d, n); });
 }
 
-void CImportPcg::importBank(std::istream& in, uint32_t size, uint32_t tag, uint16_t version) {
-  const std::streampos end = in.tellg() + std::streamoff(size);
-  ChunkWindow window(in, size);
+void CImportPcg::importBank(CReadWindow& window, uint32_t size, uint32_t tag, uint16_t version) {
   int64_t remaining = size;
   while (remaining > 0) {
     if (remaining < 12) throw ImportPcgError(kIllegalParamSize);
@@ -253,26 +268,22 @@ void CImportPcg::importBank(std::istream& in, uint32_t size, uint32_t tag, uint1
     window.skip(recordBytes - uint64_t(n) * recordSize);
     remaining -= 12 + int64_t(bank.size);
   }
-  in.seekg(end);
 }
 
-void CImportPcg::importGlobal(std::istream& in, uint32_t size, uint16_t version) {
-  const std::streampos end = in.tellg() + std::streamoff(size);
-  if (version == (productId == kProductZemra ? 0x30 : 0x20)) {
-    std::vector<uint8_t> data(size);
-    Read(in, data.data(), data.size());
-    if (productId == kProductZemra) importQ52230Global(data);
-    else importQ80440Global(data);
-  }
-  in.seekg(end);
+void CImportPcg::importGlobal(CReadWindow& window, uint32_t size, uint16_t version) {
+  if (version != (productId == kProductZemra ? 0x30 : 0x20)) return window.jump(size);
+  const uint8_t* data = window.need(size);
+  if (productId == kProductZemra) importQ52230Global(data, size);
+  else importQ80440Global(data, size);
+  window.consume(size);
 }
 
-void CImportPcg::importQ52230Global(const std::vector<uint8_t>& data) { storeGlobal(data.data(), data.size()); }
+void CImportPcg::importQ52230Global(const uint8_t* data, size_t size) { storeGlobal(data, size); }
 
 // The R17's global data is merged into the current global record: what it lacks keeps its value.
-void CImportPcg::importQ80440Global(const std::vector<uint8_t>& data) {
+void CImportPcg::importQ80440Global(const uint8_t* data, size_t size) {
   std::vector<unsigned char> global(image->global.b, image->global.b + SIZE_GLOBAL);
-  Q80440GlobalStorage(data).convertToQ52230Storage(global);
+  Q80440GlobalStorage(std::vector<unsigned char>(data, data + size)).convertToQ52230Storage(global);
   storeGlobal(global.data(), global.size());
 }
 
@@ -298,17 +309,20 @@ bool CImportPcg::import(std::istream& in) {
     if (int64_t(pcg.size) > streamSize - 28) throw ImportPcgError(kIllegalParamSize);
     if (pcg.version != 0) throw ImportPcgError(kUnknownPcgVersion);
 
+    CReadWindow window(in, 28, pcg.size);
     int64_t remaining = pcg.size;
     do {
       if (remaining < 12) throw ImportPcgError(kIllegalParamSize);
-      const ChunkHeader chunk = ReadChunkHeader(in);
+      const uint8_t* h = window.need(12);
+      const ChunkHeader chunk{GetBE32(h), GetBE32(h + 4), GetBE16(h + 8)};
+      window.consume(12);
       if (int64_t(chunk.size) > remaining - 12) throw ImportPcgError(kIllegalParamSize);
       if (chunk.tag == Tag("PRG1") || chunk.tag == Tag("CMB1") || chunk.tag == Tag("DKT1") || chunk.tag == Tag("ARP1"))
-        importBank(in, chunk.size, chunk.tag, chunk.version);
+        importBank(window, chunk.size, chunk.tag, chunk.version);
       else if (chunk.tag == Tag("GLB1"))
-        importGlobal(in, chunk.size, chunk.version);
+        importGlobal(window, chunk.size, chunk.version);
       else
-        in.seekg(std::streamoff(chunk.size), std::ios::cur);
+        window.jump(chunk.size);
       remaining -= 12 + int64_t(chunk.size);
     } while (remaining > 0);
     return true;

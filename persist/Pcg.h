@@ -14,6 +14,7 @@
 namespace Q52230 {
 
 class CDirtyFlagSet;
+class CReadWindow;
 
 constexpr uint32_t kPcgFileSize = 4451464;
 
@@ -67,8 +68,8 @@ class CImportPcg {
   static void getPcgFileVersion(unsigned char product, unsigned char* major, unsigned char* minor);
 
  private:
-  void importBank(std::istream& in, uint32_t size, uint32_t tag, uint16_t version);
-  void importGlobal(std::istream& in, uint32_t size, uint16_t version);
+  void importBank(CReadWindow& window, uint32_t size, uint32_t tag, uint16_t version);
+  void importGlobal(CReadWindow& window, uint32_t size, uint16_t version);
   void importPcmProgramBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records,
                             uint16_t outer, uint16_t bank);
   void importCombinationBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records,
@@ -82,12 +83,12 @@ class CImportPcg {
   void importQ52230CombinationBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records);
   void importQ52230DrumKitBank(int count, unsigned recordSize, int first, const uint8_t* records);
   void importQ52230ArpeggioBank(int count, unsigned recordSize, int first, const uint8_t* records);
-  void importQ52230Global(const std::vector<uint8_t>& data);
+  void importQ52230Global(const uint8_t* data, size_t size);
   void importQ80440PcmProgramBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records);
   void importQ80440CombinationBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records);
   void importQ80440DrumKitBank(int count, unsigned recordSize, int first, const uint8_t* records);
   void importQ80440ArpeggioBank(int count, unsigned recordSize, int first, const uint8_t* records);
-  void importQ80440Global(const std::vector<uint8_t>& data);
+  void importQ80440Global(const uint8_t* data, size_t size);
   template <class R17Storage, class StoreFn>
   void convertRecords(int count, unsigned recordSize, const uint8_t* records, int first, int limit, StoreFn store);
   void storePcmProgram(uint32_t bank, int index, const uint8_t* data, size_t size);

@@ -179,17 +179,19 @@ bool loadBlock(std::istream& in, void* region, unsigned long n) {
   CPieceBuffer piece;
   char* to = static_cast<char*>(region);
   bool changed = false;
+  const std::streamoff start = in.tellg();
   for (unsigned long done = 0; done < n;) {
     const size_t len = std::min<size_t>(piece.size(), n - done);
-    in.read(reinterpret_cast<char*>(piece.data()), std::streamsize(len));
+    uint8_t* bytes = piece.at(uint64_t(start) + done);
+    in.read(reinterpret_cast<char*>(bytes), std::streamsize(len));
     if (size_t(in.gcount()) != len) {
       in.setstate(std::ios::failbit);  // raises the stream's failure when the caller asked for it
       throw fileioerror("load native failed");
     }
     // While the piece is fresh in the cache: compare, and copy only what differs.
-    if (std::memcmp(to + done, piece.data(), len) != 0) {
+    if (std::memcmp(to + done, bytes, len) != 0) {
       changed = true;
-      std::memcpy(to + done, piece.data(), len);
+      std::memcpy(to + done, bytes, len);
     }
     done += len;
   }

@@ -21,6 +21,7 @@
 #include "model/RemoteSynthChunk.h"
 #include "persist/DirtyFlagSet.h"
 #include "persist/FileInStream.h"
+#include "persist/FileLoader.h"
 #include "persist/Pcg.h"
 #include "persist/Persist.h"
 #include "persist/PieceBuffer.h"
@@ -261,7 +262,30 @@ class TempFile {
   std::string path;
 };
 
-void PlainWrite(const std::string& path, const std::vector<char>& bytes) {
+// A file's bytes in memory that starts `offset` bytes into a cache line. Where a buffer starts changes how
+// fast the kernel copies into and out of it (about a tenth), and a vector starts wherever the allocator
+// put it: the plain reads and writes use memory that starts a line, the case the kernel copies fastest.
+class FileBytes {
+ public:
+  explicit FileBytes(const std::vector<char>& from, size_t offset = 0) : storage(from.size() + CPieceBuffer::kLineBytes) {
+    bytes = storage.data() + ((offset - reinterpret_cast<uintptr_t>(storage.data())) & (CPieceBuffer::kLineBytes - 1));
+    length = from.size();
+    std::memcpy(bytes, from.data(), length);
+  }
+  FileBytes(FileBytes&&) = default;  // the vector's memory moves with it
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  char* data() { return bytes; }
+  const char* data() const { return bytes; }
+  size_t size() const { return length; }
+
+ private:
+  std::vector<char> storage;
+  char* bytes;
+  size_t length;
+};
+
+void PlainWrite(const std::string& path, const FileBytes& bytes) {
   const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
   size_t done = 0;
   while (fd >= 0 && done < bytes.size()) {
@@ -272,7 +296,7 @@ void PlainWrite(const std::string& path, const std::vector<char>& bytes) {
   if (fd >= 0) close(fd);
 }
 
-void PlainRead(const std::string& path, std::vector<char>& bytes) {
+void PlainRead(const std::string& path, FileBytes& bytes) {
   const int fd = open(path.c_str(), O_RDONLY);
   size_t done = 0;
   while (fd >= 0 && done < bytes.size()) {
@@ -284,19 +308,19 @@ void PlainRead(const std::string& path, std::vector<char>& bytes) {
   benchmark::ClobberMemory();
 }
 
-std::vector<char> SavedBytes(const PERSISTPARAMS& p, size_t size) {
+FileBytes SavedBytes(const PERSISTPARAMS& p, size_t size) {
   std::vector<char> bytes(size);
   MemoryBuf buf(bytes);
   std::ostream out(&buf);
   PersistSaveStream(out, &p);
-  return bytes;
+  return FileBytes(bytes);
 }
 
 // Saving to a real file as the editor does, against a plain write of the same bytes to another file.
 void SaveFileAgainstPlainWrite(benchmark::State& state, FTYPE type, size_t size) {
   PERSISTPARAMS p = Type1(Image());
   p.type = type;
-  const std::vector<char> bytes = SavedBytes(p, size);
+  const FileBytes bytes = SavedBytes(p, size);
   TempFile file, plain;
   MeasureAgainst(
       state, "x_plain_write",
@@ -312,7 +336,7 @@ void SaveFileAgainstPlainWrite(benchmark::State& state, FTYPE type, size_t size)
 void LoadFileAgainstPlainRead(benchmark::State& state, FTYPE type, size_t size) {
   PERSISTPARAMS saved = Type1(Image());
   saved.type = type;
-  std::vector<char> bytes = SavedBytes(saved, size);
+  FileBytes bytes = SavedBytes(saved, size);
   TempFile file;
   PlainWrite(file.path, bytes);
   auto target = std::make_unique<CHUNK_REMOTESYNTH>(*Image());
@@ -328,6 +352,65 @@ void LoadFileAgainstPlainRead(benchmark::State& state, FTYPE type, size_t size) 
   state.SetBytesProcessed(int64_t(state.iterations() * size));
 }
 
+// What a file load needs of the model, not connected: the loader's own work and nothing of the pages.
+class QuietHost : public IFileLoadHost {
+ public:
+  explicit QuietHost(const CHUNK_REMOTESYNTH& from) : image(std::make_unique<CHUNK_REMOTESYNTH>(from)) {}
+  std::unique_ptr<CHUNK_REMOTESYNTH> image;
+  CHUNK_SEQCTRL control{};
+
+  CHUNK_REMOTESYNTH* Image() override { return image.get(); }
+  bool LoadProgram(CHUNK_PROG* dst, CHUNK_REMOTESYNTH& from, int bank, int number) override {
+    if (bank < 0 || bank >= int(NUM_PROGBANKS) || number < 0 || number >= int(NUM_PER_BANK)) return false;
+    *dst = from.prog[bank][number];
+    return true;
+  }
+  IRemoteMIDI* Link() override { return nullptr; }
+  const CHUNK_SEQCTRL* SongControl() override { return &control; }
+  bool Connected() override { return false; }
+  bool Initializing() override { return false; }
+  int VirtualMode() override { return 2; }
+  void SetModes(int, int) override {}
+  bool IsEnableProgramBank(int bank) override { return bank >= 0 && bank <= 16; }
+  void SetMultiTrack(int) override {}
+  void BuildFilter(uint8_t* filter) override { std::memset(filter, 0, 12); }
+  void SaveRealtimeState(uint8_t* rtc) override { std::memset(rtc, 0, 128); }
+  void RestoreRealtimeState(const uint8_t*) override {}
+  void SetPendingRealtimeState(const uint8_t*) override {}
+  int SendAllByDirtyFlags(CHUNK_REMOTESYNTH*, const CDirtyFlagSet&) override { return 0; }
+  int SendAllBySetup(CHUNK_REMOTESYNTH*) override { return 0; }
+  void LockImage() override {}
+  void UnlockImage() override {}
+  void ApplyAll() override {}
+  void ProgramReloaded() override {}
+  void CombinationReloaded() override {}
+  void MultiReloaded() override {}
+  void DrumKitsReloaded() override {}
+  void ArpPatternsReloaded() override {}
+  void PostCurSound() override {}
+  void PostBankList(long) override {}
+  void SetRecallPending() override {}
+  void Report(const std::string&) override {}
+};
+
+// A .PCG loaded as the user loads it (the model's loader: working copy, load, put into the image), against
+// the same plain read.
+void BM_PcgLoadFile(benchmark::State& state) {
+  PERSISTPARAMS saved = Type1(Image());
+  saved.type = FTYPE_PCG_EXPORT;
+  FileBytes bytes = SavedBytes(saved, kPcgFileSize);
+  TempFile file;
+  PlainWrite(file.path, bytes);
+  QuietHost host(*Image());
+  MeasureAgainst(
+      state, "x_plain_read",
+      [&](int) {
+        if (CFileLoader(host).LoadFile(file.path.c_str(), 0) != 1) state.SkipWithError("load failed");
+      },
+      [&] { PlainRead(file.path, bytes); });
+  state.SetBytesProcessed(int64_t(state.iterations() * kPcgFileSize));
+}
+
 // What stands under the .PCG read: any reader that compares the file with the image does at least the
 // kernel's copy of the file, a piece at a time, into one buffer that stays in the cache, and a comparison
 // of each piece with the image. Both against the same plain read; the image here is a copy of the file's
@@ -335,8 +418,8 @@ void LoadFileAgainstPlainRead(benchmark::State& state, FTYPE type, size_t size) 
 void PiecesAgainstPlainRead(benchmark::State& state, bool compare) {
   PERSISTPARAMS saved = Type1(Image());
   saved.type = FTYPE_PCG_EXPORT;
-  std::vector<char> bytes = SavedBytes(saved, kPcgFileSize);
-  const std::vector<char> image = bytes;
+  FileBytes bytes = SavedBytes(saved, kPcgFileSize);
+  const std::vector<char> image(bytes.data(), bytes.data() + bytes.size());
   TempFile file;
   PlainWrite(file.path, bytes);
   CPieceBuffer piece;
@@ -347,9 +430,10 @@ void PiecesAgainstPlainRead(benchmark::State& state, bool compare) {
         size_t done = 0;
         bool differs = false;
         while (fd >= 0 && done < image.size()) {
-          const ssize_t n = pread(fd, piece.data(), std::min(piece.size(), image.size() - done), off_t(done));
+          uint8_t* bytes = piece.at(done);
+          const ssize_t n = pread(fd, bytes, std::min(piece.size(), image.size() - done), off_t(done));
           if (n <= 0) break;
-          if (compare) differs |= std::memcmp(image.data() + done, piece.data(), size_t(n)) != 0;
+          if (compare) differs |= std::memcmp(image.data() + done, bytes, size_t(n)) != 0;
           done += size_t(n);
         }
         if (fd >= 0) close(fd);
@@ -357,6 +441,20 @@ void PiecesAgainstPlainRead(benchmark::State& state, bool compare) {
         benchmark::ClobberMemory();
       },
       [&] { PlainRead(file.path, bytes); });
+  state.SetBytesProcessed(int64_t(state.iterations() * kPcgFileSize));
+}
+
+// A plain read into memory that starts 16 bytes into a cache line, where the allocator puts a large
+// vector, against the plain read of the other figures: what a baseline in such memory would change.
+void BM_PlainReadOffLine(benchmark::State& state) {
+  PERSISTPARAMS saved = Type1(Image());
+  saved.type = FTYPE_PCG_EXPORT;
+  FileBytes bytes = SavedBytes(saved, kPcgFileSize);
+  FileBytes offLine(std::vector<char>(kPcgFileSize), 16);
+  TempFile file;
+  PlainWrite(file.path, bytes);
+  MeasureAgainst(
+      state, "x_plain_read", [&](int) { PlainRead(file.path, offLine); }, [&] { PlainRead(file.path, bytes); });
   state.SetBytesProcessed(int64_t(state.iterations() * kPcgFileSize));
 }
 
@@ -374,8 +472,10 @@ BENCHMARK(BM_ArchiveEncode_SimulatedMemory)->UseManualTime()->Unit(benchmark::kM
 BENCHMARK(BM_ArchiveEncode_InitialImage)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PcgWriteFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PcgReadFile)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PcgLoadFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PcgFilePiecesCompared)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PcgFilePiecesCopied)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadOffLine)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveStreamFile_Type1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadStreamFile_Type1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy_ProgramBank);

@@ -2,6 +2,7 @@
 // from real files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -234,12 +235,67 @@ std::string Flags(const CDirtyFlagSet& d) {
          d.sequenceDirty.to_string();
 }
 
-// The bank and index of the record whose bytes cross the end of the reader's first window over a data
-// chunk of banks, each a 24-byte header and 128 (kits: 32) records.
-std::pair<int, int> RecordAcrossTheWindow(size_t recordSize, size_t perBank) {
-  const size_t window = CPieceBuffer::kPieceBytes, bankBytes = 24 + perBank * recordSize;
-  const size_t bank = window / bankBytes, into = window - bank * bankBytes;
-  return {int(bank), int((into < 24 ? 0 : into - 24) / recordSize)};
+// A record of a written file: where its bytes are in the file and in the image, and the flag it marks.
+struct PlacedRecord {
+  std::string name;
+  size_t fileOffset, size, imageOffset;
+  std::function<void(CDirtyFlagSet&)> mark;
+};
+
+// Every record of a file as the writer lays it out, found by walking its chunk and bank headers.
+std::vector<PlacedRecord> RecordsOf(const CHUNK_REMOTESYNTH& image, const Bytes& f) {
+  const CHUNK_REMOTESYNTH* base = &image;
+  auto offsetOf = [&](const uint8_t* p) { return size_t(p - reinterpret_cast<const uint8_t*>(base)); };
+  std::vector<PlacedRecord> records;
+  for (size_t chunk = 28; chunk + 12 <= f.size(); chunk += 12 + GetBE32(&f[chunk + 4])) {
+    const std::string tag(f.begin() + long(chunk), f.begin() + long(chunk) + 4);
+    const size_t end = chunk + 12 + GetBE32(&f[chunk + 4]);
+    if (tag == "GLB1") {
+      records.push_back({"global", chunk + 12, SIZE_GLOBAL, offsetOf(base->global.b), [](auto& d) { d.globalDirty = 1; }});
+      continue;
+    }
+    for (size_t bank = chunk + 12; bank < end; bank += 12 + GetBE32(&f[bank + 4])) {
+      const uint32_t count = GetBE32(&f[bank + 12]), size = GetBE32(&f[bank + 16]), id = GetBE32(&f[bank + 20]);
+      for (uint32_t i = 0; i < count; ++i) {
+        const size_t at = bank + 24 + size_t(i) * size;
+        const std::string name = tag + " bank " + std::to_string(id) + " record " + std::to_string(i);
+        if (tag == "PRG1")
+          records.push_back({name, at, size, offsetOf(base->prog[id][i].b), [id](auto& d) { d.setProgramDirty(int(id)); }});
+        else if (tag == "CMB1")
+          records.push_back({name, at, size, offsetOf(base->combi[id][i].b), [id](auto& d) { d.setCombinationDirty(int(id)); }});
+        else if (tag == "DKT1")
+          records.push_back({name, at, size, offsetOf(base->drumkit[(id ? 32 : 0) + i].b), [](auto& d) { d.drumKitDirty = 1; }});
+        else if (tag == "ARP1")
+          records.push_back({name, at, size, offsetOf(base->arppattern[(id ? 900 : 0) + i].b), [](auto& d) { d.arpPatternDirty = 1; }});
+      }
+    }
+  }
+  return records;
+}
+
+// A stream over bytes in memory that notes where each large read ended.
+class ReadEndsBuf : public std::stringbuf {
+ public:
+  explicit ReadEndsBuf(const Bytes& b) : std::stringbuf(std::string(b.begin(), b.end()), std::ios::in) {}
+  std::vector<size_t> ends;
+
+ protected:
+  std::streamsize xsgetn(char* s, std::streamsize n) override {
+    const std::streamoff at = seekoff(0, std::ios::cur, std::ios::in);
+    const std::streamsize got = std::stringbuf::xsgetn(s, n);
+    if (got >= 4096) ends.push_back(size_t(at + got));
+    return got;
+  }
+};
+
+// The file offsets at which the reader's windows over the file end.
+std::vector<size_t> WindowEnds(const Bytes& f) {
+  Image image = RandomImage(2);
+  ReadEndsBuf buf(f);
+  std::istream in(&buf);
+  CDirtyFlagSet dirty;
+  EXPECT_TRUE(CImportPcg(image.get(), dirty).import(in));
+  return buf.ends;
 }
 
 }  // namespace
@@ -252,35 +308,43 @@ TEST(PcgReader, AChangedRecordMarksItsBankWhereverItFallsInTheReads) {
   TestTempDir dir;
   const std::string path = dir.path + "/changes.PCG";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()));
-  const auto [progBank, progIndex] = RecordAcrossTheWindow(SIZE_PROG, NUM_PER_BANK);
-  const auto [combiBank, combiIndex] = RecordAcrossTheWindow(SIZE_COMBI, NUM_PER_BANK);
-  const int kitAcross = RecordAcrossTheWindow(SIZE_DRUMKIT, 32).second;
-
-  const struct {
-    const char* name;
-    std::function<uint8_t&(CHUNK_REMOTESYNTH&)> byte;
+  struct Case {
+    std::string name;
+    size_t imageOffset;
     std::function<void(CDirtyFlagSet&)> expect;
-  } cases[] = {
-      {"first program of bank A", [](auto& i) -> uint8_t& { return i.prog[0][0].b[0]; }, [](auto& d) { d.setProgramDirty(0); }},
-      {"last byte of the last program", [](auto& i) -> uint8_t& { return i.prog[5][127].b[SIZE_PROG - 1]; }, [](auto& d) { d.setProgramDirty(5); }},
-      {"program across the window, first byte", [&](auto& i) -> uint8_t& { return i.prog[progBank][progIndex].b[0]; },
-       [&](auto& d) { d.setProgramDirty(progBank); }},
-      {"program across the window, last byte", [&](auto& i) -> uint8_t& { return i.prog[progBank][progIndex].b[SIZE_PROG - 1]; },
-       [&](auto& d) { d.setProgramDirty(progBank); }},
-      {"combination across the window", [&](auto& i) -> uint8_t& { return i.combi[combiBank][combiIndex].b[SIZE_COMBI - 1]; },
-       [&](auto& d) { d.setCombinationDirty(combiBank); }},
-      {"last combination", [](auto& i) -> uint8_t& { return i.combi[3][127].b[SIZE_COMBI - 1]; }, [](auto& d) { d.setCombinationDirty(3); }},
-      {"kit across the window", [&](auto& i) -> uint8_t& { return i.drumkit[kitAcross].b[SIZE_DRUMKIT - 1]; }, [](auto& d) { d.drumKitDirty = 1; }},
-      {"last kit", [](auto& i) -> uint8_t& { return i.drumkit[NUM_DRUMKITS - 1].b[SIZE_DRUMKIT - 1]; }, [](auto& d) { d.drumKitDirty = 1; }},
-      {"last pattern", [](auto& i) -> uint8_t& { return i.arppattern[NUM_ARPPATTERNS - 1].b[SIZE_ARPPATTERN - 1]; },
-       [](auto& d) { d.arpPatternDirty = 1; }},
-      {"last byte of the global record", [](auto& i) -> uint8_t& { return i.global.b[SIZE_GLOBAL - 1]; }, [](auto& d) { d.globalDirty = 1; }},
   };
+  const CHUNK_REMOTESYNTH* base = written.get();
+  auto offsetOf = [&](const uint8_t& b) { return size_t(&b - reinterpret_cast<const uint8_t*>(base)); };
+  std::vector<Case> cases = {
+      {"first program of bank A", offsetOf(base->prog[0][0].b[0]), [](auto& d) { d.setProgramDirty(0); }},
+      {"last byte of the last program", offsetOf(base->prog[5][127].b[SIZE_PROG - 1]), [](auto& d) { d.setProgramDirty(5); }},
+      {"last combination", offsetOf(base->combi[3][127].b[SIZE_COMBI - 1]), [](auto& d) { d.setCombinationDirty(3); }},
+      {"last kit", offsetOf(base->drumkit[NUM_DRUMKITS - 1].b[SIZE_DRUMKIT - 1]), [](auto& d) { d.drumKitDirty = 1; }},
+      {"last pattern", offsetOf(base->arppattern[NUM_ARPPATTERNS - 1].b[SIZE_ARPPATTERN - 1]), [](auto& d) { d.arpPatternDirty = 1; }},
+      {"last byte of the global record", offsetOf(base->global.b[SIZE_GLOBAL - 1]), [](auto& d) { d.globalDirty = 1; }},
+  };
+  // At each window's end: the last byte it holds, the first byte after it and the last byte of its last whole
+  // record, in the records they fall in.
+  const std::vector<PlacedRecord> records = RecordsOf(*written, f);
+  const std::vector<size_t> ends = WindowEnds(f);
+  ASSERT_GE(ends.size(), 8u);
+  for (const size_t end : ends) {
+    size_t lastWhole = 0;
+    for (const PlacedRecord& r : records)
+      if (r.fileOffset + r.size <= end) lastWhole = std::max(lastWhole, r.fileOffset + r.size - 1);
+    for (const size_t at : {end - 1, end, lastWhole}) {
+      for (const PlacedRecord& r : records) {
+        if (at >= r.fileOffset && at < r.fileOffset + r.size)
+          cases.push_back({r.name + " byte " + std::to_string(at - r.fileOffset) + " at a window's end",
+                           r.imageOffset + (at - r.fileOffset), r.mark});
+      }
+    }
+  }
   for (const bool fromFile : {false, true}) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (fromFile ? ", from a file" : ", from memory"));
+      SCOPED_TRACE(c.name + (fromFile ? ", from a file" : ", from memory"));
       Image target = CopyOf(*written);
-      c.byte(*target) ^= 0x01;
+      reinterpret_cast<uint8_t*>(target.get())[c.imageOffset] ^= 0x01;
       CDirtyFlagSet dirty, expected;
       c.expect(expected);
       CFileInStream file(path.c_str());
