@@ -1,5 +1,8 @@
 #include "compat/Clock.h"
 
+#include <sched.h>
+#include <sys/prctl.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -31,6 +34,15 @@ ClockState& State() {
 
 uint64_t VirtualAt(const ClockState& s, uint64_t real) {
   return s.anchorVirtual + uint64_t(double(real - s.anchorReal) * s.scale);
+}
+
+thread_local uint64_t preciseMarginMicros = 0;
+
+timespec RealTimespec(uint64_t real) {
+  timespec ts;
+  ts.tv_sec = time_t(real / 1000000u);
+  ts.tv_nsec = long(real % 1000000u) * 1000;
+  return ts;
 }
 
 }  // namespace
@@ -70,17 +82,19 @@ uint64_t TimeoutMicros(uint64_t virtualMicros) {
 }
 
 timespec RealDeadline(uint64_t virtualMicros) {
-  uint64_t at = RealNowMicros() + RealMicros(virtualMicros);
-  timespec ts;
-  ts.tv_sec = time_t(at / 1000000u);
-  ts.tv_nsec = long(at % 1000000u) * 1000;
-  return ts;
+  return RealTimespec(RealNowMicros() + RealMicros(virtualMicros));
 }
 
 void SleepMicros(uint64_t virtualMicros) { SleepUntilMicros(NowMicros() + virtualMicros); }
 
+void SetPreciseSleeps(uint64_t marginMicros) {
+  preciseMarginMicros = marginMicros;
+  // The sleep itself must not run long either: the default slack lets it end 50 us late.
+  prctl(PR_SET_TIMERSLACK, marginMicros ? 1UL : 0UL);
+}
+
 void SleepUntilMicros(uint64_t virtualDeadline) {
-  timespec deadline;
+  uint64_t at;
   {
     ClockState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
@@ -92,12 +106,15 @@ void SleepUntilMicros(uint64_t virtualDeadline) {
     const uint64_t now = VirtualAt(s, real);
     if (virtualDeadline <= now) return;
     // Rounded up, so the scaled clock has reached the deadline when the sleep ends.
-    const uint64_t at = real + uint64_t(std::ceil(double(virtualDeadline - now) / s.scale));
-    deadline.tv_sec = time_t(at / 1000000u);
-    deadline.tv_nsec = long(at % 1000000u) * 1000;
+    at = real + uint64_t(std::ceil(double(virtualDeadline - now) / s.scale));
   }
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  const uint64_t margin = preciseMarginMicros;
+  if (margin == 0 || at - RealNowMicros() > margin) {
+    const timespec deadline = RealTimespec(at - margin);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
   }
+  while (margin != 0 && RealNowMicros() < at) sched_yield();
 }
 
 void HoldClock(bool hold) {

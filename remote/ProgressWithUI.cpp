@@ -118,7 +118,8 @@ int ProgressWithUI::Wait(unsigned int ms, bool useModal) {
   }
   int r;
   if (modal) {
-    dispatcher->SetTimerPeriod(timerId, kTimeoutCheckMs);
+    // A wait shorter than the check's period ends when it should, not at the next check.
+    dispatcher->SetTimerPeriod(timerId, std::min<long>(kTimeoutCheckMs, long(std::max(ms, 1u))));
     bool ran = ui->RunModal();
     dispatcher->SetTimerPeriod(timerId, 0);
     CLumAutoLock hold(lock);

@@ -1,7 +1,5 @@
 #include "remote/RemoteMIDIImpl.h"
 
-#include <sys/prctl.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -21,6 +19,9 @@ constexpr long kEventUnsolicitedDump = 1;
 constexpr uint64_t kDrainPollMicros = 20000;
 // The instrument's rest before each request whose answer the progress window follows.
 constexpr uint64_t kReceivePauseMicros = 5000;
+// The sender ends its pauses on time by yielding for their last stretch: a sleeping thread wakes 40-50 us
+// late at the median here and up to about 160 us in nine cases of ten.
+constexpr uint64_t kPauseSpinMicros = 200;
 }  // namespace
 
 IRemoteMIDI* RemoteMIDICreate() { return new CRemoteMIDIImpl(); }
@@ -76,11 +77,17 @@ int CRemoteMIDIImpl::UIWait(unsigned int ms) {
   // The wait ends `ms` after the last traffic (see QuietSince), not after this call.
   const uint64_t pause = uint64_t(ms) * 1000;
   const uint64_t until = QuietSince() + pause;
+  // The window's loop waits in whole milliseconds and wakes late; it leaves the last one to two to the
+  // sender thread, which ends its pauses on time (the caller's own thread may be the host's).
   const uint64_t now = compat::NowMicros();
-  if (now < until) session.progress.Wait(unsigned((until - now + 999) / 1000), flags == kSXProgressRX);
+  if (now + 1000 < until) session.progress.Wait(unsigned((until - now - 1000) / 1000), flags == kSXProgressRX);
   if (!session.progress.IsCancelled()) {
-    // The rest of a wait counted in whole milliseconds. Only callers run these waits, one at a time (the
-    // session above is theirs).
+    // Only callers run these waits, one at a time (the session above is theirs).
+    if (threadRunning) {
+      pauseUntil = until;
+      sendRequest.Set();
+      sendDone.Wait(XEvent::kInfinite);
+    }
     compat::SleepUntilMicros(until);
     lastPauseEnd = std::min(until, compat::NowMicros());
   }
@@ -255,11 +262,15 @@ void CRemoteMIDIImpl::DropLateReply() {
 }
 
 int32_t CRemoteMIDIImpl::ThreadProc() {
-  // The pauses below end on time: the default slack lets a sleep run 50 us long.
-  prctl(PR_SET_TIMERSLACK, 1UL);
+  compat::SetPreciseSleeps(kPauseSpinMicros);
   while (threadRunning) {
     sendRequest.Wait(XEvent::kInfinite);
     if (!threadRunning) break;
+    if (const uint64_t until = pauseUntil.exchange(0)) {
+      compat::SleepUntilMicros(until);
+      sendDone.Set();
+      continue;
+    }
     const uint32_t flags = session.flags;
     if (flags & kSXProgressRX) PauseAfterQuiet(kReceivePauseMicros);
     if ((flags & kSXTransmit) && out) {

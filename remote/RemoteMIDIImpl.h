@@ -206,6 +206,8 @@ class CRemoteMIDIImpl : public IRemoteMIDI, public IAsyncDispatchHandler, public
   // caller asked for.
   std::atomic<uint64_t> lastReceived{0};
   std::atomic<uint64_t> lastPauseEnd{0};
+  // A caller's wait that the sender thread ends (scaled micros; 0 when none).
+  std::atomic<uint64_t> pauseUntil{0};
   SMSDSBankDumpInfo bankDumpInfo{};
   CNotifyReceiver notifier;
 

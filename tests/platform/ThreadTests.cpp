@@ -154,24 +154,29 @@ TEST(Clock, ScaleChangeKeepsTimeMonotonic) {
 }
 
 // A sleep to a deadline ends once the scaled clock reached it, at real speed or fast, and never waits for a
-// deadline already past; a held clock jumps to it.
+// deadline already past; a held clock jumps to it. The same with sleeps that end by yielding for the last
+// part of the wait (all of it when the margin is longer than the wait).
 TEST(Clock, ASleepUntilADeadlineEndsOnceTheClockReachedIt) {
-  for (double scale : {1.0, 20.0}) {
-    testsupport::ScopedTimeScale scaled(scale);
-    const uint64_t deadline = compat::NowMicros() + 30000;
-    compat::SleepUntilMicros(deadline);
-    const uint64_t woke = compat::NowMicros();
-    EXPECT_GE(woke, deadline) << scale << "x";
-    compat::SleepUntilMicros(deadline - 20000);
-    EXPECT_LT(compat::NowMicros() - woke, 20000u) << scale << "x: a past deadline";
+  for (uint64_t margin : {uint64_t(0), uint64_t(200), uint64_t(40000)}) {
+    compat::SetPreciseSleeps(margin);
+    for (double scale : {1.0, 20.0}) {
+      testsupport::ScopedTimeScale scaled(scale);
+      const uint64_t deadline = compat::NowMicros() + 30000;
+      compat::SleepUntilMicros(deadline);
+      const uint64_t woke = compat::NowMicros();
+      EXPECT_GE(woke, deadline) << scale << "x, margin " << margin;
+      compat::SleepUntilMicros(deadline - 20000);
+      EXPECT_LT(compat::NowMicros() - woke, 20000u) << scale << "x, margin " << margin << ": a past deadline";
+    }
+    compat::HoldClock(true);
+    const uint64_t held = compat::NowMicros();
+    compat::SleepUntilMicros(held + 5000);
+    EXPECT_EQ(compat::NowMicros(), held + 5000) << "margin " << margin;
+    compat::SleepUntilMicros(held);
+    EXPECT_EQ(compat::NowMicros(), held + 5000) << "a held clock never goes back";
+    compat::HoldClock(false);
   }
-  compat::HoldClock(true);
-  const uint64_t held = compat::NowMicros();
-  compat::SleepUntilMicros(held + 5000);
-  EXPECT_EQ(compat::NowMicros(), held + 5000);
-  compat::SleepUntilMicros(held);
-  EXPECT_EQ(compat::NowMicros(), held + 5000) << "a held clock never goes back";
-  compat::HoldClock(false);
+  compat::SetPreciseSleeps(0);
 }
 
 TEST(Clock, ATimeOutLastsAtLeastItsRealFloorWhileTimeRunsFast) {
