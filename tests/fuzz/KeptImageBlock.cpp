@@ -1,5 +1,5 @@
 // The loader takes a 4.8 MB working copy of the image on every load. Under the address sanitizer each
-// allocation that large is a fresh mapping, and its page faults cost about 25 ms, twelve times the rest
+// allocation that large is a fresh mapping, and its page faults cost about 25 ms, nine times the rest
 // of a load. This replacement of the plain operator new and delete keeps one freed block of the image's
 // size and hands it out again. The kept block stays poisoned until then, so a use after free is still
 // reported; other sizes go to the sanitizer's malloc and free.

@@ -11,6 +11,7 @@
 #include "Source/Common/Controls/XEStaticText.h"
 #include "tests/layers/PageDoubles.h"
 #include "tests/layers/PageFixture.h"
+#include "tests/support/Wait.h"
 
 using namespace pagetest;
 
@@ -67,7 +68,8 @@ TEST_F(PageTest, AChangeAtTheInstrumentMovesTheBarAtTheNextIdleTickOnly) {
   CLumControl* bar = Control(page, kCutoff);
   const int target = bar->GetIntValue() == 42 ? 43 : 42;
   sim.SendParamChange(3, kCutoff, target);
-  ASSERT_TRUE(compat::PumpEventsUntil([&] { return Edit(kCutoff)->GetParamI(kCutoff) == target; }, 60000));
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return Edit(kCutoff)->GetParamI(kCutoff) == target; },
+                                      testsupport::kGenerousMillis));
   ASSERT_TRUE(Notified(page));
   EXPECT_NE(bar->GetIntValue(), target) << "nothing moves inside the notification";
   page->Idle(16);
@@ -113,7 +115,7 @@ TEST_F(PageTest, AHiddenParameterHidesItsControlAndLabel) {
         page->Idle(16);
         return !bank->IsVisible();
       },
-      60000));
+      testsupport::kGenerousMillis));
   EXPECT_FALSE(label->IsVisible()) << "the caption label goes with its control";
 }
 
@@ -225,7 +227,8 @@ TEST_F(PageTest, EveryBoundControlReachesTheInstrumentAndFollowsIt) {
 
     const int fromInstrument = written == c->GetMinIntValue() ? written + 1 : written - 1;
     sim.SendParamChange(3, uint32_t(pid), fromInstrument);
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return Edit(pid)->GetParamI(pid) == fromInstrument; }, 60000));
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return Edit(pid)->GetParamI(pid) == fromInstrument; },
+                                        testsupport::kGenerousMillis));
     ASSERT_TRUE(Notified(page, pid));
     EXPECT_NE(c->GetIntValue(), fromInstrument);
     page->Idle(16);

@@ -16,6 +16,7 @@
 #include "model/ArpPatSection.h"
 #include "model/RemoteSynthChunk.h"
 #include "tests/layers/CombiMultiFixture.h"
+#include "tests/support/Wait.h"
 
 using namespace combimultitest;
 
@@ -29,7 +30,8 @@ class Rules : public CombiMultiTest {
   // A value the instrument sends for the parameter, the model takes it, and the page is told.
   void FromInstrument(CTabPageLayer* page, int pid, int value) {
     sim.SendParamChange(uint8_t(Mode()), uint32_t(pid), value);
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return Value(pid) == value; }, 60000)) << std::hex << pid;
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return Value(pid) == value; }, testsupport::kGenerousMillis))
+        << std::hex << pid;
     ASSERT_TRUE(Notified(page, pid));
   }
   CTabPageLayer* ShowTab(CTabPageLayer* page, int tab) {

@@ -25,6 +25,7 @@
 #include "tests/layers/PageDoubles.h"
 #include "tests/layers/PageFixture.h"
 #include "tests/support/TestWindows.h"
+#include "tests/support/Wait.h"
 
 namespace combimultitest {
 
@@ -48,7 +49,8 @@ class CombiMultiTest : public pagetest::PageTest, public testing::WithParamInter
     XERemoteSynthEventHandler told;
     model->AdviseSink(&told);
     sim.SendModeChange(uint8_t(Mode()));
-    const bool modeTold = compat::PumpEventsUntil([&] { return told.GetQueuedEventCount() > 0; }, 60000);
+    const bool modeTold =
+        compat::PumpEventsUntil([&] { return told.GetQueuedEventCount() > 0; }, testsupport::kGenerousMillis);
     model->UnadviseSink(&told);
     ASSERT_TRUE(modeTold);
     ASSERT_EQ(model->GetMode(), Mode());
@@ -91,7 +93,7 @@ class CombiMultiTest : public pagetest::PageTest, public testing::WithParamInter
             if (c.pid == pid && c.value == value) return true;
           return false;
         },
-        60000);
+        testsupport::kGenerousMillis);
     if (!took) {
       std::lock_guard<std::mutex> hold(lock);
       for (const pagetest::Change& c : received) ADD_FAILURE() << "took " << c.mode << " " << std::hex << c.pid << " " << c.value;
@@ -189,7 +191,7 @@ class CombiMultiTest : public pagetest::PageTest, public testing::WithParamInter
       ASSERT_TRUE(Section(pid)->GetParamDesc(pid, &d));
       if (d.flags & (Q52230::PFLAG_FXBUS1 | Q52230::PFLAG_FXBUS2 | Q52230::PFLAG_FXBUS3)) {
         // Buses travel in the instrument's own codes, the link's to translate (tested with the model).
-        ASSERT_TRUE(compat::PumpEventsUntil([&] { return TookAny(pid); }, 60000));
+        ASSERT_TRUE(compat::PumpEventsUntil([&] { return TookAny(pid); }, testsupport::kGenerousMillis));
         ASSERT_TRUE(Notified(page, pid));
         page->Idle(16);
         EXPECT_EQ(c->GetIntValue(), written);
@@ -204,7 +206,7 @@ class CombiMultiTest : public pagetest::PageTest, public testing::WithParamInter
 
       const int fromInstrument = written == c->GetMinIntValue() ? written + 1 : written - 1;
       sim.SendParamChange(uint8_t(Mode()), uint32_t(pid), fromInstrument);
-      ASSERT_TRUE(compat::PumpEventsUntil([&] { return Value(pid) == fromInstrument; }, 60000));
+      ASSERT_TRUE(compat::PumpEventsUntil([&] { return Value(pid) == fromInstrument; }, testsupport::kGenerousMillis));
       ASSERT_TRUE(Notified(page, pid));
       EXPECT_NE(c->GetIntValue(), fromInstrument) << "nothing moves inside the notification";
       page->Idle(16);

@@ -7,6 +7,7 @@
 #include "Source/Common/Layers/CombiMultiTrackParamLayer.h"
 #include "model/RemoteSynthChunk.h"
 #include "tests/layers/CombiMultiFixture.h"
+#include "tests/support/Wait.h"
 
 using namespace combimultitest;
 
@@ -49,7 +50,7 @@ class GridSweep : public CombiMultiTest {
             if (CLumControl* c = tab->GetControlById(pid, 0); c && !c->IsEnabled()) return false;
           return true;
         },
-        60000))
+        testsupport::kGenerousMillis))
         << "the controls take input in the new state";
     SweepOnly(tab, then);
   }

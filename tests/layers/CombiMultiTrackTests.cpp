@@ -12,6 +12,7 @@
 #include "Source/Common/Layers/ProgPlayLayer.h"
 #include "Source/Common/Layers/XEControlContainer.h"
 #include "tests/layers/CombiMultiFixture.h"
+#include "tests/support/Wait.h"
 
 using namespace combimultitest;
 
@@ -67,7 +68,7 @@ TEST_P(Tracks, ANoteOnFlashesTheTracksOfItsChannelAndInACombinationThoseOnTheGlo
   EXPECT_TRUE(Lit(page).empty()) << "a hidden page flashes nothing";
   page->Show(false);
   sim.SendModeChange(2);
-  ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetMode() == 2; }, 60000));
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetMode() == 2; }, testsupport::kGenerousMillis));
   page->OnMidiIn(0x92, 60, 100);
   EXPECT_TRUE(Lit(page).empty()) << "nothing flashes in program mode";
 }
@@ -88,12 +89,14 @@ TEST_P(Tracks, ClickingAnIndicatorSelectsItsTrackAndInAMultiMakesItTheInstrument
   EXPECT_EQ(Value(0x3B00), other);
   ASSERT_TRUE(Took(0x3B00, other));
   EXPECT_EQ(sim.CurrentTrack(), other) << "the instrument's current track follows the click";
-  ASSERT_TRUE(compat::PumpEventsUntil([&] { return play->GetActiveContainerIndex() == other; }, 60000))
+  ASSERT_TRUE(
+      compat::PumpEventsUntil([&] { return play->GetActiveContainerIndex() == other; }, testsupport::kGenerousMillis))
       << "every multi page frames the current track";
 
   sim.SendParamChange(4, 0x3B00, 3);
   // The section's notice comes after the value: wait for the page that shows it.
-  ASSERT_TRUE(compat::PumpEventsUntil([&] { return eq->GetActiveContainerIndex() == 3; }, 60000));
+  ASSERT_TRUE(
+      compat::PumpEventsUntil([&] { return eq->GetActiveContainerIndex() == 3; }, testsupport::kGenerousMillis));
   EXPECT_EQ(play->GetActiveContainerIndex(), 3) << "hidden or shown";
 
   // Any other control leaves the group alone.
@@ -142,7 +145,7 @@ TEST_P(Tracks, ABackgroundClickOnAnOverviewBoxOpensItsEditPage) {
   page->OnLumMouseLButtonDown(nullptr, 500, 300, 0);
   EXPECT_TRUE(main.jumps.empty()) << "a point outside every box";
   sim.SendModeChange(6);
-  ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetMode() == 6; }, 60000));
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetMode() == 6; }, testsupport::kGenerousMillis));
   page->OnLumMouseLButtonDown(nullptr, 700, 26, 0);
   EXPECT_TRUE(main.jumps.empty()) << "nothing while the instrument is in another mode";
   tabs.RemoveTabPageLayer(page);

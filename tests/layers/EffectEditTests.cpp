@@ -11,6 +11,7 @@
 #include "Source/Common/Layers/ProgMasterFXLayer.h"
 #include "model/Tables.h"
 #include "tests/layers/PageSweep.h"
+#include "tests/support/Wait.h"
 
 using namespace pagetest;
 
@@ -211,7 +212,8 @@ TEST_F(EffectEditTest, TheInsertPageRebuildsItsEditorsWithTheSlotsTypes) {
   third->Idle(16);
   const int other = Edit(kTypeIds + 2, 2)->GetParamI(kTypeIds + 2) == 12 ? 13 : 12;
   sim.SendParamChange(2, kTypeIds + 2, other);
-  ASSERT_TRUE(compat::PumpEventsUntil([&] { return Edit(kTypeIds + 2, 2)->GetParamI(kTypeIds + 2) == other; }, 60000));
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return Edit(kTypeIds + 2, 2)->GetParamI(kTypeIds + 2) == other; },
+                                      testsupport::kGenerousMillis));
   ASSERT_TRUE(Notified(page, kTypeIds + 2));
   EXPECT_TRUE(third->IsRebuildPending());
   EXPECT_EQ(Labels(third), before) << "nothing is rebuilt inside the notification";
@@ -222,7 +224,7 @@ TEST_F(EffectEditTest, TheInsertPageRebuildsItsEditorsWithTheSlotsTypes) {
         third->Idle(16);
         return Labels(third) != before;
       },
-      60000))
+      testsupport::kGenerousMillis))
       << "the new type's editor";
   fourth->Idle(16);
   EXPECT_FALSE(fourth->GetControls().empty()) << "the slot after a smaller type has its own controls again";

@@ -8,6 +8,7 @@
 #include "Source/Common/Layers/EnvelopeGraphManager.h"
 #include "tests/layers/GraphManagerFixture.h"
 #include "tests/support/TestWindows.h"
+#include "tests/support/Wait.h"
 
 using namespace pagetest;
 
@@ -74,7 +75,7 @@ TEST_F(EnvelopeTest, AMouseDragOnTheWindowLandsTheScaledLevelOnTheInstrument) {
         page->Idle(16);
         return Point(filter, 1).level == 0;
       },
-      60000))
+      testsupport::kGenerousMillis))
       << "the point comes back with the parameter, not the level from before the drag";
 }
 

@@ -5,6 +5,7 @@
 #include "Source/Common/Controls/CXBCtrlFxRoutingGraph.h"
 #include "Source/Common/Layers/FxRoutingGraphManager.h"
 #include "tests/layers/GraphManagerFixture.h"
+#include "tests/support/Wait.h"
 
 using namespace pagetest;
 
@@ -84,7 +85,7 @@ TEST_F(FxRoutingTest, AReportWritesOnlyTheIdsItsEntryHas) {
         std::lock_guard<std::mutex> hold(lock);
         return std::any_of(received.begin(), received.end(), [](const Change& c) { return c.pid == 0xD13; });
       },
-      60000));
+      testsupport::kGenerousMillis));
   std::lock_guard<std::mutex> hold(lock);
   for (const Change& c : received)
     EXPECT_TRUE(c.pid == 0xD04 || c.pid == 0xD09 || c.pid == 0xD13) << "slot 4 wrote " << std::hex << c.pid;

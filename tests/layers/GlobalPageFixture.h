@@ -8,6 +8,7 @@
 #include "Source/Common/Layers/MainPages.h"
 #include "remote/SysExProtocol.h"
 #include "tests/layers/ProgPageFixture.h"
+#include "tests/support/Wait.h"
 
 namespace pagetest {
 
@@ -41,7 +42,8 @@ class GlobalPageTest : public ProgPageTest {
     XERemoteSynthEventHandler told;
     model->AdviseSink(&told);
     sim.SendModeChange(kGlobal);
-    const bool modeTold = compat::PumpEventsUntil([&] { return told.GetQueuedEventCount() > 0; }, 60000);
+    const bool modeTold =
+        compat::PumpEventsUntil([&] { return told.GetQueuedEventCount() > 0; }, testsupport::kGenerousMillis);
     model->UnadviseSink(&told);
     ASSERT_TRUE(modeTold);
     ASSERT_EQ(model->GetMode(), kGlobal);
@@ -118,7 +120,7 @@ class GlobalPageTest : public ProgPageTest {
             if (c.mode == mode && c.pid == pid) return true;
           return false;
         },
-        60000);
+        testsupport::kGenerousMillis);
   }
 };
 

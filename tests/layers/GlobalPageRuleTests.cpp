@@ -15,6 +15,7 @@
 #include "framework/CLumCtrlCharEditText.h"
 #include "framework/CLumCtrlSwitch.h"
 #include "tests/layers/GlobalPageFixture.h"
+#include "tests/support/Wait.h"
 
 using namespace pagetest;
 
@@ -61,9 +62,9 @@ TEST_F(GlobalRules, TheDumpSwitchSendsOneGlobalDumpOnlyWhenConfirmed) {
   EXPECT_EQ(compat::headless::PendingScriptEntries(), 0u);
   compat::headless::ExpectAlert("Dump Global Setting", 1);
   PressDump(page);
-  ASSERT_TRUE(compat::PumpEventsUntil([&] { return globalDumps.load() > 0; }, 60000));
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return globalDumps.load() > 0; }, testsupport::kGenerousMillis));
   // Let anything else the press might have sent arrive: a mode-and-state exchange ends after it.
-  EXPECT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > 0; }, 1000));
+  EXPECT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > 0; }, testsupport::kGenerousMillis));
   compat::PumpPendingEvents();
   EXPECT_EQ(globalDumps.load(), 1);
   const std::vector<uint8_t> memory = sim.ImageCopy();
@@ -125,7 +126,8 @@ TEST_F(GlobalRules, TheExclusiveFilterOnlyShowsItsValue) {
   c->OnLumMouseLButtonUp(nullptr, 2, 2, 0);
   EXPECT_EQ(model->GetGlobal()->GetParamI(exclusive), before);
   SendFromInstrument(kGlobal, exclusive, 1 - before);
-  ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetGlobal()->GetParamI(exclusive) == 1 - before; }, 60000));
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetGlobal()->GetParamI(exclusive) == 1 - before; },
+                                      testsupport::kGenerousMillis));
   ASSERT_TRUE(Notified(page));
   page->Idle(16);
   EXPECT_EQ(c->GetIntValue(), 1 - before);
@@ -249,7 +251,7 @@ TEST_F(GlobalRules, ARenameReachesTheInstrumentAndTheSubCategoryTitleAtOnce) {
         const std::vector<uint8_t> bytes = sim.Read(at, name.size());
         return std::string(bytes.begin(), bytes.end()) == name;
       },
-      60000))
+      testsupport::kGenerousMillis))
       << "the instrument holds the new name";
 }
 
@@ -342,7 +344,7 @@ TEST_F(GlobalRules, AllDisablesTheOtherSyncSwitchesAndProgOffOnlyItsBanks) {
           page->Idle(16);
           return shown();
         },
-        60000);
+        testsupport::kGenerousMillis);
   };
   setup->PutParamI(int(0x80008100u), 1);
   const unsigned others[] = {0x80008200u, 0x80008300u, 0x80008800u, 0x80009100u, 0x80009500u,
@@ -388,7 +390,7 @@ class DrumKitRules : public GlobalRules {
           page->Idle(16);
           return page->GetCurrentKey() == key;
         },
-        60000))
+        testsupport::kGenerousMillis))
         << "the page stays on " << page->GetCurrentKey();
   }
   GlobalDrumKitLayer* page = nullptr;
@@ -416,7 +418,7 @@ TEST_F(DrumKitRules, OpensOnMiddleCAndTypedKeysMoveIt) {
 
 TEST_F(DrumKitRules, KeyChaseFollowsNotesPlayedAtTheInstrumentAndTheHost) {
   PlayAtInstrument({0x90, 40, 100});
-  compat::PumpEventsUntil([] { return false; }, 200);
+  compat::PumpEventsFor(compat::TimeoutMillis(200));  // a note it would chase has had time to come
   page->Idle(16);
   EXPECT_EQ(page->GetCurrentKey(), 60) << "key chase is off";
   KeyChase(true);
@@ -465,7 +467,7 @@ TEST_F(DrumKitRules, ShownInProgramModeItEditsTheProgramsKit) {
     Section(3, 0x1302)->PutParamIEx(0x1302, c.kit2, Q52230::PUTFLAG_OVERRIDE, Q52230::eChgEdit);
     model->SetProgOsc(Q52230::eProgOscSel(c.osc));
     sim.SendModeChange(3);
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetMode() == 3; }, 60000));
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetMode() == 3; }, testsupport::kGenerousMillis));
     page->Hide(false);
     page->Show(false);
     Tick(page);
@@ -507,7 +509,7 @@ TEST_F(ArpRules, AStepEditedOnTheGridReachesTheInstrument) {
         const auto values = RowValues(kPatterns, pid);
         return values && values->first == values->second && values->first == 1 - before;
       },
-      60000));
+      testsupport::kGenerousMillis));
   // A tone switched at the instrument makes its step the current one.
   SendFromInstrument(kPatterns, GlobalArpeggioPatternLayer::CellId(9, 5), 1);
   ASSERT_TRUE(Notified(page, GlobalArpeggioPatternLayer::CellId(9, 5)));

@@ -18,6 +18,7 @@
 #include "framework/LumMenu.h"
 #include "tests/layers/ControlDrive.h"
 #include "tests/layers/GlobalPageFixture.h"
+#include "tests/support/Wait.h"
 
 using namespace pagetest;
 
@@ -66,7 +67,7 @@ class GlobalPageSweep : public GlobalPageTest {
               const auto values = RowValues(mode, pid);
               return values && values->first == values->second;
             },
-            60000))
+            testsupport::kGenerousMillis))
             << "the instrument holds what the model's image holds";
       }
       // The setup section reports a change of most of its switches as a reinitialisation.
@@ -84,7 +85,8 @@ class GlobalPageSweep : public GlobalPageTest {
       const int other = written > d.minValue ? written - 1 : written + 1;
       if (mode == kSetup) info.section->PutParamI(pid, other);
       else SendFromInstrument(mode, pid, RawOf(info.section, pid, other));
-      ASSERT_TRUE(compat::PumpEventsUntil([&] { return info.section->GetParamI(pid) == other; }, 60000));
+      ASSERT_TRUE(
+          compat::PumpEventsUntil([&] { return info.section->GetParamI(pid) == other; }, testsupport::kGenerousMillis));
       // A dump from the instrument reinitialises the whole section.
       ASSERT_TRUE(mode == kSetup || mode == kGlobal ? Notified(layer) : Notified(layer, pid));
       EXPECT_NE(c->GetIntValue(), ShownValue(c, other)) << "nothing moves inside the notification";
@@ -131,7 +133,7 @@ TEST_P(EveryGlobalPage, BothWays) {
           const auto values = RowValues(kGlobal, pid);
           return values && values->first == values->second;
         },
-        60000));
+        testsupport::kGenerousMillis));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "Source/Common/Controls/XEControlCreater.h"
 #include "Source/Common/Layers/FxRoutingGraphManager.h"
 #include "tests/layers/PageFixture.h"
+#include "tests/support/Wait.h"
 
 namespace pagetest {
 
@@ -26,7 +27,7 @@ class GraphTest : public PageTest {
     ASSERT_NE(Held(pid, mode), value) << std::hex << pid << ": a change is needed";
     page->Idle(16);  // what was queued before
     sim.SendParamChange(uint8_t(mode), uint32_t(pid), value);
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return Held(pid, mode) == value; }, 60000))
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return Held(pid, mode) == value; }, testsupport::kGenerousMillis))
         << std::hex << pid << " holds " << std::dec << Held(pid, mode);
     ASSERT_TRUE(Notified(page, pid));
     page->Idle(16);

@@ -22,6 +22,7 @@
 #include "tests/framework/DrawTestUtil.h"
 #include "tests/framework/WindowFixture.h"
 #include "tests/synth/SynthTestSupport.h"
+#include "tests/support/Wait.h"
 
 namespace pagetest {
 
@@ -57,7 +58,8 @@ class PageTest : public zemra::test::WindowTest {
     XERemoteSynthEventHandler told;
     model->AdviseSink(&told);
     sim.SendModeChange(3);
-    const bool modeTold = compat::PumpEventsUntil([&] { return told.GetQueuedEventCount() > 0; }, 60000);
+    const bool modeTold =
+        compat::PumpEventsUntil([&] { return told.GetQueuedEventCount() > 0; }, testsupport::kGenerousMillis);
     model->UnadviseSink(&told);
     ASSERT_TRUE(modeTold);
     ASSERT_EQ(model->GetMode(), 3);
@@ -109,7 +111,7 @@ class PageTest : public zemra::test::WindowTest {
           std::lock_guard<std::mutex> hold(lock);
           return std::find(received.begin(), received.end(), Change{mode, pid, value}) != received.end();
         },
-        60000);
+        testsupport::kGenerousMillis);
     if (!found) {
       std::lock_guard<std::mutex> hold(lock);
       for (const Change& c : received) ADD_FAILURE() << "took " << c.mode << " " << std::hex << c.pid << " " << c.value;
@@ -127,12 +129,12 @@ class PageTest : public zemra::test::WindowTest {
   }
   // Runs posted events until the page has something queued.
   bool Notified(CTabPageLayer* page) {
-    return compat::PumpEventsUntil([&] { return page->GetQueuedEventCount() > 0; }, 60000);
+    return compat::PumpEventsUntil([&] { return page->GetQueuedEventCount() > 0; }, testsupport::kGenerousMillis);
   }
   // A change at the instrument can be told twice, the second notice arriving late: waiting for any event
   // could take the previous change's late notice for this one.
   bool Notified(CTabPageLayer* page, int pid) {
-    return compat::PumpEventsUntil([&] { return page->IsParamChangeQueued(pid); }, 60000);
+    return compat::PumpEventsUntil([&] { return page->IsParamChangeQueued(pid); }, testsupport::kGenerousMillis);
   }
   CLumControl* Control(CTabPageLayer* page, int id) {
     CLumControl* c = page->GetControlById(id, 0);

@@ -15,6 +15,7 @@
 #include "framework/CLumCtrlCharEditText.h"
 #include "framework/CLumCtrlSwitch.h"
 #include "tests/layers/GraphManagerFixture.h"
+#include "tests/support/Wait.h"
 
 namespace pagetest {
 
@@ -121,7 +122,7 @@ class PageSweepTest : public GraphTest {
       // Bus selectors travel in the instrument's own codes: their byte is what counts.
       const bool bus = d.flags & (Q52230::PFLAG_FXBUS1 | Q52230::PFLAG_FXBUS2 | Q52230::PFLAG_FXBUS3);
       if (bus) {
-        EXPECT_TRUE(compat::PumpEventsUntil([&] { return TookAny(mode, pid); }, 60000));
+        EXPECT_TRUE(compat::PumpEventsUntil([&] { return TookAny(mode, pid); }, testsupport::kGenerousMillis));
         EXPECT_TRUE(Notified(page, pid));
         page->Idle(16);
         continue;  // its codes are the link's to translate, tested with the model
@@ -134,7 +135,7 @@ class PageSweepTest : public GraphTest {
             const auto [instrument, image] = Bytes(pid, mode);
             return (instrument & mask) == (image & mask);
           },
-          60000))
+          testsupport::kGenerousMillis))
           << "the instrument's byte holds what the model's image holds";
       EXPECT_TRUE(Notified(page, pid));
       page->Idle(16);
@@ -145,7 +146,8 @@ class PageSweepTest : public GraphTest {
 
       const int fromInstrument = written > d.minValue ? written - 1 : written + 1;
       sim.SendParamChange(uint8_t(mode), uint32_t(pid), fromInstrument);
-      EXPECT_TRUE(compat::PumpEventsUntil([&] { return info.section->GetParamI(pid) == fromInstrument; }, 60000));
+      EXPECT_TRUE(compat::PumpEventsUntil([&] { return info.section->GetParamI(pid) == fromInstrument; },
+                                          testsupport::kGenerousMillis));
       EXPECT_TRUE(Notified(page, pid));
       const int shown = c->GetIntValue();
       page->Idle(16);

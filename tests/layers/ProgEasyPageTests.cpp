@@ -21,6 +21,7 @@
 #include "highlevel/HighLevelIds.h"
 #include "model/HighLevelParamSection.h"
 #include "tests/layers/ProgPageFixture.h"
+#include "tests/support/Wait.h"
 
 using namespace pagetest;
 namespace id = Q52230::hlid;
@@ -85,7 +86,7 @@ class EasyPageTest : public ProgPageTest {
     return true;
   }
   void ExpectTheInstrumentAgrees() {
-    EXPECT_TRUE(compat::PumpEventsUntil([&] { return InstrumentAgrees(); }, 60000));
+    EXPECT_TRUE(compat::PumpEventsUntil([&] { return InstrumentAgrees(); }, testsupport::kGenerousMillis));
   }
   // A press, a move to the far side of the slider's value and a release, through the window.
   void Drag(CTabPageLayer* page, CLumCtrlHorizontalSlider* slider) {
@@ -209,7 +210,7 @@ TEST_F(EasyPageTest, TheInstrumentsOscillatorModeShowsOnTheEasyEditPage) {
   ASSERT_NE(mode, nullptr);
   const int next = Value(3, 0) == 1 ? 0 : 1;
   sim.SendParamChange(3, 0, next);
-  ASSERT_TRUE(compat::PumpEventsUntil([&] { return Value(3, 0) == next; }, 60000));
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return Value(3, 0) == next; }, testsupport::kGenerousMillis));
   ASSERT_TRUE(Notified(page, 0));
   page->Idle(16);
   EXPECT_STREQ(static_cast<const char*>(mode->GetPtrValue()), next == 1 ? "Double" : "Single");

@@ -12,6 +12,7 @@
 #include "Source/Common/Layers/ProgMasterFXLayer.h"
 #include "tests/layers/PageDoubles.h"
 #include "tests/layers/PageSweep.h"
+#include "tests/support/Wait.h"
 
 using namespace pagetest;
 
@@ -118,7 +119,8 @@ TEST_F(FilterEffectPageRules, KeyTrackKeysStayInOrder) {
       Edit(pid)->PutParamIEx(pid, value, 0, Q52230::eChgEdit);
     Track(c.changed);
     sim.SendParamChange(3, uint32_t(c.changed), c.value);
-    EXPECT_TRUE(compat::PumpEventsUntil([&] { return Edit(c.changed)->GetParamI(c.changed) == c.expected; }, 60000))
+    EXPECT_TRUE(compat::PumpEventsUntil([&] { return Edit(c.changed)->GetParamI(c.changed) == c.expected; },
+                                        testsupport::kGenerousMillis))
         << "holds " << Edit(c.changed)->GetParamI(c.changed);
     if (c.value != c.expected) {
       EXPECT_TRUE(Received(3, c.changed, c.expected)) << "the ordered key goes back to the instrument";

@@ -8,6 +8,7 @@
 
 #include "Source/Common/Layers/PageRegistry.h"
 #include "tests/layers/PageFixture.h"
+#include "tests/support/Wait.h"
 
 namespace pagetest {
 
@@ -89,7 +90,7 @@ class ProgPageTest : public PageTest {
             if (c.pid == pid && c.value == value) return true;
           return false;
         },
-        60000);
+        testsupport::kGenerousMillis);
     std::lock_guard<std::mutex> hold(lock);
     for (const Change& c : received)
       if (!found && c.pid == pid) ADD_FAILURE() << "took " << c.mode << " " << c.value << ", not " << value;

@@ -8,6 +8,7 @@
 #include "Source/Common/Controls/Q95ZoneSlopeBar.h"
 #include "Source/Common/Layers/MainPages.h"
 #include "tests/layers/ProgPageFixture.h"
+#include "tests/support/Wait.h"
 
 using namespace pagetest;
 
@@ -52,7 +53,7 @@ TEST_F(ProgPageRules, AClickOnTheOverviewAsksTheMainWindowInProgramPlayOnly) {
   page->OnLumMouseLButtonDown(nullptr, 12, 8, 0);
   EXPECT_TRUE(main.asked.empty()) << "in program edit a click does nothing";
   sim.SendModeChange(2);
-  ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetMode() == 2; }, 60000));
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetMode() == 2; }, testsupport::kGenerousMillis));
   page->OnLumMouseLButtonDown(nullptr, 12, 8, 0);     // inside the OSC Mode box
   page->OnLumMouseLButtonDown(nullptr, 570 + 104, 67 + 58, 0);  // the bottom-right corner of LFO (OSC2)
   page->OnLumMouseLButtonDown(nullptr, 81, 100, 0);  // on a separator line only
@@ -74,7 +75,7 @@ TEST_F(ProgPageRules, OscillatorTwoIsAvailableOnlyInTheDoubleModes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "oscillator mode " << c.mode);
     sim.SendParamChange(3, 0, c.mode);
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return Value(3, 0) == c.mode; }, 60000));
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return Value(3, 0) == c.mode; }, testsupport::kGenerousMillis));
     for (CTabPageLayer* p : {static_cast<CTabPageLayer*>(amp), static_cast<CTabPageLayer*>(basic),
                              static_cast<CTabPageLayer*>(play)})
       Tick(p);
@@ -101,7 +102,7 @@ TEST_F(ProgPageRules, FilterBFollowsTheRouting) {
       SCOPED_TRACE(testing::Message() << "oscillator " << osc + 1 << " routing " << c.routing);
       const int pid = 0x700 + osc * 0x1000;
       sim.SendParamChange(3, uint32_t(pid), c.routing);
-      ASSERT_TRUE(compat::PumpEventsUntil([&] { return Value(3, pid) == c.routing; }, 60000));
+      ASSERT_TRUE(compat::PumpEventsUntil([&] { return Value(3, pid) == c.routing; }, testsupport::kGenerousMillis));
       Tick(play);
       EXPECT_EQ(play->GetControlById(ProgPlayLayer::kFilterBGraphId + 15 * osc, 0)->IsEnabled(), c.filterB);
       EXPECT_EQ(play->GetControlById(0x900 + osc * 0x1000, 0)->IsVisible(), c.filterB);
@@ -117,7 +118,7 @@ TEST_F(ProgPageRules, TheOverviewFollowsAnEditMadeElsewhere) {
   ASSERT_NE(graph, nullptr);
   const int level = Value(3, 0x102) == 50 ? 40 : 50;
   sim.SendParamChange(3, 0x102, Raw(3, 0x102, level));
-  ASSERT_TRUE(compat::PumpEventsUntil([&] { return Value(3, 0x102) == level; }, 60000));
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return Value(3, 0x102) == level; }, testsupport::kGenerousMillis));
   Tick(play);
   tagEnvelopeValue v{};
   ASSERT_TRUE(graph->GetEnvelopeValue(&v, 1));
@@ -140,7 +141,7 @@ TEST_F(ProgPageRules, TheDrumTrackZoneFollowsTheTriggerMode) {
   ASSERT_NE(basic, nullptr);
   for (int mode : {0, 1, 0}) {
     sim.SendParamChange(2, ProgBasicLayer::kDrumTrackTriggerMode, mode);
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return Value(2, 0xB02) == mode; }, 60000));
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return Value(2, 0xB02) == mode; }, testsupport::kGenerousMillis));
     Tick(basic);
     EXPECT_EQ(basic->GetZoneBar(4)->IsEnabled(), mode != 0) << "trigger mode " << mode;
   }

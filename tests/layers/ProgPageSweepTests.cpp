@@ -16,6 +16,7 @@
 #include "framework/LumMenu.h"
 #include "tests/layers/ControlDrive.h"
 #include "tests/layers/ProgPageFixture.h"
+#include "tests/support/Wait.h"
 
 using namespace pagetest;
 
@@ -74,7 +75,8 @@ class ProgPageSweep : public ProgPageTest {
       ASSERT_TRUE(info.section->GetParamDesc(pid, &d));
       const int fromInstrument = written > d.minValue ? written - 1 : written + 1;
       sim.SendParamChange(uint8_t(mode), uint32_t(pid), Raw(mode, pid, fromInstrument));
-      ASSERT_TRUE(compat::PumpEventsUntil([&] { return Value(mode, pid) == fromInstrument; }, 60000));
+      ASSERT_TRUE(
+          compat::PumpEventsUntil([&] { return Value(mode, pid) == fromInstrument; }, testsupport::kGenerousMillis));
       ASSERT_TRUE(Notified(layer, pid));
       EXPECT_NE(c->GetIntValue(), ShownValue(c, fromInstrument)) << "nothing moves inside the notification";
       layer->Idle(16);

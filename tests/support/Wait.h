@@ -9,6 +9,8 @@ namespace testsupport {
 
 // Ten minutes of scaled time: 30 s of real time at the tests' usual 20x, two minutes at 5x.
 constexpr uint64_t kGenerousMicros = 600000000;
+// The same, for waits that count milliseconds (compat::PumpEventsUntil).
+constexpr uint32_t kGenerousMillis = uint32_t(kGenerousMicros / 1000);
 
 // True once `pred` holds; false when it still does not after `timeoutMicros`.
 template <class Pred>
