@@ -33,7 +33,8 @@ namespace zemra::sim {
 
 // What the instrument does to the program edit buffer's tone adjust when a program becomes current: a switch
 // slot's switch goes on for a Min # or Max # assign and off otherwise (a two-state assign takes its reset value
-// as switch and value), a knob slot takes its assign's reset value; a slot without an assign stays.
+// as switch and value), a knob slot takes its assign's reset value, which an absolute assign also puts in its
+// target; a slot without an assign stays.
 void ResetToneAdjust(uint8_t* program);
 
 // Recomputes the "time over" indicators of an effect slot's parameter block (`room` bytes from `data` on) of

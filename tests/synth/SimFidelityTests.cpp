@@ -152,8 +152,8 @@ class SimFidelityReceived : public SimFidelity {
 };
 
 TEST_F(SimFidelityReceived, AfterAProgramChangeBothEditBuffersAgree) {
-  for (uint8_t bank : {0, 1, 3, 5}) {
-    for (uint8_t n : {0, 1, 2, 3, 5, 9, 17, 40, 77, 127}) {
+  for (uint8_t bank = 0; bank < NUM_PROGBANKS; ++bank) {
+    for (uint8_t n = 0; n < 128; n += bank == 0 ? 1 : 9) {
       SCOPED_TRACE(std::to_string(bank) + ":" + std::to_string(n));
       model->PutCurSound(SSoundIndex{bank, n});
       ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.Read(OFS_CURSTATE, 2) == Bytes({bank, n}); }, 10000));
