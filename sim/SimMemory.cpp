@@ -39,8 +39,9 @@ constexpr uint32_t kRomMonoSamples = 541, kRomStereoSamples = 3;
 bool DrumProgram(const CHUNK_PROG& p) { return (p.b[kCategory] & 0x1F) == kDrumCategory; }
 
 // The varied records are made to hold together as the instrument's own would: a drum track plays a drum
-// program, only a sample with extra start points starts anywhere but at its beginning, and the tempo delays'
-// "time over" indicators say what their settings give.
+// program, an oscillator plays from the built-in banks (no option bank is loaded at first), only a sample with
+// extra start points starts anywhere but at its beginning, and the tempo delays' "time over" indicators say
+// what their settings give.
 void MakeConsistent(SimMemory& m) {
   CHUNK_REMOTESYNTH& image = m.image;
   auto program = [&](unsigned bank, unsigned n) -> CHUNK_PROG& {
@@ -65,14 +66,15 @@ void MakeConsistent(SimMemory& m) {
         p[kDrumTrackNumber] = uint8_t(drumNumber);
       }
       UpdateTimeOverOfSound(p, 2);
-      if ((p[kOscillators] & 7) >= 2) continue;  // drum kits have no start points
+      const bool drums = (p[kOscillators] & 7) >= 2;  // drum kits have no start points
       for (size_t osc : {168u, 608u}) {
         for (size_t z = 0; z < 8; ++z) {
           uint8_t* zone = p + kOscillators + osc + 8 * z;
+          if (zone[1] > 3) zone[1] = 0;
+          if (drums) continue;
           const unsigned sample = unsigned(zone[2] | (zone[3] & 0x3F) << 8);
           int starts = 1;
-          // A bank the instrument does not hold (no option bank at first) reads as the built-in mono bank.
-          if (zone[1] == 0 || zone[1] > 3) starts = sample < kRomMonoSamples ? aoMultiSampleInfo[sample].secondStart : 0;
+          if (zone[1] == 0) starts = sample < kRomMonoSamples ? aoMultiSampleInfo[sample].secondStart : 0;
           if (zone[1] == 1) starts = sample < kRomStereoSamples ? SAMPLENAMES_MS_Q52230_STEREO[sample].secondStart : 0;
           if (starts == 0) zone[5] &= 0xF0;
         }

@@ -129,42 +129,43 @@ Part Within(const TABLEDESC& table, uint8_t* record, size_t size, size_t at, int
   return {&table, record + at, size - at, pid};
 }
 
+// Timbre (track) t's part of a combination or multi: its 112 bytes, or the tone-adjust block among them, whose
+// ids start at `first` + 0x100 t.
+Part Timbre(const TABLEDESC& table, uint8_t* record, size_t size, int32_t id, int32_t first, size_t within = 0) {
+  const int32_t group = id & 0xFF00;
+  return Within(table, record, size, kTimbres + kTimbreSize * size_t((group - first) >> 8) + within, id - group);
+}
+
+// An effect slot's parameter, or one of the sound's own table.
+Part SlotOrOwn(uint8_t mode, const TABLEDESC& own, uint8_t* record, size_t size, int32_t id) {
+  for (const Slot& slot : SlotsOf(mode))
+    if ((id & 0xFF00) == slot.base) return EffectSlot(slot, own, record, size, id);
+  return Within(own, record, size, 0, id);
+}
+
 Part ProgramPart(uint8_t mode, uint8_t* record, int32_t id) {
   if (mode == 3) return Within(TABLEDESC_PROGEDITPCM, record, SIZE_PROG, kProgOscillators, id);
-  for (const Slot& slot : SlotsOf(2))
-    if ((id & 0xFF00) == slot.base) return EffectSlot(slot, TABLEDESC_PROGPLAY, record, SIZE_PROG, id);
-  return Within(TABLEDESC_PROGPLAY, record, SIZE_PROG, 0, id);  // tone adjust (0x01xx) included
+  return SlotOrOwn(2, TABLEDESC_PROGPLAY, record, SIZE_PROG, id);  // tone adjust (0x01xx) included
 }
 
 Part CombiPart(uint8_t mode, uint8_t* record, int32_t id) {
   const int32_t group = id & 0xFF00;
   const bool play = mode == 0;
-  if (group >= 0x0C00 && group <= 0x1B00) {
-    const int32_t t = (group - 0x0C00) >> 8;
-    return Within(play ? TABLEDESC_COMBIPLAYTRK : TABLEDESC_COMBIEDITTRK, record, SIZE_COMBI,
-                  kTimbres + kTimbreSize * size_t(t), id - group);
-  }
+  if (group >= 0x0C00 && group <= 0x1B00)
+    return Timbre(play ? TABLEDESC_COMBIPLAYTRK : TABLEDESC_COMBIEDITTRK, record, SIZE_COMBI, id, 0x0C00);
   if (!play) return Within(TABLEDESC_COMBIEDIT, record, SIZE_COMBI, 0, id);
   if (group >= 0x1C00 && group <= 0x2B00)
-    return Within(TABLEDESC_COMBITRKTADJ, record, SIZE_COMBI,
-                  kTimbres + kTimbreSize * size_t((group - 0x1C00) >> 8) + kTimbreToneAdjust, id - group);
-  for (const Slot& slot : SlotsOf(0))
-    if (group == slot.base) return EffectSlot(slot, TABLEDESC_COMBIPLAY, record, SIZE_COMBI, id);
-  return Within(TABLEDESC_COMBIPLAY, record, SIZE_COMBI, 0, id);
+    return Timbre(TABLEDESC_COMBITRKTADJ, record, SIZE_COMBI, id, 0x1C00, kTimbreToneAdjust);
+  return SlotOrOwn(0, TABLEDESC_COMBIPLAY, record, SIZE_COMBI, id);
 }
 
 Part MultiPart(uint8_t* record, int32_t id) {
   const int32_t group = id & 0xFF00;
-  if (group >= 0x0B00 && group <= 0x1A00)
-    return Within(TABLEDESC_MULTITRK, record, SIZE_SEQTIMBRE, kTimbres + kTimbreSize * size_t((group - 0x0B00) >> 8),
-                  id - group);
+  if (group >= 0x0B00 && group <= 0x1A00) return Timbre(TABLEDESC_MULTITRK, record, SIZE_SEQTIMBRE, id, 0x0B00);
   if (group >= 0x1B00 && group <= 0x2A00) return {};  // a track's extension byte is not kept in the multi
   if (group >= 0x2B00 && group <= 0x3A00)
-    return Within(TABLEDESC_COMBITRKTADJ, record, SIZE_SEQTIMBRE,
-                  kTimbres + kTimbreSize * size_t((group - 0x2B00) >> 8) + kTimbreToneAdjust, id - group);
-  for (const Slot& slot : SlotsOf(4))
-    if (group == slot.base) return EffectSlot(slot, TABLEDESC_MULTI, record, SIZE_SEQTIMBRE, id);
-  return Within(TABLEDESC_MULTI, record, SIZE_SEQTIMBRE, 0, id);
+    return Timbre(TABLEDESC_COMBITRKTADJ, record, SIZE_SEQTIMBRE, id, 0x2B00, kTimbreToneAdjust);
+  return SlotOrOwn(4, TABLEDESC_MULTI, record, SIZE_SEQTIMBRE, id);
 }
 
 // An insert effect's chain target travels counted from its own first choice (the next slot but one).
@@ -194,6 +195,11 @@ void AfterEffectChange(uint8_t* record, size_t size, uint8_t mode, int32_t id) {
 void UpdateTimeOverOfSound(uint8_t* record, uint8_t mode) {
   const size_t size = mode == 2 ? SIZE_PROG : mode == 0 ? SIZE_COMBI : SIZE_SEQTIMBRE;
   for (const Slot& slot : SlotsOf(mode)) AfterEffectChange(record, size, mode, slot.base);
+}
+
+int ToneAdjustAssign(uint8_t code) {
+  const int folded = (code & 0x80) ? (code & 0x7F) + 20 : code;
+  return folded <= 34 ? folded : folded - 13;
 }
 
 int SoundTempo(const uint8_t* record) { return record[kTempo] | record[kTempo + 1] << 8; }

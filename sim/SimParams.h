@@ -27,9 +27,8 @@ int32_t ReadRaw(const uint8_t* record, size_t size, const Q52230::PARAMDESC& row
 // `size` bytes; false when the row has no numeric field or the field lies outside them.
 bool PutField(uint8_t* record, size_t size, const Q52230::PARAMDESC& row, int32_t value);
 
-}  // namespace zemra::sim
-
-namespace zemra::sim {
+// A tone-adjust assign from the code its byte holds.
+int ToneAdjustAssign(uint8_t code);
 
 // What the instrument does to the program edit buffer's tone adjust when a program becomes current: a switch
 // slot's switch goes on for a Min # or Max # assign and off otherwise (a two-state assign takes its reset value

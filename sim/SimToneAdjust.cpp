@@ -29,11 +29,6 @@ constexpr Absolute kAbsolute[] = {
     {74, 0x1812, -99, 99},  {55, 0x0912, -99, 99},  {75, 0x1912, -99, 99},  {56, 0x0616, -115, 115},
     {76, 0x1616, -115, 115}, {57, 0x0618, -115, 115}, {77, 0x1618, -115, 115}};
 
-int Assign(uint8_t code) {
-  const int folded = (code & 0x80) ? (code & 0x7F) + 20 : code;
-  return folded <= 34 ? folded : folded - 13;
-}
-
 int16_t Value(const uint8_t* at) { return int16_t(at[0] | at[1] << 8); }
 void PutValue(uint8_t* at, int v) {
   at[0] = uint8_t(v);
@@ -44,7 +39,7 @@ class Slots {
  public:
   explicit Slots(uint8_t* program) : p(program) {}
   uint8_t* At(int i) const { return p + (i < 8 ? kSwitchSlots + 4 * i : kKnobSlots + 4 * (i - 8)); }
-  int AssignOf(int i) const { return Assign(At(i)[0]); }
+  int AssignOf(int i) const { return ToneAdjustAssign(At(i)[0]); }
   // A slot's value counts when it is a knob's or a switched-on switch's.
   bool ValueOf(int assign, int* v) const {
     for (int i = 0; i < 16; ++i) {
@@ -70,6 +65,15 @@ class Slots {
       case 2: return 41;
       case 3: return 8;
       default: return 999;
+    }
+  }
+  // An absolute assign's value replaces its target in the program.
+  void Apply(int assign, int value) const {
+    for (const Absolute& a : kAbsolute) {
+      const PARAMDESC* row = a.assign == assign ? FindRow(TABLEDESC_PROGEDITPCM, a.id) : nullptr;
+      if (row)
+        PutField(p + kOscillators, SIZE_PROG - kOscillators, *row,
+                 std::clamp(value, row->minValue, std::max(row->minValue, row->maxValue)));
     }
   }
   int ResetValue(int assign) const {
@@ -102,6 +106,7 @@ void ResetToneAdjust(uint8_t* program) {
     uint8_t* slot = slots.At(i);
     if (i >= 8) {
       PutValue(slot + 2, r);
+      slots.Apply(assign, r);
     } else if (assign == 31 || assign == 36) {
       slot[1] = uint8_t(r & 1);
       PutValue(slot + 2, r);
