@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "compat/Clock.h"
+#include "sim/SimParams.h"
 
 namespace zemra::sim {
 namespace {
@@ -260,6 +261,7 @@ void SimInstrument::ProgramChange(uint8_t number) {
     image.curState.b[1] = number;
     const CHUNK_PROG& source = bank < 6 ? image.prog[bank][number] : memory->presets.prog[bank - 6][number];
     std::memcpy(&image.progEdit, &source, sizeof(image.progEdit));
+    ResetToneAdjust(image.progEdit.b);
   }
 }
 

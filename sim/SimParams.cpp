@@ -3,10 +3,12 @@
 // instrument stays a check on the editor's accessors and sections rather than a copy of them.
 #include "sim/SimParams.h"
 
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <unordered_map>
 
+#include "model/InitChunks.h"
 #include "model/Tables.h"
 
 namespace zemra::sim {
@@ -20,7 +22,8 @@ constexpr uint32_t kOwnBuffers = PFLAG_OWNBUFFER | PFLAG_OWNBUFFER2;  // a value
 // block at +48; the program's oscillator part from byte 836.
 constexpr size_t kTimbres = 836, kTimbreSize = 112, kTimbreToneAdjust = 48, kProgOscillators = 836;
 constexpr int kNumEffectTypes = 194;
-constexpr uint32_t kArpeggiatorChoice = 0x16;  // the pattern parameter that picks arpeggiator A or B
+constexpr uint32_t kArpeggiatorChoice = 0x16;
+constexpr size_t kTempo = 792, kEffectBlockSize = 64;  // the pattern parameter that picks arpeggiator A or B
 
 // Effect slots of a sound: id base of its parameters, their bytes in the record, the id of its type.
 struct Slot {
@@ -37,6 +40,11 @@ constexpr Slot kCombiSlots[] = {{0x2D00, 24, 0x2C00},  {0x2E00, 100, 0x2C01}, {0
 constexpr Slot kMultiSlots[] = {{0x6600, 24, 0x6500},  {0x6700, 100, 0x6501}, {0x6800, 176, 0x6502},
                                 {0x6900, 252, 0x6503}, {0x6A00, 328, 0x6504}, {0x6C00, 404, 0x6B00},
                                 {0x6D00, 472, 0x6B01}, {0x6F00, 544, 0x6E00}};
+
+// The slots of a program (mode 2), combination (0) or multi (4).
+const Slot (&SlotsOf(uint8_t mode))[8] {
+  return mode == 2 ? kProgramSlots : mode == 0 ? kCombiSlots : kMultiSlots;
+}
 
 // The global arpeggiator ids and the ids they stand for in the current sound: program, combination
 // arpeggiator A and B, multi arpeggiator A and B.
@@ -102,16 +110,6 @@ const std::unordered_map<int32_t, const PARAMDESC*>& RowsById(const TABLEDESC& t
   return it->second;
 }
 
-int32_t ReadField(const uint8_t* record, size_t size, const PARAMDESC& row) {
-  bool big = false;
-  const size_t n = FieldBytes(row.atype, &big);
-  if (!n || row.offset + n > size) return 0;
-  uint32_t word = 0;
-  for (size_t i = 0; i < n; ++i) word |= uint32_t(record[row.offset + (big ? n - 1 - i : i)]) << (8 * i);
-  const uint32_t width = row.lastBit - row.firstBit + 1;
-  return int32_t((word >> row.firstBit) & (width >= 32 ? ~0u : (1u << width) - 1));
-}
-
 // A parameter of one of a sound's parts: its table, where the part starts and how much of the record follows.
 struct Part {
   const TABLEDESC* table = nullptr;
@@ -122,7 +120,7 @@ struct Part {
 
 Part EffectSlot(const Slot& slot, const TABLEDESC& sound, uint8_t* record, size_t size, int32_t id) {
   const PARAMDESC* typeRow = FindRow(sound, slot.typeId);
-  const int32_t type = typeRow ? ReadField(record, size, *typeRow) : -1;
+  const int32_t type = typeRow ? ReadRaw(record, size, *typeRow) : -1;
   if (type < 0 || type >= kNumEffectTypes) return {};
   return {&TABLEARRAY_FX[type], record + slot.at, size - slot.at, id - slot.base};
 }
@@ -131,42 +129,43 @@ Part Within(const TABLEDESC& table, uint8_t* record, size_t size, size_t at, int
   return {&table, record + at, size - at, pid};
 }
 
+// Timbre (track) t's part of a combination or multi: its 112 bytes, or the tone-adjust block among them, whose
+// ids start at `first` + 0x100 t.
+Part Timbre(const TABLEDESC& table, uint8_t* record, size_t size, int32_t id, int32_t first, size_t within = 0) {
+  const int32_t group = id & 0xFF00;
+  return Within(table, record, size, kTimbres + kTimbreSize * size_t((group - first) >> 8) + within, id - group);
+}
+
+// An effect slot's parameter, or one of the sound's own table.
+Part SlotOrOwn(uint8_t mode, const TABLEDESC& own, uint8_t* record, size_t size, int32_t id) {
+  for (const Slot& slot : SlotsOf(mode))
+    if ((id & 0xFF00) == slot.base) return EffectSlot(slot, own, record, size, id);
+  return Within(own, record, size, 0, id);
+}
+
 Part ProgramPart(uint8_t mode, uint8_t* record, int32_t id) {
   if (mode == 3) return Within(TABLEDESC_PROGEDITPCM, record, SIZE_PROG, kProgOscillators, id);
-  for (const Slot& slot : kProgramSlots)
-    if ((id & 0xFF00) == slot.base) return EffectSlot(slot, TABLEDESC_PROGPLAY, record, SIZE_PROG, id);
-  return Within(TABLEDESC_PROGPLAY, record, SIZE_PROG, 0, id);  // tone adjust (0x01xx) included
+  return SlotOrOwn(2, TABLEDESC_PROGPLAY, record, SIZE_PROG, id);  // tone adjust (0x01xx) included
 }
 
 Part CombiPart(uint8_t mode, uint8_t* record, int32_t id) {
   const int32_t group = id & 0xFF00;
   const bool play = mode == 0;
-  if (group >= 0x0C00 && group <= 0x1B00) {
-    const int32_t t = (group - 0x0C00) >> 8;
-    return Within(play ? TABLEDESC_COMBIPLAYTRK : TABLEDESC_COMBIEDITTRK, record, SIZE_COMBI,
-                  kTimbres + kTimbreSize * size_t(t), id - group);
-  }
+  if (group >= 0x0C00 && group <= 0x1B00)
+    return Timbre(play ? TABLEDESC_COMBIPLAYTRK : TABLEDESC_COMBIEDITTRK, record, SIZE_COMBI, id, 0x0C00);
   if (!play) return Within(TABLEDESC_COMBIEDIT, record, SIZE_COMBI, 0, id);
   if (group >= 0x1C00 && group <= 0x2B00)
-    return Within(TABLEDESC_COMBITRKTADJ, record, SIZE_COMBI,
-                  kTimbres + kTimbreSize * size_t((group - 0x1C00) >> 8) + kTimbreToneAdjust, id - group);
-  for (const Slot& slot : kCombiSlots)
-    if (group == slot.base) return EffectSlot(slot, TABLEDESC_COMBIPLAY, record, SIZE_COMBI, id);
-  return Within(TABLEDESC_COMBIPLAY, record, SIZE_COMBI, 0, id);
+    return Timbre(TABLEDESC_COMBITRKTADJ, record, SIZE_COMBI, id, 0x1C00, kTimbreToneAdjust);
+  return SlotOrOwn(0, TABLEDESC_COMBIPLAY, record, SIZE_COMBI, id);
 }
 
 Part MultiPart(uint8_t* record, int32_t id) {
   const int32_t group = id & 0xFF00;
-  if (group >= 0x0B00 && group <= 0x1A00)
-    return Within(TABLEDESC_MULTITRK, record, SIZE_SEQTIMBRE, kTimbres + kTimbreSize * size_t((group - 0x0B00) >> 8),
-                  id - group);
+  if (group >= 0x0B00 && group <= 0x1A00) return Timbre(TABLEDESC_MULTITRK, record, SIZE_SEQTIMBRE, id, 0x0B00);
   if (group >= 0x1B00 && group <= 0x2A00) return {};  // a track's extension byte is not kept in the multi
   if (group >= 0x2B00 && group <= 0x3A00)
-    return Within(TABLEDESC_COMBITRKTADJ, record, SIZE_SEQTIMBRE,
-                  kTimbres + kTimbreSize * size_t((group - 0x2B00) >> 8) + kTimbreToneAdjust, id - group);
-  for (const Slot& slot : kMultiSlots)
-    if (group == slot.base) return EffectSlot(slot, TABLEDESC_MULTI, record, SIZE_SEQTIMBRE, id);
-  return Within(TABLEDESC_MULTI, record, SIZE_SEQTIMBRE, 0, id);
+    return Timbre(TABLEDESC_COMBITRKTADJ, record, SIZE_SEQTIMBRE, id, 0x2B00, kTimbreToneAdjust);
+  return SlotOrOwn(4, TABLEDESC_MULTI, record, SIZE_SEQTIMBRE, id);
 }
 
 // An insert effect's chain target travels counted from its own first choice (the next slot but one).
@@ -176,7 +175,51 @@ int32_t ChainTargetOffset(uint8_t mode, int32_t id) {
   return 2 + (id - first);
 }
 
+// A new effect type starts from its initial parameters; a tempo delay's indicators follow its settings.
+void AfterEffectChange(uint8_t* record, size_t size, uint8_t mode, int32_t id) {
+  const TABLEDESC& sound = mode == 2 ? TABLEDESC_PROGPLAY : mode == 0 ? TABLEDESC_COMBIPLAY : TABLEDESC_MULTI;
+  for (const Slot& slot : SlotsOf(mode)) {
+    const bool typeChanged = id == slot.typeId;
+    if (!typeChanged && (id & 0xFF00) != slot.base) continue;
+    const PARAMDESC* typeRow = FindRow(sound, slot.typeId);
+    const int32_t type = typeRow ? ReadRaw(record, size, *typeRow) : -1;
+    if (type < 0 || type >= kNumEffectTypes) return;
+    if (typeChanged) std::memcpy(record + slot.at, VINITCHUNK_FX + kEffectBlockSize * size_t(type), kEffectBlockSize);
+    UpdateTimeOver(record + slot.at, size - slot.at, type, SoundTempo(record));
+    return;
+  }
+}
+
 }  // namespace
+
+void UpdateTimeOverOfSound(uint8_t* record, uint8_t mode) {
+  const size_t size = mode == 2 ? SIZE_PROG : mode == 0 ? SIZE_COMBI : SIZE_SEQTIMBRE;
+  for (const Slot& slot : SlotsOf(mode)) AfterEffectChange(record, size, mode, slot.base);
+}
+
+int ToneAdjustAssign(uint8_t code) {
+  const int folded = (code & 0x80) ? (code & 0x7F) + 20 : code;
+  return folded <= 34 ? folded : folded - 13;
+}
+
+int SoundTempo(const uint8_t* record) { return record[kTempo] | record[kTempo + 1] << 8; }
+
+int32_t ReadRaw(const uint8_t* record, size_t size, const PARAMDESC& row) {
+  bool big = false;
+  const size_t n = FieldBytes(row.atype, &big);
+  if (!n || !Numeric(row) || row.offset + n > size) return 0;
+  const uint8_t* p = record + row.offset;
+  if (row.atype == ATYPE_BNKPGM) return (p[0] & 0x7F) | p[1] << 7;
+  uint32_t word = 0;
+  for (size_t i = 0; i < n; ++i) word |= uint32_t(p[big ? n - 1 - i : i]) << (8 * i);
+  const uint32_t width = row.lastBit - row.firstBit + 1;
+  if (width >= 32) return int32_t(word);
+  const uint32_t v = (word >> row.firstBit) & ((1u << width) - 1);
+  const bool isSigned = row.atype == ATYPE_SBF8 || row.atype == ATYPE_SBF16B || row.atype == ATYPE_SBF16L ||
+                        row.atype == ATYPE_SBF24L || row.atype == ATYPE_EXBANK_TADJ ||
+                        row.atype == ATYPE_SAMPLENUM_TADJ;
+  return isSigned && (v >> (width - 1)) ? int32_t(v) - int32_t(1u << width) : int32_t(v);
+}
 
 const PARAMDESC* FindRow(const TABLEDESC& table, int32_t pid) {
   const auto& rows = RowsById(table);
@@ -225,7 +268,11 @@ bool ApplyParamChange(SimMemory& memory, uint8_t mode, uint32_t id, int32_t valu
   else if (mode == 0 || mode == 1) part = CombiPart(mode, image.combiEdit.b, pid);
   else if (mode == 4) part = MultiPart(image.seqEdit.b, pid);
   const PARAMDESC* row = part.table ? FindRow(*part.table, part.pid) : nullptr;
-  return row && PutField(part.data, part.room, *row, value + ChainTargetOffset(mode, pid));
+  if (!row || !PutField(part.data, part.room, *row, value + ChainTargetOffset(mode, pid))) return false;
+  uint8_t* record = mode <= 1 ? image.combiEdit.b : mode <= 3 ? image.progEdit.b : image.seqEdit.b;
+  const size_t size = mode <= 1 ? SIZE_COMBI : mode <= 3 ? SIZE_PROG : SIZE_SEQTIMBRE;
+  if (mode != 1 && mode != 3) AfterEffectChange(record, size, mode, pid);
+  return true;
 }
 
 bool ApplyDrumKitParamChange(SimMemory& memory, uint32_t kit, uint32_t key, uint32_t parameter, int32_t value) {

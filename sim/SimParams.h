@@ -21,8 +21,27 @@ bool ApplyArpPatternParamChange(SimMemory& memory, uint32_t pattern, uint32_t st
 
 // The row of `pid` in a static table; null when there is none.
 const Q52230::PARAMDESC* FindRow(const Q52230::TABLEDESC& table, int32_t pid);
+// A field's raw value (signed kinds sign-extended); 0 when the row has no numeric field inside `size` bytes.
+int32_t ReadRaw(const uint8_t* record, size_t size, const Q52230::PARAMDESC& row);
 // Stores the value the instrument receives for a row in the field the row describes, `record` holding
 // `size` bytes; false when the row has no numeric field or the field lies outside them.
 bool PutField(uint8_t* record, size_t size, const Q52230::PARAMDESC& row, int32_t value);
+
+// A tone-adjust assign from the code its byte holds.
+int ToneAdjustAssign(uint8_t code);
+
+// What the instrument does to the program edit buffer's tone adjust when a program becomes current: a switch
+// slot's switch goes on for a Min # or Max # assign and off otherwise (a two-state assign takes its reset value
+// as switch and value), a knob slot takes its assign's reset value, which an absolute assign also puts in its
+// target; a slot without an assign stays.
+void ResetToneAdjust(uint8_t* program);
+
+// Recomputes the "time over" indicators of an effect slot's parameter block (`room` bytes from `data` on) of
+// the given type, under the sound's tempo in hundredths of a beat per minute.
+void UpdateTimeOver(uint8_t* data, size_t room, int type, int soundTempo);
+// The same for every effect slot of a program (mode 2), combination (0) or multi (4) record.
+void UpdateTimeOverOfSound(uint8_t* record, uint8_t mode);
+// The sound's tempo, bytes 792 and 793 of a program, combination or multi record.
+int SoundTempo(const uint8_t* record);
 
 }  // namespace zemra::sim

@@ -141,11 +141,6 @@ class MacroSimTest : public SimModelTest {
     ASSERT_TRUE(edit.GetParamDesc(kAmpLevelPID, &d));
     levelAt = OFS_PROG_OSC + d.offset;
     ASSERT_LT(levelAt, SIZE_PROG);
-    // The instrument keeps the level where the editor does; its plain applier knows no program layout.
-    sim.SetParamApplier([at = levelAt](zemra::sim::SimMemory& m, const SysEx::RxMessage& r) {
-      if (r.type == SysEx::RxType::kParamChange && r.mode == eModeProgEdit && r.paramId == uint32_t(kAmpLevelPID))
-        m.image.progEdit.b[at] = uint8_t(r.value);
-    });
   }
   Bytes EditorsBuffer() const {
     const uint8_t* b = model->GetRawChunkPtr()->progEdit.b;

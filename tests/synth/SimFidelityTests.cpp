@@ -8,7 +8,6 @@
 
 #include "compat/toolbox/EventLoop.h"
 #include "model/Tables.h"
-#include "sim/SimParams.h"
 #include "tests/synth/SimModelTest.h"
 
 using namespace Q52230;
@@ -16,6 +15,14 @@ using namespace Q52230;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// The offsets at which the editor's program edit buffer and the instrument's differ.
+std::string Differences(const uint8_t* editors, const Bytes& instruments) {
+  std::string out;
+  for (size_t i = 0; i < SIZE_PROG; ++i)
+    if (editors[i] != instruments.at(i)) out += " " + std::to_string(i);
+  return out;
+}
 
 constexpr size_t kTimbre = 836, kTimbreSize = 112, kOscillator1 = 836 + 168, kOscillator2 = 836 + 608;
 
@@ -131,6 +138,52 @@ TEST_F(SimFidelity, IdsTheInstrumentDoesNotKeepChangeNothing) {
     const Bytes before = sim.ImageCopy();
     Send(c.mode, c.id, 0x55);
     EXPECT_EQ(sim.FirstDifference(before.data(), before.size()), -1);
+  }
+}
+
+// After a program change the editor loads the program as stored and resets its tone adjust without sending
+// anything; the instrument does the same on its side, so both edit buffers agree byte for byte.
+class SimFidelityReceived : public SimFidelity {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim.Register());
+    ASSERT_TRUE(model->Connect(false, true));
+  }
+};
+
+TEST_F(SimFidelityReceived, AfterAProgramChangeBothEditBuffersAgree) {
+  for (uint8_t bank = 0; bank < NUM_PROGBANKS; ++bank) {
+    for (uint8_t n = 0; n < 128; n += bank == 0 ? 1 : 9) {
+      SCOPED_TRACE(std::to_string(bank) + ":" + std::to_string(n));
+      model->PutCurSound(SSoundIndex{bank, n});
+      ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.Read(OFS_CURSTATE, 2) == Bytes({bank, n}); }, 10000));
+      EXPECT_EQ(Differences(model->GetRawChunkPtr()->progEdit.b, sim.Read(OFS_PROGEDIT, SIZE_PROG)), "");
+    }
+  }
+}
+
+// Edits the editor follows up on its own side without sending more: a new effect type starts from its initial
+// parameters, and a tempo delay's "time over" indicators follow its settings.
+TEST_F(SimFidelityReceived, EffectEditsLeaveBothEditBuffersAlike) {
+  ISoundSection* play = model->GetEditBuffer(2);
+  ASSERT_NE(play, nullptr);
+  constexpr int kIfx1Type = 0x0D00, kIfx1 = 0x0E00, kStereoBpmDelay = 79;
+  const struct {
+    const char* what;
+    int id, value;
+  } edits[] = {{"IFX1 type", kIfx1Type, kStereoBpmDelay},
+               {"its BPM, slow", kIfx1 + 0, 4000},
+               {"tap 1 times", kIfx1 + 3, 32},
+               {"tap 2 times", kIfx1 + 7, 1},
+               {"its BPM, fast", kIfx1 + 0, 30000}};
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.what);
+    const uint32_t before = sim.MessagesHandled();
+    ISection* owner = nullptr;
+    ASSERT_TRUE(play->FindSectionByPID(e.id, &owner));
+    owner->PutParamI(e.id, e.value);
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, 10000));
+    EXPECT_EQ(Differences(model->GetRawChunkPtr()->progEdit.b, sim.Read(OFS_PROGEDIT, SIZE_PROG)), "");
   }
 }
 
