@@ -405,7 +405,7 @@ void AddPanelArt(std::vector<ArtImage>& table) {
   table.push_back({"Image_About", 420, 360, 1, DrawAbout, 0});
   table.push_back({"Image_Tempo_LED", 8, 8, 2, DrawLed, 0});
   table.push_back({"Image_Logo_VAEL", 64, 24, 2, DrawLogo, 0});
-  table.push_back({"TextSwitch_RTC", 36, 9, 1, DrawLabelPlate, 0});
+  table.push_back({"TextSwitch_RTC", 42, 15, 1, DrawLabelPlate, 0});  // two lines of a long name
   table.push_back({"ControllerKeyboard", kWhiteKeys * kWhiteWidth, 70, 8, DrawKeyboard, 0});
   table.push_back({"ControllerWheel", 20, 64, 128, DrawWheel, 0});
   for (int i = 0; i < int(std::size(kTabStrips)); ++i)

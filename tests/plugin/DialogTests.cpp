@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 
 #include "Source/Common/Controls/CTRZCtrlList.h"
+#include "Source/Common/Controls/CTabControl.h"
+#include "Source/Common/FontManager/FontManager.h"
 #include "Source/Common/Controls/XEStaticText.h"
 #include "Source/Common/Layers/AboutLayer.h"
 #include "Source/Common/Layers/ListBrowser.h"
@@ -17,6 +20,7 @@
 #include "Source/Common/Layers/WriteBrowser.h"
 #include "framework/CLumBmp.h"
 #include "framework/CLumCtrlListItem.h"
+#include "framework/CLumDrawContext.h"
 #include "framework/LumBundle.h"
 #include "framework/ResourceManager.h"
 #include "framework/LumWindow.h"
@@ -120,6 +124,46 @@ TEST_F(Dialogs, TheWindowsPictureShowsThePanelDimmedBesideADialog) {
       EXPECT_NEAR(dimmed, int(seen >> shift & 0xFF), 1)
           << std::hex << "panel " << under << " shown " << seen << std::dec << " at " << at.x << "," << at.y;
     }
+  }
+}
+
+// A dialog's name reads whole on its lone tab, clear of its rounded sides: the tab is widened where the name needs
+// it and drawn to its full width.
+TEST_F(Dialogs, EveryDialogsNameReadsWholeOnItsTab) {
+  const struct {
+    const char* name;
+    std::function<void()> open;
+  } cases[] = {
+      {"Copy Oscillator", [&] { menu->OpenFamilyBrowser(1001); }},
+      {"Copy Master/Total Effect", [&] { menu->OpenFamilyBrowser(1033); }},
+      {"Rename Drum Kit", [&] { menu->OpenRenameBrowser(0); }},
+      {"Write Program", [&] { menu->OpenWriteBrowser(); }},
+      {"Reset Controller MIDI Assign", [&] { menu->OpenFamilyBrowser(1068); }},
+  };
+  tagLumBmpFontInfo* font = FontManager::mInstance->GetBmpFontInfo(FontManager::FontName_HelvB11_Shadow);
+  CLumBmp* strip = ResourceManager::GetInstance()->LoadImage("Tab_BlueBrowser");
+  ASSERT_TRUE(font && strip);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open();
+    CTabControl* tab = menu->GetBrowserTab();
+    ASSERT_TRUE(tab && menu->GetModalPage());
+    ASSERT_EQ(menu->GetModalPage()->GetCaption(), c.name);
+    EXPECT_LE(LumGetBmpTextWidth(font, c.name) + 2 * CTabControl::kCaptionMargin, tab->GetTabWidth())
+        << "the name runs onto the tab's rounded sides or is cut";
+    EXPECT_GE(tab->GetTabWidth(), 154);
+    Idle(2);
+    host.Draw();
+    const std::string png = zemra::test::SaveWindowPNG(editor, "dialog-tab");
+    CLumBmp shown;
+    ASSERT_TRUE(shown.LoadPNGFromFile(png.c_str(), nullptr, 0));
+    // The tab's right end, 3 pixels in, is the strip picture's, wherever the widened tab ends.
+    const tagLumRect& r = tab->GetRect();
+    const int y = r.top + 15;
+    const uint32_t want = strip->GetPixel(strip->GetWidth() - 3 - 1, 15), seen = shown.GetPixel(r.right - 3 - 1 - 1, y);
+    EXPECT_EQ(seen, want) << std::hex << "the picture's " << want << ", shown " << seen;
+    menu->CloseModalBrowser();
+    Idle();
   }
 }
 

@@ -11,12 +11,14 @@
 
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/Layers/BackgroundLayer.h"
+#include "Source/Common/Layers/KnobPlate.h"
 #include "Source/Common/Layers/MainPages.h"
 #include "Source/Common/FontManager/FontManager.h"
 #include "framework/CLumCtrlCharEditText.h"
 #include "framework/CLumDrawContext.h"
 #include "framework/CLumCtrlTextSwitch.h"
 #include "framework/ResourceManager.h"
+#include "style/BmpFontMetrics.h"
 #include "model/RemoteSynthChunk.h"
 #include "model/XEUtils.h"
 #include "plugin/Q95VstEditor.h"
@@ -220,15 +222,39 @@ TEST_F(MainWindow, TheKnobLabelsOfEachSetFitTheirPlates) {
   rtc->PutParamI(BackgroundLayer::kRealtimeSet, 1);
   synth->PutMode(eModeProgPlay);
   ISection* program = synth->GetEditBuffer(eModeProgPlay);
-  const std::pair<int, const char*> assigns[] = {{1, "Knob Mod1"}, {4, "Knob Mod4"}, {13, "Cutoff"},
-                                                 {23, "SW1 Mod"},  {0, "Off"},       {29, "MIDI CC000"}};
-  for (const auto& [assign, shown] : assigns) {
-    program->PutParamI(12, assign);
-    ASSERT_TRUE(IdleUntil([&] { return Text(BackgroundLayer::kIdKnobLabel) == shown; }))
-        << "assign " << assign << " shows \"" << Text(BackgroundLayer::kIdKnobLabel) << "\"";
-    CLumControl* label = layer->GetControlById(BackgroundLayer::kIdKnobLabel, 0);
-    EXPECT_LE(LumGetBmpTextWidth(font, shown), label->GetRect().right - label->GetRect().left) << shown;
+  // A name wider than its plate is set on two lines, each whole on the plate.
+  const struct {
+    int assign;
+    const char* shown;
+    std::vector<std::string> lines;
+  } assigns[] = {{1, "Knob Mod1", {"Knob Mod1"}},
+                 {4, "Knob Mod4", {"Knob Mod4"}},
+                 {13, "Cutoff", {"Cutoff"}},
+                 {23, "SW1 Mod", {"SW1 Mod"}},
+                 {0, "Off", {"Off"}},
+                 {29, "MIDI CC000", {"MIDI CC000"}},
+                 {6, "Portamento Time", {"Portamento", "Time"}},
+                 {21, "LFO1 Pitch Depth", {"LFO1 Pitch", "Depth"}},
+                 {5, "Master Volume", {"Master", "Volume"}},
+                 {26, "Multi Purpose", {"Multi Purpose"}}};
+  for (const auto& a : assigns) {
+    program->PutParamI(12, a.assign);
+    ASSERT_TRUE(IdleUntil([&] { return Text(BackgroundLayer::kIdKnobLabel) == a.shown; }))
+        << "assign " << a.assign << " shows \"" << Text(BackgroundLayer::kIdKnobLabel) << "\"";
+    auto* plate = dynamic_cast<KnobPlate*>(layer->GetControlById(BackgroundLayer::kIdKnobLabel, 0));
+    ASSERT_TRUE(plate);
+    EXPECT_EQ(plate->Lines(), a.lines) << a.shown;
+    for (const std::string& line : plate->Lines())
+      EXPECT_LE(LumGetBmpTextWidth(font, line.c_str()) - kBmpLetterSpacing, plate->GetWidth() - 2 * KnobPlate::kMargin)
+          << line;
+    EXPECT_LE(int(plate->Lines().size()) * font->textHeight + 1, plate->GetHeight()) << a.shown;
   }
+  program->PutParamI(12, 6);
+  program->PutParamI(13, 21);
+  ASSERT_TRUE(IdleUntil([&] { return Text(BackgroundLayer::kIdKnobLabel + 1) == "LFO1 Pitch Depth"; }));
+  host.Draw();
+  std::printf("USER knob labels on two lines: %s\n",
+              zemra::test::SaveWindowPNG(editor, "main-window-user-knob-two-lines").c_str());
   program->PutParamI(12, 1);
   ASSERT_TRUE(IdleUntil([&] { return Text(BackgroundLayer::kIdKnobLabel) == "Knob Mod1"; }));
   host.Draw();

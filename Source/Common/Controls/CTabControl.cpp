@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Source/Common/Controls/SlicedImage.h"
 #include "Source/Common/FontManager/FontManager.h"
 #include "framework/CLumBmp.h"
 #include "framework/CLumDrawContext.h"
@@ -255,18 +256,35 @@ void CTabControl::Draw(CLumDrawContext* ctx) {
   if (m_pTabImage) DrawTabs(ctx);
 }
 
+namespace {
+
+tagLumBmpFontInfo* CaptionFont() {
+  return FontManager::mInstance ? FontManager::mInstance->GetBmpFontInfo(FontManager::FontName_HelvB11_Shadow) : nullptr;
+}
+
+}  // namespace
+
+int CTabControl::TabWidthForCaption(const std::string& caption) {
+  return LumGetBmpTextWidth(CaptionFont(), caption.c_str()) + 2 * kCaptionMargin;
+}
+
 void CTabControl::DrawTabs(CLumDrawContext* ctx) {
   const int first = FirstShown(), end = EndShown(), count = int(m_pages.size());
   for (int i = first; i < end; ++i) {
     const int sourceX = i * Pitch() + (i > 0 ? m_iFirstExtra : 0);
     const int sourceY = i == m_iActive ? 0 : m_iTabHeight;
     const int width = m_iTabWidth + (i == 0 ? m_iFirstExtra : 0) + (i == count - 1 ? m_iLastExtra : m_iTabGap);
-    ctx->CopyBmp(ColumnX(i - first), m_rc.top, width, m_iTabHeight, m_pTabImage, sourceX, sourceY);
+    // A lone tab wider than its picture (widened to its page's name) keeps both ends and repeats its middle.
+    const int iw = m_pTabImage->GetWidth();
+    if (count == 1 && width > iw)
+      CopyBmpSliced(ctx, m_pTabImage, 0, sourceY, iw, m_iTabHeight, ColumnX(0), m_rc.top, width, m_iTabHeight,
+                    {iw / 2, iw / 4, iw / 4, iw - iw / 2}, {m_iTabHeight, 0, 1, 0});
+    else
+      ctx->CopyBmp(ColumnX(i - first), m_rc.top, width, m_iTabHeight, m_pTabImage, sourceX, sourceY);
   }
   // A strip of one tab carries its page's name.
   if (first != 0 || end != 1) return;
-  tagLumBmpFontInfo* font =
-      FontManager::mInstance ? FontManager::mInstance->GetBmpFontInfo(FontManager::FontName_HelvB11_Shadow) : nullptr;
+  tagLumBmpFontInfo* font = CaptionFont();
   if (!font) return;
   const char* caption = m_pages[0]->GetCaption().c_str();
   const int room = m_iTabWidth + m_iFirstExtra;

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // The strip of tabs above a stack of pages. Each page is a layer of the window; the tab control keeps them in
 // order, shows the active page and hides the others, and draws the tabs from one image (every tab at its
 // pitch, the active look in the top row and the inactive look in the row below). In paged mode only a group
@@ -35,6 +36,11 @@ class CTabControl : public CLumControl {
   // The page switches: 24 x 24 at 4 pixels in; in paged mode the tabs of a later group start this far right.
   static constexpr int kSwitchSize = 24, kSwitchInset = 4, kPagedShift = 32;
 
+  // A lone tab's name keeps this far from the tab's rounded sides.
+  static constexpr int kCaptionMargin = 6;
+  // The tab width a strip of one page needs to show `caption` whole, margins included.
+  static int TabWidthForCaption(const std::string& caption);
+
   ~CTabControl() override;
 
   int Create(const stTabControlCreateParam& param, int id, int userValue);
@@ -51,6 +57,7 @@ class CTabControl : public CLumControl {
   ITabPage* GetTabPageLayer(int index) const;
   int GetTabPageIndex(const ITabPage* page) const;
   int GetTabPageCount() const { return int(m_pages.size()); }
+  int GetTabWidth() const { return m_iTabWidth; }
   int GetActiveIndex() const { return m_iActive; }
   // The page a requested change leaves, -1 when nothing is pending.
   int GetPendingPreviousIndex() const { return m_iPendingPrevious; }

@@ -193,7 +193,12 @@ tagLumCtrlTextSwitchParam XEControlCreater::TextSwitchParam(int x, int y, const 
 CLumCtrlTextSwitch* XEControlCreater::CreateTextSwitch(int x, int y, const std::string& image, int states,
                                                        const char* font, uint32_t colour, int id, int hMargin,
                                                        int vMargin, int hAlign) const {
-  auto* c = new CLumCtrlTextSwitch();
+  return CreateTextSwitch(new CLumCtrlTextSwitch(), x, y, image, states, font, colour, id, hMargin, vMargin, hAlign);
+}
+
+CLumCtrlTextSwitch* XEControlCreater::CreateTextSwitch(CLumCtrlTextSwitch* c, int x, int y, const std::string& image,
+                                                       int states, const char* font, uint32_t colour, int id,
+                                                       int hMargin, int vMargin, int hAlign) const {
   tagLumCtrlTextSwitchParam p = TextSwitchParam(x, y, image, states, font, colour, hMargin, vMargin, hAlign);
   if (p.image && c->Create(&p, id, 0)) {
     c->SetMinIntValue(0, true);

@@ -69,6 +69,10 @@ class XEControlCreater {
                                             uint32_t colour, int hMargin, int vMargin, int hAlign) const;
   CLumCtrlTextSwitch* CreateTextSwitch(int x, int y, const std::string& image, int states, const char* font,
                                        uint32_t colour, int id, int hMargin, int vMargin, int hAlign) const;
+  // The same, built into a text switch of the caller's kind.
+  CLumCtrlTextSwitch* CreateTextSwitch(CLumCtrlTextSwitch* into, int x, int y, const std::string& image, int states,
+                                       const char* font, uint32_t colour, int id, int hMargin, int vMargin,
+                                       int hAlign) const;
   CLumCtrlTextSwitch* CreateTextSwitch(int x, int y, const std::string& image, int states, uint32_t colour, int id,
                                        int vMargin) const;
   tagLumCtrlSlideSwitchParam SlideSwitchParam(int x, int y, const std::string& image, int frames) const;

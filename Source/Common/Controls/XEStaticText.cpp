@@ -1,10 +1,9 @@
 #include "Source/Common/Controls/XEStaticText.h"
 
 #include <algorithm>
-#include <array>
 
+#include "Source/Common/Controls/SlicedImage.h"
 #include "framework/CLumBmp.h"
-
 #include "framework/CLumDrawContext.h"
 
 int XEStaticText::Create(const SXEStaticText* p, int id, int userValue) {
@@ -74,25 +73,9 @@ void XEStaticText::Draw(CLumDrawContext* ctx) {
 
 void XEStaticText::DrawPlate(CLumDrawContext* ctx) const {
   constexpr int kEnd = 2;  // the rounded corners
-  const int iw = m_pBack->GetWidth(), ih = m_pBack->GetHeight(), W = GetWidth(), H = GetHeight();
-  if (W < iw || H < ih || iw <= 2 * kEnd) {
-    ctx->CopyBmp(m_rc.left, m_rc.top, W, H, m_pBack, 0, 0);
-    return;
-  }
-  // Along one axis: the head and the tail as they are, the middle filled with `period` from `source` over again.
-  struct Span {
-    int from, to, source, period;
-  };
-  auto spans = [](int box, int image, int head, int source, int period, int tail) {
-    return std::array<Span, 3>{Span{0, head, 0, head}, Span{head, box - tail, source, period},
-                               Span{box - tail, box, image - tail, tail}};
-  };
-  // Across, the corners and the left half's even field clear of them; down, the gradient with its middle row repeated.
-  const auto columns = spans(W, iw, kEnd, 2 * kEnd, iw / 2 - 2 * kEnd, kEnd), rows = spans(H, ih, ih / 2, ih / 2, 1, ih - ih / 2);
-  for (const Span& r : rows)
-    for (int y = r.from; y < r.to; y += r.period)
-      for (const Span& c : columns)
-        for (int x = c.from; x < c.to; x += c.period)
-          ctx->CopyBmp(m_rc.left + x, m_rc.top + y, std::min(c.period, c.to - x), std::min(r.period, r.to - y), m_pBack,
-                       c.source, r.source);
+  const int iw = m_pBack->GetWidth(), ih = m_pBack->GetHeight();
+  // Across, the corners and the left half's even field clear of them; down, the gradient with its middle row
+  // repeated.
+  CopyBmpSliced(ctx, m_pBack, 0, 0, iw, ih, m_rc.left, m_rc.top, GetWidth(), GetHeight(),
+                {kEnd, 2 * kEnd, iw / 2 - 2 * kEnd, kEnd}, {ih / 2, ih / 2, 1, ih - ih / 2});
 }

@@ -18,6 +18,7 @@
 #include "framework/CLumCtrlKnob.h"
 #include "Source/Common/Controls/CLumCtrlNonLinearKnob.h"
 #include "Source/Common/Layers/BlueBrowserData.h"
+#include "Source/Common/Layers/KnobPlate.h"
 #include "framework/CLumCtrlSwitch.h"
 #include "framework/CLumCtrlTextSwitch.h"
 #include "framework/CLumEditTextEngine.h"
@@ -357,11 +358,13 @@ void BackgroundLayer::CreateRealTimeKnobs() {
     Add(knob, true);
     mRTKnob[i] = knob;
   }
+  // Each plate is centred over its knob and ends where the knob's ring begins; it is tall enough for a name
+  // on two lines.
   for (int i = 0; i < 8; ++i) {
     const PanelPoint k = kKnobAt[i % 4];
-    Add(creater.CreateTextSwitch(k.x + 4, k.y - 5 + (i >= 4 ? 36 : 0), "TextSwitch_RTC", 1, "FontMiniMoji5",
-                                 kKnobLabelText, kIdKnobLabel + i, 0, 0, 1),
-        false);
+    auto* plate = creater.CreateTextSwitch(new KnobPlate(), k.x - 1, k.y - 11 + (i >= 4 ? 36 : 0), "TextSwitch_RTC", 1,
+                                           "FontMiniMoji5", kKnobLabelText, kIdKnobLabel + i, 0, 0, 1);
+    Add(plate, false);
   }
 }
 

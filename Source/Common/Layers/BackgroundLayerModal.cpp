@@ -142,6 +142,11 @@ bool BackgroundLayerMenu::OpenFramed(CTabPageLayer* page, int frame) {
   p.tabGap = 2;
   p.firstTabExtra = 2;
   p.lastTabExtra = 5;
+  // A dialog's lone tab grows past its 154 pixels where the page's name needs it ("Reset Controller MIDI Assign").
+  if (frame != 3 && CTabControl::TabWidthForCaption(page->GetCaption()) > p.tabWidth) {
+    p.tabWidth = CTabControl::TabWidthForCaption(page->GetCaption());
+    p.width = p.firstTabExtra + p.tabWidth + p.lastTabExtra;
+  }
   p.tabImage = tabImage;
   auto* tab = new CTabControl();
   tab->Create(p, f.tabId, 0);
