@@ -129,7 +129,7 @@ BENCHMARK(BM_MemcpyBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Meas
 // What the machine alone adds to `sleeps` pauses of 5 ms to an absolute deadline, on a thread of its own:
 // with a margin of 0 each ends as late as the kernel wakes a sleeping thread (timer slack 1 ns); with the
 // link's margin only where the machine takes the processor away while the thread spins.
-double WakeLatenessMs(unsigned sleeps, uint64_t marginMicros, double* cpuMs = nullptr) {
+double WakeLatenessMs(unsigned sleeps, uint64_t marginMicros, double* cpuMs = nullptr, unsigned* overMs = nullptr) {
   double lateMs = 0;
   std::thread([&] {
     timespec cpu0, cpu1;
@@ -139,7 +139,9 @@ double WakeLatenessMs(unsigned sleeps, uint64_t marginMicros, double* cpuMs = nu
     for (unsigned i = 0; i < sleeps; ++i) {
       const uint64_t at = compat::NowMicros() + 5000;
       compat::SleepUntilMicros(at);
-      lateMs += double(compat::NowMicros() - at) / 1e3;
+      const double late = double(compat::NowMicros() - at) / 1e3;
+      lateMs += late;
+      if (overMs && late > 1.0) ++*overMs;
     }
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
     if (cpuMs) *cpuMs = double(cpu1.tv_sec - cpu0.tv_sec) * 1e3 + double(cpu1.tv_nsec - cpu0.tv_nsec) / 1e6;
@@ -160,8 +162,9 @@ double ThreadSwitches() {
 // iterations too). The pauses whose end the next request waits for (the link's pauses, the waits before the
 // three current-state requests and the last wait) end late by what the machine adds, measured just before
 // on as many sleeps: "wake_floor_ms" for sleeps that wake (what the link spins to avoid), "spin_floor_ms"
-// for sleeps ended as the link ends them (the machine taking the processor away; "spin_cpu_ms" is what they
-// cost the processor, "beyond_floor_per_raw_read" the ratio without them). "paced_raw_read_ms" is a
+// for sleeps ended as the link ends them (the machine taking the processor away: "spin_stalls_over_1ms"
+// counts those more than 1 ms late; "spin_cpu_ms" is what the sleeps cost the processor,
+// "beyond_floor_per_raw_read" the ratio without their lateness). "paced_raw_read_ms" is a
 // raw read of what the link asks for with the link's rests (beyond them), so "per_paced_raw_read" is what
 // the editor adds over the same exchanges at the same pace. "thread_switches" per receive-all and per raw
 // read: each costs time when it lies between a request and its answer.
@@ -180,8 +183,11 @@ void BM_ReceiveAllThroughTheModel(benchmark::State& state) {
   const double linkPausesMs = 5.0 * rig.windowSessions;
   const double wakeFloorMs = WakeLatenessMs(rig.windowSessions + 4, 0);
   double spinCpuMs = 0;
-  const double spinFloorMs = WakeLatenessMs(rig.windowSessions + 4, compat::kPreciseSleepMarginMicros, &spinCpuMs);
+  unsigned spinStalls = 0;
+  const double spinFloorMs =
+      WakeLatenessMs(rig.windowSessions + 4, compat::kPreciseSleepMarginMicros, &spinCpuMs, &spinStalls);
   state.counters["spin_cpu_ms"] = spinCpuMs;
+  state.counters["spin_stalls_over_1ms"] = spinStalls;
   double pacedMs = 0;
   std::thread([&] {
     compat::SetPreciseSleeps(compat::kPreciseSleepMarginMicros);
