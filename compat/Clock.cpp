@@ -1,6 +1,5 @@
 #include "compat/Clock.h"
 
-#include <sched.h>
 #include <sys/prctl.h>
 
 #include <atomic>
@@ -37,6 +36,16 @@ uint64_t VirtualAt(const ClockState& s, uint64_t real) {
 }
 
 thread_local uint64_t preciseMarginMicros = 0;
+
+// The end of a precise sleep keeps the processor: a yield would hand it to any other runnable thread for
+// that thread's whole slice, which can run milliseconds past the deadline.
+inline void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
 
 timespec RealTimespec(uint64_t real) {
   timespec ts;
@@ -114,7 +123,7 @@ void SleepUntilMicros(uint64_t virtualDeadline) {
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
     }
   }
-  while (margin != 0 && RealNowMicros() < at) sched_yield();
+  while (margin != 0 && RealNowMicros() < at) SpinPause();
 }
 
 void HoldClock(bool hold) {

@@ -39,10 +39,13 @@ void SleepMicros(uint64_t virtualMicros);
 void SleepUntilMicros(uint64_t virtualDeadline);
 
 // From now on the calling thread's sleeps end on time: each sleeps until `marginMicros` (real) before its
-// deadline, then yields the processor in a loop until the deadline. A woken thread starts tens to hundreds
-// of microseconds late; a thread whose pauses another party times (a MIDI link's rests) pays up to the
-// margin in processor time per sleep instead. 0 turns it off. Never for a host's or the main thread.
+// deadline, then spins on the clock until the deadline. A woken thread starts tens to hundreds of
+// microseconds late; a thread whose pauses another party times (a MIDI link's rests) pays up to the margin
+// in processor time per sleep instead. 0 turns it off. Never for a host's or the main thread.
 void SetPreciseSleeps(uint64_t marginMicros);
+// The margin for a MIDI link's pauses: a sleeping thread wakes 40-50 us late at the median on the virtual
+// machines we measured, and up to about 160 us in nine cases of ten.
+constexpr uint64_t kPreciseSleepMarginMicros = 200;
 
 // For single-threaded tests that say how long things take: while held, NowMicros stands still and moves
 // only by AdvanceHeldClock (and by sleeps, which then return at once). Releasing resumes from there.

@@ -17,9 +17,10 @@ constexpr OSType kSignature = MakeOSType("????");
 constexpr SInt32 kBarId = 1000;
 constexpr SInt32 kTextId = 100;
 constexpr SInt32 kCancelId = 1005;
-// At most 25 redraws a second: a dump reports every piece, and no eye follows a bar faster. A report
-// that must wait is drawn by a timer in whichever loop runs next; the end of a short wait does not draw.
-constexpr uint64_t kRedrawMicros = 40000;
+// A dump reports every piece. A report is never drawn as it comes, while the rest of its dump may still be
+// coming and the redraw would slow it: a timer draws it one turn later in whichever loop runs next, or the
+// end of the wait, when its turn has come.
+constexpr uint64_t kRedrawMicros = kProgressRedrawMicros;
 
 // Texts come in the system's encoding, which is UTF-8 here.
 CFStringRef SystemString(const char* text) { return CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8); }
@@ -234,13 +235,9 @@ OSStatus CAsyncProgressUIMac::EventHandler(EventHandlerCallRef callRef, EventRef
   auto* self = static_cast<CAsyncProgressUIMac*>(userData);
   const UInt32 cls = GetEventClass(event), kind = GetEventKind(event);
   if (cls == kEventClassUser && kind == kUpdateKind && self->window) {
-    const uint64_t now = compat::NowMicros();
-    if (now - self->lastRedraw < kRedrawMicros) {
-      SetEventLoopTimerNextFireTime(self->redrawTimer, double(self->lastRedraw + kRedrawMicros - now) / 1e6);
-    } else {
-      self->Redraw();
-    }
+    SetEventLoopTimerNextFireTime(self->redrawTimer, double(kRedrawMicros) / 1e6);
   } else if (cls == kEventClassUser && kind == kBreakKind && self->window) {
+    if (compat::NowMicros() - self->lastRedraw >= kRedrawMicros) self->Redraw();
     QuitAppModalLoopForWindow(self->window);
   } else if (cls == kEventClassCommand && kind == kEventCommandProcess) {
     HICommand command{};

@@ -3,6 +3,11 @@
 // button. Worker threads report progress and the end; the main thread runs the modal loop and does all
 // window work. A click on cancel reaches the IAsyncProgressHandler.
 
+#include <cstdint>
+
+// At most 25 redraws a second: no eye follows a bar faster.
+constexpr uint64_t kProgressRedrawMicros = 40000;
+
 // The identifier of the plug-in's bundle (the CFBundleIdentifier of its Info.plist).
 constexpr const char* kZemraPluginBundleIdentifier = "com.vael.ZemraPlugInEditor";
 

@@ -157,7 +157,9 @@ int32_t CMIDIOut::SendLong(const void* data, unsigned int size) {
   if (!open) return kRemoteFailed;
   bool sent = out->SendLong(data, size, XEvent::kInfinite);
   lastSent = compat::NowMicros();
-  wake.Set();
+  // Only a waiting short message needs the sender to look again; waking it for nothing costs a thread
+  // switch between a request and its answer.
+  if (queue.peeknext(nullptr)) wake.Set();
   return sent ? 0 : kRemoteFailed;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "compat/Clock.h"
 #include "platform/MidiUtils.h"
 #include "framework/LumWindow.h"
 #include "remote/RemoteResult.h"
@@ -81,23 +82,40 @@ void ProgressWithUI::NotifyPos(unsigned int total, unsigned int position, const 
   CLumAutoLock hold(lock);
   unsigned int d = total >= 2 ? total : 1;
   unsigned int scaled = ((position * span / d + base) * kBarSteps) / units;
-  std::string line = title + "\n";
   if (text) {
-    line += text;
-  } else {
-    // A dump on the move: the share of the bar and the bytes, so a slow line still shows it is alive.
-    char percent[64];
-    std::snprintf(percent, sizeof percent, "%u %%  (%u of %u bytes)", std::min(scaled * 100 / kBarSteps, 100u),
-                  std::min(position, d), d);
-    line += percent;
+    linePending = false;
+    ui->NotifyProgress((title + "\n" + text).c_str(), int(kBarSteps), int(scaled));
+    return;
+  }
+  {
     std::lock_guard<std::mutex> observing(observerLock);
     if (byteObserver) byteObserver(title, std::min(position, d), d);
   }
-  ui->NotifyProgress(line.c_str(), int(kBarSteps), int(scaled));
+  // A dump reports every piece while its bytes arrive; the window shows one line a redraw turn.
+  const uint64_t now = compat::NowMicros();
+  if (now - lastLine < kProgressRedrawMicros) {
+    linePending = true;
+    pendingPosition = position;
+    pendingTotal = d;
+    pendingScaled = scaled;
+    return;
+  }
+  lastLine = now;
+  ShowBytes(position, d, scaled);
+}
+
+void ProgressWithUI::ShowBytes(unsigned int position, unsigned int total, unsigned int scaled) {
+  linePending = false;
+  // The share of the bar and the bytes, so a slow line still shows it is alive.
+  char percent[64];
+  std::snprintf(percent, sizeof percent, "%u %%  (%u of %u bytes)", std::min(scaled * 100 / kBarSteps, 100u),
+                std::min(position, total), total);
+  ui->NotifyProgress((title + "\n" + percent).c_str(), int(kBarSteps), int(scaled));
 }
 
 void ProgressWithUI::MarkPending() {
   CLumAutoLock hold(lock);
+  linePending = false;
   result = kResultPending;
   done.Reset();
 }
@@ -150,6 +168,7 @@ void ProgressWithUI::NotifyEnd(int code) {
   // The first end wins: a cancel click after a success or a failure does not rewrite that result.
   if (result != kResultPending) return;
   result = code;
+  if (linePending && IsShown()) ShowBytes(pendingPosition, pendingTotal, pendingScaled);
   if (modal && IsShown()) {
     ui->NotifyBreak();
   } else {

@@ -53,6 +53,9 @@ class ProgressWithUI : public IAsyncDispatchHandler, public IAsyncProgressHandle
   void OnAsyncCanceled() override;
 
  private:
+  // With `lock` held: the window gets the dump's bar and line.
+  void ShowBytes(unsigned int position, unsigned int total, unsigned int scaled);
+
   mutable CLumCriticalSection lock;
   unsigned char tag;
   bool standalone = false;
@@ -68,6 +71,10 @@ class ProgressWithUI : public IAsyncDispatchHandler, public IAsyncProgressHandle
   uint32_t start = 0;
   int32_t result = kRemoteOK;
   bool modal = false;
+  // A dump's line is built once a redraw turn; the last report not yet passed on goes when the wait ends.
+  uint64_t lastLine = 0;
+  bool linePending = false;
+  unsigned int pendingPosition = 0, pendingTotal = 1, pendingScaled = 0;
   std::atomic<bool> cancelled{false};
 };
 

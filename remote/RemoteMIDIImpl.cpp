@@ -19,9 +19,6 @@ constexpr long kEventUnsolicitedDump = 1;
 constexpr uint64_t kDrainPollMicros = 20000;
 // The instrument's rest before each request whose answer the progress window follows.
 constexpr uint64_t kReceivePauseMicros = 5000;
-// The sender ends its pauses on time by yielding for their last stretch: a sleeping thread wakes 40-50 us
-// late at the median here and up to about 160 us in nine cases of ten.
-constexpr uint64_t kPauseSpinMicros = 200;
 }  // namespace
 
 IRemoteMIDI* RemoteMIDICreate() { return new CRemoteMIDIImpl(); }
@@ -262,7 +259,8 @@ void CRemoteMIDIImpl::DropLateReply() {
 }
 
 int32_t CRemoteMIDIImpl::ThreadProc() {
-  compat::SetPreciseSleeps(kPauseSpinMicros);
+  // The sender ends its pauses on time by spinning for their last stretch.
+  compat::SetPreciseSleeps(compat::kPreciseSleepMarginMicros);
   while (threadRunning) {
     sendRequest.Wait(XEvent::kInfinite);
     if (!threadRunning) break;

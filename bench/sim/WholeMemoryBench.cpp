@@ -2,6 +2,7 @@
 // a memcpy of the same record bytes. Both report process CPU time, so the MIDI threads count too.
 #include <benchmark/benchmark.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "compat/Clock.h"
 #include "sim/RawHost.h"
 #include "sim/SimInstrument.h"
 #include "synth/RemoteSynthImpl.h"
@@ -46,22 +48,22 @@ struct Rig {
 
   // One receive-all: every request answered, every dump body unpacked; returns the record bytes. Paced, it
   // asks what the link asks, with the link's 5 ms rest before each request but the current-state ones,
-  // counted from the end of the answer before.
+  // counted from the end of the answer before and ended on time as the link ends it.
   size_t ReadAll(bool paced = false) {
     if (!host) host = std::make_unique<zemra::sim::RawHost>(sim.Source(), sim.Destination());
     size_t total = 0;
     windowSessions = 0;
     bool songRefused = false;
-    auto answered = std::chrono::steady_clock::now();
+    uint64_t answered = compat::NowMicros();
     for (const Message& request : requests) {
       const std::vector<uint8_t> bytes = request.ToVector();
       if (paced && songRefused && IsSongControlRequest(bytes)) {
         songRefused = false;
         continue;
       }
-      if (paced && !IsCurrentStateRequest(bytes)) std::this_thread::sleep_until(answered + std::chrono::milliseconds(5));
+      if (paced && !IsCurrentStateRequest(bytes)) compat::SleepUntilMicros(answered + 5000);
       std::vector<uint8_t> reply = host->Exchange(bytes, 600000000);
-      answered = std::chrono::steady_clock::now();
+      answered = compat::NowMicros();
       RxMessage m = ClassifyFromInstrument(reply.data(), reply.size(), 0);
       if (m.type == RxType::kDump) ++windowSessions;
       if (m.type != RxType::kDump && m.type != RxType::kCurDump) {
@@ -124,54 +126,71 @@ void BM_MemcpyBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
-// What the machine alone adds to `sleeps` pauses of 5 ms: each ends as late as the kernel wakes a sleeping
-// thread. Measured as the link sleeps (to an absolute deadline, timer slack 1 ns), on a thread of its own.
-double WakeLatenessMs(unsigned sleeps) {
+// What the machine alone adds to `sleeps` pauses of 5 ms to an absolute deadline, on a thread of its own:
+// with a margin of 0 each ends as late as the kernel wakes a sleeping thread (timer slack 1 ns); with the
+// link's margin only where the machine takes the processor away while the thread spins.
+double WakeLatenessMs(unsigned sleeps, uint64_t marginMicros, double* cpuMs = nullptr, unsigned* overMs = nullptr) {
   double lateMs = 0;
   std::thread([&] {
-    prctl(PR_SET_TIMERSLACK, 1UL);
+    timespec cpu0, cpu1;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+    compat::SetPreciseSleeps(marginMicros);
+    if (marginMicros == 0) prctl(PR_SET_TIMERSLACK, 1UL);
     for (unsigned i = 0; i < sleeps; ++i) {
-      timespec at;
-      clock_gettime(CLOCK_MONOTONIC, &at);
-      at.tv_nsec += 5000000;
-      if (at.tv_nsec >= 1000000000) {
-        at.tv_nsec -= 1000000000;
-        ++at.tv_sec;
-      }
-      while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) != 0) {
-      }
-      timespec now;
-      clock_gettime(CLOCK_MONOTONIC, &now);
-      lateMs += double(now.tv_sec - at.tv_sec) * 1e3 + double(now.tv_nsec - at.tv_nsec) / 1e6;
+      const uint64_t at = compat::NowMicros() + 5000;
+      compat::SleepUntilMicros(at);
+      const double late = double(compat::NowMicros() - at) / 1e3;
+      lateMs += late;
+      if (overMs && late > 1.0) ++*overMs;
     }
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+    if (cpuMs) *cpuMs = double(cpu1.tv_sec - cpu0.tv_sec) * 1e3 + double(cpu1.tv_nsec - cpu0.tv_nsec) / 1e6;
   }).join();
   return lateMs;
+}
+
+double ThreadSwitches() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_nvcsw + usage.ru_nivcsw);
 }
 
 // The same memory received by the synth model's receive-all over the link. Its own waits (200 ms, then
 // 100 ms after each of its 18 requests) are counted apart, and so are the link's 5 ms pauses before each
 // receive session: "beyond_waits_ms" is what the wire and the editor cost, "per_raw_read" that time over
 // the best of a few raw reads of the same memory measured just before (min, median and max over the
-// iterations too). "wake_floor_ms" is the part no editor can avoid without spinning: the wake-up lateness of
-// the pauses whose end the next request waits for (the link's pauses, the waits before the three
-// current-state requests and the last wait), measured just before. "paced_raw_read_ms" is a raw read of what
-// the link asks for with the link's rests (beyond them), so "per_paced_raw_read" is what the editor adds over
-// the same exchanges at the same pace.
+// iterations too). The pauses whose end the next request waits for (the link's pauses, the waits before the
+// three current-state requests and the last wait) end late by what the machine adds, measured just before
+// on as many sleeps: "wake_floor_ms" for sleeps that wake (what the link spins to avoid), "spin_floor_ms"
+// for sleeps ended as the link ends them (the machine taking the processor away: "spin_stalls_over_1ms"
+// counts those more than 1 ms late; "spin_cpu_ms" is what the sleeps cost the processor,
+// "beyond_floor_per_raw_read" the ratio without their lateness). "paced_raw_read_ms" is a
+// raw read of what the link asks for with the link's rests (beyond them), so "per_paced_raw_read" is what
+// the editor adds over the same exchanges at the same pace. "thread_switches" per receive-all and per raw
+// read: each costs time when it lies between a request and its answer.
 void BM_ReceiveAllThroughTheModel(benchmark::State& state) {
   setenv("XDG_CONFIG_HOME", "/tmp", 0);
   Rig& rig = TheRig();
   const size_t bytes = RecordBytes();
   double rawMs = 1e9;
+  const double rawSwitches = ThreadSwitches();
   for (int i = 0; i < 5; ++i) {
     const auto start = std::chrono::steady_clock::now();
     rig.ReadAll();
     rawMs = std::min(rawMs, MillisSince(start));
   }
+  state.counters["raw_read_thread_switches"] = (ThreadSwitches() - rawSwitches) / 5;
   const double linkPausesMs = 5.0 * rig.windowSessions;
-  const double wakeFloorMs = WakeLatenessMs(rig.windowSessions + 4);
+  const double wakeFloorMs = WakeLatenessMs(rig.windowSessions + 4, 0);
+  double spinCpuMs = 0;
+  unsigned spinStalls = 0;
+  const double spinFloorMs =
+      WakeLatenessMs(rig.windowSessions + 4, compat::kPreciseSleepMarginMicros, &spinCpuMs, &spinStalls);
+  state.counters["spin_cpu_ms"] = spinCpuMs;
+  state.counters["spin_stalls_over_1ms"] = spinStalls;
   double pacedMs = 0;
   std::thread([&] {
-    prctl(PR_SET_TIMERSLACK, 1UL);
+    compat::SetPreciseSleeps(compat::kPreciseSleepMarginMicros);
     const auto start = std::chrono::steady_clock::now();
     rig.ReadAll(true);
     pacedMs = MillisSince(start) - 5.0 * rig.windowSessions;
@@ -193,6 +212,7 @@ void BM_ReceiveAllThroughTheModel(benchmark::State& state) {
     return m;
   }();
   constexpr double kWaitsMs = 200 + 18 * 100;
+  const double switches = ThreadSwitches();
   double cpu = CpuSeconds();
   std::vector<double> ratios;
   double beyond = 0;
@@ -204,8 +224,11 @@ void BM_ReceiveAllThroughTheModel(benchmark::State& state) {
     beyond += ms;
     ratios.push_back(ms / rawMs);
   }
+  const double iterations = double(state.iterations());
+  state.counters["cpu_ms"] = (CpuSeconds() - cpu) * 1000.0 / iterations;
+  state.counters["thread_switches"] = (ThreadSwitches() - switches) / iterations;
   ReportPerMegabyte(state, bytes, CpuSeconds() - cpu);
-  beyond /= double(state.iterations());
+  beyond /= iterations;
   std::sort(ratios.begin(), ratios.end());
   if (!ratios.empty()) {
     state.counters["per_raw_read_min"] = ratios.front();
@@ -213,9 +236,10 @@ void BM_ReceiveAllThroughTheModel(benchmark::State& state) {
     state.counters["per_raw_read_max"] = ratios.back();
   }
   state.counters["wake_floor_ms"] = wakeFloorMs;
+  state.counters["spin_floor_ms"] = spinFloorMs;
   state.counters["paced_raw_read_ms"] = pacedMs;
   state.counters["per_paced_raw_read"] = beyond / pacedMs;
-  state.counters["beyond_floor_per_raw_read"] = (beyond - wakeFloorMs) / rawMs;
+  state.counters["beyond_floor_per_raw_read"] = (beyond - spinFloorMs) / rawMs;
   state.counters["beyond_waits_ms"] = beyond;
   state.counters["link_pauses_ms"] = linkPausesMs;
   state.counters["raw_read_ms"] = rawMs;

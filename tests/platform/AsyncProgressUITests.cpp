@@ -152,6 +152,36 @@ TEST_F(AsyncProgressUI, ABurstOfReportsRedrawsAtMost25TimesASecondAndTheLastIsSh
   ui->EndModal();
 }
 
+// A report is not drawn as it comes, while the rest of its dump may still be coming: the end of the wait
+// draws the last one, and on a slow line the redraw's turn does, one turn after a report.
+TEST_F(AsyncProgressUI, AReportIsDrawnWhenTheWaitEndsOrOneTurnLaterNotAsItComes) {
+  ASSERT_TRUE(ui->BeginModal(nullptr, "Receiving", true, nullptr));
+  ControlRef line = ProgressControl(100);
+  compat::HoldClock(true);
+  compat::AdvanceHeldClock(50000);  // the last redraw's turn has passed
+  const int before = compat::headless::ControlDrawCount(line);
+  ui->NotifyProgress("piece 1", 10, 1);
+  compat::PumpEventsFor(0);
+  EXPECT_EQ(compat::headless::ControlDrawCount(line), before) << "drawn while the dump goes on";
+  for (int piece = 2; piece <= 5; ++piece) ui->NotifyProgress(("piece " + std::to_string(piece)).c_str(), 10, piece);
+  ui->NotifyBreak();
+  EXPECT_TRUE(ui->RunModal());
+  EXPECT_EQ(compat::headless::ControlText(line), "piece 5") << "the end of the wait draws the last report";
+  EXPECT_EQ(compat::headless::ControlDrawCount(line), before + 1);
+
+  compat::AdvanceHeldClock(50000);
+  ui->NotifyProgress("piece 6", 10, 6);
+  compat::PumpEventsFor(0);
+  compat::AdvanceHeldClock(39000);
+  compat::PumpEventsFor(0);
+  EXPECT_EQ(compat::headless::ControlDrawCount(line), before + 1) << "drawn before its turn";
+  compat::AdvanceHeldClock(1000);
+  compat::PumpEventsFor(0);
+  EXPECT_EQ(compat::headless::ControlText(line), "piece 6") << "a slow line is drawn one turn after its report";
+  compat::HoldClock(false);
+  ui->EndModal();
+}
+
 TEST_F(AsyncProgressUI, CancelReachesTheHandlerAndABreakBeforeTheLoopEndsItAtOnce) {
   CancelRecorder handler;
   handler.ui = ui.get();

@@ -1,10 +1,15 @@
 // Session pieces without a link: signatures, the streaming packer and unpacker, the receive buffer and
-// the wait object's end and time-out rules.
+// the wait object's end and time-out rules, and what its window shows of a dump.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
 #include "compat/Clock.h"
+#include "compat/toolbox/CarbonEvents.h"
+#include "compat/toolbox/EventLoop.h"
+#include "compat/toolbox/MacWindows.h"
+#include "compat/window/HeadlessWindows.h"
 #include "remote/ProgressWithUI.h"
 #include "remote/RemoteResult.h"
 #include "remote/SXSession.h"
@@ -149,6 +154,37 @@ TEST(Progress, ReplyBeforeTheWaitIsNotLost) {
   const uint64_t start = compat::NowMicros();
   EXPECT_EQ(progress.Wait(3000, false), kRemoteNotExist);
   EXPECT_LT(compat::NowMicros() - start, 500000u);
+}
+
+// A dump reports every piece and the window's line is built once a redraw turn; the report that was not
+// passed on reaches the window when the dump ends, so the window shows where the dump ended.
+TEST(Progress, TheWindowShowsTheDumpsLastPieceWhenTheWaitEnds) {
+  ProgressWithUI progress(0xFF);
+  ASSERT_TRUE(progress.UIActivate(nullptr));
+  progress.UIConfigure("Receiving...", 1, 1, 0);
+  compat::HoldClock(true);
+  compat::AdvanceHeldClock(50000);
+  progress.MarkPending();
+  // The pieces arrive inside the modal loop, as they do from the receive thread.
+  EventLoopTimerRef pieces = nullptr;
+  InstallEventLoopTimer(
+      GetMainEventLoop(), 0, 0,
+      [](EventLoopTimerRef, void* p) {
+        auto* wait = static_cast<ProgressWithUI*>(p);
+        for (unsigned int got = 4096; got <= 40960; got += 4096) wait->NotifyPos(40960, got, nullptr);
+        wait->NotifyEnd(0);
+      },
+      &progress, &pieces);
+  EXPECT_EQ(progress.Wait(5000, true), 0);
+  RemoveEventLoopTimer(pieces);
+  const auto windows = compat::headless::VisibleWindows();
+  ASSERT_FALSE(windows.empty());
+  const ControlID lineId{MakeOSType("????"), 100};
+  ControlRef line = nullptr;
+  GetControlByID(windows.back(), &lineId, &line);
+  EXPECT_EQ(compat::headless::ControlText(line), "Receiving...\n100 %  (40960 of 40960 bytes)");
+  compat::HoldClock(false);
+  progress.EndModal();
 }
 
 }  // namespace
