@@ -2,7 +2,8 @@
 // bank against liblhasa's decode of the same coded data (memcpy where it is missing), the encoder
 // against its own decode on a whole memory image, .PCG write and read and a type 1 stream's save and
 // load against memcpy of the same bytes, and both through real files against plain write(2) and
-// read(2) of the same bytes, beside the least any comparing reader must do (BM_PcgFilePieces*).
+// read(2) of the same bytes, beside the least any comparing reader must do (BM_PcgFilePieces*) and the
+// whole load a user waits for (BM_PcgLoadFile).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
