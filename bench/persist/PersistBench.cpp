@@ -28,6 +28,7 @@
 #include "persist/PieceBuffer.h"
 #include "persist/VaelArchiver.h"
 #include "sim/SimMemory.h"
+#include "tests/support/QuietFileLoadHost.h"
 
 #ifdef ZEMRA_HAVE_LHASA
 #include <lhasa.h>
@@ -353,47 +354,6 @@ void LoadFileAgainstPlainRead(benchmark::State& state, FTYPE type, size_t size) 
   state.SetBytesProcessed(int64_t(state.iterations() * size));
 }
 
-// What a file load needs of the model, not connected: the loader's own work and nothing of the pages.
-class QuietHost : public IFileLoadHost {
- public:
-  explicit QuietHost(const CHUNK_REMOTESYNTH& from) : image(std::make_unique<CHUNK_REMOTESYNTH>(from)) {}
-  std::unique_ptr<CHUNK_REMOTESYNTH> image;
-  CHUNK_SEQCTRL control{};
-
-  CHUNK_REMOTESYNTH* Image() override { return image.get(); }
-  bool LoadProgram(CHUNK_PROG* dst, CHUNK_REMOTESYNTH& from, int bank, int number) override {
-    if (bank < 0 || bank >= int(NUM_PROGBANKS) || number < 0 || number >= int(NUM_PER_BANK)) return false;
-    *dst = from.prog[bank][number];
-    return true;
-  }
-  IRemoteMIDI* Link() override { return nullptr; }
-  const CHUNK_SEQCTRL* SongControl() override { return &control; }
-  bool Connected() override { return false; }
-  bool Initializing() override { return false; }
-  int VirtualMode() override { return 2; }
-  void SetModes(int, int) override {}
-  bool IsEnableProgramBank(int bank) override { return bank >= 0 && bank <= 16; }
-  void SetMultiTrack(int) override {}
-  void BuildFilter(uint8_t* filter) override { std::memset(filter, 0, 12); }
-  void SaveRealtimeState(uint8_t* rtc) override { std::memset(rtc, 0, 128); }
-  void RestoreRealtimeState(const uint8_t*) override {}
-  void SetPendingRealtimeState(const uint8_t*) override {}
-  int SendAllByDirtyFlags(CHUNK_REMOTESYNTH*, const CDirtyFlagSet&) override { return 0; }
-  int SendAllBySetup(CHUNK_REMOTESYNTH*) override { return 0; }
-  void LockImage() override {}
-  void UnlockImage() override {}
-  void ApplyAll() override {}
-  void ProgramReloaded() override {}
-  void CombinationReloaded() override {}
-  void MultiReloaded() override {}
-  void DrumKitsReloaded() override {}
-  void ArpPatternsReloaded() override {}
-  void PostCurSound() override {}
-  void PostBankList(long) override {}
-  void SetRecallPending() override {}
-  void Report(const std::string&) override {}
-};
-
 // A .PCG loaded as the user loads it (the model's loader: working copy, load, put into the image), against
 // the same plain read.
 void BM_PcgLoadFile(benchmark::State& state) {
@@ -402,7 +362,8 @@ void BM_PcgLoadFile(benchmark::State& state) {
   FileBytes bytes = SavedBytes(saved, kPcgFileSize);
   TempFile file;
   PlainWrite(file.path, bytes);
-  QuietHost host(*Image());
+  auto image = std::make_unique<CHUNK_REMOTESYNTH>(*Image());
+  QuietFileLoadHost host(image.get());
   MeasureAgainst(
       state, "x_plain_read",
       [&](int) {

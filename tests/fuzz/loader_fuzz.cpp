@@ -12,53 +12,27 @@
 #include "persist/DirtyFlagSet.h"
 #include "persist/FileLoader.h"
 #include "tests/fuzz/QuietLink.h"
+#include "tests/support/QuietFileLoadHost.h"
 
 using namespace Q52230;
 
 namespace {
 
-class Host : public IFileLoadHost {
+class Host : public QuietFileLoadHost {
  public:
+  Host() : QuietFileLoadHost(&image) {}
   CHUNK_REMOTESYNTH image{};
-  CHUNK_SEQCTRL control{};
   fuzz::QuietLink link;
   bool connected = false;
   int locks = 0;
 
-  CHUNK_REMOTESYNTH* Image() override { return &image; }
-  bool LoadProgram(CHUNK_PROG* dst, CHUNK_REMOTESYNTH& from, int bank, int number) override {
-    if (bank < 0 || bank > 5 || number < 0 || number > 127) return false;
-    *dst = from.prog[bank][number];
-    return true;
-  }
   IRemoteMIDI* Link() override { return &link; }
-  const CHUNK_SEQCTRL* SongControl() override { return &control; }
   bool Connected() override { return connected; }
-  bool Initializing() override { return false; }
-  int VirtualMode() override { return 2; }
-  void SetModes(int, int) override {}
-  bool IsEnableProgramBank(int bank) override { return bank >= 0 && bank <= 16; }
   void SetMultiTrack(int track) override {
     if (track < 0 || track > 15) std::abort();
   }
-  void BuildFilter(uint8_t* filter) override { std::memset(filter, 0, 12); }
-  void SaveRealtimeState(uint8_t* rtc) override { std::memset(rtc, 0, 128); }
-  void RestoreRealtimeState(const uint8_t*) override {}
-  void SetPendingRealtimeState(const uint8_t*) override {}
-  int SendAllByDirtyFlags(CHUNK_REMOTESYNTH*, const CDirtyFlagSet&) override { return 0; }
-  int SendAllBySetup(CHUNK_REMOTESYNTH*) override { return 0; }
   void LockImage() override { ++locks; }
   void UnlockImage() override { --locks; }
-  void ApplyAll() override {}
-  void ProgramReloaded() override {}
-  void CombinationReloaded() override {}
-  void MultiReloaded() override {}
-  void DrumKitsReloaded() override {}
-  void ArpPatternsReloaded() override {}
-  void PostCurSound() override {}
-  void PostBankList(long) override {}
-  void SetRecallPending() override {}
-  void Report(const std::string&) override {}
 };
 
 }  // namespace
