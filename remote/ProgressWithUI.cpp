@@ -116,7 +116,8 @@ void ProgressWithUI::ShowBytes(unsigned int position, unsigned int total, unsign
 void ProgressWithUI::MarkPending() {
   CLumAutoLock hold(lock);
   linePending = false;
-  result = kResultPending;
+  ended = false;
+  result = kRemoteOK;
   done.Reset();
 }
 
@@ -129,7 +130,7 @@ int ProgressWithUI::Wait(unsigned int ms, bool useModal) {
   {
     CLumAutoLock hold(lock);
     // The session marked the result pending at its start; a reply that came before this wait counts.
-    if (result != kResultPending) return result;
+    if (ended) return result;
     modal = useModal && IsShown();
     timeoutMs = ms;
     start = NowMs();
@@ -142,6 +143,7 @@ int ProgressWithUI::Wait(unsigned int ms, bool useModal) {
     dispatcher->SetTimerPeriod(timerId, 0);
     CLumAutoLock hold(lock);
     if (!ran) result = kRemoteFailed;
+    ended = true;
     modal = false;
     r = result;
   } else {
@@ -157,7 +159,10 @@ int ProgressWithUI::Wait(unsigned int ms, bool useModal) {
       if (done.Wait(ms - elapsed)) break;
     }
     CLumAutoLock hold(lock);
-    if (result == kResultPending) result = kRemoteTimeout;
+    if (!ended) {
+      ended = true;
+      result = kRemoteTimeout;
+    }
     r = result;
   }
   return r;
@@ -166,7 +171,8 @@ int ProgressWithUI::Wait(unsigned int ms, bool useModal) {
 void ProgressWithUI::NotifyEnd(int code) {
   CLumAutoLock hold(lock);
   // The first end wins: a cancel click after a success or a failure does not rewrite that result.
-  if (result != kResultPending) return;
+  if (ended) return;
+  ended = true;
   result = code;
   if (linePending && IsShown()) ShowBytes(pendingPosition, pendingTotal, pendingScaled);
   if (modal && IsShown()) {

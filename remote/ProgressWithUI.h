@@ -16,9 +16,6 @@ class CLumWindow;
 
 namespace Q52230 {
 
-// The result of a wait that has not ended yet.
-constexpr int32_t kResultPending = 1;
-
 std::string GetModalCaption(unsigned int tag, bool standalone);
 
 class ProgressWithUI : public IAsyncDispatchHandler, public IAsyncProgressHandler {
@@ -70,6 +67,8 @@ class ProgressWithUI : public IAsyncDispatchHandler, public IAsyncProgressHandle
   unsigned int timeoutMs = 0;
   uint32_t start = 0;
   int32_t result = kRemoteOK;
+  // Apart from the result: a handler's own code (1 for an absent option bank) may be any value.
+  bool ended = true;
   bool modal = false;
   // A dump's line is built once a redraw turn; the last report not yet passed on goes when the wait ends.
   uint64_t lastLine = 0;

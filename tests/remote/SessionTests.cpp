@@ -147,13 +147,17 @@ TEST(Progress, TimeOutCountsFromTheLastSignOfLife) {
   EXPECT_LT(elapsed, 4500000u);
 }
 
+// Whatever code the reply's handler gave: 1 is what an absent option bank answers.
 TEST(Progress, ReplyBeforeTheWaitIsNotLost) {
-  ProgressWithUI progress(0xFF);
-  progress.MarkPending();
-  progress.NotifyEnd(kRemoteNotExist);
-  const uint64_t start = compat::NowMicros();
-  EXPECT_EQ(progress.Wait(3000, false), kRemoteNotExist);
-  EXPECT_LT(compat::NowMicros() - start, 500000u);
+  for (int code : {kRemoteNotExist, 0, 1}) {
+    SCOPED_TRACE(code);
+    ProgressWithUI progress(0xFF);
+    progress.MarkPending();
+    progress.NotifyEnd(code);
+    const uint64_t start = compat::NowMicros();
+    EXPECT_EQ(progress.Wait(3000, false), code);
+    EXPECT_LT(compat::NowMicros() - start, 500000u);
+  }
 }
 
 // A dump reports every piece and the window's line is built once a redraw turn; the report that was not
