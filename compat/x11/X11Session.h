@@ -111,6 +111,8 @@ class Session {
   void RenderViews();
   // Runs the event loop until the modal is done; its windows get the input meanwhile.
   void RunModal(Modal& modal);
+  // True while a modal (a popup menu, an alert, a file dialog) has the input.
+  bool InModal() const { return !modals_.empty(); }
   // An event read outside the dispatcher (mouse tracking) that belongs to the loop.
   void Defer(const InputEvent& event) { deferred_.push_back(event); }
 

@@ -75,7 +75,7 @@ TEST_F(X11GalleryTest, EveryChangeReachesTheScreenAtTheNextTick) {
   ASSERT_TRUE(PumpUntil([&] { return knob->GetIntValue() > 0 && !CLumMouse::GetInstance()->GetCapture(); }));
 
   {
-    OnLoopSoon choose([&] { Press(display, {XK_Down, XK_Return}); });
+    OnLoopSoon choose([&] { Press(display, {XK_Down, XK_Return}); }, zemra::test::ModalOpen);
     ClickAt(400, 158);
     ASSERT_TRUE(PumpUntil([&] { return dropdown->GetIntValue() == 1; }));
   }

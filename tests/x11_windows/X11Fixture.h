@@ -12,6 +12,7 @@
 
 #include "compat/toolbox/EventLoop.h"
 #include "compat/x11/X11Backend.h"
+#include "compat/x11/X11Session.h"
 #include "tests/compat_x11/XvfbServer.h"
 #include "tests/framework/WindowFixture.h"
 
@@ -35,28 +36,41 @@ inline void Press(compat::x11::Display* d, std::initializer_list<uint32_t> syms)
   }
 }
 
-// Runs `action` once on the event loop, inside whichever modal loop runs by then. A modal that is still
-// open long after gets Escape, so that a lost key fails the test instead of hanging it.
+// Runs `action` once on the event loop, inside whichever modal loop runs by then. A modal that opens on
+// an event from the server (a popup dropped by a click) comes later than the loop's next turn on a loaded
+// machine: `ready` holds back the action until it is up. A modal that is still open long after gets
+// Escape, so that a lost key fails the test instead of hanging it.
 class OnLoopSoon {
  public:
-  explicit OnLoopSoon(std::function<void()> action) : action_(std::move(action)) {
-    InstallEventLoopTimer(GetMainEventLoop(), 0.05, 0, &Fire, this, &timer_);
+  explicit OnLoopSoon(std::function<void()> action, std::function<bool()> ready = {})
+      : action_(std::move(action)), ready_(std::move(ready)) {
+    InstallEventLoopTimer(GetMainEventLoop(), 0.05, 0.01, &Fire, this, &timer_);
     InstallEventLoopTimer(GetMainEventLoop(), 200, 0, &Rescue, this, &rescue_);
   }
   ~OnLoopSoon() {
-    RemoveEventLoopTimer(timer_);
+    if (timer_) RemoveEventLoopTimer(timer_);
     RemoveEventLoopTimer(rescue_);
   }
 
  private:
-  static void Fire(EventLoopTimerRef, void* self) { static_cast<OnLoopSoon*>(self)->action_(); }
+  static void Fire(EventLoopTimerRef, void* self) {
+    auto* me = static_cast<OnLoopSoon*>(self);
+    if (me->ready_ && !me->ready_()) return;
+    RemoveEventLoopTimer(me->timer_);
+    me->timer_ = nullptr;
+    me->action_();
+  }
   static void Rescue(EventLoopTimerRef, void*) {
     ADD_FAILURE() << "the modal was still open";
     Press(compat::x11::CurrentDisplay(), {XK_Escape});
   }
   std::function<void()> action_;
+  std::function<bool()> ready_;
   EventLoopTimerRef timer_ = nullptr, rescue_ = nullptr;
 };
+
+// True while a popup menu or another modal of the backend has the input.
+inline bool ModalOpen() { return compat::x11::TheSession() && compat::x11::TheSession()->InModal(); }
 
 // The first pixel where the X window differs from the window's port, as text; empty when they agree.
 inline std::string FirstDifference(compat::x11::Display& display, WindowRef window) {

@@ -78,7 +78,7 @@ TEST_F(X11MenuBarTest, AnItemClickedInATitlesMenuSendsItsCommandAsAMenuChoice) {
       display->FakeMotion(audioX + 20, y + 22 + 4 + 10);
       display->FakeButton(1, true);
       display->FakeButton(1, false);
-    });
+    }, ModalOpen);
     ASSERT_TRUE(PumpUntil([&] { return !g_commands.empty(); }));
   }
   EXPECT_EQ(g_commands[0].commandID, MakeOSType("PLAY"));
