@@ -318,6 +318,18 @@ FileBytes SavedBytes(const PERSISTPARAMS& p, size_t size) {
   return FileBytes(bytes);
 }
 
+// The initial image saved as one file type into a temporary file, with its bytes kept for the plain I/O.
+struct SavedFile {
+  SavedFile(FTYPE type, size_t size) : bytes(SavedBytes(WithType(type), size)) { PlainWrite(file.path, bytes); }
+  static PERSISTPARAMS WithType(FTYPE type) {
+    PERSISTPARAMS p = Type1(Image());
+    p.type = type;
+    return p;
+  }
+  FileBytes bytes;
+  TempFile file;
+};
+
 // Saving to a real file as the editor does, against a plain write of the same bytes to another file.
 void SaveFileAgainstPlainWrite(benchmark::State& state, FTYPE type, size_t size) {
   PERSISTPARAMS p = Type1(Image());
@@ -336,11 +348,9 @@ void SaveFileAgainstPlainWrite(benchmark::State& state, FTYPE type, size_t size)
 
 // Loading from a real file as the editor does, against a plain read of the same file.
 void LoadFileAgainstPlainRead(benchmark::State& state, FTYPE type, size_t size) {
-  PERSISTPARAMS saved = Type1(Image());
-  saved.type = type;
-  FileBytes bytes = SavedBytes(saved, size);
-  TempFile file;
-  PlainWrite(file.path, bytes);
+  SavedFile saved(type, size);
+  FileBytes& bytes = saved.bytes;
+  const TempFile& file = saved.file;
   auto target = std::make_unique<CHUNK_REMOTESYNTH>(*Image());
   MeasureAgainst(
       state, "x_plain_read",
@@ -357,11 +367,9 @@ void LoadFileAgainstPlainRead(benchmark::State& state, FTYPE type, size_t size) 
 // A .PCG loaded as the user loads it (the model's loader: working copy, load, put into the image), against
 // the same plain read.
 void BM_PcgLoadFile(benchmark::State& state) {
-  PERSISTPARAMS saved = Type1(Image());
-  saved.type = FTYPE_PCG_EXPORT;
-  FileBytes bytes = SavedBytes(saved, kPcgFileSize);
-  TempFile file;
-  PlainWrite(file.path, bytes);
+  SavedFile saved(FTYPE_PCG_EXPORT, kPcgFileSize);
+  FileBytes& bytes = saved.bytes;
+  const TempFile& file = saved.file;
   auto image = std::make_unique<CHUNK_REMOTESYNTH>(*Image());
   QuietFileLoadHost host(image.get());
   MeasureAgainst(
@@ -378,12 +386,10 @@ void BM_PcgLoadFile(benchmark::State& state) {
 // of each piece with the image. Both against the same plain read; the image here is a copy of the file's
 // bytes, so that every comparison runs its whole length.
 void PiecesAgainstPlainRead(benchmark::State& state, bool compare) {
-  PERSISTPARAMS saved = Type1(Image());
-  saved.type = FTYPE_PCG_EXPORT;
-  FileBytes bytes = SavedBytes(saved, kPcgFileSize);
+  SavedFile saved(FTYPE_PCG_EXPORT, kPcgFileSize);
+  FileBytes& bytes = saved.bytes;
+  const TempFile& file = saved.file;
   const std::vector<char> image(bytes.data(), bytes.data() + bytes.size());
-  TempFile file;
-  PlainWrite(file.path, bytes);
   CPieceBuffer piece;
   MeasureAgainst(
       state, "x_plain_read",
@@ -409,12 +415,10 @@ void PiecesAgainstPlainRead(benchmark::State& state, bool compare) {
 // A plain read into memory that starts 16 bytes into a cache line, where the allocator puts a large
 // vector, against the plain read of the other figures: what a baseline in such memory would change.
 void BM_PlainReadOffLine(benchmark::State& state) {
-  PERSISTPARAMS saved = Type1(Image());
-  saved.type = FTYPE_PCG_EXPORT;
-  FileBytes bytes = SavedBytes(saved, kPcgFileSize);
+  SavedFile saved(FTYPE_PCG_EXPORT, kPcgFileSize);
+  FileBytes& bytes = saved.bytes;
+  const TempFile& file = saved.file;
   FileBytes offLine(std::vector<char>(kPcgFileSize), 16);
-  TempFile file;
-  PlainWrite(file.path, bytes);
   MeasureAgainst(
       state, "x_plain_read", [&](int) { PlainRead(file.path, offLine); }, [&] { PlainRead(file.path, bytes); });
   state.SetBytesProcessed(int64_t(state.iterations() * kPcgFileSize));
