@@ -398,10 +398,10 @@ void PiecesAgainstPlainRead(benchmark::State& state, bool compare) {
         size_t done = 0;
         bool differs = false;
         while (fd >= 0 && done < image.size()) {
-          uint8_t* bytes = piece.at(done);
-          const ssize_t n = pread(fd, bytes, std::min(piece.size(), image.size() - done), off_t(done));
+          uint8_t* into = piece.at(done);
+          const ssize_t n = pread(fd, into, std::min(piece.size(), image.size() - done), off_t(done));
           if (n <= 0) break;
-          if (compare) differs |= std::memcmp(image.data() + done, bytes, size_t(n)) != 0;
+          if (compare) differs |= std::memcmp(image.data() + done, into, size_t(n)) != 0;
           done += size_t(n);
         }
         if (fd >= 0) close(fd);
