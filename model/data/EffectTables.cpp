@@ -450,7 +450,9 @@ Plan PlanFor(int type) {
   for (size_t s = 0; s < taken.size(); ++s)
     if (!taken[s]) plan.slots[s] = f < fill.size() ? fill[f++] : Level("Level", 50);
   while (f < fill.size()) plan.slots.push_back(fill[f++]);
-  plan.groups.push_back({0, plan.title});
+  // One group holds both modules of a chained type: its caption is the type's short name, which fits a column
+  // where the spelled-out title does not.
+  plan.groups.push_back({0, plan.chained ? name : plan.title});
   return plan;
 }
 
@@ -496,13 +498,15 @@ std::vector<Row> FitToPage(const std::vector<Row>& rows) {
     int column;
   };
   std::vector<Cell> cells;  // captions and parameters in order, with their column
-  int column = 0, used = 1;  // the title takes column 0's first row
+  // The title takes the first row of column 0, a chained type's wide title that of column 1 as well.
+  const int titled = rows[1].ptype == kTitle ? 2 : 1;
+  int column = 0, used = 1;
   for (size_t i = 2; i < rows.size(); ++i) {
     const Row& r = rows[i];
     if (r.pid == -1 && r.ptype != kCaption) continue;
     // A caption does not end its column alone: it starts the next one when no parameter would follow it.
     const int needed = r.ptype == kCaption ? 2 : 1;
-    if (used + needed > kPageRows) ++column, used = 0;
+    if (used + needed > kPageRows) ++column, used = column < titled ? 1 : 0;
     cells.push_back({&r, column});
     ++used;
   }
@@ -512,6 +516,7 @@ std::vector<Row> FitToPage(const std::vector<Row>& rows) {
   for (size_t c = 0; c < cells.size(); ++c) {
     if (c == 0 || cells[c].column != cells[c - 1].column) {
       if (c != 0) out.push_back(PARAM_ENTRY_NEXTLINE);
+      if (c != 0 && cells[c].column < titled) out.push_back(PARAM_ENTRY_SPACING);
       int height = 0;
       for (size_t k = c; k < cells.size() && cells[k].column == cells[c].column; ++k) ++height;
       Row box = rows[0];

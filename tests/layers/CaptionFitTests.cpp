@@ -1,8 +1,7 @@
 // Captions read whole: the text, measured in its font as the font manager lays it out, fits its box, and no
-// control of the page but a picture lies over it.
+// control of the page lies over it but a picture or label drawn before it.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <sstream>
 #include <string>
 #include <typeinfo>
@@ -42,15 +41,15 @@ Box InkOf(XEStaticText* label) {
 
 bool OnPage(CLumControl* c) { return c->IsVisible() && c->GetWidth() > 0 && c->GetRect().left < 1000 && c->GetRect().top < 1000; }
 
-// What is wrong with the captions of one layer, a line each.
-// `skip` leaves labels out.
-std::string Faults(const std::string& where, CTabPageLayer* layer,
-                   const std::function<bool(XEStaticText*)>& skip = nullptr) {
+// What is wrong with the captions of one layer, a line each. A control meets a caption's ink when it lies over it
+// whatever the order; a label or picture does when it is drawn after it (a label paints its whole box).
+std::string Faults(const std::string& where, CTabPageLayer* layer) {
   std::ostringstream out;
   const std::vector<CLumControl*>& controls = layer->GetControls();
-  for (CLumControl* c : controls) {
+  for (size_t i = 0; i < controls.size(); ++i) {
+    CLumControl* c = controls[i];
     auto* label = dynamic_cast<XEStaticText*>(c);
-    if (!label || !OnPage(label) || label->GetText().empty() || (skip && skip(label))) continue;
+    if (!label || !OnPage(label) || label->GetText().empty()) continue;
     const Box ink = InkOf(label), box = BoxOf(label);
     // The fixed five-column cell squeezes the wide letters out of shape ("Bottom" reads "Botton") and spreads
     // the narrow ones ("Ve lo city").
@@ -60,11 +59,13 @@ std::string Faults(const std::string& where, CTabPageLayer* layer,
     if (ink.left < box.left || ink.right > box.right)
       out << where << " \"" << label->GetText() << "\": " << ink.right - ink.left << " columns in a box of "
           << box.right - box.left << "\n";
-    for (CLumControl* other : controls)
-      if (other != c && OnPage(other) && !dynamic_cast<XEStaticText*>(other) && !dynamic_cast<XEStaticBmp*>(other) &&
-          BoxOf(other).Meets(ink))
+    for (size_t j = 0; j < controls.size(); ++j) {
+      CLumControl* other = controls[j];
+      const bool flat = dynamic_cast<XEStaticText*>(other) || dynamic_cast<XEStaticBmp*>(other);
+      if (j != i && OnPage(other) && (!flat || j > i) && BoxOf(other).Meets(ink))
         out << where << " \"" << label->GetText() << "\" lies under the control at (" << other->GetRect().left << ", "
             << other->GetRect().top << ")\n";
+    }
   }
   return out.str();
 }
@@ -164,8 +165,9 @@ TEST_F(CaptionFit, TheArpeggiatorTabsShowEveryStepOfBothPatterns) {
   EXPECT_EQ(faults, "");
 }
 
-// The effect editor's row captions, for every effect type, beside their controls.
-TEST_F(CaptionFit, EveryEffectTypesCaptionsReadWhole) {
+// The effect editor, for every effect type: its title, module captions and row captions read whole, no control of
+// the page lies over them, and every value of each sound selector fits the selector's field.
+TEST_F(CaptionFit, EveryEffectTypesTitlesCaptionsAndSelectorsReadWhole) {
   constexpr int kTypeId = 0x0D00, kEffectTypes = 194;
   auto* editor = new EffectEditLayer(model.get(), Q52230::eModeProgPlay, 0);
   pages.push_back(editor);
@@ -175,13 +177,24 @@ TEST_F(CaptionFit, EveryEffectTypesCaptionsReadWhole) {
     Edit(kTypeId, 2)->PutParamIEx(kTypeId, type, Q52230::PUTFLAG_NOTIFY, Q52230::eChgEdit);
     editor->OnEffectTypeChanged(-1);
     editor->Idle(16);
-    // The effect sound selectors, wider than a column, reach into the next one: not counted here.
-    for (CLumControl* c : editor->GetControls())
-      if (dynamic_cast<XESoundSelector*>(c)) c->Hide(false);
-      else c->Show(false);
-    faults += Faults("effect type " + std::to_string(type), editor, [](XEStaticText* label) {
-      return label->GetFont() != FontManager::mInstance->GetBmpFontInfo(XEControlCreater::LabelFont(0));
-    });
+    const std::string where = "effect type " + std::to_string(type);
+    for (CLumControl* c : editor->GetControls()) c->Show(false);
+    faults += Faults(where, editor);
+    for (CLumControl* c : editor->GetControls()) {
+      auto* selector = dynamic_cast<XESoundSelector*>(c);
+      if (!selector) continue;
+      const SParamIdInfo bound = editor->GetParameterIdByControl(selector);
+      Q52230::PARAMDESC d;
+      ASSERT_TRUE(bound.section && bound.section->GetParamDesc(bound.paramId, &d) && d.converter) << where;
+      for (int value = d.minValue; value <= d.maxValue; ++value) {
+        const std::string text = d.converter->Format(value).c_str();  // the long form, up to its zero byte
+        selector->SetPtrValue(const_cast<char*>(text.c_str()), false);
+        const int width = LumGetBmpTextWidth(selector->GetFont(), selector->ShownText().c_str()) - kBmpLetterSpacing;
+        if (width > selector->TextRoom())
+          faults += where + " \"" + text + "\": " + std::to_string(width) + " columns in a field of " +
+                    std::to_string(selector->TextRoom()) + "\n";
+      }
+    }
   }
   EXPECT_EQ(faults, "");
 }

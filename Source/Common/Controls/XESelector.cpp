@@ -120,7 +120,7 @@ void XESoundSelector::DrawText(CLumDrawContext* ctx) {
   if (!m_pFont) return;
   const std::string text = ShownText();
   const int y = m_rc.top + (GetHeight() - m_pFont->textHeight) / 2;
-  ctx->DrawBmpTextProportional(m_rc.left + m_iMargin, y, text.c_str(), GetWidth() - 2 * m_iMargin, m_pFont,
+  ctx->DrawBmpTextProportional(m_rc.left + m_iMargin, y, text.c_str(), TextRoom(), m_pFont,
                                TextColour(), false);
 }
 

@@ -20,6 +20,7 @@ class XESelectorBase : public CLumControl {
   const std::string& GetText() const { return m_text; }
   int IsPressed() const { return m_bPressed ? 1 : 0; }
   int GetKind() const { return m_iKind; }
+  tagLumBmpFontInfo* GetFont() const { return m_pFont; }
   int m_iMode = -1;  // the mode the page bound the selector in; -1 none
 
  protected:
@@ -65,6 +66,8 @@ class XESoundSelector : public XESelectorBase {
 
   // The text as shown: stripped up to ": " and ")" and numbered as the flags say.
   std::string ShownText() const;
+  // The columns the text may take, between the margins.
+  int TextRoom() const { return GetWidth() - 2 * m_iMargin; }
 
  protected:
   int m_iMargin = 0;

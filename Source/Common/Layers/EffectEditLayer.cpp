@@ -1,6 +1,5 @@
 #include "Source/Common/Layers/EffectEditLayer.h"
 
-#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -19,6 +18,7 @@ constexpr int s_kaiCombiFXTypeIdBase[3] = {0x2C00, 0x3200, 0x3500};
 constexpr int s_kaiSeqFXTypeIdBase[3] = {0x6500, 0x6B00, 0x6E00};
 
 constexpr int kSwitchLabelWidth = 120, kTitleWidth = 188, kWideTitleWidth = 376, kRowTop = 8;
+constexpr int kSelectorStyle = 3;  // "SoundSelector_LCD_96X13"
 
 bool IsNextLine(const Q52230::PARAMDESC& d) { return d.ptype == Q52230::PTYPE_NONE && std::strcmp(d.caption, "\n") == 0; }
 
@@ -186,13 +186,10 @@ void EffectEditLayer::AddRow(XEControlCreater& factory, const PARAMDESC& d, int 
       add(factory.CreateHorizontalValueBar(cx, cy, 96, d.minValue, d.maxValue, d.defaultValue, pid, false), true);
       break;
     case Q52230::PTYPE_LIST: add(factory.CreateDropdownList(cx, cy, 4, pid), true); break;
-    case Q52230::PTYPE_LIST2: {
-      // The selector is wider than a column: in the last column it ends at the page's edge.
-      const SXESoundSelector p = factory.SoundSelectorParam(cx, cy, 3, 11);
-      const int width = p.frame ? p.frame->GetWidth() : 0;
-      add(factory.CreateSoundSelector(std::min(cx, GetWidth() - width), cy, 3, 11, pid, 0), true);
+    case Q52230::PTYPE_LIST2:
+      // As wide as a value bar, so that it ends inside its column; the longest source name still fits.
+      add(factory.CreateSoundSelector(cx, cy, 3, kSelectorStyle, pid, 0), true);
       break;
-    }
     case Q52230::PTYPE_SWITCH: add(factory.CreateCheckBox(x, cy, pid, 0), true); break;
     case Q52230::PTYPE_NUMBER2:
       add(factory.CreateHorizontalValueBar(cx, cy, 88, d.minValue, d.maxValue, d.defaultValue, pid, false), true);
