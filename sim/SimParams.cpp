@@ -272,6 +272,7 @@ bool ApplyParamChange(SimMemory& memory, uint8_t mode, uint32_t id, int32_t valu
   uint8_t* record = mode <= 1 ? image.combiEdit.b : mode <= 3 ? image.progEdit.b : image.seqEdit.b;
   const size_t size = mode <= 1 ? SIZE_COMBI : mode <= 3 ? SIZE_PROG : SIZE_SEQTIMBRE;
   if (mode != 1 && mode != 3) AfterEffectChange(record, size, mode, pid);
+  if (mode == 2 || mode == 3) FollowToneAdjust(memory, mode, pid);
   return true;
 }
 

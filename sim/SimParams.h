@@ -32,9 +32,13 @@ int ToneAdjustAssign(uint8_t code);
 
 // What the instrument does to the program edit buffer's tone adjust when a program becomes current: a switch
 // slot's switch goes on for a Min # or Max # assign and off otherwise (a two-state assign takes its reset value
-// as switch and value), a knob slot takes its assign's reset value, which an absolute assign also puts in its
-// target; a slot without an assign stays.
-void ResetToneAdjust(uint8_t* program);
+// as switch and value) and its reset value is kept aside, a knob slot takes its assign's reset value, which an
+// absolute assign also puts in its target; a slot without an assign stays.
+void ResetToneAdjust(SimMemory& memory);
+// What follows a parameter change of the program edit buffer (mode 2 or 3) that the instrument has stored: a
+// tone-adjust slot given an assign starts from its reset value, an absolute slot's value (while it counts)
+// replaces its target, and a target's new value goes to the first slot that replaces it.
+void FollowToneAdjust(SimMemory& memory, uint8_t mode, int32_t id);
 
 // Recomputes the "time over" indicators of an effect slot's parameter block (`room` bytes from `data` on) of
 // the given type, under the sound's tempo in hundredths of a beat per minute.
