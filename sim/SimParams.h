@@ -11,6 +11,10 @@
 
 namespace zemra::sim {
 
+// A combination's or multi's record holds sixteen 112-byte timbres (tracks) from byte 836, each with its 64-byte
+// tone-adjust block at +48.
+constexpr size_t kTimbres = 836, kTimbreSize = 112, kTimbreToneAdjust = 48;
+
 // Applies a parameter change of `mode` to the memory; false when the instrument keeps no such parameter in
 // its memory (then nothing changes).
 bool ApplyParamChange(SimMemory& memory, uint8_t mode, uint32_t id, int32_t value);
@@ -35,9 +39,10 @@ int ToneAdjustAssign(uint8_t code);
 // as switch and value) and its reset value is kept aside, a knob slot takes its assign's reset value, which an
 // absolute assign also puts in its target; a slot without an assign stays.
 void ResetToneAdjust(SimMemory& memory);
-// What follows a parameter change of the program edit buffer (mode 2 or 3) that the instrument has stored: a
-// tone-adjust slot given an assign starts from its reset value, an absolute slot's value (while it counts)
-// replaces its target, and a target's new value goes to the first slot that replaces it.
+// What follows a parameter change the instrument has stored: a tone-adjust slot given an assign starts from its
+// reset value (read from the program its timbre plays in a combination or multi); in the program edit buffer an
+// absolute slot's value (while it counts) replaces its target, and a target's new value goes to the first slot
+// that replaces it.
 void FollowToneAdjust(SimMemory& memory, uint8_t mode, int32_t id);
 
 // Recomputes the "time over" indicators of an effect slot's parameter block (`room` bytes from `data` on) of

@@ -1,6 +1,7 @@
 // The program's tone adjust as the instrument keeps it: reset on a program change and on a slot's new assign,
 // absolute slots carried into the program's parameters they replace, and those parameters carried back.
 #include <algorithm>
+#include <iterator>
 
 #include "model/Tables.h"
 #include "sim/SimParams.h"
@@ -55,11 +56,15 @@ int GroupOf(int assign) {
   return 0;
 }
 
+// The sixteen slots of a tone-adjust block and the program they adjust: the program edit buffer's own, or a
+// combination timbre's or multi track's, which adjusts the program the timbre plays and keeps nothing aside.
 class Slots {
  public:
-  explicit Slots(SimMemory& m) : memory(m), p(m.image.progEdit.b) {}
+  explicit Slots(SimMemory& m) : Slots(m, m.image.progEdit.b + kKnobSlots, m.image.progEdit.b, true) {}
+  Slots(SimMemory& m, uint8_t* block, uint8_t* program, bool keepsAside)
+      : memory(m), block(block), p(program), keepsAside(keepsAside) {}
   SimMemory& Memory() const { return memory; }
-  uint8_t* At(int i) const { return p + (i < 8 ? kSwitchSlots + 4 * i : kKnobSlots + 4 * (i - 8)); }
+  uint8_t* At(int i) const { return block + (i < 8 ? kSwitchSlots - kKnobSlots + 4 * i : 4 * (i - 8)); }
   int AssignOf(int i) const { return ToneAdjustAssign(At(i)[0]); }
   bool On(int i) const { return i >= 8 || (At(i)[1] & 1) != 0; }
   // The first slot with the assign; -1 for none.
@@ -145,7 +150,7 @@ class Slots {
   void Reset(int i, bool resetValue, bool metaSwitch) const {
     const int assign = AssignOf(i);
     const int r = ResetValue(assign);
-    if (i < 8) memory.toneAdjustAside[i] = int16_t(r);
+    if (i < 8 && keepsAside) memory.toneAdjustAside[i] = int16_t(r);
     if (Disabled(assign)) return;  // a slot without an assign keeps what it holds
     uint8_t* slot = At(i);
     if (i >= 8) {
@@ -161,7 +166,9 @@ class Slots {
 
  private:
   SimMemory& memory;
+  uint8_t* block;
   uint8_t* p;
+  bool keepsAside;
 };
 
 // Slot and part (0 assign, 1 switch, 2 value) of a tone-adjust id's sub-id.
@@ -193,6 +200,32 @@ void FollowSlotChange(const Slots& slots, int32_t id) {
   else if (part == 1) slots.PutTarget(*a, slots.On(i) ? Value(slot + 2) : slots.Memory().toneAdjustAside[i]);
 }
 
+// The program a combination timbre or multi track plays (bank * 128 + number in its first field): the program
+// edit buffer when that program is current; null for none.
+uint8_t* TimbreProgram(SimMemory& memory, const TABLEDESC& timbres, uint8_t* timbre) {
+  const PARAMDESC* row = FindRow(timbres, 0);
+  const int program = row ? ReadRaw(timbre, kTimbreSize, *row) : -1;
+  const int bank = program / 128, number = program % 128;
+  CHUNK_REMOTESYNTH& image = memory.image;
+  if (program < 0 || bank >= int(NUM_PROGBANKS + std::size(memory.presets.prog))) return nullptr;
+  if (image.curState.b[0] == bank && image.curState.b[1] == number) return image.progEdit.b;
+  return bank < int(NUM_PROGBANKS) ? image.prog[bank][number].b : memory.presets.prog[bank - NUM_PROGBANKS][number].b;
+}
+
+// A combination timbre's or multi track's slot given an assign starts from its reset value, read from the
+// program the timbre plays.
+void FollowTimbreAssign(SimMemory& memory, uint8_t mode, int32_t id) {
+  const int32_t first = mode == 0 ? 0x1C00 : 0x2B00;
+  const int t = (id - first) >> 8, sub = id & 0xFF;
+  int i = 0, part = 0;
+  SlotOfSubId(sub, &i, &part);
+  if (t < 0 || t > 15 || sub > 39 || part != 0) return;
+  uint8_t* record = mode == 0 ? memory.image.combiEdit.b : memory.image.seqEdit.b;
+  uint8_t* timbre = record + kTimbres + kTimbreSize * size_t(t);
+  uint8_t* program = TimbreProgram(memory, mode == 0 ? TABLEDESC_COMBIPLAYTRK : TABLEDESC_MULTITRK, timbre);
+  if (program) Slots(memory, timbre + kTimbreToneAdjust, program, false).Reset(i, true, false);
+}
+
 }  // namespace
 
 void ResetToneAdjust(SimMemory& memory) {
@@ -205,6 +238,8 @@ void ResetToneAdjust(SimMemory& memory) {
 }
 
 void FollowToneAdjust(SimMemory& memory, uint8_t mode, int32_t id) {
+  if ((mode == 0 && id >= 0x1C00 && id < 0x2C00) || (mode == 4 && id >= 0x2B00 && id < 0x3B00))
+    return FollowTimbreAssign(memory, mode, id);
   Slots slots(memory);
   if (mode == 2 && id >= kFirstToneAdjustId && id <= kLastToneAdjustId) return FollowSlotChange(slots, id);
   if (mode != 3) return;
