@@ -297,7 +297,7 @@ void CProgEditOSCSectionImpl::OnParamChangedForToneAdjust(int pid, eChgSource so
   const int sid = GetToneAdjustAssignSId(assign);
   ISection* toneAdjust = ToneAdjust();
   if (sid < 0 || !toneAdjust) return;
-  const int v = GetParamI(pid);
+  const int v = U::SlotValueFromTarget(assign, GetParamI(pid));
   constexpr unsigned kQuiet = PUTFLAG_OVERRIDE;  // stored only: the instrument mirrors it itself
   if (U::IsSwitchSlot(sid)) {
     const bool twoState = U::IsTwoStateAssign(assign, m);

@@ -51,7 +51,8 @@ void CProgToneAdjustSectionImpl::UpdateAbsoluteValue(int value, int assign) {
   const int target = U::GetAbsoluteAssignTargetSysExPId(assign);
   if (target == -1 || !progEdit) return;
   // The instrument applies tone adjust itself: written past read-only and notified, not sent.
-  if (ISection* owner = ProgEditSectionOf(target)) owner->PutParamIEx(target, value, 0x80FD, eChgEdit);
+  if (ISection* owner = ProgEditSectionOf(target))
+    owner->PutParamIEx(target, U::TargetValueFromSlot(assign, value), 0x80FD, eChgEdit);
 }
 
 void CProgToneAdjustSectionImpl::UpdateAbsoluteValueForSwitchOnOff(int, int slot, int switchValue, int assign) {

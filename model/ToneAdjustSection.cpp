@@ -56,7 +56,7 @@ void CStringConverterContForToneAdjustMSDKNum::Setup(int min, int max, bool sele
   minValue = min;
   maxValue = max;
   selectFlag = select ? 1 : 0;
-  bank = static_cast<int8_t>(b < -1 ? -1 : (b > 127 ? 127 : b));
+  bank = static_cast<int8_t>(b < kToneAdjustAbsentBank ? kToneAdjustAbsentBank : (b > 127 ? 127 : b));
 }
 
 std::string CStringConverterContForToneAdjustMSDKNum::Name(int value) const {
@@ -227,13 +227,20 @@ int CToneAdjustSectionImpl::ProgEditValue(int pid) const {
 }
 
 int CToneAdjustSectionImpl::GetProgOscBank(int osc) const {
-  return GetProgEditSection() ? ProgEditValue(kProgOscBankPid[osc ? 1 : 0]) : 0;
+  // The row's own reading turns an expansion id it does not know into bank 0 (ROM mono), whose
+  // 541 multisamples would then bound the slots: the stored id decides.
+  const int pid = kProgOscBankPid[osc ? 1 : 0];
+  const ISection* owner = GetProgEditSection() ? ProgEditSectionOf(pid) : nullptr;
+  PARAMDESC d;
+  if (!owner || !owner->GetParamDesc(pid, &d)) return 0;
+  const IAccessorI* field = sectiondetail::IntAccessor(d);
+  return field && d.data ? BankIndexOfValue(field->GetRaw(d.data, d.offset)) : 0;
 }
 
 int CToneAdjustSectionImpl::BankIndexOfValue(int value) const {
   if (value < NUM_OF_DEFAULTBANKS || !exBanks) return value;
   const int position = exBanks->GetBankIndexFromExId(value);
-  return position < 0 ? value : NUM_OF_DEFAULTBANKS + position;
+  return position < 0 ? kToneAdjustAbsentBank : NUM_OF_DEFAULTBANKS + position;
 }
 
 int CToneAdjustSectionImpl::HighestIndexOfBank(int bank) const {
@@ -385,7 +392,7 @@ std::string CToneAdjustSectionImpl::GetParamS(int pid) const {
 
 int CToneAdjustSectionImpl::GetResetValue(int assign) {
   const int target = U::GetAbsoluteAssignTargetSysExPId(assign);
-  if (target != -1) return GetProgEditSection() ? ProgEditValue(target) : 0;
+  if (target != -1) return GetProgEditSection() ? U::SlotValueFromTarget(assign, ProgEditValue(target)) : 0;
   if (assign < 25 || assign > 63) return 0;
   const int a = U::SelectAssignOf(assign);
   switch (assign) {

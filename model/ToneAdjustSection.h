@@ -18,12 +18,16 @@ class CExBankList;
 class CAcccessorS16ExBankSampleNumForToneAdjust;
 class CAccessorSI16ExBankForToneAdjust;
 
+// The bank index of an expansion bank the instrument does not hold: its multisamples have generic
+// names and their highest index is 999.
+constexpr int kToneAdjustAbsentBank = -2;
+
 // Names of the multisamples (or drum kits) a Select, Min # or Max # value stands for.
 class CStringConverterContForToneAdjustMSDKNum : public CStringConverterCont {
  public:
   explicit CStringConverterContForToneAdjustMSDKNum(int osc);
   void Init(IStringConverter* drumKitNames, CExBankList* banks);
-  // bank: -1 drum kits, 0 to 3 the built-in banks, 4 and up expansion banks.
+  // bank: -1 drum kits, 0 to 3 the built-in banks, 4 and up expansion banks, kToneAdjustAbsentBank.
   void Setup(int min, int max, bool select, int bank);
 
   std::string Format(int value) const override;
@@ -63,7 +67,8 @@ class CToneAdjustSectionImpl : public CSectionImplBaseT<CToneAdjustSectionImpl, 
   virtual int GetTimbre() const { return 0; }
   // The program edit section (an ISoundSection) the rules read the program from; null in the base.
   virtual ISection* GetProgEditSection() const { return nullptr; }
-  // "[OSCn][Trig1] MS_Bank" of the program (0x0301, 0x1301 for osc 1); 0 without a section.
+  // "[OSCn][Trig1] MS_Bank" of the program (0x0301, 0x1301 for osc 1) as a bank index
+  // (kToneAdjustAbsentBank for an expansion bank not held); 0 without a section.
   virtual int GetProgOscBank(int osc) const;
   virtual int GetResetValue(int assign);
   virtual void ResetToneAdjsutValue(int assignPid, int assign, unsigned flags, bool resetValue, bool metaSwitch);
@@ -132,6 +137,7 @@ class CToneAdjustSectionImpl : public CSectionImplBaseT<CToneAdjustSectionImpl, 
   void PrepareMultisample(int assign, PARAMDESC* out) const;
   // The value a multisample row reads after its run-time range is applied.
   int Corrected(int assign, const PARAMDESC& d, int value) const;
+  // A bank as stored (built-in 0 to 3, else an expansion id) as a bank index.
   int BankIndexOfValue(int value) const;
   int HighestIndexOfBank(int bank) const;
 

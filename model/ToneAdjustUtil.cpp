@@ -9,17 +9,26 @@ namespace {
 struct AbsoluteTarget {
   int assign;
   int pid;
+  // The slot's value less the target's for one setting: the program keeps its voice count as 0..4
+  // for 2..6 voices, while the slot (like the instrument's tone adjust) holds the count itself.
+  int slotOffset = 0;
 };
 
 // Program-edit parameters that absolute assigns replace, ended by assign 0.
 constexpr AbsoluteTarget s_akPCMProgAbsoluteValueTable[] = {
-    {31, 0x0009}, {32, 0x0008}, {33, 0x000A}, {34, 0x000B}, {36, 0x0001},
+    {31, 0x0009}, {32, 0x0008, 2}, {33, 0x000A}, {34, 0x000B}, {36, 0x0001},
     {45, 0x0C01}, {65, 0x1C01}, {46, 0x0C05}, {66, 0x1C05}, {47, 0x0605}, {67, 0x1605},
     {48, 0x0400}, {68, 0x1400}, {49, 0x0500}, {69, 0x1500}, {50, 0x0C0B}, {70, 0x1C0B},
     {51, 0x0C0C}, {71, 0x1C0C}, {52, 0x0811}, {72, 0x1811}, {53, 0x0911}, {73, 0x1911},
     {54, 0x0812}, {74, 0x1812}, {55, 0x0912}, {75, 0x1912}, {56, 0x0616}, {76, 0x1616},
     {57, 0x0618}, {77, 0x1618}, {0, -1},
 };
+
+int SlotOffsetOf(int assign) {
+  for (const AbsoluteTarget& t : s_akPCMProgAbsoluteValueTable)
+    if (assign != 0 && t.assign == assign) return t.slotOffset;
+  return 0;
+}
 
 }  // namespace
 
@@ -104,6 +113,10 @@ int CToneAdjustUtil::GetAbsoluteAssignTargetSysExPId(int assign, int) {
     if (t.assign == assign) return t.pid;
   return -1;
 }
+
+int CToneAdjustUtil::SlotValueFromTarget(int assign, int targetValue) { return targetValue + SlotOffsetOf(assign); }
+
+int CToneAdjustUtil::TargetValueFromSlot(int assign, int slotValue) { return slotValue - SlotOffsetOf(assign); }
 
 int CToneAdjustUtil::GetAbsoluteAssignFromProgEditSysExPId(int pid, int) {
   if (pid == -1) return 0;

@@ -64,6 +64,10 @@ class CToneAdjustUtil {
   static bool IsTwoStateAssign(int assign, int mode = 0);
   static int GetAbsoluteAssignTargetSysExPId(int assign, int mode = 0);
   static int GetAbsoluteAssignFromProgEditSysExPId(int pid, int mode = 0);
+  // An absolute assign's slot value for its target's value in the program, and back; they differ
+  // where the two keep the same setting in different units (the voice count).
+  static int SlotValueFromTarget(int assign, int targetValue);
+  static int TargetValueFromSlot(int assign, int slotValue);
   static int GetControlXPos(int slot);
   static int GetControlYPos(int slot);
   // Whether the id is a slot's assign in the tone-adjust blocks of a mode.

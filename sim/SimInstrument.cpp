@@ -74,6 +74,10 @@ void SimInstrument::SetOptionBanks(std::vector<SimOptionBank> banks) {
   {
     std::lock_guard<std::mutex> guard(lock);
     optionBanks = std::move(banks);
+    memory->optionMultisamples.fill(0);
+    for (const SimOptionBank& bank : optionBanks)
+      if (bank.multisamples && bank.id < memory->optionMultisamples.size())
+        memory->optionMultisamples[bank.id] = uint16_t(bank.sampleNames.size());
     notice = SysEx::Notice(memory->GlobalChannel(), SysEx::kNoticeOptionBanksChanged).ToVector();
   }
   Emit(notice);
@@ -261,7 +265,7 @@ void SimInstrument::ProgramChange(uint8_t number) {
     image.curState.b[1] = number;
     const CHUNK_PROG& source = bank < 6 ? image.prog[bank][number] : memory->presets.prog[bank - 6][number];
     std::memcpy(&image.progEdit, &source, sizeof(image.progEdit));
-    ResetToneAdjust(image.progEdit.b);
+    ResetToneAdjust(*memory);
   }
 }
 

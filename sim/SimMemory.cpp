@@ -117,7 +117,9 @@ void SeedMemory(SimMemory& m, uint32_t seed, uint8_t globalChannel) {
     m.songEvents[s].assign(24, 0);
     gen.Fill(m.songEvents[s].data(), m.songEvents[s].size());
   }
+  // A000 is current, its tone adjust as a program change leaves it.
   std::memcpy(&image.progEdit, &image.prog[0][0], sizeof(image.progEdit));
+  ResetToneAdjust(m);
   std::memcpy(&image.combiEdit, &image.combi[0][0], sizeof(image.combiEdit));
   std::memcpy(&image.seqEdit, &image.song[0].timbre, sizeof(image.seqEdit));
   std::memset(&image.curState, 0, sizeof(image.curState));

@@ -23,6 +23,11 @@ struct SimMemory {
   // 1 B) that the last arpeggio-pattern parameter change named.
   uint8_t soundMode = 2;
   uint8_t arpeggiator = 0;
+  // Per switch slot of the program edit buffer's tone adjust: the value its absolute parameter takes while
+  // the switch is off.
+  std::array<int16_t, 8> toneAdjustAside{};
+  // The multisamples of each option multisample bank held, by bank id; 0 for a bank not held.
+  std::array<uint16_t, 128> optionMultisamples{};
 
   bool SongExists(unsigned song) const { return song < Q52230::NUM_SONGS && image.song[song].trailer[0] == 0; }
   void SetSongExists(unsigned song, bool exists) { image.song[song].trailer[0] = exists ? 0 : 1; }

@@ -18,9 +18,8 @@ using namespace Q52230;
 
 constexpr uint32_t kOwnBuffers = PFLAG_OWNBUFFER | PFLAG_OWNBUFFER2;  // a value held beside the record
 
-// A sound record's parts: sixteen 112-byte timbres (tracks) from byte 836, each with its 64-byte tone-adjust
-// block at +48; the program's oscillator part from byte 836.
-constexpr size_t kTimbres = 836, kTimbreSize = 112, kTimbreToneAdjust = 48, kProgOscillators = 836;
+// The program's oscillator part starts at byte 836 (a combination's or multi's timbres: sim/SimParams.h).
+constexpr size_t kProgOscillators = 836;
 constexpr int kNumEffectTypes = 194;
 constexpr uint32_t kArpeggiatorChoice = 0x16;
 constexpr size_t kTempo = 792, kEffectBlockSize = 64;  // the pattern parameter that picks arpeggiator A or B
@@ -272,6 +271,7 @@ bool ApplyParamChange(SimMemory& memory, uint8_t mode, uint32_t id, int32_t valu
   uint8_t* record = mode <= 1 ? image.combiEdit.b : mode <= 3 ? image.progEdit.b : image.seqEdit.b;
   const size_t size = mode <= 1 ? SIZE_COMBI : mode <= 3 ? SIZE_PROG : SIZE_SEQTIMBRE;
   if (mode != 1 && mode != 3) AfterEffectChange(record, size, mode, pid);
+  if (mode != 1) FollowToneAdjust(memory, mode, pid);
   return true;
 }
 

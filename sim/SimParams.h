@@ -11,6 +11,10 @@
 
 namespace zemra::sim {
 
+// A combination's or multi's record holds sixteen 112-byte timbres (tracks) from byte 836, each with its 64-byte
+// tone-adjust block at +48.
+constexpr size_t kTimbres = 836, kTimbreSize = 112, kTimbreToneAdjust = 48;
+
 // Applies a parameter change of `mode` to the memory; false when the instrument keeps no such parameter in
 // its memory (then nothing changes).
 bool ApplyParamChange(SimMemory& memory, uint8_t mode, uint32_t id, int32_t value);
@@ -32,9 +36,14 @@ int ToneAdjustAssign(uint8_t code);
 
 // What the instrument does to the program edit buffer's tone adjust when a program becomes current: a switch
 // slot's switch goes on for a Min # or Max # assign and off otherwise (a two-state assign takes its reset value
-// as switch and value), a knob slot takes its assign's reset value, which an absolute assign also puts in its
-// target; a slot without an assign stays.
-void ResetToneAdjust(uint8_t* program);
+// as switch and value) and its reset value is kept aside, a knob slot takes its assign's reset value, which an
+// absolute assign also puts in its target; a slot without an assign stays.
+void ResetToneAdjust(SimMemory& memory);
+// What follows a parameter change the instrument has stored: a tone-adjust slot given an assign starts from its
+// reset value (read from the program its timbre plays in a combination or multi); in the program edit buffer an
+// absolute slot's value (while it counts) replaces its target, and a target's new value goes to the first slot
+// that replaces it.
+void FollowToneAdjust(SimMemory& memory, uint8_t mode, int32_t id);
 
 // Recomputes the "time over" indicators of an effect slot's parameter block (`room` bytes from `data` on) of
 // the given type, under the sound's tempo in hundredths of a beat per minute.

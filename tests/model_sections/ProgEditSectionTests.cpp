@@ -348,4 +348,45 @@ TEST_F(ProgEditTest, EditsOfAdjustedParametersMirrorIntoTheToneAdjust) {
   CToneAdjustUtil::sm_asProgSwitchValueBuffer.Set(0, 0);
 }
 
+// Settings the program stores otherwise than it shows: the voice count (0..4 for 2..6 voices, which the tone
+// adjust holds as the count) and the pitch slopes (-10..20 for -1.0..+2.0, held alike by both). Whichever way
+// a value goes, each side keeps its own units, and a program change leaves the program's setting as it was.
+TEST_F(ProgEditTest, TheProgramAndItsToneAdjustEachKeepTheirOwnUnits) {
+  struct Pair {
+    int stored, slot;
+  };
+  struct Case {
+    const char* what;
+    int assign, target;
+    Pair a, b;
+  } cases[] = {
+      {"Number of Voices, ends", 32, 0x0008, {0, 2}, {4, 6}},
+      {"Number of Voices, between", 32, 0x0008, {1, 3}, {2, 4}},
+      {"[OSC1] Pitch Slope", 47, 0x0605, {-10, -10}, {20, 20}},
+      {"[OSC2] Pitch Slope", 67, 0x1605, {5, 5}, {-3, -3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store(0x0002, 1);  // Mono: the voice count can be edited
+    LoadProgram(Double);
+    Store(c.target, c.a.stored);
+    toneAdjust.PutParamIEx(0x0100, c.assign, PUTFLAG_OVERRIDE, eChgEdit);  // switch slot 0
+    toneAdjust.PutParamIEx(0x0118, c.assign, PUTFLAG_OVERRIDE, eChgEdit);  // knob slot 8
+    toneAdjust.InitToneAdjust();
+    EXPECT_EQ(osc.GetParamI(c.target), c.a.stored) << "a program change keeps the program's setting";
+    EXPECT_EQ(toneAdjust.GetParamI(0x0119), c.a.slot);
+    EXPECT_EQ(CToneAdjustUtil::sm_asProgSwitchValueBuffer.Get(0), c.a.slot) << "kept aside by the switch slot";
+
+    osc.PutParamI(c.target, c.b.stored);  // slot 0 is the first and switched off
+    EXPECT_EQ(CToneAdjustUtil::sm_asProgSwitchValueBuffer.Get(0), c.b.slot);
+    toneAdjust.PutParamIEx(0x0100, 0, PUTFLAG_OVERRIDE, eChgEdit);
+    osc.PutParamI(c.target, c.b.stored);
+    EXPECT_EQ(toneAdjust.GetParamI(0x0119), c.b.slot);
+
+    toneAdjust.PutParamI(0x0119, c.a.slot);
+    EXPECT_EQ(osc.GetParamI(c.target), c.a.stored);
+  }
+  CToneAdjustUtil::sm_asProgSwitchValueBuffer.Set(0, 0);
+}
+
 }  // namespace

@@ -146,6 +146,9 @@ TEST_P(TimbreToneAdjustTest, RulesReadTheTimbresOwnProgramAndLeaveTheEditBufferA
   EXPECT_EQ(tone->GetOSCMode(), 2);
   EXPECT_EQ(tone->PutParamI(Tone(5, 26), 45), 45);  // knob 2 -> OSC1 amplitude
   EXPECT_EQ(tone->GetParamI(Tone(5, 27)), stored) << "reset to the timbre's program, not the edit buffer";
+  osc.Put(0x0008, 3);  // the program keeps 5 voices as 3; the slot holds the count
+  EXPECT_EQ(tone->PutParamI(Tone(5, 30), 32), 32);
+  EXPECT_EQ(tone->GetParamI(Tone(5, 31)), 5);
   EXPECT_EQ(tone->GetProgEditSection(), nullptr) << "the view of the program is held only while a rule runs";
   EXPECT_EQ(EditBuffer(), editBuffer);
 

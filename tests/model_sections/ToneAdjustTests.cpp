@@ -302,6 +302,46 @@ TEST_F(ToneAdjustTest, ExpansionBankSamplesReadAsListPositions) {
   EXPECT_EQ(link.sent.back(), (fake::SentChange{eModeProgPlay, 0x0105, 300}));
 }
 
+// Max # starts from the highest multisample of its oscillator's bank: an option bank's last one when the
+// instrument holds it, 999 when it does not (the bank row itself reads an unknown bank as ROM mono).
+TEST_F(ToneAdjustTest, MaxResetsToTheHighestMultisampleOfTheBankHeld) {
+  struct Case {
+    const char* what;
+    int programBank;  // OSC1's first trigger: 0 to 3 built in, else an option bank's id
+    int slotBank;     // an MS Bank slot's value, -1 for none
+    int expected;
+  } cases[] = {
+      {"an option bank held", 0x20, -1, 2},
+      {"an option bank not held", 0x22, -1, 999},
+      {"an option bank held but empty", 0x21, -1, 999},
+      {"an MS Bank slot naming an option bank not held", 0, 0x04, 999},
+      {"an MS Bank slot naming an option bank held", 0, 0x20, 2},
+      {"a built-in bank", 2, -1, 41},
+  };
+  struct BankHost : Host {
+    CExBankManager banks;
+    CExBankManager* GetExBankManager() override { return &banks; }
+  } bankHost;
+  CExBankList* list = bankHost.banks.GetMSBankList();
+  ASSERT_TRUE(list->AddExBank(0x20, "EXB1", "Expansion One", 3));
+  ASSERT_TRUE(list->AddExBank(0x21, "EXB2", "Expansion Two", 0));
+  CExBank* held = list->GetExBankFromExId(0x20);
+  ASSERT_TRUE(held->AddSampleEntry(100, 0, false, "Alpha") && held->AddSampleEntry(200, 0, false, "Beta") &&
+              held->AddSampleEntry(300, 0, false, "Gamma"));
+  CProgToneAdjustSectionImpl banked;
+  banked.Init(&bankHost, TABLEDESC_PROGPLAY, eModeProgPlay, 0, image->progEdit.b, SIZE_PROG, INITCHUNK_PROG.b, &edit);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    image->progEdit.b[836 + 168 + 1] = uint8_t(c.programBank);
+    Assign(0, c.slotBank < 0 ? 0 : 41);
+    Switch(0, 1);
+    image->progEdit.b[898] = uint8_t(c.slotBank);
+    image->progEdit.b[899] = 0;
+    banked.PutParamIEx(AssignId(8), 43, PUTFLAG_NOTIFY, eChgEdit);
+    EXPECT_EQ(int16_t(image->progEdit.b[866] | image->progEdit.b[867] << 8), c.expected);
+  }
+}
+
 TEST_F(ToneAdjustTest, NamesOfOutOfRangeNumbersReadNoTable) {
   CStringConverterContForToneAdjustMSDKNum names(0);
   struct Case {

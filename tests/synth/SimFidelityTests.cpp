@@ -187,4 +187,106 @@ TEST_F(SimFidelityReceived, EffectEditsLeaveBothEditBuffersAlike) {
   }
 }
 
+// Tone-adjust edits the editor follows up on its own side without sending more: a slot given an assign starts
+// from its reset value, an absolute slot's value (while it counts) replaces its parameter in the program, and an
+// edit of that parameter goes back to the slot or is kept aside while the slot's switch is off. Made at the
+// editor or at the instrument, the edits leave both edit buffers alike.
+TEST_F(SimFidelityReceived, ToneAdjustFollowUpsLeaveBothEditBuffersAlike) {
+  model->PutCurSound(SSoundIndex{0, 3});
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.Read(OFS_CURSTATE, 2) == Bytes({0, 3}); }, 10000));
+  auto alike = [&] { return Differences(model->GetRawChunkPtr()->progEdit.b, sim.Read(OFS_PROGEDIT, SIZE_PROG)); };
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return alike().empty(); }, 10000)) << alike();
+  const struct {
+    const char* what;
+    bool atInstrument;
+    int mode, id, value;
+  } edits[] = {
+      {"Mono, so that the voice count counts", false, 3, 0x0002, 1},
+      {"knob 8 on Number of Voices", false, 2, 0x0118, 32},
+      {"its value", false, 2, 0x0119, 5},
+      {"the voice count in the program", false, 3, 0x0008, 0},
+      {"switch 0 on [OSC1] Drive", false, 2, 0x0100, 45},
+      {"its switch on", false, 2, 0x0101, 1},
+      {"its value", false, 2, 0x0102, 12},
+      {"the drive in the program", false, 3, 0x0C01, 70},
+      {"its switch off: the drive kept aside comes back", false, 2, 0x0101, 0},
+      {"the drive in the program while the switch is off", false, 3, 0x0C01, 20},
+      {"its switch on again", false, 2, 0x0101, 1},
+      {"its switch off again: the drive kept aside meanwhile comes back", false, 2, 0x0101, 0},
+      {"switch 1 on Unison", false, 2, 0x0103, 31},
+      {"knob 9 on [OSC1] Max #", false, 2, 0x011A, 43},
+      {"knob 10 on [OSC1] Min #", false, 2, 0x011C, 42},
+      {"its value", false, 2, 0x011D, 10},
+      {"knob 11 on [OSC1] Select, from Min # - 1 as the program", false, 2, 0x011E, 40},
+      {"switch 2 on [OSC1] MS Bank", false, 2, 0x0106, 41},
+      {"at the instrument: knob 12 on [OSC2] Pitch Slope", true, 2, 0x0120, 67},
+      {"at the instrument: its value", true, 2, 0x0121, -4},
+      {"at the instrument: the voice count", true, 3, 0x0008, 3},
+      {"at the instrument: switch 0 off", true, 2, 0x0101, 0},
+      {"at the instrument: knob 8 on Filter Cutoff", true, 2, 0x0118, 1},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.what);
+    if (e.atInstrument) {
+      sim.SendParamChange(uint8_t(e.mode), uint32_t(e.id), e.value);
+    } else {
+      const uint32_t before = sim.MessagesHandled();
+      ISection* owner = nullptr;
+      ASSERT_TRUE(model->GetEditBuffer(e.mode)->FindSectionByPID(e.id, &owner));
+      ASSERT_EQ(owner->PutParamI(e.id, e.value), e.value);
+      ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, 10000));
+    }
+    compat::PumpEventsUntil([&] { return alike().empty(); }, 10000);
+    EXPECT_EQ(alike(), "");
+  }
+}
+
+// A combination timbre's or multi track's slot given an assign starts from its reset value, read from the
+// program the timbre plays, on both sides.
+TEST_F(SimFidelityReceived, TimbreToneAdjustAssignsLeaveBothSoundsAlike) {
+  const struct {
+    uint8_t mode;
+    int block0;  // tone adjust of timbre 0
+    size_t record, size;
+  } sounds[] = {{0, 0x1C00, OFS_COMBIEDIT, SIZE_COMBI}, {4, 0x2B00, OFS_SEQEDIT, SIZE_SEQTIMBRE}};
+  for (const auto& sound : sounds) {
+    SCOPED_TRACE("mode " + std::to_string(sound.mode));
+    InSoundMode(sound.mode);
+    const uint8_t* editors = reinterpret_cast<const uint8_t*>(model->GetRawChunkPtr()) + sound.record;
+    auto alike = [&] {
+      const Bytes instruments = sim.Read(sound.record, sound.size);
+      std::string out;
+      for (size_t i = 0; i < sound.size; ++i)
+        if (editors[i] != instruments.at(i)) out += " " + std::to_string(i);
+      return out;
+    };
+    ASSERT_EQ(alike(), "");
+    const struct {
+      const char* what;
+      bool atInstrument;
+      int timbre, sub, assign;
+    } edits[] = {
+        {"knob 8 on Number of Voices", false, 2, 24, 32},  {"knob 9 on [OSC1] Max #", false, 2, 26, 43},
+        {"switch 0 on [OSC1] Drive", false, 2, 0, 45},     {"knob 10 on [OSC1] Select", false, 2, 28, 40},
+        {"at the instrument: knob 8 on [OSC2] Pitch Slope", true, 5, 24, 67},
+        {"at the instrument: switch 1 on Unison", true, 5, 3, 31},
+    };
+    for (const auto& e : edits) {
+      SCOPED_TRACE(e.what);
+      const int id = sound.block0 + 0x100 * e.timbre + e.sub;
+      if (e.atInstrument) {
+        sim.SendParamChange(sound.mode, uint32_t(id), e.assign);
+      } else {
+        const uint32_t before = sim.MessagesHandled();
+        ISection* owner = nullptr;
+        ASSERT_TRUE(model->GetEditBuffer(sound.mode)->FindSectionByPID(id, &owner));
+        ASSERT_EQ(owner->PutParamI(id, e.assign), e.assign);
+        ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, 10000));
+      }
+      compat::PumpEventsUntil([&] { return alike().empty(); }, 10000);
+      EXPECT_EQ(alike(), "");
+    }
+  }
+}
+
 }  // namespace
