@@ -371,7 +371,8 @@ void LoadFileAgainstPlainRead(benchmark::State& state, FTYPE type, size_t size) 
 }
 
 // A .PCG that differs from the image in every bank, as when a musician loads another set of sounds: two
-// files, each loaded over what the other left, against a plain read of the file being loaded. The .PCG read
+// files, each loaded over what the other left, against a plain read of the file being loaded into the same
+// memory each time, as in the other figures. The .PCG read
 // of the initial image over itself (BM_PcgReadFile) is the other end: every byte compared, none copied.
 void BM_PcgReadFileDiffers(benchmark::State& state) {
   SavedFile files[2] = {{FTYPE_PCG_EXPORT, kPcgFileSize}, {FTYPE_PCG_EXPORT, kPcgFileSize, &SimulatedMemory()}};
@@ -388,7 +389,7 @@ void BM_PcgReadFileDiffers(benchmark::State& state) {
             !dirty.drumKitDirty || !dirty.arpPatternDirty || !dirty.globalDirty)
           state.SkipWithError("a bank did not change");
       },
-      [&] { PlainRead(loading->file.path, loading->bytes); });
+      [&] { PlainRead(loading->file.path, files[0].bytes); });
   state.SetBytesProcessed(int64_t(state.iterations() * kPcgFileSize));
 }
 
