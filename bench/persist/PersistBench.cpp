@@ -372,8 +372,8 @@ void LoadFileAgainstPlainRead(benchmark::State& state, FTYPE type, size_t size) 
 
 // A .PCG that differs from the image in every bank, as when a musician loads another set of sounds: two
 // files, each loaded over what the other left, against a plain read of the file being loaded into the same
-// memory each time, as in the other figures. The .PCG read
-// of the initial image over itself (BM_PcgReadFile) is the other end: every byte compared, none copied.
+// memory each time, as in the other figures. BM_PcgReadFile, the initial image read over itself, is the
+// other end: every byte compared, none copied.
 void BM_PcgReadFileDiffers(benchmark::State& state) {
   SavedFile files[2] = {{FTYPE_PCG_EXPORT, kPcgFileSize}, {FTYPE_PCG_EXPORT, kPcgFileSize, &SimulatedMemory()}};
   auto target = std::make_unique<CHUNK_REMOTESYNTH>(*Image());
