@@ -240,14 +240,17 @@ void ArchiveEncodeAgainstDecode(benchmark::State& state, const CHUNK_REMOTESYNTH
 
 void BM_ArchiveEncode_InitialImage(benchmark::State& state) { ArchiveEncodeAgainstDecode(state, *Image()); }
 
-void BM_ArchiveEncode_SimulatedMemory(benchmark::State& state) {
+// The simulated instrument's memory: the initial records with a quarter of their parameters varied.
+CHUNK_REMOTESYNTH& SimulatedMemory() {
   static auto* memory = [] {
     auto* m = new zemra::sim::SimMemory();
     zemra::sim::SeedMemory(*m, 1, 0);
     return m;
   }();
-  ArchiveEncodeAgainstDecode(state, memory->image);
+  return memory->image;
 }
+
+void BM_ArchiveEncode_SimulatedMemory(benchmark::State& state) { ArchiveEncodeAgainstDecode(state, SimulatedMemory()); }
 
 // Temporary files of this process; removed at exit.
 class TempFile {
@@ -318,11 +321,14 @@ FileBytes SavedBytes(const PERSISTPARAMS& p, size_t size) {
   return FileBytes(bytes);
 }
 
-// The initial image saved as one file type into a temporary file, with its bytes kept for the plain I/O.
+// An image (the initial one unless given) saved as one file type into a temporary file, with its bytes kept
+// for the plain I/O.
 struct SavedFile {
-  SavedFile(FTYPE type, size_t size) : bytes(SavedBytes(WithType(type), size)) { PlainWrite(file.path, bytes); }
-  static PERSISTPARAMS WithType(FTYPE type) {
-    PERSISTPARAMS p = Type1(Image());
+  SavedFile(FTYPE type, size_t size, CHUNK_REMOTESYNTH* from = Image()) : bytes(SavedBytes(WithType(type, from), size)) {
+    PlainWrite(file.path, bytes);
+  }
+  static PERSISTPARAMS WithType(FTYPE type, CHUNK_REMOTESYNTH* from) {
+    PERSISTPARAMS p = Type1(from);
     p.type = type;
     return p;
   }
@@ -362,6 +368,29 @@ void LoadFileAgainstPlainRead(benchmark::State& state, FTYPE type, size_t size) 
       },
       [&] { PlainRead(file.path, bytes); });
   state.SetBytesProcessed(int64_t(state.iterations() * size));
+}
+
+// A .PCG that differs from the image in every bank, as when a musician loads another set of sounds: two
+// files, each loaded over what the other left, against a plain read of the file being loaded into the same
+// memory each time, as in the other figures. BM_PcgReadFile, the initial image read over itself, is the
+// other end: every byte compared, none copied.
+void BM_PcgReadFileDiffers(benchmark::State& state) {
+  SavedFile files[2] = {{FTYPE_PCG_EXPORT, kPcgFileSize}, {FTYPE_PCG_EXPORT, kPcgFileSize, &SimulatedMemory()}};
+  auto target = std::make_unique<CHUNK_REMOTESYNTH>(*Image());
+  SavedFile* loading = &files[0];
+  MeasureAgainst(
+      state, "x_plain_read", [&](int round) { loading = &files[round % 2]; },
+      [&](int) {
+        CFileInStream in(loading->file.path.c_str());
+        PERSISTPARAMS p = Type1(target.get());
+        CDirtyFlagSet dirty;
+        if (PersistLoadStream(in, &p, dirty) != 1) state.SkipWithError("load failed");
+        if (dirty.programDirty.count() != NUM_PROGBANKS || dirty.combinationDirty.count() != NUM_COMBIBANKS ||
+            !dirty.drumKitDirty || !dirty.arpPatternDirty || !dirty.globalDirty)
+          state.SkipWithError("a bank did not change");
+      },
+      [&] { PlainRead(loading->file.path, files[0].bytes); });
+  state.SetBytesProcessed(int64_t(state.iterations() * kPcgFileSize));
 }
 
 // A .PCG loaded as the user loads it (the model's loader: working copy, load, put into the image), against
@@ -438,6 +467,7 @@ BENCHMARK(BM_ArchiveEncode_SimulatedMemory)->UseManualTime()->Unit(benchmark::kM
 BENCHMARK(BM_ArchiveEncode_InitialImage)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PcgWriteFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PcgReadFile)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PcgReadFileDiffers)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PcgLoadFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PcgFilePiecesCompared)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PcgFilePiecesCopied)->UseManualTime()->Unit(benchmark::kMillisecond);
