@@ -2,12 +2,21 @@
 // the loops, follow-ups and refusals around them.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sched.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 #include "LinkTestSupport.h"
+#include "compat/Thread.h"
 #include "remote/RemoteResult.h"
 #include "remote/SysExPack.h"
 
@@ -193,6 +202,34 @@ TEST_F(Requests, SongLoopsSkipSongsThatDoNotExist) {
   EXPECT_EQ(Sent(131).size(), 131u) << "128 timbre requests and 3 control requests";
   EXPECT_EQ(link->SendSongControlDumpReq(-1), 1);
   EXPECT_EQ(link->SendSongEventDumpReq(-1), 1);
+}
+
+// The process's threads that run first in, first out at the timing threads' priority.
+int TimingThreads() {
+  int count = 0;
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return -1;
+  while (dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/stat");
+    const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // After the name in parentheses come the fields from the third on: rt_priority and policy are the 40th and 41st.
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    std::vector<std::string> f{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+    if (f.size() > 38 && std::stoi(f[38]) == SCHED_FIFO && std::stoi(f[37]) == compat::kTimingThreadPriority) ++count;
+  }
+  closedir(tasks);
+  return count;
+}
+
+// The link's sender, which ends the pauses the instrument gets, takes its processor as its pause ends where
+// the system allows it; no other thread of the link does.
+TEST_F(Requests, TheSenderAloneRunsAsATimingThread) {
+  bool allowed = false;
+  std::thread([&] { allowed = compat::RunAsTimingThread(); }).join();
+  EXPECT_EQ(TimingThreads(), allowed ? 1 : 0);
+  link->Disconnect();
+  EXPECT_EQ(TimingThreads(), 0);
 }
 
 // The rest before a request the progress window follows (5 ms) and the waits a caller asks for are gaps the
