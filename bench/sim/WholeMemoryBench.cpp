@@ -199,9 +199,9 @@ double PacedReadMs(Rig& rig) {
 // The same memory received by the synth model's receive-all over the link. Its own waits (200 ms, then
 // 100 ms after each of its 18 requests) are counted apart, and so are the link's 5 ms pauses before each
 // receive session: "beyond_waits_ms" is what the wire and the editor cost. The machine's speed drifts by a
-// third between runs and within one, so each receive-all is compared with reads of the same memory just
-// around it: a raw read at the link's pace just before ("paced_raw_read_ms", its rests counted apart), then
-// a raw read back to back before and one after. "per_raw_read" is beyond_waits over the faster of those
+// third between runs and within one, so each receive-all is compared with reads of the same memory around
+// it: a raw read at the link's pace ("paced_raw_read_ms", its rests counted apart) and one back to back
+// before it (and before the model connects and receives once untimed), and one back to back after it. "per_raw_read" is beyond_waits over the faster of those
 // two raw reads, "per_paced_raw_read" over the paced read (what the editor adds over the same exchanges at
 // the same pace), "paced_per_raw_read" the paced read over the raw read (what the pauses alone cost: each
 // exchange after a rest starts on an idle processor); each as min, median and max over the receive-alls.
@@ -230,7 +230,6 @@ void BM_ReceiveAllThroughTheModel(benchmark::State& state) {
   state.counters["spin_stalls_over_1ms"] = spinStalls;
   static auto* model = [] {
     auto* m = new Q52230::CRemoteSynthImpl(nullptr);
-    m->Connect(false, false);
     if (std::getenv("ZEMRA_BENCH_STAGES")) {
       // Each stage's time to the terminal, its 100 ms wait included.
       m->SetProgressListener([](const char* stage, unsigned, unsigned) {
@@ -248,18 +247,25 @@ void BM_ReceiveAllThroughTheModel(benchmark::State& state) {
   std::vector<double> beyond, raw, paced, perRaw, perPaced, pacedPerRaw;
   for (auto _ : state) {
     state.PauseTiming();
+    // A connected model hears, and unpacks, every answer the raw reads ask for: it is disconnected
+    // meanwhile. Its first receive-all after connecting fills buffers fresh from the system, so the one
+    // timed is the second.
+    model->Disconnect();
     paced.push_back(PacedReadMs(rig));
     const double rawBefore = RawReadMs(rig);
     rig.host.reset();
+    int step = 0;
+    if (!model->Connect(false, false) || model->HandleReceiveAll("Receiving...", &step, false) < 0)
+      state.SkipWithError("no receive-all");
     const double cpu0 = CpuSeconds(), switches0 = ThreadSwitches();
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    int step = 0;
     if (model->HandleReceiveAll("Receiving...", &step, false) < 0) state.SkipWithError("receive-all failed");
     beyond.push_back(MillisSince(start) - kWaitsMs - linkPausesMs);
     state.PauseTiming();
     cpu += CpuSeconds() - cpu0;
     switches += ThreadSwitches() - switches0;
+    model->Disconnect();
     raw.push_back(std::min(rawBefore, RawReadMs(rig)));
     state.ResumeTiming();
     perRaw.push_back(beyond.back() / raw.back());
