@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "compat/Clock.h"
 #include "framework/Trace.h"
 #include "platform/TMWUtils.h"
 
@@ -378,6 +379,7 @@ void CoreMIDIOut::Completion(MIDISysexSendRequest* request) {
   auto* send = static_cast<PendingSend*>(request->completionRefCon);
   std::lock_guard<std::mutex> guard(PendingLock());
   if (send->owner && std::atomic_ref<Boolean>(request->complete).load()) {
+    send->owner->longSentAt = compat::NowMicros();
     send->owner->pending = nullptr;
     send->owner->sendDone.Set();
   }

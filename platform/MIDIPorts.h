@@ -2,6 +2,8 @@
 // The instrument's MIDI input and output ports over the MIDI system, opened by device key. The input
 // splits packets into short messages and collects system-exclusive data, handed on in pieces when large;
 // real-time bytes are taken out wherever they fall and delivered as the short messages they are.
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +51,9 @@ class IMIDIOut {
   virtual bool IsOpen() = 0;
   virtual bool SendShort(const void* data, unsigned int size) = 0;
   virtual bool SendLong(const void* data, unsigned int size, unsigned int timeoutMs) = 0;
+  // Scaled time (compat/Clock.h) at which the port finished the last long message SendLong saw through:
+  // the sender may learn of it much later, when its thread gets the processor back.
+  virtual uint64_t LongSentAt() const = 0;
 };
 
 std::string getPropertyName(void* object, CFStringRef property, CFStringEncoding encoding);
@@ -102,6 +107,7 @@ class CoreMIDIOut : public IMIDIOut {
   bool IsOpen() override;
   bool SendShort(const void* data, unsigned int size) override;
   bool SendLong(const void* data, unsigned int size, unsigned int timeoutMs) override;
+  uint64_t LongSentAt() const override { return longSentAt.load(); }
 
   static void Completion(MIDISysexSendRequest* request);
 
@@ -113,6 +119,7 @@ class CoreMIDIOut : public IMIDIOut {
   MIDIEndpointRef endpoint = 0;
   XEvent sendDone;
   PendingSend* pending = nullptr;  // the send this port still waits for
+  std::atomic<uint64_t> longSentAt{0};
 };
 
 IMIDIIn* MIDIInCreate();

@@ -155,8 +155,10 @@ int32_t CMIDIOut::SendShort(long long time, const void* data, unsigned int size)
 
 int32_t CMIDIOut::SendLong(const void* data, unsigned int size) {
   if (!open) return kRemoteFailed;
-  bool sent = out->SendLong(data, size, XEvent::kInfinite);
-  lastSent = compat::NowMicros();
+  const bool sent = out->SendLong(data, size, XEvent::kInfinite);
+  // When the port finished, not when this thread learnt of it: the instrument's answer may have come and
+  // gone meanwhile, and the next pause counts from the later of the two.
+  lastSent = sent ? out->LongSentAt() : compat::NowMicros();
   // Only a waiting short message needs the sender to look again; waking it for nothing costs a thread
   // switch between a request and its answer.
   if (queue.peeknext(nullptr)) wake.Set();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "compat/Clock.h"
+#include "compat/Thread.h"
 
 #include "platform/MidiUtils.h"
 #include "remote/RemoteResult.h"
@@ -259,7 +260,8 @@ void CRemoteMIDIImpl::DropLateReply() {
 }
 
 int32_t CRemoteMIDIImpl::ThreadProc() {
-  // The sender ends its pauses on time by spinning for their last stretch.
+  // The sender ends its pauses on time: it takes the processor as it wakes and spins for their last stretch.
+  compat::RunAsTimingThread();
   compat::SetPreciseSleeps(compat::kPreciseSleepMarginMicros);
   while (threadRunning) {
     sendRequest.Wait(XEvent::kInfinite);

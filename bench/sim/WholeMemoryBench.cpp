@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "compat/Clock.h"
+#include "compat/Thread.h"
 #include "sim/RawHost.h"
 #include "sim/SimInstrument.h"
 #include "synth/RemoteSynthImpl.h"
@@ -128,12 +129,14 @@ BENCHMARK(BM_MemcpyBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Meas
 
 // What the machine alone adds to `sleeps` pauses of 5 ms to an absolute deadline, on a thread of its own:
 // with a margin of 0 each ends as late as the kernel wakes a sleeping thread (timer slack 1 ns); with the
-// link's margin only where the machine takes the processor away while the thread spins.
+// link's margin on a thread that keeps time as the link's sender does, only where the machine takes the
+// processor away while the thread spins.
 double WakeLatenessMs(unsigned sleeps, uint64_t marginMicros, double* cpuMs = nullptr, unsigned* overMs = nullptr) {
   double lateMs = 0;
   std::thread([&] {
     timespec cpu0, cpu1;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+    if (marginMicros) compat::RunAsTimingThread();
     compat::SetPreciseSleeps(marginMicros);
     if (marginMicros == 0) prctl(PR_SET_TIMERSLACK, 1UL);
     for (unsigned i = 0; i < sleeps; ++i) {
@@ -155,50 +158,78 @@ double ThreadSwitches() {
   return double(usage.ru_nvcsw + usage.ru_nivcsw);
 }
 
+double LoadAverage() {
+  double load = 0;
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+    std::fclose(f);
+  }
+  return load;
+}
+
+// `name`_min, _median and _max of `values`.
+void ReportSpread(benchmark::State& state, const std::string& name, std::vector<double> values) {
+  if (values.empty()) return;
+  std::sort(values.begin(), values.end());
+  state.counters[name + "_min"] = values.front();
+  state.counters[name + "_median"] = values[values.size() / 2];
+  state.counters[name + "_max"] = values.back();
+}
+
+// A raw read of the whole memory, back to back.
+double RawReadMs(Rig& rig) {
+  const auto start = std::chrono::steady_clock::now();
+  rig.ReadAll();
+  return MillisSince(start);
+}
+
+// A raw read at the link's pace, without its rests, on a thread that keeps time as the link's sender does.
+double PacedReadMs(Rig& rig) {
+  double ms = 0;
+  std::thread([&] {
+    compat::RunAsTimingThread();
+    compat::SetPreciseSleeps(compat::kPreciseSleepMarginMicros);
+    const auto start = std::chrono::steady_clock::now();
+    rig.ReadAll(true);
+    ms = MillisSince(start) - 5.0 * rig.windowSessions;
+  }).join();
+  return ms;
+}
+
 // The same memory received by the synth model's receive-all over the link. Its own waits (200 ms, then
 // 100 ms after each of its 18 requests) are counted apart, and so are the link's 5 ms pauses before each
-// receive session: "beyond_waits_ms" is what the wire and the editor cost, "per_raw_read" that time over
-// the best of a few raw reads of the same memory measured just before (min, median and max over the
-// iterations too). The pauses whose end the next request waits for (the link's pauses, the waits before the
-// three current-state requests and the last wait) end late by what the machine adds, measured just before
-// on as many sleeps: "wake_floor_ms" for sleeps that wake (what the link spins to avoid), "spin_floor_ms"
-// for sleeps ended as the link ends them (the machine taking the processor away: "spin_stalls_over_1ms"
-// counts those more than 1 ms late; "spin_cpu_ms" is what the sleeps cost the processor,
-// "beyond_floor_per_raw_read" the ratio without their lateness). "paced_raw_read_ms" is a
-// raw read of what the link asks for with the link's rests (beyond them), so "per_paced_raw_read" is what
-// the editor adds over the same exchanges at the same pace. "thread_switches" per receive-all and per raw
-// read: each costs time when it lies between a request and its answer.
+// receive session: "beyond_waits_ms" is what the wire and the editor cost. The machine's speed drifts by a
+// third between runs and within one, so each receive-all is compared with reads of the same memory around
+// it: a raw read at the link's pace ("paced_raw_read_ms", its rests counted apart) and one back to back
+// before it (and before the model connects and receives once untimed), and one back to back after it. "per_raw_read" is beyond_waits over the faster of those
+// two raw reads, "per_paced_raw_read" over the paced read (what the editor adds over the same exchanges at
+// the same pace), "paced_per_raw_read" the paced read over the raw read (what the pauses alone cost: each
+// exchange after a rest starts on an idle processor); each as min, median and max over the receive-alls.
+// The pauses whose end the next request waits for (the link's pauses, the waits before the three
+// current-state requests and the last wait) end late by what the machine adds, measured once before on as
+// many sleeps: "wake_floor_ms" for sleeps that wake, "spin_floor_ms" for sleeps ended as the link ends them
+// ("spin_stalls_over_1ms" counts those more than 1 ms late; "spin_cpu_ms" is what they cost the
+// processor). "cpu_ms" and "thread_switches" are per receive-all; "load_average" is the machine's at the
+// start.
 void BM_ReceiveAllThroughTheModel(benchmark::State& state) {
   setenv("XDG_CONFIG_HOME", "/tmp", 0);
   Rig& rig = TheRig();
   const size_t bytes = RecordBytes();
-  double rawMs = 1e9;
+  state.counters["load_average"] = LoadAverage();
   const double rawSwitches = ThreadSwitches();
-  for (int i = 0; i < 5; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    rig.ReadAll();
-    rawMs = std::min(rawMs, MillisSince(start));
-  }
-  state.counters["raw_read_thread_switches"] = (ThreadSwitches() - rawSwitches) / 5;
+  RawReadMs(rig);
+  state.counters["raw_read_thread_switches"] = ThreadSwitches() - rawSwitches;
+  PacedReadMs(rig);
   const double linkPausesMs = 5.0 * rig.windowSessions;
-  const double wakeFloorMs = WakeLatenessMs(rig.windowSessions + 4, 0);
+  state.counters["wake_floor_ms"] = WakeLatenessMs(rig.windowSessions + 4, 0);
   double spinCpuMs = 0;
   unsigned spinStalls = 0;
-  const double spinFloorMs =
+  state.counters["spin_floor_ms"] =
       WakeLatenessMs(rig.windowSessions + 4, compat::kPreciseSleepMarginMicros, &spinCpuMs, &spinStalls);
   state.counters["spin_cpu_ms"] = spinCpuMs;
   state.counters["spin_stalls_over_1ms"] = spinStalls;
-  double pacedMs = 0;
-  std::thread([&] {
-    compat::SetPreciseSleeps(compat::kPreciseSleepMarginMicros);
-    const auto start = std::chrono::steady_clock::now();
-    rig.ReadAll(true);
-    pacedMs = MillisSince(start) - 5.0 * rig.windowSessions;
-  }).join();
-  rig.host.reset();
   static auto* model = [] {
     auto* m = new Q52230::CRemoteSynthImpl(nullptr);
-    m->Connect(false, false);
     if (std::getenv("ZEMRA_BENCH_STAGES")) {
       // Each stage's time to the terminal, its 100 ms wait included.
       m->SetProgressListener([](const char* stage, unsigned, unsigned) {
@@ -212,39 +243,47 @@ void BM_ReceiveAllThroughTheModel(benchmark::State& state) {
     return m;
   }();
   constexpr double kWaitsMs = 200 + 18 * 100;
-  const double switches = ThreadSwitches();
-  double cpu = CpuSeconds();
-  std::vector<double> ratios;
-  double beyond = 0;
+  double cpu = 0, switches = 0;
+  std::vector<double> beyond, raw, paced, perRaw, perPaced, pacedPerRaw;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    state.PauseTiming();
+    // A connected model hears, and unpacks, every answer the raw reads ask for: it is disconnected
+    // meanwhile. Its first receive-all after connecting fills buffers fresh from the system, so the one
+    // timed is the second.
+    model->Disconnect();
+    paced.push_back(PacedReadMs(rig));
+    const double rawBefore = RawReadMs(rig);
+    rig.host.reset();
     int step = 0;
+    if (!model->Connect(false, false) || model->HandleReceiveAll("Receiving...", &step, false) < 0)
+      state.SkipWithError("no receive-all");
+    const double cpu0 = CpuSeconds(), switches0 = ThreadSwitches();
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     if (model->HandleReceiveAll("Receiving...", &step, false) < 0) state.SkipWithError("receive-all failed");
-    const double ms = MillisSince(start) - kWaitsMs - linkPausesMs;
-    beyond += ms;
-    ratios.push_back(ms / rawMs);
+    beyond.push_back(MillisSince(start) - kWaitsMs - linkPausesMs);
+    state.PauseTiming();
+    cpu += CpuSeconds() - cpu0;
+    switches += ThreadSwitches() - switches0;
+    model->Disconnect();
+    raw.push_back(std::min(rawBefore, RawReadMs(rig)));
+    state.ResumeTiming();
+    perRaw.push_back(beyond.back() / raw.back());
+    perPaced.push_back(beyond.back() / paced.back());
+    pacedPerRaw.push_back(paced.back() / raw.back());
   }
   const double iterations = double(state.iterations());
-  state.counters["cpu_ms"] = (CpuSeconds() - cpu) * 1000.0 / iterations;
-  state.counters["thread_switches"] = (ThreadSwitches() - switches) / iterations;
-  ReportPerMegabyte(state, bytes, CpuSeconds() - cpu);
-  beyond /= iterations;
-  std::sort(ratios.begin(), ratios.end());
-  if (!ratios.empty()) {
-    state.counters["per_raw_read_min"] = ratios.front();
-    state.counters["per_raw_read_median"] = ratios[ratios.size() / 2];
-    state.counters["per_raw_read_max"] = ratios.back();
-  }
-  state.counters["wake_floor_ms"] = wakeFloorMs;
-  state.counters["spin_floor_ms"] = spinFloorMs;
-  state.counters["paced_raw_read_ms"] = pacedMs;
-  state.counters["per_paced_raw_read"] = beyond / pacedMs;
-  state.counters["beyond_floor_per_raw_read"] = (beyond - spinFloorMs) / rawMs;
-  state.counters["beyond_waits_ms"] = beyond;
+  state.counters["cpu_ms"] = cpu * 1000.0 / iterations;
+  state.counters["thread_switches"] = switches / iterations;
+  ReportPerMegabyte(state, bytes, cpu);
+  ReportSpread(state, "per_raw_read", perRaw);
+  ReportSpread(state, "per_paced_raw_read", perPaced);
+  ReportSpread(state, "paced_per_raw_read", pacedPerRaw);
+  ReportSpread(state, "beyond_waits_ms", beyond);
+  ReportSpread(state, "raw_read_ms", raw);
+  ReportSpread(state, "paced_raw_read_ms", paced);
   state.counters["link_pauses_ms"] = linkPausesMs;
-  state.counters["raw_read_ms"] = rawMs;
-  state.counters["per_raw_read"] = beyond / rawMs;
 }
-BENCHMARK(BM_ReceiveAllThroughTheModel)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(BM_ReceiveAllThroughTheModel)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(9);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "compat/Clock.h"
+#include "compat/Thread.h"
 
 namespace compat::midi {
 namespace {
@@ -71,6 +72,8 @@ bool MIDIStream::WaitIdle(uint64_t timeoutMicros) {
 }
 
 void MIDIStream::Run() {
+  // A carrier keeps the wire's time as a system's MIDI driver does, ahead of the programs around it.
+  RunAsTimingThread();
   std::unique_lock<std::mutex> l(lock);
   for (;;) {
     while (queue.empty() && !stopping) {

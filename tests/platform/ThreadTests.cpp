@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -6,6 +7,7 @@
 #include <thread>
 
 #include "compat/Clock.h"
+#include "compat/Thread.h"
 #include "platform/MidiUtils.h"
 #include "platform/XThread.h"
 #include "tests/support/Wait.h"
@@ -177,6 +179,37 @@ TEST(Clock, ASleepUntilADeadlineEndsOnceTheClockReachedIt) {
     compat::HoldClock(false);
   }
   compat::SetPreciseSleeps(0);
+}
+
+// A timing thread runs first in, first out at its priority where the system allows real-time scheduling (as
+// root, or with a raised real-time limit) and stays normal where it does not, or for a priority out of range.
+// A thread it starts runs normally either way.
+TEST(TimingThread, RunsFirstInFirstOutWhereAllowedAndStartsNormalThreads) {
+  // The kernel's own record of the calling thread (glibc's may be a cached copy).
+  auto policyOf = [](int* priority) {
+    sched_param param{};
+    sched_getparam(0, &param);
+    *priority = param.sched_priority;
+    return sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+  };
+  for (int priority : {compat::kTimingThreadPriority, 0, 100}) {
+    std::thread([&] {
+      const bool granted = compat::RunAsTimingThread(priority);
+      int got = -1;
+      const int policy = policyOf(&got);
+      if (granted) {
+        EXPECT_EQ(priority, compat::kTimingThreadPriority);
+        EXPECT_EQ(policy, SCHED_FIFO);
+        EXPECT_EQ(got, priority);
+      } else {
+        EXPECT_EQ(policy, SCHED_OTHER) << "priority " << priority;
+      }
+      int childPolicy = -1, childPriority = -1;
+      std::thread([&] { childPolicy = policyOf(&childPriority); }).join();
+      EXPECT_EQ(childPolicy, SCHED_OTHER) << "priority " << priority;
+      EXPECT_EQ(childPriority, 0);
+    }).join();
+  }
 }
 
 TEST(Clock, ATimeOutLastsAtLeastItsRealFloorWhileTimeRunsFast) {

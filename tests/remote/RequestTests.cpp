@@ -2,12 +2,22 @@
 // the loops, follow-ups and refusals around them.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sched.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 #include "LinkTestSupport.h"
+#include "compat/Thread.h"
+#include "compat/midi/VirtualMIDI.h"
 #include "remote/RemoteResult.h"
 #include "remote/SysExPack.h"
 
@@ -193,6 +203,43 @@ TEST_F(Requests, SongLoopsSkipSongsThatDoNotExist) {
   EXPECT_EQ(Sent(131).size(), 131u) << "128 timbre requests and 3 control requests";
   EXPECT_EQ(link->SendSongControlDumpReq(-1), 1);
   EXPECT_EQ(link->SendSongEventDumpReq(-1), 1);
+}
+
+// The process's threads that run first in, first out at the timing threads' priority.
+int TimingThreads() {
+  int count = 0;
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return -1;
+  while (dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/stat");
+    const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // After the name in parentheses come the fields from the third on: rt_priority and policy are the 40th and 41st.
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    std::vector<std::string> f{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+    if (f.size() > 38 && std::stoi(f[38]) == SCHED_FIFO && std::stoi(f[37]) == compat::kTimingThreadPriority) ++count;
+  }
+  closedir(tasks);
+  return count;
+}
+
+// Where the system allows it, the link's sender, which ends the pauses the instrument gets, takes its
+// processor as a pause ends; so do the MIDI system's carriers, one for each endpoint, as a system's MIDI
+// driver runs ahead of the programs around it. No other thread the link starts does.
+TEST_F(Requests, TheSenderAndTheMIDICarriersRunAsTimingThreads) {
+  bool allowed = false;
+  std::thread([&] { allowed = compat::RunAsTimingThread(); }).join();
+  const int connected = TimingThreads();
+  link->Disconnect();
+  EXPECT_EQ(connected - TimingThreads(), allowed ? 1 : 0) << "the sender";
+  const int before = TimingThreads();
+  const MIDIDeviceRef device = compat::midi::RegisterVirtualDevice({"Extra", "Maker", "Model", {"Port"}}, nullptr);
+  ASSERT_NE(device, 0u);
+  // Each carrier sets itself up once its thread runs.
+  if (allowed) WaitFor([&] { return TimingThreads() - before >= 2; }, 2000000);
+  EXPECT_EQ(TimingThreads() - before, allowed ? 2 : 0) << "a source and a destination";
+  compat::midi::UnregisterVirtualDevice(device);
+  EXPECT_EQ(TimingThreads(), before);
 }
 
 // The rest before a request the progress window follows (5 ms) and the waits a caller asks for are gaps the
