@@ -1,5 +1,5 @@
 #pragma once
-// Scheduling for the few threads that keep MIDI time: a link's sender and the MIDI system's carriers.
+// Scheduling for the few threads that keep a MIDI link's time.
 
 namespace compat {
 

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "compat/Clock.h"
-#include "compat/Thread.h"
 
 namespace compat::midi {
 namespace {
@@ -72,8 +71,6 @@ bool MIDIStream::WaitIdle(uint64_t timeoutMicros) {
 }
 
 void MIDIStream::Run() {
-  // A carrier keeps the wire's time as a system's MIDI driver does, ahead of the programs around it.
-  RunAsTimingThread();
   std::unique_lock<std::mutex> l(lock);
   for (;;) {
     while (queue.empty() && !stopping) {

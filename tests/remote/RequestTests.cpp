@@ -17,7 +17,6 @@
 
 #include "LinkTestSupport.h"
 #include "compat/Thread.h"
-#include "compat/midi/VirtualMIDI.h"
 #include "remote/RemoteResult.h"
 #include "remote/SysExPack.h"
 
@@ -223,23 +222,14 @@ int TimingThreads() {
   return count;
 }
 
-// Where the system allows it, the link's sender, which ends the pauses the instrument gets, takes its
-// processor as a pause ends; so do the MIDI system's carriers, one for each endpoint, as a system's MIDI
-// driver runs ahead of the programs around it. No other thread the link starts does.
-TEST_F(Requests, TheSenderAndTheMIDICarriersRunAsTimingThreads) {
+// The link's sender, which ends the pauses the instrument gets, takes its processor as its pause ends where
+// the system allows it; no other thread of the link does.
+TEST_F(Requests, TheSenderAloneRunsAsATimingThread) {
   bool allowed = false;
   std::thread([&] { allowed = compat::RunAsTimingThread(); }).join();
-  const int connected = TimingThreads();
+  EXPECT_EQ(TimingThreads(), allowed ? 1 : 0);
   link->Disconnect();
-  EXPECT_EQ(connected - TimingThreads(), allowed ? 1 : 0) << "the sender";
-  const int before = TimingThreads();
-  const MIDIDeviceRef device = compat::midi::RegisterVirtualDevice({"Extra", "Maker", "Model", {"Port"}}, nullptr);
-  ASSERT_NE(device, 0u);
-  // Each carrier sets itself up once its thread runs.
-  if (allowed) WaitFor([&] { return TimingThreads() - before >= 2; }, 2000000);
-  EXPECT_EQ(TimingThreads() - before, allowed ? 2 : 0) << "a source and a destination";
-  compat::midi::UnregisterVirtualDevice(device);
-  EXPECT_EQ(TimingThreads(), before);
+  EXPECT_EQ(TimingThreads(), 0);
 }
 
 // The rest before a request the progress window follows (5 ms) and the waits a caller asks for are gaps the
