@@ -15,7 +15,13 @@ constexpr unsigned kCurProgBank = 0, kCurProgNumber = 1, kCurCombiBank = 8, kCur
 constexpr unsigned kCurSongNumber = 17;
 }  // namespace
 
+int CRemoteSynthImpl::GetMode() const {
+  CLumAutoLock imageGuard(imageLock);
+  return image->mode;
+}
+
 SSoundIndex CRemoteSynthImpl::GetCurSound(bool) const {
+  CLumAutoLock imageGuard(imageLock);
   const uint8_t* state = image->curState.b;
   switch (soundMode) {
     case eModeProgPlay: return XEUtils::BankProg2SoundIndex(eBankID(state[kCurProgBank]), state[kCurProgNumber], eModeProgPlay);
