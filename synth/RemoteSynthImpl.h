@@ -300,6 +300,7 @@ class CRemoteSynthImpl : public IRemoteSynth,
   // The image's part of a program or mode change, under the image lock; the caller tells the sinks.
   int TakeProgramChange(eBankID bank, unsigned int number);
   void TakeModeChange(eMode mode);
+  void SetModeByte(uint8_t mode);
   void SaveToneAdjustParams(uint8_t* saved) const;
   void RestoreToneAdjustParamsForProgDump(const uint8_t* saved, bool restore, bool send);
   uint8_t* CurState() { return image->curState.b; }

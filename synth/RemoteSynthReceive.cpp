@@ -138,8 +138,8 @@ int CRemoteSynthImpl::OnRcvModeChange(IRemoteMIDI*, eMode mode) {
 }
 
 void CRemoteSynthImpl::TakeModeChange(eMode mode) {
-  const uint8_t old = image->mode;
-  image->mode = uint8_t(mode);
+  const uint8_t old = uint8_t(GetMode());
+  SetModeByte(uint8_t(mode));
   SModeChangeInfo info{old, uint8_t(mode)};
   if (mode != eModeGlobal) {
     virtualMode = uint8_t(mode);
