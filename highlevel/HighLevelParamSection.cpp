@@ -71,14 +71,14 @@ std::unique_ptr<ValueTranslator> CHighLevelParamSectionImpl::CreateChainTranslat
 }
 
 int CHighLevelParamSectionImpl::PutParamIEx(int pid, int value, unsigned flags, eChgSource source) {
-  CLumAutoLock hold(lock);
+  // Not held across the put: the put sends, and the knobs' targets take the image's lock themselves.
   lastValue = GetParamI(pid);
   lastPID = pid;
   return Base::PutParamIEx(pid, value, flags, source);
 }
 
 std::string CHighLevelParamSectionImpl::PutParamSEx(int pid, const char* text, unsigned flags, eChgSource source) {
-  CLumAutoLock hold(lock);
+  // Not held across the put: the put sends, and the knobs' targets take the image's lock themselves.
   lastValue = GetParamI(pid);
   lastPID = pid;
   return Base::PutParamSEx(pid, text, flags, source);

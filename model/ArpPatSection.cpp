@@ -25,6 +25,7 @@ bool CArpPatSectionImpl::Init(IHostProxy* h, void* userPatterns, CGlobalSectionI
   names.Init("Arp.Patterns", kPresets, const_cast<CHUNK_ARPPATTERN*>(VINITCHUNK_ARPPATTERN_ROM),
              kPresets * SIZE_ARPPATTERN);
   if (userPatterns) names.AddSounds(NUM_ARPPATTERNS, userPatterns, NUM_ARPPATTERNS * SIZE_ARPPATTERN);
+  names.GuardWith(imageLock);
   return userPatterns != nullptr;
 }
 

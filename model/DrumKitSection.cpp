@@ -31,6 +31,7 @@ bool CDrumKitSectionImpl::Init(IHostProxy* h, void* kits, CGlobalSectionImpl* g,
   kitNameConverter = synth ? synth->GetDrumKitName() : nullptr;
   Base::Init(h, TABLEDESC_DRUMKIT, eModeGlobal, 0, kits, SIZE_DRUMKIT, INITCHUNK_DRUMKIT.b);
   if (kits) kitNames.Init("Drumkits", NUM_DRUMKITS, kits, NUM_DRUMKITS * SIZE_DRUMKIT);
+  kitNames.GuardWith(imageLock);
   romMono.Init(true);
   romStereo.Init(true);
   xlMono.Init(true);
@@ -139,7 +140,7 @@ bool CDrumKitSectionImpl::PrepareParamDesc(unsigned index, PARAMDESC* out) const
 
 void CDrumKitSectionImpl::PrepareLayer(int key, int layer, int part, PARAMDESC* out) const {
   // Both threads prepare descriptors: the shared sample accessor is set and read one at a time.
-  CLumAutoLock hold(lock);
+  CLumAutoLock hold(StateLock());
   const int bank = LayerBank(key, layer);
   if (part == kBank) {
     if (bankAccessor) out->accessor = bankAccessor.get();

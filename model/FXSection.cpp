@@ -70,6 +70,8 @@ bool CFXSectionImpl::Init(IHostProxy* host, unsigned int type, eMode mode, int p
 
 void CFXSectionImpl::InitFXType(unsigned int type) {
   const unsigned char pmid = host ? host->GetPMID() : 0;
+  // The pages read the table while the MIDI thread reinitialises the slot for a received sound.
+  CLumAutoLock hold(StateLock());
   fxType = ClampType(type);
   table = CParamTable::GetInstance(TABLEARRAY_FX[fxType], pmid);
   initData = VINITCHUNK_FX + kBlockSize * fxType;

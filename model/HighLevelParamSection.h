@@ -3,6 +3,7 @@
 // links per slot, and the ids that copy stored macro presets onto the knobs. Its assign list names
 // the program parameters a slot can target, by index. The section's operations live with the rest of
 // the macro-knob engine (highlevel/); the assign list here, where the converters reach it.
+#include <atomic>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -90,8 +91,9 @@ class CHighLevelParamSectionImpl : public CSectionImplBaseT<CHighLevelParamSecti
   CStringConverterEnumHiLevelParam* names[2] = {};
   CStringConverterEnumHiLevelParam2* knobNames[2] = {};
   std::array<std::unique_ptr<HighLevelParameter>, 4> knobs;
-  int lastPID = -1;
-  int lastValue = 0;
+  // Written by whichever thread puts (the MIDI thread when a received program resets the knobs).
+  std::atomic<int> lastPID{-1};
+  std::atomic<int> lastValue{0};
   unsigned char selector[5] = {};
   unsigned char knobTargets[64] = {};
 };

@@ -92,7 +92,7 @@ int CProgEditOSCSectionImpl::GetOSCMode() const { return record ? record->GetOSC
 int CProgEditOSCSectionImpl::Mode() const { return GetParamI(kOSCMode); }
 
 CProgEditOSCSectionImpl::Remembered CProgEditOSCSectionImpl::GetRemembered() const {
-  CLumAutoLock hold(lock);
+  CLumAutoLock hold(StateLock());
   return {{lastMultisample[0], lastMultisample[1]}, {lastDrumKit[0], lastDrumKit[1]},
           {lastStartOffset[0], lastStartOffset[1]}};
 }
@@ -109,7 +109,7 @@ int CProgEditOSCSectionImpl::ReadTrigger1Kit(const CHUNK_PROG& program, int osc)
 }
 
 void CProgEditOSCSectionImpl::UpdateOSCType(int m, bool remember) {
-  CLumAutoLock hold(lock);
+  CLumAutoLock hold(StateLock());
   // One table serves every oscillator mode; the descriptors follow the mode instead.
   if (m != tableMode) tableMode = m;
   lastOSCType = m;
@@ -138,7 +138,7 @@ void CProgEditOSCSectionImpl::RestoreSelections(int m) {
   constexpr unsigned kSend = PUTFLAG_DEFAULT;
   int ms[2], kit[2], start[2];
   {
-    CLumAutoLock hold(lock);
+    CLumAutoLock hold(StateLock());
     std::copy_n(lastMultisample, 2, ms);
     std::copy_n(lastDrumKit, 2, kit);
     std::copy_n(lastStartOffset, 2, start);
@@ -232,7 +232,7 @@ void CProgEditOSCSectionImpl::OnTriggerChanged(int pid, int m, eChgSource source
       break;
     case 2:
       if (type == kFirstTrigger || type == kFirstTrigger + kOSC2) {
-        CLumAutoLock hold(lock);
+        CLumAutoLock hold(StateLock());
         if (IsDrumMode(m)) {
           lastDrumKit[osc] = GetParamI(pid);
         } else {
@@ -246,7 +246,7 @@ void CProgEditOSCSectionImpl::OnTriggerChanged(int pid, int m, eChgSource source
     case 4:
       if ((type == kFirstTrigger || type == kFirstTrigger + kOSC2) && source != eChgReceived &&
           source != eChgFollowUp) {
-        CLumAutoLock hold(lock);
+        CLumAutoLock hold(StateLock());
         lastStartOffset[osc] = GetParamI(pid);
       }
       break;
@@ -273,7 +273,7 @@ void CProgEditOSCSectionImpl::OnRcvMIDIParam(int pid, int value, eChgSource sour
 
 void CProgEditOSCSectionImpl::OnReinitialized(SModeChangeInfo*) {
   {
-    CLumAutoLock hold(lock);
+    CLumAutoLock hold(StateLock());
     lastStartOffset[0] = lastStartOffset[1] = -1;
   }
   UpdateOSCType(GetOSCMode(), true);

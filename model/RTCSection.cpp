@@ -214,6 +214,7 @@ bool CRTCSectionImpl::Accepts(int pid, unsigned flags) const {
 }
 
 void CRTCSectionImpl::Mark(int byte, int value) {
+  CLumAutoLock hold(StateLock());
   state.b[kRecordSize * GetMIDITrackHelper() + byte] = static_cast<uint8_t>((value & 0x7F) | kMarked);
 }
 
@@ -253,13 +254,17 @@ int CRTCSectionImpl::GetMIDIChannelHelper() const {
 }
 
 void CRTCSectionImpl::SaveStat(RTCSTAT* out) const {
+  CLumAutoLock hold(StateLock());
   if (out) *out = state;
 }
 
 void CRTCSectionImpl::RestoreStat(const RTCSTAT* saved, unsigned flags) {
   if (!saved) return;
-  state = *saved;
-  const RTCSTAT replay = state;
+  const RTCSTAT replay = *saved;
+  {
+    CLumAutoLock hold(StateLock());
+    state = replay;
+  }
   auto putRecord = [&](int record, unsigned recordFlags) {
     for (int i = 0; i < kRecordSize; ++i) {
       const uint8_t byte = replay.b[kRecordSize * record + i];
@@ -279,6 +284,7 @@ void CRTCSectionImpl::RestoreStat(const RTCSTAT* saved, unsigned flags) {
 }
 
 void CRTCSectionImpl::ResetStat(unsigned) {
+  CLumAutoLock hold(StateLock());
   std::memset(state.b, 0x40, sizeof state.b);
   for (int j = 0; j < 4; ++j) {
     const uint8_t reset = static_cast<uint8_t>(KnobBResetValue(GetCurKnobBAssign(j)));

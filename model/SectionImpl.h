@@ -57,6 +57,7 @@ class CSectionImplBaseT : public I, public IAsyncDispatchHandler {
     this->data = data;
     this->size = size;
     this->initData = initData;
+    this->imageLock = host ? host->GetImageLock() : nullptr;
     return true;
   }
 
@@ -79,20 +80,26 @@ class CSectionImplBaseT : public I, public IAsyncDispatchHandler {
 
   // ---- Ids and descriptions ----------------------------------------------------------------------
 
-  unsigned GetParamCount() const override { return table ? table->GetCount() : 0; }
+  unsigned GetParamCount() const override {
+    CLumAutoLock hold(StateLock());
+    return table ? table->GetCount() : 0;
+  }
 
   int GetParamIDByIndex(unsigned index) const override {
+    CLumAutoLock hold(StateLock());
     if (!table) return -1;
     int pid = table->IndexToPID(index);
     return pid == -1 ? -1 : sectiondetail::AddBase(pid, pidBase);
   }
 
   int GetIndexByParamID(int pid) const override {
+    CLumAutoLock hold(StateLock());
     if (!table) return -1;
     return table->PIDToIndex(pid == -1 ? -1 : sectiondetail::SubBase(pid, pidBase));
   }
 
   bool GetParamDescByIndex(unsigned index, PARAMDESC* out) const override {
+    CLumAutoLock hold(StateLock());
     return Self().PrepareParamDesc(index, out);
   }
 
@@ -104,12 +111,14 @@ class CSectionImplBaseT : public I, public IAsyncDispatchHandler {
   // ---- Values ------------------------------------------------------------------------------------
 
   int GetParamI(int pid) const override {
+    CLumAutoLock hold(StateLock());
     PARAMDESC d;
     if (!this->GetParamDesc(pid, &d)) return 0;
     return ReadValue(d, true);
   }
 
   int GetParamI_AvoidToCallISectionsPrepareParamDesc(int pid) const override {
+    CLumAutoLock hold(StateLock());
     PARAMDESC d;
     int index = GetIndexByParamID(pid);
     if (index < 0 || !PrepareParamDesc(static_cast<unsigned>(index), &d)) return 0;
@@ -121,22 +130,30 @@ class CSectionImplBaseT : public I, public IAsyncDispatchHandler {
   int PutParamIEx(int pid, int value, unsigned flags, eChgSource source) override {
     using namespace sectiondetail;
     PARAMDESC d;
-    if (!this->GetParamDesc(pid, &d)) return 0;
-    if (IsReadOnly(d) && !(flags & PUTFLAG_OVERRIDE)) return 0;
     int result = 0;
-    if (const IAccessorS* text = TextAccessor(d)) {
-      std::string stored = text->Put(d.data, d.offset, shorttext(d.converter->Format(value)).c_str());
-      result = d.converter->Parse(stored.c_str());
-    } else if (const IAccessorI* field = IntAccessor(d)) {
-      result = field->Put(d.data, d.offset, Limit(d, value));
-      if (flags & PUTFLAG_SEND) Self().SendMIDIParam(d);
+    bool send = false;
+    {
+      CLumAutoLock hold(StateLock());
+      if (!this->GetParamDesc(pid, &d)) return 0;
+      if (IsReadOnly(d) && !(flags & PUTFLAG_OVERRIDE)) return 0;
+      if (const IAccessorS* text = TextAccessor(d)) {
+        std::string stored = text->Put(d.data, d.offset, shorttext(d.converter->Format(value)).c_str());
+        result = d.converter->Parse(stored.c_str());
+      } else if (const IAccessorI* field = IntAccessor(d)) {
+        result = field->Put(d.data, d.offset, Limit(d, value));
+        send = (flags & PUTFLAG_SEND) != 0;
+      }
     }
+    // Sent and notified outside the lock: a send may wait for the instrument's reply, which the MIDI
+    // thread hands over only after it took the lock.
+    if (send) Self().SendMIDIParam(d);
     if (flags & PUTFLAG_NOTIFY) Self().OnParamChanged(pid, source);
     return result;
   }
 
   std::string GetParamS(int pid) const override {
     using namespace sectiondetail;
+    CLumAutoLock hold(StateLock());
     PARAMDESC d;
     if (!this->GetParamDesc(pid, &d)) return EmptyPair();
     if (const IAccessorS* text = TextAccessor(d)) return text->Get(d.data, d.offset);
@@ -151,16 +168,21 @@ class CSectionImplBaseT : public I, public IAsyncDispatchHandler {
   std::string PutParamSEx(int pid, const char* text, unsigned flags, eChgSource source) override {
     using namespace sectiondetail;
     PARAMDESC d;
-    if (!this->GetParamDesc(pid, &d)) return EmptyPair();
-    if (IsReadOnly(d) && !(flags & PUTFLAG_OVERRIDE)) return EmptyPair();
     std::string result = EmptyPair();
-    if (const IAccessorS* field = TextAccessor(d)) {
-      result = field->Put(d.data, d.offset, text ? text : "");
-    } else if (const IAccessorI* field = IntAccessor(d)) {
-      int stored = field->Put(d.data, d.offset, Limit(d, d.converter->Parse(text)));
-      result = d.converter->Format(stored);
-      if (flags & PUTFLAG_SEND) Self().SendMIDIParam(d);
+    bool send = false;
+    {
+      CLumAutoLock hold(StateLock());
+      if (!this->GetParamDesc(pid, &d)) return EmptyPair();
+      if (IsReadOnly(d) && !(flags & PUTFLAG_OVERRIDE)) return EmptyPair();
+      if (const IAccessorS* field = TextAccessor(d)) {
+        result = field->Put(d.data, d.offset, text ? text : "");
+      } else if (const IAccessorI* field = IntAccessor(d)) {
+        int stored = field->Put(d.data, d.offset, Limit(d, d.converter->Parse(text)));
+        result = d.converter->Format(stored);
+        send = (flags & PUTFLAG_SEND) != 0;
+      }
     }
+    if (send) Self().SendMIDIParam(d);
     if (flags & PUTFLAG_NOTIFY) Self().OnParamChanged(pid, source);
     return result;
   }
@@ -170,6 +192,7 @@ class CSectionImplBaseT : public I, public IAsyncDispatchHandler {
   unsigned RawSize() const override { return size; }
 
   unsigned RawGet(void* dst, unsigned offset, unsigned n) const override {
+    CLumAutoLock hold(StateLock());
     if (!data || offset >= size) return 0;
     unsigned count = std::min(size - offset, n);
     std::copy_n(static_cast<const unsigned char*>(data) + offset, count, static_cast<unsigned char*>(dst));
@@ -179,7 +202,10 @@ class CSectionImplBaseT : public I, public IAsyncDispatchHandler {
   unsigned RawPut(const void* src, unsigned offset, unsigned n) override {
     if (!data || offset >= size) return 0;
     unsigned count = std::min(size - offset, n);
-    std::copy_n(static_cast<const unsigned char*>(src), count, static_cast<unsigned char*>(data) + offset);
+    {
+      CLumAutoLock hold(StateLock());
+      std::copy_n(static_cast<const unsigned char*>(src), count, static_cast<unsigned char*>(data) + offset);
+    }
     Self().OnReinitialized(nullptr);
     return count;
   }
@@ -210,17 +236,24 @@ class CSectionImplBaseT : public I, public IAsyncDispatchHandler {
     if (mode == eModeNoSend || !host || d.pid < 0) return;
     const IAccessorI* field = sectiondetail::IntAccessor(d);
     if (!field) return;
-    int raw = field->GetRaw(d.data, d.offset);
+    int raw;
+    {
+      CLumAutoLock hold(StateLock());
+      raw = field->GetRaw(d.data, d.offset);
+    }
     if (IRemoteMIDI* link = host->GetRemoteMidi()) link->SendParamChange(static_cast<unsigned char>(mode), d.pid, raw);
   }
 
   // A value the instrument reported: stored raw, never sent back.
   void OnRcvMIDIParam(int pid, int value, eChgSource source) {
-    PARAMDESC d;
-    if (!this->GetParamDesc(pid, &d) || sectiondetail::IsReadOnly(d)) return;
-    const IAccessorI* field = sectiondetail::IntAccessor(d);
-    if (!field) return;
-    field->PutRaw(d.data, d.offset, value);
+    {
+      CLumAutoLock hold(StateLock());
+      PARAMDESC d;
+      if (!this->GetParamDesc(pid, &d) || sectiondetail::IsReadOnly(d)) return;
+      const IAccessorI* field = sectiondetail::IntAccessor(d);
+      if (!field) return;
+      field->PutRaw(d.data, d.offset, value);
+    }
     Self().OnParamChanged(pid, source);
   }
 
@@ -249,6 +282,10 @@ class CSectionImplBaseT : public I, public IAsyncDispatchHandler {
  protected:
   const D& Self() const { return static_cast<const D&>(*this); }
   D& Self() { return static_cast<D&>(*this); }
+  // What guards the record and the section's own state: the image's lock where the host has one (the
+  // receive handlers write under it on the MIDI thread), else the section's own. Held around reads
+  // and writes only, never while the section sends or its sinks are told.
+  CLumCriticalSection& StateLock() const { return imageLock ? *imageLock : lock; }
 
   IHostProxy* host = nullptr;
   std::vector<ISectionSink*> sinks;
@@ -259,6 +296,7 @@ class CSectionImplBaseT : public I, public IAsyncDispatchHandler {
   void* data = nullptr;
   unsigned size = 0;
   const void* initData = nullptr;
+  CLumCriticalSection* imageLock = nullptr;
 
  private:
   int ReadValue(const PARAMDESC& d, bool limited) const {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+class CLumCriticalSection;
+
 namespace Q52230 {
 
 class ISound {
@@ -32,6 +34,8 @@ class IBankList {
 class CSoundImpl : public ISound {
  public:
   void Init(void* data, unsigned size) { this->data = static_cast<unsigned char*>(data), this->size = size; }
+  // The lock the record's other writers hold (the image's, written on the MIDI thread); null for none.
+  void GuardWith(CLumCriticalSection* lock) { this->lock = lock; }
   std::string GetName() const override;
   unsigned RawSize() const override { return size; }
   unsigned RawGet(void* dst, unsigned offset, unsigned size) const override;
@@ -40,12 +44,14 @@ class CSoundImpl : public ISound {
  private:
   unsigned char* data = nullptr;
   unsigned size = 0;
+  CLumCriticalSection* lock = nullptr;
 };
 
 class CBankImpl : public IBank {
  public:
   void Init(const char* name, unsigned count, void* data, unsigned size);
   void AddSounds(unsigned count, void* data, unsigned size);
+  void GuardWith(CLumCriticalSection* lock);
   std::string GetName() const override { return name; }
   unsigned GetCount() const override { return static_cast<unsigned>(sounds.size()); }
   ISound* GetAt(unsigned index) override { return index < sounds.size() ? &sounds[index] : nullptr; }

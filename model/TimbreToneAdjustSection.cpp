@@ -54,7 +54,7 @@ int CTimbreToneAdjustSectionImpl::GetOSCMode() const {
 
 template <typename F>
 int CTimbreToneAdjustSectionImpl::WithTimbreProgram(F f) const {
-  std::lock_guard<std::recursive_mutex> hold(viewLock);
+  CLumAutoLock hold(StateLock());
   if (viewHeld) return f();
   const CHUNK_PROG* record = ProgramRecord(TimbreProgram());
   if (!record) return f();
@@ -66,7 +66,7 @@ int CTimbreToneAdjustSectionImpl::WithTimbreProgram(F f) const {
 }
 
 ISection* CTimbreToneAdjustSectionImpl::GetProgEditSection() const {
-  std::lock_guard<std::recursive_mutex> hold(viewLock);
+  CLumAutoLock hold(StateLock());
   return viewHeld ? &view : nullptr;
 }
 

@@ -3,7 +3,6 @@
 // evaluated against the timbre's own program. That program is read from a private copy of its
 // record, never by swapping it into the shared program edit buffer, which dumps write from the
 // receive thread.
-#include <mutex>
 
 #include "model/RemoteSynthChunk.h"
 #include "model/ToneAdjustSection.h"
@@ -64,7 +63,7 @@ class CTimbreToneAdjustSectionImpl : public CToneAdjustSectionImpl {
   int index = 0;
   ISection* sound = nullptr;
   CTimbreStdSectionImpl* timbreSection = nullptr;
-  mutable std::recursive_mutex viewLock;
+  // Under the section's state lock, which every thread that prepares its descriptors takes.
   mutable CProgramRecordView view;
   mutable bool viewHeld = false;
 };

@@ -324,7 +324,7 @@ void CToneAdjustSectionImpl::PrepareMultisample(int assign, PARAMDESC* out) cons
   const bool drums = IsDrumMode(oscMode);
   const int bank = drums ? -1 : GetBankForToneAdjust(a, osc);
   // Both threads prepare descriptors; the accessor and converters are set up one at a time.
-  CLumAutoLock hold(lock);
+  CLumAutoLock hold(StateLock());
   if (sampleAccessor) sampleAccessor->SetBankIndex(drums ? 0 : bank);
   const int part = GroupPart(assign);
   if (part == 1) {

@@ -3,6 +3,7 @@
 #include "remote/RemoteTypes.h"
 
 class IAsyncDispatch;
+class CLumCriticalSection;
 
 namespace Q52230 {
 
@@ -36,6 +37,9 @@ class IHostProxy {
   virtual bool SetProgramToStorage(eBankID bank, int number, CHUNK_PROG* record) = 0;
   virtual CHUNK_PROG* GetProgramFromBuffer(CHUNK_REMOTESYNTH* image, eBankID bank, int number) = 0;
   virtual bool LoadProgramFromStorage(CHUNK_PROG* dst, const CHUNK_PROG* src) = 0;
+  // The lock the receive handlers write the image under on the MIDI thread: the sections take it
+  // around their own reads and writes of it. Null where no other thread writes the image.
+  virtual CLumCriticalSection* GetImageLock() { return nullptr; }
 };
 
 }  // namespace Q52230

@@ -215,7 +215,7 @@ bool CRemoteSynthImpl::EndAudition(bool keep) {
       break;
   }
   if (a.kind == AUDCTX_SOUND || a.kind == AUDCTX_SOUNDPARAM) {
-    image->mode = a.savedMode;
+    SetModeByte(a.savedMode);
     virtualMode = a.savedVirtualMode;
     soundMode = a.savedSoundMode;
   }

@@ -98,6 +98,8 @@ void CRemoteSynthImpl::FillBankLists() {
   combiBanks.AddBanks(NUM_COMBIBANKS, NUM_PER_BANK, kCombiBankNames, image->combi,
                       NUM_COMBIBANKS * SIZE_COMBIBANK);
   songBanks.AddBanks(1, NUM_SONGS, "S", image->song, NUM_SONGS * SIZE_SONG);
+  for (CBankListImpl* list : {&programBanks, &combiBanks, &songBanks})
+    for (unsigned b = 0; b < list->GetCount(); ++b) static_cast<CBankImpl*>(list->GetAt(b))->GuardWith(&imageLock);
 }
 
 // Every section, in the order they depend on one another (their classes: RemoteSynthSections.h).
@@ -309,6 +311,7 @@ bool CRemoteSynthImpl::SaveUIState(unsigned char key, const UISTATEDATA& word) {
 }
 
 int CRemoteSynthImpl::GetProgramMode(eBankID bank, int number) {
+  CLumAutoLock imageGuard(imageLock);
   if (bank == CurState()[kCurProgBank] && number == CurState()[kCurProgNumber]) return image->progEdit.GetOSCMode();
   const CHUNK_PROG* stored = GetProgramFromStorage(bank, number);
   return stored ? stored->GetOSCMode() : 0;
@@ -404,10 +407,12 @@ void CRemoteSynthImpl::SetSeqCurTrack(int track) {
 }
 
 void CRemoteSynthImpl::SetSeqArpCurTempo(int tempo) {
+  CLumAutoLock imageGuard(imageLock);
   TableData::PutU16L(&image->song[CurState()[kCurSongNumber] & 127], OFS_PROG_TEMPO, uint16_t(tempo));
 }
 
 int CRemoteSynthImpl::GetSeqArpCurTempo() {
+  CLumAutoLock imageGuard(imageLock);
   const uint8_t* b = image->song[CurState()[kCurSongNumber] & 127].timbre.b + OFS_PROG_TEMPO;
   return b[0] | (b[1] << 8);
 }

@@ -107,7 +107,7 @@ class CRemoteSynthImpl : public IRemoteSynth,
   bool SaveUIState(unsigned char key, const UISTATEDATA& word) override;
   unsigned int GetMasterVolume() const override { return masterVolume; }
   void PutMasterVolume(unsigned int volume) override;
-  int GetMode() const override { return image->mode; }
+  int GetMode() const override;
   int PutMode(eMode mode) override;
   int GetVirtualMode() const override { return virtualMode; }
   int GetSoundMode() const override { return soundMode; }
@@ -215,7 +215,7 @@ class CRemoteSynthImpl : public IRemoteSynth,
   // ---- IHostProxy ----
   IAsyncDispatch* GetDisp() override { return dispatcher.get(); }
   unsigned char GetPMID() const override { return kPMID; }
-  eMode GetRemoteMode() const override { return eMode(image->mode); }
+  eMode GetRemoteMode() const override { return eMode(GetMode()); }
   eMode GetRemoteVirtualMode() const override { return eMode(virtualMode.load()); }
   eMode GetRemoteSoundMode() const override { return eMode(soundMode.load()); }
   int GetRemoteTempo() const override;
@@ -232,6 +232,7 @@ class CRemoteSynthImpl : public IRemoteSynth,
   bool SetProgramToStorage(eBankID bank, int number, CHUNK_PROG* record) override;
   CHUNK_PROG* GetProgramFromBuffer(CHUNK_REMOTESYNTH* buffer, eBankID bank, int number) override;
   bool LoadProgramFromStorage(CHUNK_PROG* dst, const CHUNK_PROG* src) override;
+  CLumCriticalSection* GetImageLock() override { return &imageLock; }
 
   // ---- IRemoteMIDICallback (MIDI receive thread) ----
   int OnRcvShortMsg(IRemoteMIDI* link, long long time, const void* data, unsigned int size,
@@ -296,6 +297,10 @@ class CRemoteSynthImpl : public IRemoteSynth,
   int LandSoundDump(const char* what, uint8_t* first, unsigned count, unsigned recordSize, long modeBits, int bank,
                     int number, const void* data, unsigned size);
   bool CurrentDumpsIgnored() const;
+  // The image's part of a program or mode change, under the image lock; the caller tells the sinks.
+  int TakeProgramChange(eBankID bank, unsigned int number);
+  void TakeModeChange(eMode mode);
+  void SetModeByte(uint8_t mode);
   void SaveToneAdjustParams(uint8_t* saved) const;
   void RestoreToneAdjustParamsForProgDump(const uint8_t* saved, bool restore, bool send);
   uint8_t* CurState() { return image->curState.b; }
@@ -363,9 +368,10 @@ class CRemoteSynthImpl : public IRemoteSynth,
   std::vector<IRemoteSynthMIDISink*> midiSinks;
   std::atomic<IRTMIDISink*> rtMIDISink{nullptr};
   mutable CLumCriticalSection sinkLock;
-  // Held by the receive handlers and by loads while they write the image, so a host chunk loaded on
-  // the host's thread never meets a dump being written on the MIDI thread.
-  CLumCriticalSection imageLock;
+  // Held by the receive handlers and by loads while they write the image, and by the sections around
+  // each read and write of it, so neither a page nor a host chunk loaded on the host's thread meets a
+  // record half written on the MIDI thread.
+  mutable CLumCriticalSection imageLock;
   std::unique_ptr<IRemoteMIDI> link;
   std::unique_ptr<CGlobalModeEditLink> sectionLink;
 

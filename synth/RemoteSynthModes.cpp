@@ -1,6 +1,7 @@
 // Modes, the current sound, master volume and real-time MIDI: the change goes to the instrument and is
 // applied through the same handler as the instrument's own report.
 #include <algorithm>
+#include <atomic>
 
 #include "framework/Trace.h"
 #include "model/XEUtils.h"
@@ -15,7 +16,16 @@ constexpr unsigned kCurProgBank = 0, kCurProgNumber = 1, kCurCombiBank = 8, kCur
 constexpr unsigned kCurSongNumber = 17;
 }  // namespace
 
+// Lock-free: the host's audio thread asks for every event it passes on, and must not wait while a dump
+// lands. The handlers write the byte the same way.
+int CRemoteSynthImpl::GetMode() const { return std::atomic_ref<uint8_t>(image->mode).load(std::memory_order_relaxed); }
+
+void CRemoteSynthImpl::SetModeByte(uint8_t mode) {
+  std::atomic_ref<uint8_t>(image->mode).store(mode, std::memory_order_relaxed);
+}
+
 SSoundIndex CRemoteSynthImpl::GetCurSound(bool) const {
+  CLumAutoLock imageGuard(imageLock);
   const uint8_t* state = image->curState.b;
   switch (soundMode) {
     case eModeProgPlay: return XEUtils::BankProg2SoundIndex(eBankID(state[kCurProgBank]), state[kCurProgNumber], eModeProgPlay);

@@ -42,7 +42,10 @@ int CRemoteSynthImpl::OnRcvShortMsg(IRemoteMIDI*, long long time, const void* da
   if (dumpGuard > 0) return kRemoteOK;
   if (!data || size == 0 || size > 3) return kRemoteFailed;
   const auto* bytes = static_cast<const uint8_t*>(data);
-  if ((bytes[0] & 0xF0) == 0xB0 && size == 3) rtc.OnRcvMIDICC(bytes[0], bytes[1], bytes[2], source);
+  if ((bytes[0] & 0xF0) == 0xB0 && size == 3) {
+    CLumAutoLock imageGuard(imageLock);
+    rtc.OnRcvMIDICC(bytes[0], bytes[1], bytes[2], source);
+  }
   if (IRTMIDISink* sink = rtMIDISink) sink->OnRTMIDIIn(time, data, size);
   FireOnRemoteSynthMIDIIn(data, size);
   return kRemoteOK;
@@ -58,6 +61,18 @@ int CRemoteSynthImpl::OnRcvProgramChange(IRemoteMIDI*, eBankID bank, unsigned in
     return kRemoteOK;
   }
   if (dumpGuard > 0) return kRemoteOK;
+  {
+    CLumAutoLock imageGuard(imageLock);
+    const int result = TakeProgramChange(bank, number);
+    if (result != kRemoteOK) return result;
+  }
+  if (soundMode == eModeMulti) link->OnReinitialized();
+  Post(RSEVENT_CURSOUND, (long(bank & 0xFF) << 8) | long(number & 0xFF));
+  return kRemoteOK;
+}
+
+// The image's part of a program change: the current sound, its edit buffer and the sections over it.
+int CRemoteSynthImpl::TakeProgramChange(eBankID bank, unsigned int number) {
   uint8_t* state = CurState();
   switch (soundMode) {
     case eModeProgPlay: {
@@ -87,7 +102,6 @@ int CRemoteSynthImpl::OnRcvProgramChange(IRemoteMIDI*, eBankID bank, unsigned in
       }
       multi.SetCurTrack(image->song[number].trailer[1] & 15);
       multi.OnReinitialized(nullptr);
-      link->OnReinitialized();
       break;
     }
     case eModeCombiPlay: {
@@ -105,7 +119,6 @@ int CRemoteSynthImpl::OnRcvProgramChange(IRemoteMIDI*, eBankID bank, unsigned in
   }
   rtc.ResetStat(1);
   arpPatterns.APATUpdateSel();
-  Post(RSEVENT_CURSOUND, (long(bank & 0xFF) << 8) | long(number & 0xFF));
   return kRemoteOK;
 }
 
@@ -114,9 +127,19 @@ int CRemoteSynthImpl::OnRcvModeChange(IRemoteMIDI*, eMode mode) {
     Post(RSEVENT_ABORTAUDITION, long(mode & 0xFF));
     return kRemoteOK;
   }
-  const uint8_t old = image->mode;
   if (!InRange(mode, eModeCombiPlay, eModeMulti) && mode != eModeGlobal) return kRemoteOK;
-  image->mode = uint8_t(mode);
+  {
+    CLumAutoLock imageGuard(imageLock);
+    TakeModeChange(mode);
+  }
+  Post(RSEVENT_MODE, long(mode));
+  link->OnModeChanged();
+  return kRemoteOK;
+}
+
+void CRemoteSynthImpl::TakeModeChange(eMode mode) {
+  const uint8_t old = uint8_t(GetMode());
+  SetModeByte(uint8_t(mode));
   SModeChangeInfo info{old, uint8_t(mode)};
   if (mode != eModeGlobal) {
     virtualMode = uint8_t(mode);
@@ -135,14 +158,12 @@ int CRemoteSynthImpl::OnRcvModeChange(IRemoteMIDI*, eMode mode) {
   }
   arpPatterns.APATUpdateSel();
   arpPatterns.PutParamIEx(22, arpPatterns.GetParamI(22), PUTFLAG_NOTIFY, eChgEdit);
-  Post(RSEVENT_MODE, long(mode));
-  link->OnModeChanged();
-  return kRemoteOK;
 }
 
 // ---- Parameter changes -------------------------------------------------------------------------------
 
 int CRemoteSynthImpl::OnRcvParamChange(IRemoteMIDI*, unsigned char mode, int pid, int value) {
+  CLumAutoLock imageGuard(imageLock);
   switch (mode) {
     case eModeCombiPlay: combiPlay.OnRcvMIDIParam(pid, value, eChgReceived); break;
     case eModeCombiEdit: combiEdit.OnRcvMIDIParam(pid, value, eChgReceived); break;
@@ -161,6 +182,7 @@ int CRemoteSynthImpl::OnRcvParamChange(IRemoteMIDI*, unsigned char mode, int pid
 int CRemoteSynthImpl::OnRcvDrumkitParamChange(IRemoteMIDI*, unsigned int kit, unsigned int key, int parameter,
                                               int value) {
   if (kit >= NUM_DRUMKITS || key > 127) return kRemoteFailed;
+  CLumAutoLock imageGuard(imageLock);
   drumKits.OnRcvMIDIGlobalArrayParam(int(key << 8) + parameter, kit, value, eChgReceived);
   return kRemoteOK;
 }
@@ -171,6 +193,7 @@ int CRemoteSynthImpl::OnRcvArpPatternParamChange(IRemoteMIDI*, unsigned int patt
   int pid = parameter;
   if (parameter == 5) pid = int(step << 8) | 5;
   else if (InRange(parameter, 6, 21)) pid = int(step << 8) + parameter;
+  CLumAutoLock imageGuard(imageLock);
   arpPatterns.OnRcvMIDIGlobalArrayParam(pid, pattern + NUM_PRESET_ARPPATTERNS, value, eChgReceived);
   return kRemoteOK;
 }
@@ -178,6 +201,7 @@ int CRemoteSynthImpl::OnRcvArpPatternParamChange(IRemoteMIDI*, unsigned int patt
 int CRemoteSynthImpl::OnRcvTimbreSound(IRemoteMIDI*, int mode, int track, int bank, int number) {
   if (mode != eModeMulti) return kRemoteOK;
   if (!InRange(track, 0, 15) || !InRange(number, 0, 127)) return kRemoteFailed;
+  CLumAutoLock imageGuard(imageLock);
   if (bank < 0) {
     multi.PutTrackSound(track, number);
   } else {
@@ -190,6 +214,7 @@ int CRemoteSynthImpl::OnRcvTimbreSound(IRemoteMIDI*, int mode, int track, int ba
 int CRemoteSynthImpl::OnRcvMasterVolumeChange(IRemoteMIDI*, unsigned int volume) {
   masterVolume = std::min(volume, kMaxMasterVolume);
   Post(RSEVENT_MASTERVOLUME, long(masterVolume.load()));
+  CLumAutoLock imageGuard(imageLock);
   rtc.OnRcvMasterVolume(volume);
   return kRemoteOK;
 }
