@@ -247,6 +247,14 @@ TEST_F(ConnectTest, AFailedSearchSaysWhetherThereWasAnyMIDIPort) {
 // that says why, without a question, and keeps what it had outside the records that arrived whole.
 TEST_F(ConnectTest, AnInstrumentRemovedMidReceiveLeavesADisconnectedModel) {
   generous.reset();
+  // The instrument never answers that request, so the combinations cannot arrive however late the
+  // unplugging comes on a loaded machine.
+  zemra::sim::SimFaults silentOnCombinations;
+  silentOnCombinations.noReply = true;
+  silentOnCombinations.only = [](const SysEx::RxMessage& r) {
+    return r.type == SysEx::RxType::kDumpRequest && r.kind == SysEx::kDumpCombinationBank;
+  };
+  sim.SetFaults(silentOnCombinations);
   OnHeard([](const Bytes& m) { return m.size() > 7 && m[6] == SysEx::kFnDumpRequest && m[7] == SysEx::kDumpCombinationBank; },
           [this] { sim.Unregister(); });
   const CHUNK_REMOTESYNTH& image = *model->GetRawChunkPtr();
