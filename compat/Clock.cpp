@@ -2,6 +2,7 @@
 
 #include <sys/prctl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -36,6 +37,7 @@ uint64_t VirtualAt(const ClockState& s, uint64_t real) {
 }
 
 thread_local uint64_t preciseMarginMicros = 0;
+std::atomic<uint64_t> timeoutRealMinimum{0};
 
 // The end of a precise sleep keeps the processor: a yield would hand it to any other runnable thread for
 // that thread's whole slice, which can run milliseconds past the deadline.
@@ -84,11 +86,13 @@ uint64_t RealMicros(uint64_t virtualMicros) {
 
 uint64_t TimeoutMicros(uint64_t virtualMicros) {
   const double scale = TimeScale();
-  if (scale <= 1.0) return virtualMicros;
-  const uint64_t floorReal = virtualMicros < kTimeoutFloorMicros ? virtualMicros : kTimeoutFloorMicros;
+  const uint64_t floorReal = std::max(std::min(virtualMicros, kTimeoutFloorMicros), timeoutRealMinimum.load());
   const double floorVirtual = double(floorReal) * scale;
   return floorVirtual > double(virtualMicros) ? uint64_t(floorVirtual) : virtualMicros;
 }
+
+void SetTimeoutRealMinimum(uint64_t realMicros) { timeoutRealMinimum = realMicros; }
+uint64_t TimeoutRealMinimum() { return timeoutRealMinimum.load(); }
 
 timespec RealDeadline(uint64_t virtualMicros) {
   return RealTimespec(RealNowMicros() + RealMicros(virtualMicros));

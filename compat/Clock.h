@@ -31,6 +31,11 @@ uint64_t TimeoutMicros(uint64_t virtualMicros);
 inline unsigned int TimeoutMillis(unsigned int virtualMillis) {
   return unsigned(TimeoutMicros(uint64_t(virtualMillis) * 1000) / 1000);
 }
+// For tests against a partner that always answers: while set, every time-out lasts at least `realMicros` of
+// real time whatever its own length, so an answer that a starved machine delivers seconds late is not taken
+// for silence. 0 (the default) ends it. Tests that wait for a time-out keep it off.
+void SetTimeoutRealMinimum(uint64_t realMicros);
+uint64_t TimeoutRealMinimum();
 
 // Sleeps for `virtualMicros` of scaled time.
 void SleepMicros(uint64_t virtualMicros);

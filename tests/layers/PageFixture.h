@@ -51,7 +51,11 @@ class PageTest : public zemra::test::WindowTest {
       }
     });
     ASSERT_TRUE(sim.Register());
-    ASSERT_TRUE(model->Connect(false, false));
+    {
+      // The identity question's short reply window, given a loaded machine's worth of real time.
+      testsupport::GenerousTimeouts generous;
+      ASSERT_TRUE(model->Connect(false, false));
+    }
     // Program edit, as the pages of these tests are: the model sends program edits in that mode.
     // The model takes the mode on the MIDI receive thread and tells its sinks later, on the main thread: the
     // wait ends when they have been told, so that no page of the test hears of it afterwards.

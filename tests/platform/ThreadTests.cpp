@@ -229,4 +229,21 @@ TEST(Clock, ATimeOutLastsAtLeastItsRealFloorWhileTimeRunsFast) {
   }
 }
 
+TEST(Clock, GenerousTimeOutsLastTheirRealMinimumWhateverTheirLengthAndEndWithTheirScope) {
+  // A 1 s reply window lasts 30 s of real time at any speed, a longer time-out keeps its own length.
+  struct Case {
+    double scale;
+    uint64_t length, expected;
+  } cases[] = {{1, 1000000, 30000000}, {20, 1000000, 600000000}, {0.25, 10000, 7500000}, {1, 40000000, 40000000}};
+  for (const Case& c : cases) {
+    testsupport::ScopedTimeScale scale(c.scale);
+    const uint64_t usual = compat::TimeoutMicros(c.length);
+    {
+      testsupport::GenerousTimeouts generous;
+      EXPECT_NEAR(double(compat::TimeoutMicros(c.length)), double(c.expected), 2.0) << c.scale << "x " << c.length;
+    }
+    EXPECT_EQ(compat::TimeoutMicros(c.length), usual) << "back to the usual length";
+  }
+}
+
 }  // namespace

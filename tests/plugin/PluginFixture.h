@@ -74,6 +74,8 @@ class ConnectedPlugin : public testing::Test {
 
   size_t windowsDuringConnect = 0;
 
+  // First in, last out: it covers the connect at the start and the disconnection at the end.
+  testsupport::GenerousTimeouts generous;
   PluginFolders folders;
   zemra::sim::SimInstrument sim;
   VstHost host;

@@ -35,4 +35,20 @@ class ScopedTimeScale {
   double before;
 };
 
+// While it lives, every time-out of the code under test lasts at least half a minute of real time: for tests
+// against a partner that always answers (the simulated instrument), where a time-out can only mean that a
+// loaded machine starved a thread, never that the answer did not come. A test that waits for a time-out
+// ends it first (`reset` an optional holding it).
+class GenerousTimeouts {
+ public:
+  static constexpr uint64_t kRealMicros = 30000000;
+  GenerousTimeouts() : before(compat::TimeoutRealMinimum()) { compat::SetTimeoutRealMinimum(kRealMicros); }
+  ~GenerousTimeouts() { compat::SetTimeoutRealMinimum(before); }
+  GenerousTimeouts(const GenerousTimeouts&) = delete;
+  GenerousTimeouts& operator=(const GenerousTimeouts&) = delete;
+
+ private:
+  uint64_t before;
+};
+
 }  // namespace testsupport

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <unistd.h>
@@ -77,6 +78,8 @@ class ConnectTest : public testing::Test {
   }
   void NewModel() { model = std::make_unique<CRemoteSynthImpl>(nullptr); }
 
+  // The instrument answers every request here; the tests that wait for a time-out end this first.
+  std::optional<testsupport::GenerousTimeouts> generous{std::in_place};
   synthtest::TempPreferences preferences;
   synthtest::RecordingSink sink;
   SimInstrument sim;
@@ -220,6 +223,7 @@ TEST_F(ConnectTest, LocalControlIsTurnedAsTheHostNeedsAndBackOnDisconnect) {
 
 // With no instrument there, the status tells a machine without MIDI ports from an instrument that is silent.
 TEST_F(ConnectTest, AFailedSearchSaysWhetherThereWasAnyMIDIPort) {
+  generous.reset();
   sim.Unregister();
   EXPECT_FALSE(model->Connect(false, false));
   const bool sequencer = access("/dev/snd/seq", R_OK | W_OK) == 0;
@@ -242,6 +246,15 @@ TEST_F(ConnectTest, AFailedSearchSaysWhetherThereWasAnyMIDIPort) {
 // The instrument is unplugged while its memory comes in: the model ends disconnected with a status
 // that says why, without a question, and keeps what it had outside the records that arrived whole.
 TEST_F(ConnectTest, AnInstrumentRemovedMidReceiveLeavesADisconnectedModel) {
+  generous.reset();
+  // The instrument never answers that request, so the combinations cannot arrive however late the
+  // unplugging comes on a loaded machine.
+  zemra::sim::SimFaults silentOnCombinations;
+  silentOnCombinations.noReply = true;
+  silentOnCombinations.only = [](const SysEx::RxMessage& r) {
+    return r.type == SysEx::RxType::kDumpRequest && r.kind == SysEx::kDumpCombinationBank;
+  };
+  sim.SetFaults(silentOnCombinations);
   OnHeard([](const Bytes& m) { return m.size() > 7 && m[6] == SysEx::kFnDumpRequest && m[7] == SysEx::kDumpCombinationBank; },
           [this] { sim.Unregister(); });
   const CHUNK_REMOTESYNTH& image = *model->GetRawChunkPtr();
