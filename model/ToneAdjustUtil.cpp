@@ -24,10 +24,17 @@ constexpr AbsoluteTarget s_akPCMProgAbsoluteValueTable[] = {
     {57, 0x0618}, {77, 0x1618}, {0, -1},
 };
 
-int SlotOffsetOf(int assign) {
+// The absolute assign's row, or null for assign 0 (which also ends the table) and relative assigns.
+const AbsoluteTarget* FindAbsoluteTarget(int assign) {
+  if (assign == 0) return nullptr;
   for (const AbsoluteTarget& t : s_akPCMProgAbsoluteValueTable)
-    if (assign != 0 && t.assign == assign) return t.slotOffset;
-  return 0;
+    if (t.assign == assign) return &t;
+  return nullptr;
+}
+
+int SlotOffsetOf(int assign) {
+  const AbsoluteTarget* t = FindAbsoluteTarget(assign);
+  return t ? t->slotOffset : 0;
 }
 
 }  // namespace
@@ -108,10 +115,8 @@ bool CToneAdjustUtil::IsDisableParam(int assign, int) { return assign == 0 || as
 bool CToneAdjustUtil::IsTwoStateAssign(int assign, int) { return assign == kAssignUnison || assign == kAssignHold; }
 
 int CToneAdjustUtil::GetAbsoluteAssignTargetSysExPId(int assign, int) {
-  if (assign == 0) return -1;
-  for (const AbsoluteTarget& t : s_akPCMProgAbsoluteValueTable)
-    if (t.assign == assign) return t.pid;
-  return -1;
+  const AbsoluteTarget* t = FindAbsoluteTarget(assign);
+  return t ? t->pid : -1;
 }
 
 int CToneAdjustUtil::SlotValueFromTarget(int assign, int targetValue) { return targetValue + SlotOffsetOf(assign); }
