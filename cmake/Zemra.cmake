@@ -14,6 +14,14 @@ if(ZEMRA_TSAN)
   target_compile_options(zemra_options INTERFACE ${_zemra_tsan})
   target_link_options(zemra_options INTERFACE ${_zemra_tsan})
 endif()
+# Debug sections compressed: a sanitizer build with its full debug information is several gigabytes
+# otherwise, more than a small build machine has free; the symbolizers and debuggers read them as they are.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-gz=zlib ZEMRA_HAVE_GZ)
+if(ZEMRA_HAVE_GZ)
+  target_compile_options(zemra_options INTERFACE -gz=zlib)
+  target_link_options(zemra_options INTERFACE -gz=zlib)
+endif()
 find_package(Threads REQUIRED)
 target_link_libraries(zemra_options INTERFACE Threads::Threads)
 target_include_directories(zemra_options INTERFACE ${CMAKE_SOURCE_DIR})
@@ -36,6 +44,9 @@ function(zemra_test name)
   # small machine (the sanitizers' instrumentation dominates), while the code under test keeps the
   # build's own level.
   target_compile_options(${name} PRIVATE -O0 -g1)
+  # Not position-independent: a test binary holds the whole program, and as a position-independent executable
+  # a third of it is relocations the loader applies at every start (seconds per binary under the sanitizers).
+  target_link_options(${name} PRIVATE -no-pie)
   set(_env "ZEMRA_TEST=1;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
   if(ARG_TIME_SCALE)
     list(APPEND _env "ZEMRA_TIME_SCALE=${ARG_TIME_SCALE}")
