@@ -230,6 +230,11 @@ void PatinaHostMIDIManager::WaitDiscovery() {
   if (discoveryThread.joinable()) discoveryThread.join();
 }
 
+void PatinaHostMIDIManager::SetProbeWait(ProbeWait wait) {
+  WaitDiscovery();
+  probeWait = std::move(wait);
+}
+
 void PatinaHostMIDIManager::Discover(std::vector<MIDIEndpointRef> endpoints) {
   std::lock_guard<std::mutex> exchange(exchangeLock);
   std::vector<MIDIEndpointRef> destinations;
@@ -251,7 +256,10 @@ void PatinaHostMIDIManager::Discover(std::vector<MIDIEndpointRef> endpoints) {
       } catch (...) {
         continue;  // a destination that went away costs no wait
       }
-      compat::SleepMicros(ReplyWindowMicros());
+      if (probeWait)
+        probeWait(d, ReplyWindowMicros());
+      else
+        compat::SleepMicros(ReplyWindowMicros());
     }
   }
   std::map<MIDIEndpointRef, Found> answers;

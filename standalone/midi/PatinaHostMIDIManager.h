@@ -66,6 +66,11 @@ class PatinaHostMIDIManager : public IPATINAHOST_patinavstinterface1, public CON
   // controllers on the manager's own thread; `done` runs there when discovery ends.
   void RebuildDataList(const std::vector<MIDIEndpointRef>& sources, std::function<void()> done = {});
   void WaitDiscovery();
+  // How discovery waits for answers after probing a destination: by default the whole window (scaled
+  // microseconds, a time-out). A test whose partners are simulated may end the wait as soon as everything they
+  // sent back has been delivered, never later than the window. Set before a rebuild.
+  using ProbeWait = std::function<void(MIDIEndpointRef destination, uint64_t windowMicros)>;
+  void SetProbeWait(ProbeWait wait);
   void SetSource(int slot, MIDIEndpointRef endpoint, bool exclusive);  // throws
   void SetClockSyncSource(MIDIEndpointRef endpoint);                   // throws
   void GetSourceType(MIDIEndpointRef endpoint, int& type, int& port);  // throws TMWNullException
@@ -185,6 +190,7 @@ class PatinaHostMIDIManager : public IPATINAHOST_patinavstinterface1, public CON
   std::map<MIDIEndpointRef, Found> found;
   std::atomic<bool> lastActivatedKind6{false};
 
+  ProbeWait probeWait;
   std::thread discoveryThread;
 };
 

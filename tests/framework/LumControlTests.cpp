@@ -1,8 +1,8 @@
 // The control base: state, ranges, redraw and erase, focus frames, drag acceleration, long press, teardown.
-#include "compat/Clock.h"
 #include "framework/CLumDrawContext.h"
 #include "framework/LumTime.h"
 #include "tests/framework/WindowFixture.h"
+#include "tests/support/HeldClock.h"
 
 namespace zemra::test {
 namespace {
@@ -134,18 +134,22 @@ TEST(LumControl, FocusFramesFadeInwards) {
 }
 
 TEST(LumControl, DragAcceleration) {
-  // The clock must have passed the ages used below (it starts with the process).
-  if (LumGetSystemTimeMs() < 6000) compat::SleepMicros((6000 - LumGetSystemTimeMs()) * 1000ull);
+  // The ratio depends on the milliseconds between two mouse steps: the clock moves only as the test says.
+  const testsupport::HeldClock clock;
   Probe c;
-  c.Age(50);
-  EXPECT_EQ(c.GetMouseDeltaRatio(), 1.0f);
+  const struct {
+    uint32_t ago;
+    float ratio;
+  } cases[] = {{0, 1.0f},   {50, 1.0f},           {100, 1.0f},           {101, 50.0f / 101},
+               {400, 50.0f / 400}, {1600, 50.0f / 1600}, {5000, 50.0f / 1600}};
+  for (const auto& k : cases) {
+    c.Age(k.ago);
+    EXPECT_EQ(c.GetMouseDeltaRatio(), k.ratio) << k.ago << " ms after the last step";
+    EXPECT_EQ(c.LastTime(), LumGetSystemTimeMs()) << "the step's time is the next one's start";
+  }
   c.Age(5000);
-  EXPECT_EQ(c.GetMouseDeltaRatio(), 50.0f / 1600.0f);
-  c.Age(400);
-  EXPECT_NEAR(c.GetMouseDeltaRatio(), 50.0f / 400.0f, 0.01f);
-  c.Age(5000);
-  EXPECT_EQ(c.GetMouseDelta(10, kLumModShift), 1.0f);
-  EXPECT_LE(LumGetSystemTimeMs() - c.LastTime(), 100u) << "the shifted delta still updates the time";
+  EXPECT_EQ(c.GetMouseDelta(10, kLumModShift), 1.0f) << "Shift: a tenth, however slow the drag";
+  EXPECT_EQ(c.LastTime(), LumGetSystemTimeMs()) << "the shifted delta still updates the time";
   c.Age(5000);
   EXPECT_EQ(c.GetMouseDelta(32, 0), 1.0f);
 }

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "compat/Clock.h"
 #include "compat/Thread.h"
@@ -76,22 +79,47 @@ TEST(XEvent, DestroyIsHarmlessRepeatedAndOnAFreshEvent) {
   e.Destroy();
 }
 
-TEST(SleepCurrentThread, TwoThreadsEachSleepTheirOwnTime) {
-  struct Span {
-    std::atomic<uint64_t> begin{0}, end{0};
-  } a, b;
-  auto sleeper = [](Span& span) {
-    span.begin = NowMs();
-    EXPECT_FALSE(Q52230::SleepCurrentThread(2000));  // long beside the start-up of a thread
-    span.end = NowMs();
-  };
-  std::thread ta(sleeper, std::ref(a)), tb(sleeper, std::ref(b));
-  ta.join();
-  tb.join();
-  for (const Span* span : {&a, &b}) EXPECT_GE(span->end - span->begin, 2000u);
-  // Each sleep began before the other ended: they ran side by side, not one after the other.
-  EXPECT_LT(a.begin, b.end);
-  EXPECT_LT(b.begin, a.end);
+TEST(SleepCurrentThread, ThreadsEachSleepTheirOwnTimeSideBySide) {
+  // Side by side the sleeps take one sleep and whatever lateness a loaded machine adds, bounded as every wait of
+  // the tests is; one after another they would take longer than that bound. They start together once every
+  // thread waits at the gate, so a thread that starts late counts for nothing.
+  constexpr unsigned kSleepers = 64, kSleepMs = 10000;
+  static_assert(uint64_t(kSleepers) * kSleepMs > kSleepMs + testsupport::kGenerousMillis);
+  std::mutex gateLock;
+  std::condition_variable gate;
+  unsigned waiting = 0;
+  bool open = false;
+  std::atomic<uint64_t> slept[kSleepers], ended[kSleepers];
+  std::vector<std::thread> sleepers;
+  for (unsigned i = 0; i < kSleepers; ++i) {
+    sleepers.emplace_back([&, i] {
+      {
+        std::unique_lock<std::mutex> l(gateLock);
+        ++waiting;
+        gate.notify_all();
+        gate.wait(l, [&] { return open; });
+      }
+      const uint64_t begin = NowMs();
+      EXPECT_FALSE(Q52230::SleepCurrentThread(kSleepMs));
+      ended[i] = NowMs();
+      slept[i] = ended[i] - begin;
+    });
+  }
+  uint64_t start;
+  {
+    std::unique_lock<std::mutex> l(gateLock);
+    gate.wait(l, [&] { return waiting == kSleepers; });
+    start = NowMs();
+    open = true;
+  }
+  gate.notify_all();
+  for (std::thread& t : sleepers) t.join();
+  uint64_t last = 0;
+  for (unsigned i = 0; i < kSleepers; ++i) {
+    EXPECT_GE(slept[i], kSleepMs) << "sleeper " << i;
+    last = std::max(last, ended[i].load());
+  }
+  EXPECT_LT(last - start, kSleepMs + testsupport::kGenerousMillis) << "the sleeps ran one after another";
 }
 
 // A held test clock moves by the sleep instead of the thread waiting (50 s of scaled time would take 2.5 s).

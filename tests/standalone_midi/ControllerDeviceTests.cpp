@@ -233,13 +233,31 @@ TEST_F(HostMIDITest, AControllerThatWentAwayIsNotWaitedFor) {
 
 TEST_F(HostMIDITest, DiscoveryDoesNotBlockTheCallerAndMutesInputsMeanwhile) {
   SimController pad;
+  const MIDIDeviceRef keys = compat::midi::RegisterVirtualDevice({"Keys", "Maker", "Keys", {"Out"}}, nullptr);
+  const MIDIEndpointRef keysOut = compat::midi::VirtualSource(keys, 0);
+  const uint8_t note[] = {0x90, 0x3C, 0x64};
   Start();
-  std::atomic<bool> done{false};
+  Rebuild();
+  manager->SetSource(0, keysOut, false);
+  std::atomic<bool> returned{false}, done{false};
+  // The probes go on only once the caller is back: a caller that waited for them would wait for good.
+  manager->SetProbeWait([&](MIDIEndpointRef destination, uint64_t window) {
+    testsupport::WaitFor([&] { return returned.load(); });
+    WaitForSimulatedAnswers(destination, window);
+  });
   manager->RebuildDataList(AllSources(), [&] { done = true; });
   EXPECT_FALSE(done) << "the probes run on the manager's thread";
+  compat::midi::VirtualDeviceSend(keys, 0, note, sizeof note);
+  ASSERT_TRUE(compat::midi::WaitEndpointIdle(keysOut, testsupport::kGenerousMicros));
+  EXPECT_TRUE(unit->Events().empty()) << "a chosen input is muted while discovery runs";
+  returned = true;
   manager->WaitDiscovery();
   EXPECT_TRUE(done);
   EXPECT_EQ(TypeOf(*manager, pad.Source(1)).first, 1);
+  compat::midi::VirtualDeviceSend(keys, 0, note, sizeof note);
+  EXPECT_TRUE(testsupport::WaitFor([&] { return unit->Events().size() == 1; })) << "and heard again afterwards";
+  manager->SetSource(0, 0, false);
+  compat::midi::UnregisterVirtualDevice(keys);
 }
 
 namespace {
@@ -251,6 +269,12 @@ TEST_F(HostMIDITest, TheInputListIsMadeWithoutWaitingForDiscoveryAndTakesItsNumb
   unit = std::make_unique<RecordingUnit>(&plugin);
   ASSERT_EQ(0, PatinaHostMIDIManager_Initialize(client, unit.get()));
   RunIdleTasks();
+  // Discovery goes on only once the list was read: a list that waited for it would wait for good.
+  std::atomic<bool> read{false};
+  PatinaHostMIDIManager_Get()->SetProbeWait([&](MIDIEndpointRef destination, uint64_t window) {
+    testsupport::WaitFor([&] { return read.load(); });
+    WaitForSimulatedAnswers(destination, window);
+  });
   g_listed = false;
   SetIdleTaskHandler(patina::kIdleTaskMIDISourcesDiscovered, [] {
     releaseMidiEntry();
@@ -264,6 +288,7 @@ TEST_F(HostMIDITest, TheInputListIsMadeWithoutWaitingForDiscoveryAndTakesItsNumb
   };
   getMidiEntry();
   EXPECT_EQ(portOf(pad.Source(1)), 0) << "listed while the controller was still being asked";
+  read = true;
   ASSERT_TRUE(testsupport::WaitFor([] {
     RunIdleTasks();
     return g_listed;

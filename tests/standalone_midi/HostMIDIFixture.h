@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,9 +98,20 @@ inline std::vector<MIDIEndpointRef> AllSources() {
   return v;
 }
 
+// The devices of these tests answer on the virtual MIDI system's threads: once the probed destination has
+// carried the probe to its device and every source has carried what came back, every answer is in, however
+// late a loaded machine ran those threads. The product's window still bounds the wait.
+inline void WaitForSimulatedAnswers(MIDIEndpointRef destination, uint64_t windowMicros) {
+  compat::midi::WaitEndpointIdle(destination, windowMicros);
+  for (MIDIEndpointRef s : AllSources()) compat::midi::WaitEndpointIdle(s, windowMicros);
+}
+
+// The simulated devices always answer, so every reply window lasts a loaded machine's worth of real time
+// (`generous`); a test that waits for a window to run out resets it first.
 class HostMIDITest : public ::testing::Test {
  protected:
   void SetUp() override {
+    generous.emplace();
     CFStringRef name = CFStringCreateWithCString(nullptr, "Patina", kCFStringEncodingUTF8);
     ASSERT_EQ(MIDIClientCreate(name, nullptr, nullptr, &client), noErr);
     CFRelease(name);
@@ -107,16 +119,19 @@ class HostMIDITest : public ::testing::Test {
   void TearDown() override {
     manager.reset();
     MIDIClientDispose(client);
+    generous.reset();
   }
   void Start(bool withPlugin = true) {
     unit = std::make_unique<RecordingUnit>(withPlugin ? &plugin : nullptr);
     manager = std::make_unique<standalone::PatinaHostMIDIManager>(client, *unit);
+    manager->SetProbeWait(WaitForSimulatedAnswers);
   }
   void Rebuild() {
     manager->RebuildDataList(AllSources());
     manager->WaitDiscovery();
   }
 
+  std::optional<testsupport::GenerousTimeouts> generous;
   MIDIClientRef client = 0;
   RecordingPlugin plugin;
   std::unique_ptr<RecordingUnit> unit;
