@@ -122,7 +122,7 @@ TEST(MIDISystem, PacketsAreCutAtTheShapesSizes) {
   SetLinkShape(VirtualSource(rig.device, 0), shape);
   std::vector<Byte> m = SysEx(20);
   VirtualDeviceSend(rig.device, 0, m.data(), m.size());
-  ASSERT_TRUE(WaitEndpointIdle(VirtualSource(rig.device, 0), 5000000));
+  ASSERT_TRUE(WaitEndpointIdle(VirtualSource(rig.device, 0), testsupport::kGenerousMicros));
   std::lock_guard<std::mutex> g(rig.lock);
   std::vector<size_t> sizes;
   for (auto& p : rig.packetsIn) sizes.push_back(p.size());
@@ -138,7 +138,7 @@ TEST(MIDISystem, RealTimeBytesAreInsertedOnlyInsideSystemExclusiveData) {
   SetLinkShape(VirtualSource(rig.device, 0), shape);
   std::vector<Byte> m = {0x90, 0x3C, 0x64, 0x80, 0x3C, 0x00, 0xF0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xF7};
   VirtualDeviceSend(rig.device, 0, m.data(), m.size());
-  ASSERT_TRUE(WaitEndpointIdle(VirtualSource(rig.device, 0), 5000000));
+  ASSERT_TRUE(WaitEndpointIdle(VirtualSource(rig.device, 0), testsupport::kGenerousMicros));
   std::vector<Byte> expect = {0x90, 0x3C, 0x64, 0x80, 0x3C, 0x00, 0xF0, 1, 2, 3, 4, 0xF8, 5, 6, 7, 8, 0xFE, 9, 0xF7};
   EXPECT_EQ(rig.BytesIn(), expect);
 }
@@ -152,7 +152,7 @@ TEST(MIDISystem, DroppedPacketsNeverArrive) {
     Byte note[] = {0x90, key, 0x40};
     VirtualDeviceSend(rig.device, 0, note, 3);
   }
-  ASSERT_TRUE(WaitEndpointIdle(VirtualSource(rig.device, 0), 5000000));
+  ASSERT_TRUE(WaitEndpointIdle(VirtualSource(rig.device, 0), testsupport::kGenerousMicros));
   std::vector<Byte> keys;
   for (auto& p : rig.packetsIn) keys.push_back(p[1]);
   EXPECT_EQ(keys, (std::vector<Byte>{0, 1, 3, 4, 6, 7, 9}));
@@ -194,20 +194,21 @@ struct Completion {
 TEST(MIDISystem, SysExSendCompletesOnceAndCanBeAbandoned) {
   Rig rig;
   LinkShape slow;
-  slow.bytesPerSecond = 3125;
+  slow.bytesPerSecond = 50;
   slow.packetSizes = {16};
   SetLinkShape(VirtualDestination(rig.device, 0), slow);
-  std::vector<Byte> m = SysEx(31250);  // ten seconds at this rate
+  // Ten minutes of scaled time on the wire: a quarter of it takes longer than any starved thread.
+  std::vector<Byte> m = SysEx(31250);
   std::atomic<int> calls{0};
   MIDISysexSendRequest request{VirtualDestination(rig.device, 0), m.data(), uint32_t(m.size()), false, {}, &Completion::Proc, &calls};
   ASSERT_EQ(MIDISendSysex(&request), noErr);
-  compat::SleepMicros(1000000);  // a tenth of the message: some bytes out even on a loaded machine
+  ASSERT_TRUE(WaitFor([&] { return rig.DeviceCount() > 0; }));
   std::atomic_ref<Boolean>(request.complete).store(true);
-  ASSERT_TRUE(WaitFor([&] { return calls.load() == 1; }, 2000000));
+  ASSERT_TRUE(WaitFor([&] { return calls.load() == 1; }));
   size_t got = rig.DeviceCount();
   EXPECT_GT(got, 0u);
   EXPECT_LT(got, m.size() / 4);
-  compat::SleepMicros(200000);
+  compat::SleepMicros(200000);  // time to misbehave: nothing more comes from an abandoned send
   EXPECT_EQ(calls.load(), 1);
   EXPECT_EQ(rig.DeviceCount(), got);
 }

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "compat/Clock.h"
 #include "framework/LumLock.h"
 #include "framework/LumTime.h"
 
@@ -47,10 +48,12 @@ TEST(CLumAutoLock, ReleasesOnException) {
 }
 
 TEST(LumGetSystemTimeMs, AdvancesWithTheClock) {
-  uint32_t a = LumGetSystemTimeMs();
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  uint32_t b = LumGetSystemTimeMs();
-  EXPECT_GE(uint32_t(b - a), 5u);
+  compat::HoldClock(true);
+  const uint32_t a = LumGetSystemTimeMs();
+  compat::AdvanceHeldClock(5000);
+  const uint32_t b = LumGetSystemTimeMs();
+  compat::HoldClock(false);
+  EXPECT_EQ(uint32_t(b - a), 5u);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ using namespace sectiontest;
 namespace {
 
 TEST(CombiEditLink, EditsAreSentInMode1AndChangeTheInstrumentsMemory) {
+  // The instrument answers every request; its connect and edits wait on its answers.
+  testsupport::GenerousTimeouts generous;
   std::mutex lock;
   std::vector<int> modes;
   Host instrumentHost;

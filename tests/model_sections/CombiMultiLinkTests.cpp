@@ -20,16 +20,6 @@ using namespace sectiontest;
 
 namespace {
 
-template <class Pred>
-bool WaitFor(Pred pred) {
-  const uint64_t end = compat::NowMicros() + 200000000;  // scaled: 40 s of real time at this folder's scale
-  while (!pred()) {
-    if (compat::NowMicros() > end) return false;
-    compat::SleepMicros(2000);
-  }
-  return true;
-}
-
 // The synth model's receiving side as far as parameter changes go: each reaches the sound section
 // of its mode on the receive thread.
 class Receiver : public zemra::tools::ImageReceiver {
@@ -49,6 +39,8 @@ class Receiver : public zemra::tools::ImageReceiver {
 };
 
 TEST(CombiMultiLink, EditsReachTheInstrumentInTheirModeAndItsEditsComeBack) {
+  // The instrument answers every request; its connect and edits wait on its answers.
+  testsupport::GenerousTimeouts generous;
   std::mutex lock;
   std::vector<int> modes;
   Host instrumentHost;

@@ -21,6 +21,8 @@ constexpr int kIFX1 = 0x2D00;
 constexpr uint32_t kIFX1Block = OFS_COMBIEDIT + 24;  // insert effect 1 of the combination buffer
 
 TEST(FXSectionLink, AnEditReachesTheInstrumentsMemory) {
+  // The instrument answers every request; its connect and edits wait on its answers.
+  testsupport::GenerousTimeouts generous;
   constexpr unsigned kType = 78;
   std::mutex lock;
   std::vector<int> modes;

@@ -19,6 +19,8 @@ using namespace sectiontest;
 namespace {
 
 TEST(KitPatternLink, EditsInProgramModeReachTheInstrumentInGlobalMode) {
+  // The instrument answers every request; its connect and edits wait on its answers.
+  testsupport::GenerousTimeouts generous;
   // The instrument applies what it receives through sections of its own over its memory.
   Host instrumentHost;
   instrumentHost.notify = false;

@@ -30,6 +30,8 @@ std::ostream& operator<<(std::ostream& os, const Received& r) {
 }
 
 struct ProgLinkTest : ::testing::Test {
+  // The instrument answers every request; first in, last out, it covers the connect and the disconnection.
+  testsupport::GenerousTimeouts generous;
   std::mutex lock;
   std::vector<Received> received;
   Host instrumentHost;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <optional>
 
 #include "LinkTestSupport.h"
 #include "remote/RemoteMIDIImpl.h"
@@ -18,6 +19,8 @@ using namespace Q52230;
 using namespace linktest;
 
 struct Link : ::testing::Test {
+  // The instrument answers every request; the tests that wait for a time-out end this first.
+  std::optional<testsupport::GenerousTimeouts> generous{std::in_place};
   std::unique_ptr<ScriptedDevice> synth = std::make_unique<ScriptedDevice>("Zemra", "VAEL INC.", "ZEMRA");
   MiniInstrument instrument{*synth};
   RecordingModel model;
@@ -47,6 +50,7 @@ TEST_F(Link, ConnectsByNamesAndTakesChannelAndModeFromTheInstrument) {
 }
 
 TEST_F(Link, ConnectByNamesFailsCleanly) {
+  generous.reset();
   EXPECT_FALSE(link->Connect(&model, true, "Zemra:MIDI", ""));
   EXPECT_FALSE(link->Connect(&model, true, "Nobody:MIDI", "Nobody:MIDI"));
   EXPECT_FALSE(link->GetConnectionState(nullptr, nullptr, nullptr, nullptr));
@@ -58,6 +62,7 @@ TEST_F(Link, ConnectByNamesFailsCleanly) {
 }
 
 TEST_F(Link, SearchFindsTheInstrumentBehindOtherDevices) {
+  generous.reset();  // the mute device's question times out
   // Registered after the fixture's device, so first move it to the end of the list.
   synth.reset();
   ScriptedDevice mute("Mute", "VAEL INC.", "ZEMRA");
@@ -89,6 +94,7 @@ TEST_F(Link, PortNameFindsTheSecondInstrument) {
 
 TEST_F(Link, NoReplyTimesOutAfterTheDefaultTime) {
   ASSERT_TRUE(Connect());
+  generous.reset();
   instrument.silent = true;
   const uint64_t start = compat::NowMicros();
   EXPECT_EQ(link->SendCurProgDumpReq(), kRemoteTimeout);
@@ -152,6 +158,7 @@ TEST_F(Link, RealTimeBytesInsideADumpStayOutOfItsBody) {
 
 TEST_F(Link, LongDumpAtMidiSpeedDoesNotTimeOutWhileBytesFlow) {
   ASSERT_TRUE(Connect());
+  generous.reset();  // the usual window, which bytes that keep coming must keep open
   compat::midi::LinkShape din;
   din.bytesPerSecond = compat::midi::kDinBytesPerSecond;
   synth->Shape(din);
@@ -184,11 +191,14 @@ TEST_F(Link, LoopStopsAtTheFirstError) {
 TEST_F(Link, SecondCallerIsBusyAndDisconnectReleasesTheWaiter) {
   ASSERT_TRUE(Connect());
   instrument.silent = true;
+  synth->ClearReceived();
   auto waiting = std::async(std::launch::async, [&] { return link->SendGlobalDumpReq(); });
-  compat::SleepMicros(500000);
+  // Its request at the instrument: the waiter's session holds the link until its long reply window ends.
+  ASSERT_TRUE(WaitFor([&] { return !synth->Received().empty(); }));
   EXPECT_EQ(link->SendParamChange(2, 0x10, 1), kRemoteBusy);
   link->Disconnect();
-  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  ASSERT_EQ(waiting.wait_for(std::chrono::microseconds(compat::RealMicros(testsupport::kGenerousMicros))),
+            std::future_status::ready);
   // A failure, not a time-out: the disconnect released the waiter (on a loaded machine the scaled clock can
   // pass the time-out's length before the waiter wakes, so the code says it, not the time taken).
   EXPECT_EQ(waiting.get(), kRemoteFailed);
@@ -220,7 +230,7 @@ TEST_F(Link, ProgramChangesFromTheInstrumentTrackTheCurrentSound) {
   ASSERT_TRUE(WaitFor([&] { return link->GetBnkPgmPair().number == 17; }));
   EXPECT_EQ(link->GetBnkPgmPair().bank, 0) << "no bank select since the mode change: bank 0";
   synth->Send({0xC1, 0x12});  // another channel
-  compat::SleepMicros(200000);
+  compat::SleepMicros(200000);  // time to misbehave: a correct link never takes it
   EXPECT_EQ(link->GetBnkPgmPair().number, 17);
 }
 

@@ -145,27 +145,38 @@ TEST_F(SendQueue, RefusesBadMessagesAndReportsFailedSends) {
 }
 
 TEST_F(SendQueue, ClearPendingsDropsQueuedMessages) {
-  uint8_t note[] = {0x90, 9, 0x40};
-  ASSERT_EQ(out.SendShort(Now() + 300000, note, 3), 0);
+  // The message is due at once, but the sender is kept off the queue until it is cleared.
+  uint8_t note[] = {0x90, 9, 0x40}, later[] = {0x90, 10, 0x40};
+  out.SendLock().Lock();
+  ASSERT_EQ(out.SendShort(Now(), note, 3), 0);
   EXPECT_TRUE(out.ClearPendings());
-  compat::SleepMicros(400000);
-  EXPECT_EQ(Count(), 0u);
+  out.SendLock().Unlock();
+  // Had the first stayed queued, it would go out before this one.
+  ASSERT_EQ(out.SendShort(Now(), later, 3), 0);
+  ASSERT_TRUE(WaitCount(1));
+  std::lock_guard<std::mutex> g(lock);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].tag, 10);
 }
 
 TEST(MIDISpeedTest, SlowFirstDumpSetsLowSpeedOncePerOpening) {
+  // The clock moves only as the test says, so a quick dump stays quick however late this thread runs.
+  compat::HoldClock(true);
   Q52230::CMIDISpeedTest t;
   t.BeginTest();
-  compat::SleepMicros(2500000);
+  compat::AdvanceHeldClock(2001000);
   t.EndTest();
-  EXPECT_TRUE(t.IsLowSpeed());
+  EXPECT_TRUE(t.IsLowSpeed()) << "just over two seconds";
   t.Reset();
   t.BeginTest();
+  compat::AdvanceHeldClock(2000000);
   t.EndTest();
-  EXPECT_FALSE(t.IsLowSpeed());
+  EXPECT_FALSE(t.IsLowSpeed()) << "two seconds exactly";
   t.BeginTest();  // measured once: a second slow dump changes nothing
-  compat::SleepMicros(2500000);
+  compat::AdvanceHeldClock(2500000);
   t.EndTest();
   EXPECT_FALSE(t.IsLowSpeed());
+  compat::HoldClock(false);
 }
 
 TEST(MIDIOutOpen, RefusesKeysOfOtherKinds) {

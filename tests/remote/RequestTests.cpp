@@ -43,6 +43,8 @@ Bytes Hex(const std::string& text) {
 }
 
 struct Requests : ::testing::Test {
+  // The instrument answers every request here.
+  testsupport::GenerousTimeouts generous;
   std::unique_ptr<ScriptedDevice> synth = std::make_unique<ScriptedDevice>("Zemra", "VAEL INC.", "ZEMRA");
   MiniInstrument instrument{*synth};
   RecordingModel model;
@@ -55,7 +57,7 @@ struct Requests : ::testing::Test {
   void TearDown() override { link->Disconnect(); }
   // The messages that reached the instrument since the last call.
   std::vector<Bytes> Sent(size_t atLeast = 1) {
-    WaitFor([&] { return synth->Received().size() >= atLeast; }, 2000000);
+    WaitFor([&] { return synth->Received().size() >= atLeast; });
     auto r = synth->Received();
     synth->ClearReceived();
     return r;
@@ -189,7 +191,7 @@ TEST_F(Requests, AllBanksLoopsAndTheirRefusals) {
   EXPECT_EQ(link->SendDrumkitDump(eBankID(-1), -1, kits.data(), unsigned(kits.size()), false), kRemoteFailed);
   EXPECT_EQ(link->SendSongTimbreDump(-1, kits.data(), 127 * 2628), kRemoteFailed);
   EXPECT_EQ(link->SendCombiDump(eBankID(-1), 0, kits.data(), 4 * 336384 - 1, false), kRemoteFailed);
-  compat::SleepMicros(100000);
+  compat::SleepMicros(100000);  // time to misbehave: a correct link sends none of them
   EXPECT_TRUE(synth->Received().empty());
 }
 
@@ -323,7 +325,7 @@ TEST_F(Requests, KitAndPatternChangesNeedGlobalMode) {
   EXPECT_EQ(link->GetMode(), 2);
   EXPECT_EQ(link->SendDrumkitParamChange(40, 3, 0x102, 5), kRemoteWrongMode);
   EXPECT_EQ(link->SendArpPatternParamChange(1000, 5, 3, 7, 1), kRemoteWrongMode);
-  compat::SleepMicros(100000);
+  compat::SleepMicros(100000);  // time to misbehave: a correct link sends neither
   EXPECT_TRUE(synth->Received().empty()) << "refused, and nothing sent";
   ASSERT_EQ(link->SendModeChange(6), 0);
   Sent();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "LinkTestSupport.h"
 #include "remote/RemoteResult.h"
@@ -35,6 +36,8 @@ TEST(Simulator, WholeMemoryFoundBySearchAndReceivedByteForByte) {
   ASSERT_TRUE(link->Connect(&receiver, true));
   EXPECT_EQ(link->GetGlobalChannel(), 4);
 
+  // The search had to wait out the mute device; from here on the instrument answers everything.
+  testsupport::GenerousTimeouts generous;
   for (const zemra::tools::ReceiveStep& step : zemra::tools::WholeMemorySteps()) {
     ASSERT_EQ(step.run(*link), 0) << step.what;
   }
@@ -49,6 +52,7 @@ TEST(Simulator, WholeMemoryFoundBySearchAndReceivedByteForByte) {
 }
 
 TEST(Simulator, PortNameFindsTheSecondOfTwoInstruments) {
+  testsupport::GenerousTimeouts generous;
   SimInstrument first(Channel(1)), second(Channel(5));
   ASSERT_TRUE(first.Register());
   ASSERT_TRUE(second.Register());
@@ -62,6 +66,7 @@ TEST(Simulator, PortNameFindsTheSecondOfTwoInstruments) {
 }
 
 TEST(Simulator, ConnectByNamesOnlyWhileTheInstrumentIsThere) {
+  testsupport::GenerousTimeouts generous;  // the failed connects find no port and ask nothing
   RecordingModel model;
   std::unique_ptr<IRemoteMIDI> link(RemoteMIDICreate());
   EXPECT_FALSE(link->Connect(&model, true, "ZEMRA:USB-MIDI", "ZEMRA:USB-MIDI"));
@@ -74,6 +79,7 @@ TEST(Simulator, ConnectByNamesOnlyWhileTheInstrumentIsThere) {
 }
 
 TEST(Simulator, RefusalsAndSilenceComeBackAsCodes) {
+  std::optional<testsupport::GenerousTimeouts> generous{std::in_place};
   SimInstrument sim;
   ASSERT_TRUE(sim.Register());
   RecordingModel model;
@@ -91,6 +97,7 @@ TEST(Simulator, RefusalsAndSilenceComeBackAsCodes) {
   EXPECT_TRUE(sim.Read(OFS_PROG + 3 * SIZE_PROG, SIZE_PROG) == program) << "the dump reached memory";
   faults.noReply = true;
   sim.SetFaults(faults);
+  generous.reset();
   EXPECT_EQ(link->SendGlobalDumpReq(), kRemoteTimeout);
 }
 

@@ -25,6 +25,11 @@ double SecondsSince(uint64_t startMicros) { return double(compat::NowMicros() - 
 class Transfer : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(sim.Register()); }
+  // The identity question's real second, given a loaded machine's worth of real time.
+  bool Connect() {
+    testsupport::GenerousTimeouts generous;
+    return link->Connect(&model, true);
+  }
 
   ScopedTimeScale realTime{1};
   SimInstrument sim;
@@ -36,7 +41,7 @@ TEST_F(Transfer, DisconnectDuringAKitSendReturnsAtOnceAndLeavesTheInstrumentAlon
   compat::midi::LinkShape din;
   din.bytesPerSecond = compat::midi::kDinBytesPerSecond;
   sim.SetLinkShape(din, {});
-  ASSERT_TRUE(link->Connect(&model, true));
+  ASSERT_TRUE(Connect());
   const std::vector<uint8_t> before = sim.ImageCopy();
 
   const Bytes kits(SysEx::kDrumKitBank0Size, 0x33);  // 918,395 bytes on the wire: about five minutes at DIN rate
@@ -58,7 +63,7 @@ TEST_F(Transfer, DisconnectDuringAKitSendReturnsAtOnceAndLeavesTheInstrumentAlon
 TEST_F(Transfer, LateAnswersSucceedInsideTheReplyWindowAndTimeOutAfterIt) {
   // Late answers keep a sixth of the window from its edge on either side: closer, the case would measure
   // how busy the machine is rather than the window. The window is the link's 3 s time-out as the clock gives it.
-  ASSERT_TRUE(link->Connect(&model, true));
+  ASSERT_TRUE(Connect());
   const double window = double(compat::TimeoutMicros(3000000)) / 1e6;
   struct Case {
     double delayWindows;
@@ -90,7 +95,7 @@ TEST_F(Transfer, LateAnswersSucceedInsideTheReplyWindowAndTimeOutAfterIt) {
 }
 
 TEST_F(Transfer, AnAnswerThatBeginsAfterItsRequestWasCancelledIsDropped) {
-  ASSERT_TRUE(link->Connect(&model, true));
+  ASSERT_TRUE(Connect());
   zemra::sim::SimFaults faults;
   faults.replyDelayMicros = 2000000;
   sim.SetFaults(faults);
@@ -99,6 +104,7 @@ TEST_F(Transfer, AnAnswerThatBeginsAfterItsRequestWasCancelledIsDropped) {
     EXPECT_EQ(link->SendDrumkitDumpReq(eBankID(1), -1), kRemoteCancelled);
   }
   sim.SetFaults({});
+  testsupport::GenerousTimeouts generous;
   EXPECT_EQ(link->SendCurProgDumpReq(), 0) << "sent after the cancelled request's answer";
   const auto dumps = model.Dumps();
   ASSERT_EQ(dumps.size(), 1u) << "the kit bank answered after the cancel reached nothing";

@@ -17,6 +17,8 @@ using namespace Q52230;
 using namespace linktest;
 
 struct Window : ::testing::Test {
+  // The instrument answers every request here.
+  testsupport::GenerousTimeouts generous;
   ScriptedDevice synth{"Zemra", "VAEL INC.", "ZEMRA"};
   MiniInstrument instrument{synth};
   RecordingModel model;

@@ -102,6 +102,9 @@ TEST_F(TransferTest, AFailedReceiveKeepsWhatItHeldAndResumesAtTheFailedStage) {
       {"cancel in the arpeggio patterns", DumpRequestOf(kDumpAllArpPatterns), kCancel, 16, 16, kRemoteCancelled, {}},
   };
   Connect();
+  // Silence and a cut dump end in a time-out, and a cancelled request leaves a reply window that the next
+  // case waits out: these cases keep the usual windows.
+  generous.reset();
   uint32_t seed = 100;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,6 +155,7 @@ TEST_F(TransferTest, AFailedReceiveKeepsWhatItHeldAndResumesAtTheFailedStage) {
 // without a time-out on the way. Long: it runs in real time.
 TEST_F(TransferTest, LongReceiveOfOneProgramBankAtTheCablesRate) {
   Connect();
+  generous.reset();  // the usual window, which bytes that keep coming must keep open
   compat::midi::LinkShape din;
   din.bytesPerSecond = compat::midi::kDinBytesPerSecond;
   sim.SetLinkShape(compat::midi::LinkShape{}, din);

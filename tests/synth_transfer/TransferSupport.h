@@ -8,12 +8,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "sim/SimInstrument.h"
 #include "synth/RemoteSynthImpl.h"
 #include "tests/synth/SynthTestSupport.h"
+#include "tests/support/Wait.h"
 
 namespace transfertest {
 
@@ -64,6 +66,9 @@ class TransferTest : public testing::Test {
   // short messages reach it after the call that queued them returned.
   Bytes SimReadsSoon(size_t offset, const Bytes& expected);
 
+  // The instrument answers every request; a case that waits for a time-out ends this first. First in, last
+  // out, it covers the connect and the disconnection.
+  std::optional<testsupport::GenerousTimeouts> generous{std::in_place};
   synthtest::TempPreferences preferences;
   zemra::sim::SimInstrument sim{zemra::sim::SimInstrument::Options{.seed = 7, .globalChannel = 0, .portName = ""}};
   std::unique_ptr<Q52230::CRemoteSynthImpl> model = std::make_unique<Q52230::CRemoteSynthImpl>(nullptr);
