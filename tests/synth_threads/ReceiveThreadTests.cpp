@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +64,19 @@ long ReadBank(CRemoteSynthImpl& model, int mode, unsigned bank) {
   for (unsigned i = 0; names && i < names->GetCount(); ++i) {
     sum += long(names->GetAt(i)->GetName().size());
     if (mode == eModeProgPlay) sum += model.GetProgramMode(eBankID(bank), int(i));
+  }
+  return sum;
+}
+
+// A page that takes a description and formats the value with its converter itself, outside the section's
+// hold: kit and pattern names come from the image.
+long FormatAsAPage(ISection* section) {
+  long sum = 0;
+  for (unsigned i = 0; section && i < section->GetParamCount(); ++i) {
+    PARAMDESC desc;
+    const int pid = section->GetParamIDByIndex(i);
+    if (pid != -1 && section->GetParamDesc(pid, &desc) && desc.converter)
+      sum += long(desc.converter->Format(section->GetParamI(pid)).size());
   }
   return sum;
 }
@@ -193,7 +207,7 @@ const Case kCases[] = {
        return m.OnRcvDrumkitDump(link, eBankID(-1), -1, d.data(), unsigned(d.size()));
      },
      [](CHUNK_REMOTESYNTH& image) { return Bytes(image.drumkit, sizeof image.drumkit); },
-     [](CRemoteSynthImpl& m) { return ReadArray(m.GetDrumKits()); }},
+     [](CRemoteSynthImpl& m) { return ReadArray(m.GetDrumKits()) + FormatAsAPage(m.GetDrumKits()); }},
     {"drum kit parameter change", eModeGlobal,
      [](CRemoteSynthImpl& m, IRemoteMIDI* link, const std::vector<uint8_t>&) {
        return m.OnRcvDrumkitParamChange(link, 0, 36, 1, 5);
@@ -205,7 +219,7 @@ const Case kCases[] = {
        return m.OnRcvArpPatternDump(link, -1, d.data(), unsigned(d.size()));
      },
      [](CHUNK_REMOTESYNTH& image) { return Bytes(image.arppattern, sizeof image.arppattern); },
-     [](CRemoteSynthImpl& m) { return ReadArray(m.GetArpPatterns()); }},
+     [](CRemoteSynthImpl& m) { return ReadArray(m.GetArpPatterns()) + FormatAsAPage(m.GetGlobal()); }},
     {"arpeggio pattern parameter change", eModeGlobal,
      [](CRemoteSynthImpl& m, IRemoteMIDI* link, const std::vector<uint8_t>&) {
        return m.OnRcvArpPatternParamChange(link, 0, 5, 0, 1, 0);
@@ -267,4 +281,31 @@ TEST_F(ReceiveThread, APageReadsWhatAReceiveHandlerWroteOnTheMIDIThreadOnlyUnder
     EXPECT_NE(before, 0);
     EXPECT_NE(after, 0);
   }
+}
+
+// The host's audio thread reads the mode for every event it passes on, without waiting, while a host chunk
+// or a file replaces the whole image (the mode byte with it) on another thread: ThreadSanitizer reports the
+// read if it meets the copy's plain write.
+TEST_F(ReceiveThread, TheModeIsReadWithoutTheLockWhileALoadCopiesTheWholeImage) {
+  model->OnRcvModeChange(link, eModeCombiPlay);
+  std::ostringstream saved;
+  ASSERT_EQ(1, model->SaveStream(saved, FTYPE_ALL, 0));
+  model->OnRcvModeChange(link, eModeProgPlay);
+  std::atomic<bool> loaded{false};
+  bool taken = false;
+  std::thread host([&] {
+    std::istringstream in(saved.str());
+    taken = model->LoadStreamFromHost(in, false, false);
+    loaded.store(true, std::memory_order_relaxed);
+  });
+  long reads = 0;
+  while (!loaded.load(std::memory_order_relaxed)) {
+    const int mode = model->GetMode();
+    ASSERT_TRUE(mode == eModeProgPlay || mode == eModeCombiPlay) << mode;
+    ++reads;
+  }
+  host.join();
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(eModeCombiPlay, model->GetMode()) << "the loaded mode is not published";
+  EXPECT_GT(reads, 0);
 }
