@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/EnumConverters.h"
 #include "tests/synth/SynthTestSupport.h"
 
 using namespace Q52230;
@@ -64,19 +65,6 @@ long ReadBank(CRemoteSynthImpl& model, int mode, unsigned bank) {
   for (unsigned i = 0; names && i < names->GetCount(); ++i) {
     sum += long(names->GetAt(i)->GetName().size());
     if (mode == eModeProgPlay) sum += model.GetProgramMode(eBankID(bank), int(i));
-  }
-  return sum;
-}
-
-// A page that takes a description and formats the value with its converter itself, outside the section's
-// hold: kit and pattern names come from the image.
-long FormatAsAPage(ISection* section) {
-  long sum = 0;
-  for (unsigned i = 0; section && i < section->GetParamCount(); ++i) {
-    PARAMDESC desc;
-    const int pid = section->GetParamIDByIndex(i);
-    if (pid != -1 && section->GetParamDesc(pid, &desc) && desc.converter)
-      sum += long(desc.converter->Format(section->GetParamI(pid)).size());
   }
   return sum;
 }
@@ -207,7 +195,7 @@ const Case kCases[] = {
        return m.OnRcvDrumkitDump(link, eBankID(-1), -1, d.data(), unsigned(d.size()));
      },
      [](CHUNK_REMOTESYNTH& image) { return Bytes(image.drumkit, sizeof image.drumkit); },
-     [](CRemoteSynthImpl& m) { return ReadArray(m.GetDrumKits()) + FormatAsAPage(m.GetDrumKits()); }},
+     [](CRemoteSynthImpl& m) { return ReadArray(m.GetDrumKits()); }},
     {"drum kit parameter change", eModeGlobal,
      [](CRemoteSynthImpl& m, IRemoteMIDI* link, const std::vector<uint8_t>&) {
        return m.OnRcvDrumkitParamChange(link, 0, 36, 1, 5);
@@ -219,7 +207,7 @@ const Case kCases[] = {
        return m.OnRcvArpPatternDump(link, -1, d.data(), unsigned(d.size()));
      },
      [](CHUNK_REMOTESYNTH& image) { return Bytes(image.arppattern, sizeof image.arppattern); },
-     [](CRemoteSynthImpl& m) { return ReadArray(m.GetArpPatterns()) + FormatAsAPage(m.GetGlobal()); }},
+     [](CRemoteSynthImpl& m) { return ReadArray(m.GetArpPatterns()); }},
     {"arpeggio pattern parameter change", eModeGlobal,
      [](CRemoteSynthImpl& m, IRemoteMIDI* link, const std::vector<uint8_t>&) {
        return m.OnRcvArpPatternParamChange(link, 0, 5, 0, 1, 0);
@@ -308,4 +296,58 @@ TEST_F(ReceiveThread, TheModeIsReadWithoutTheLockWhileALoadCopiesTheWholeImage) 
   EXPECT_TRUE(taken);
   EXPECT_EQ(eModeCombiPlay, model->GetMode()) << "the loaded mode is not published";
   EXPECT_GT(reads, 0);
+}
+
+// The converter a section's description names, found by its kind: null when no row has one.
+template <class Converter>
+const Converter* ConverterIn(ISection* section) {
+  for (unsigned i = 0; section && i < section->GetParamCount(); ++i) {
+    PARAMDESC desc;
+    const int pid = section->GetParamIDByIndex(i);
+    if (pid == -1 || !section->GetParamDesc(pid, &desc)) continue;
+    if (const auto* found = dynamic_cast<const Converter*>(desc.converter)) return found;
+  }
+  return nullptr;
+}
+
+// A page that took a description formats kit and pattern names with its converter itself, outside any
+// section's hold, while the MIDI thread lands dumps of them. Between the two threads nothing but the
+// converter's own reads can order them: ThreadSanitizer reports a name read without the image lock.
+TEST_F(ReceiveThread, APageFormatsKitAndPatternNamesItselfWhileTheirDumpsLand) {
+  model->OnRcvModeChange(link, eModeGlobal);
+  const IStringConverter* kits = ConverterIn<CStringConverterEnumDKit>(model->GetDrumKits());
+  const IStringConverter* patterns = ConverterIn<CStringConverterEnumArppat>(model->GetGlobal());
+  ASSERT_TRUE(kits && patterns);
+  const std::vector<uint8_t> kitBytes = Bytes(image.drumkit, sizeof image.drumkit);
+  const std::vector<uint8_t> patternBytes = Bytes(image.arppattern, sizeof image.arppattern);
+  struct Case {
+    const char* name;
+    const IStringConverter* names;
+    std::function<int()> land;
+  } cases[] = {
+      {"kits", kits,
+       [&] { return model->OnRcvDrumkitDump(link, eBankID(-1), -1, kitBytes.data(), unsigned(kitBytes.size())); }},
+      {"patterns", patterns,
+       [&] { return model->OnRcvArpPatternDump(link, -1, patternBytes.data(), unsigned(patternBytes.size())); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> landed{false};
+    int result = -1;
+    std::thread midi([&] {
+      result = c.land();
+      landed.store(true, std::memory_order_relaxed);
+    });
+    // Only this converter's reads, so that no other lock orders the two threads.
+    const auto [first, last] = c.names->Range();
+    size_t formatted = 0;
+    auto formatAll = [&] {
+      for (int i = first; i <= last; ++i) formatted += c.names->Format(i).size();
+    };
+    while (!landed.load(std::memory_order_relaxed)) formatAll();
+    formatAll();
+    midi.join();
+    EXPECT_EQ(kRemoteOK, result);
+    EXPECT_GT(formatted, 0u);
+  }
 }
