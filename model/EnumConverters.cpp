@@ -10,6 +10,17 @@ const char* const DEFAULTBANKNAMES[6] = {"Mono", "Stereo", "XL Mono", "XL Stereo
 
 std::atomic<unsigned> CStringConverterEnumCombiMIDICh::m_gch{0};
 
+namespace {
+
+// A record's name in the image, read under the lock its writers hold (the MIDI thread lands dumps).
+std::string ImageRecordName(const uint8_t* record, CLumCriticalSection* lock) {
+  if (!lock) return extractchunkname(record);
+  CLumAutoLock hold(*lock);
+  return extractchunkname(record);
+}
+
+}  // namespace
+
 CStringConverterEnumDKit::CStringConverterEnumDKit()
     : builtinKits(VINITCHUNK_DRUMKIT_Q52230), builtinCount(NUM_PRESET_DRUMKITS) {}
 
@@ -24,8 +35,9 @@ std::string CStringConverterEnumDKit::getprefix(unsigned i) const {
 }
 
 std::string CStringConverterEnumDKit::getat(unsigned i) const {
-  const CHUNK_DRUMKIT& kit = i < imageCount ? imageKits[i] : builtinKits[i - imageCount];
-  return makemultisz((getprefix(i) + extractchunkname(kit.b)).c_str(), nullptr);
+  const std::string name =
+      i < imageCount ? ImageRecordName(imageKits[i].b, imageLock) : extractchunkname(builtinKits[i - imageCount].b);
+  return makemultisz((getprefix(i) + name).c_str(), nullptr);
 }
 
 CStringConverterEnumArppat::CStringConverterEnumArppat()
@@ -43,8 +55,9 @@ std::string CStringConverterEnumArppat::getprefix(unsigned i) const {
 }
 
 std::string CStringConverterEnumArppat::getat(unsigned i) const {
-  const CHUNK_ARPPATTERN& p = i < builtinCount ? builtinPatterns[i] : imagePatterns[i - builtinCount];
-  return makemultisz((getprefix(i) + extractchunkname(p.b)).c_str(), nullptr);
+  const std::string name = i < builtinCount ? extractchunkname(builtinPatterns[i].b)
+                                            : ImageRecordName(imagePatterns[i - builtinCount].b, imageLock);
+  return makemultisz((getprefix(i) + name).c_str(), nullptr);
 }
 
 unsigned CStringConverterEnumBankList::count() const {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <string>
 
+#include "framework/LumLock.h"
 #include "model/EnumConverterBase.h"
 #include "model/RemoteSynthChunk.h"
 
@@ -16,6 +17,8 @@ class CStringConverterEnumDKit : public CStringConverterEnumImplBaseT<CStringCon
  public:
   CStringConverterEnumDKit();
   void Init(const CHUNK_DRUMKIT* kits, unsigned int count);
+  // The lock the image's writers hold; null for none. A page formats a value itself, outside any hold.
+  void GuardWith(CLumCriticalSection* lock) { imageLock = lock; }
   unsigned count() const { return imageCount + builtinCount; }
   std::string getat(unsigned i) const;
   std::string getprefix(unsigned i) const;
@@ -25,6 +28,7 @@ class CStringConverterEnumDKit : public CStringConverterEnumImplBaseT<CStringCon
   unsigned builtinCount;
   const CHUNK_DRUMKIT* imageKits = nullptr;
   unsigned imageCount = 0;
+  CLumCriticalSection* imageLock = nullptr;
 };
 
 // The five built-in patterns, then the image's patterns.
@@ -32,6 +36,8 @@ class CStringConverterEnumArppat : public CStringConverterEnumImplBaseT<CStringC
  public:
   CStringConverterEnumArppat();
   void Init(const CHUNK_ARPPATTERN* patterns, unsigned int count);
+  // As the kits' converter's.
+  void GuardWith(CLumCriticalSection* lock) { imageLock = lock; }
   unsigned count() const { return builtinCount + imageCount; }
   std::string getat(unsigned i) const;
   std::string getprefix(unsigned i) const;
@@ -41,6 +47,7 @@ class CStringConverterEnumArppat : public CStringConverterEnumImplBaseT<CStringC
   unsigned builtinCount;
   const CHUNK_ARPPATTERN* imagePatterns = nullptr;
   unsigned imageCount = 0;
+  CLumCriticalSection* imageLock = nullptr;
 };
 
 // The four built-in sample banks, then one item per expansion bank.

@@ -63,6 +63,7 @@ bool CGlobalSectionImpl::Init(IHostProxy* h, IRTCSectionLink* rtc, ISection* arp
   multiSection = multi;
   image = img;
   patternConverter.Init(img->arppattern, NUM_ARPPATTERNS);
+  patternConverter.GuardWith(h ? h->GetImageLock() : nullptr);
   return Base::Init(h, TABLEDESC_GLOBAL, eModeGlobal, 0, img->global.b, SIZE_GLOBAL, INITCHUNK_GLOBAL.b);
 }
 

@@ -39,6 +39,7 @@ bool CProgPlaySectionImpl::Init(IHostProxy* h, IRTCSectionLink* rtc, ISection* a
   image = img;
   drumPatterns.Init();
   arpPatterns.Init(img->arppattern, NUM_ARPPATTERNS);
+  arpPatterns.GuardWith(h ? h->GetImageLock() : nullptr);
   uint8_t* record = img->progEdit.b;
   for (int s = 0; s < kSlots; ++s)
     slots[s].Init(h, 0, eModeProgPlay, kSlotTable[s].idBase, record + kSlotTable[s].dataOffset);

@@ -36,6 +36,7 @@ void CSoundSectionRulesT<D>::InitRules(IHostProxy* h, CRTCSectionImpl* rtc, ISec
   globalChannelConverter.Init("Global Channel");
   drumPatternConverter.Init();
   arpPatternConverter.Init(image ? image->arppattern : nullptr, NUM_ARPPATTERNS);
+  arpPatternConverter.GuardWith(h ? h->GetImageLock() : nullptr);
   for (int s = 0; s < 8; ++s) slots[s].Init(h, 0, Ids().mode, Ids().slot[s], record + data::EffectSlotOffset(s));
 }
 

@@ -52,6 +52,7 @@ bool Q52230Vst::Initialize() {
   hostQueue = new CMidiFifo(kFifoSize);
   guiQueue = new CMidiFifo(kFifoSize);
   targetQueue = new CMidiFifo(kFifoSize);
+  followQueue = new CMidiFifo(kFifoSize);
   outEvents.assign(kFifoSize, VstMidiEvent{});
   // The list's header and one pointer per event, laid out as the host reads VstEvents.
   outList.assign(offsetof(VstEvents, events) + kFifoSize * sizeof(VstEvent*), 0);
@@ -63,11 +64,12 @@ bool Q52230Vst::Initialize() {
   initialized = true;
   synth = RemoteSynthCreate(this);
   if (!synth) return false;
+  realtimeOut = dynamic_cast<IRealtimeMIDIOut*>(synth);
   synth->AdviseSink(this);
   synth->SetRTMIDISink(this);
   dispatch = AsyncDispatchCreate();
-  guiSignal.Create();
-  guiSignal.Reset();
+  workerSignal.Create();
+  workerSignal.Reset();
   running = true;
   worker.Run(this);
 
@@ -89,19 +91,21 @@ void Q52230Vst::Uninitialize() {
       synth->UnadviseSink(this);
     }
     running = false;
-    guiSignal.Set();
+    workerSignal.Set();
     worker.Join();
-    guiSignal.Destroy();
+    workerSignal.Destroy();
     // Deleting the dispatcher drops the connection event when it is still queued.
     delete dispatch;
     dispatch = nullptr;
     if (Q95VstEditor* e = GetVstEditor()) e->Uninitialize();
     delete synth;
     synth = nullptr;
+    realtimeOut = nullptr;
     delete hostQueue;
     delete guiQueue;
     delete targetQueue;
-    hostQueue = guiQueue = targetQueue = nullptr;
+    delete followQueue;
+    hostQueue = guiQueue = targetQueue = followQueue = nullptr;
   } catch (const std::exception& e) {
     TRACE("Q52230Vst::Uninitialize: %s\n", e.what());
   }

@@ -1,8 +1,9 @@
 #pragma once
 // The plug-in as the music host sees it: a VST 2 instrument that makes no sound. It owns the synth model,
 // the MIDI queues between the host, the editor and the instrument, its own dispatcher, the worker thread
-// that sends the editor's MIDI, and the editor window. It offers the host 128 programs (the current
-// bank), 16 automatable parameters, its whole state as chunks, and MIDI in and out as VST events.
+// that sends the editor's MIDI and has the model follow the host's, and the editor window. It offers the
+// host 128 programs (the current bank), 16 automatable parameters, its whole state as chunks, and MIDI in
+// and out as VST events.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "plugin/AtomicInstance.h"
 #include "plugin/HostKind.h"
 #include "plugin/MidiFifo.h"
+#include "remote/IRealtimeMIDIOut.h"
 #include "remote/IRemoteSynth.h"
 
 class Q95VstEditor;
@@ -148,6 +150,9 @@ class Q52230Vst : public IXThreadProc,
   void MidiProcFromMaster(CMidiFifo* queue, int channel);
   void MidiProcFromGUI(CMidiFifo* queue, int channel);
   void MidiProcFromTarget(CMidiFifo* queue, int channel);
+  // The model's part of a host event, queued by the audio thread and run on the worker thread.
+  void Follow(const tagMidiData& event, int mode, bool selects);
+  void MidiProcFollow(CMidiFifo* queue);
   void Forward(const tagMidiData& event, uint64_t time, Q52230::eChgSource source);
   int ChannelOfHeldNotes();
   // Parses and applies one chunk; 1 when the state was taken.
@@ -168,15 +173,19 @@ class Q52230Vst : public IXThreadProc,
   std::atomic<int> audioOutChannel{0};
   CAtomicInstance instanceLock;
   Q52230::IRemoteSynth* synth = nullptr;
+  // The same model, as the audio thread sends through it.
+  Q52230::IRealtimeMIDIOut* realtimeOut = nullptr;
   IAsyncDispatch* dispatch = nullptr;
   std::atomic<uint64_t> blockTime{0};
   CMidiFifo* hostQueue = nullptr;
   CMidiFifo* guiQueue = nullptr;
   CMidiFifo* targetQueue = nullptr;
+  CMidiFifo* followQueue = nullptr;
   // Changed from the audio, worker and MIDI threads: single atomic words need no lock between them.
   std::atomic<int> heldNotes[17][128] = {};
   std::atomic<uint8_t> bankSelect[16][2] = {};
-  XEvent guiSignal;
+  // Wakes the worker for the editor's MIDI and for the model's part of the host's.
+  XEvent workerSignal;
   XThread worker;
   std::atomic<bool> running{false};
   mutable HostKind hostKind;

@@ -53,10 +53,17 @@ void Q52230Vst::CountNote(int channel, uint8_t status, uint8_t note, uint8_t vel
 
 void Q52230Vst::Forward(const tagMidiData& event, uint64_t time, eChgSource source) {
   uint8_t bytes[3] = {event.status, event.data1, event.data2};
-  if (synth) synth->RTMIDIOut((long long)time, bytes, vstmidi::MessageLength(event.status), source);
+  const unsigned length = vstmidi::MessageLength(event.status);
+  if (source == kSourceHostMidi) {
+    if (realtimeOut) realtimeOut->SendRTMIDI((long long)time, bytes, length);
+  } else if (synth) {
+    synth->RTMIDIOut((long long)time, bytes, length, source);
+  }
   if (Q95VstEditor* e = GetVstEditor()) e->MidiIn(event.status, event.data1, event.data2);
 }
 
+// The audio thread: it reads single atomic values of the model only and takes none of its locks. What the
+// model makes of a bank select, a program change or a controller runs after it on the worker thread.
 void Q52230Vst::MidiProcFromMaster(CMidiFifo* queue, int channelOverride) {
   const float microsPerSample = 1000000.f / sampleRate;
   const int count = queue->Count();
@@ -67,42 +74,21 @@ void Q52230Vst::MidiProcFromMaster(CMidiFifo* queue, int channelOverride) {
     const uint8_t kind = e.status & 0xF0;
     if (kind < 0xF0) e.status = uint8_t(kind | channel);
     const int mode = synth->GetMode();
+    // On the global channel outside Multi mode, bank selects and program changes select sounds and are
+    // not sent on.
+    const bool selects = mode != eModeMulti && channel == synth->GetGlobalChannel();
     switch (kind) {
       case 0x80:
       case 0x90:
         CountNote(channel, e.status, e.data1, e.data2);
         break;
       case 0xB0:
-        if (mode == eModeMulti) {
-          for (int t = 0; t < 16; ++t) {
-            if (synth->GetCurTimbreMIDICh(eModeMulti, t) != channel) continue;
-            if (e.data1 == 0) bankSelect[t][0] = e.data2;
-            if (e.data1 == 32) bankSelect[t][1] = e.data2;
-          }
-        } else if (channel == synth->GetGlobalChannel() && (e.data1 == 0 || e.data1 == 32)) {
-          bankSelect[0][e.data1 == 32] = e.data2;
-          return;
-        }
+        Follow(e, mode, selects);
+        if (selects && (e.data1 == 0 || e.data1 == 32)) return;
         break;
       case 0xC0:
-        if (mode == eModeMulti) {
-          for (int t = 0; t < 16; ++t) {
-            if (synth->GetCurTimbreMIDICh(eModeMulti, t) != channel) continue;
-            const uint8_t bank = vstmidi::MultiTrackBank(bankSelect[t][0], bankSelect[t][1], synth->GetBankMap());
-            if (bank != vstmidi::kUnknownBank) {
-              SSoundIndex sound{bank, uint8_t(e.data1 & 0x7F)};
-              synth->PutCurTimbreSound(eModeMulti, t, sound);
-            } else {
-              synth->PutCurTimbreSound(eModeMulti, t, int(e.data1 & 0x7F));
-            }
-          }
-        } else if (channel == synth->GetGlobalChannel()) {
-          const uint8_t bank = vstmidi::GlobalChannelBank(bankSelect[0][0], bankSelect[0][1], mode,
-                                                          synth->GetBankMap(), synth->GetCurSound(true).bank);
-          TRACE("MidiProcFromMaster: ProgramChange from Host.(%d:%d)\n", bank, e.data1);
-          synth->PutCurSound(SSoundIndex{bank, uint8_t(e.data1 & 0x7F)});
-          return;
-        }
+        if (mode == eModeMulti || selects) Follow(e, mode, selects);
+        if (selects) return;
         break;
       default:
         // The host's transport is its own business, not the instrument's sequencer's.
@@ -110,6 +96,55 @@ void Q52230Vst::MidiProcFromMaster(CMidiFifo* queue, int channelOverride) {
         break;
     }
     Forward(e, blockTime + uint64_t(float(e.time) * microsPerSample), kSourceHostMidi);
+  }
+}
+
+// The follow-up's queue keeps the mode and the audio thread's choice in the time field, which only the
+// host's own queue uses for a sample offset. A full queue drops the follow-up, as a full host queue drops
+// the event.
+void Q52230Vst::Follow(const tagMidiData& event, int mode, bool selects) {
+  const uint32_t how = uint32_t(mode & 0xFF) | (selects ? 0x100u : 0u);
+  if (followQueue && followQueue->Push(event.status, event.data1, event.data2, how)) workerSignal.Set();
+}
+
+void Q52230Vst::MidiProcFollow(CMidiFifo* queue) {
+  const int count = queue->Count();
+  for (int i = 0; i < count; ++i) {
+    tagMidiData e;
+    if (!queue->Pop(&e)) return;
+    const int mode = int(e.time & 0xFF);
+    const bool selects = (e.time & 0x100u) != 0;
+    const int channel = e.status & 15;
+    if ((e.status & 0xF0) == 0xB0) {
+      if (mode == eModeMulti) {
+        for (int t = 0; t < 16; ++t) {
+          if (synth->GetCurTimbreMIDICh(eModeMulti, t) != channel) continue;
+          if (e.data1 == 0) bankSelect[t][0] = e.data2;
+          if (e.data1 == 32) bankSelect[t][1] = e.data2;
+        }
+      } else if (selects && (e.data1 == 0 || e.data1 == 32)) {
+        bankSelect[0][e.data1 == 32] = e.data2;
+        continue;
+      }
+      const uint8_t bytes[3] = {e.status, e.data1, e.data2};
+      if (realtimeOut) realtimeOut->FollowRTMIDI(bytes, sizeof bytes, kSourceHostMidi);
+    } else if (mode == eModeMulti) {
+      for (int t = 0; t < 16; ++t) {
+        if (synth->GetCurTimbreMIDICh(eModeMulti, t) != channel) continue;
+        const uint8_t bank = vstmidi::MultiTrackBank(bankSelect[t][0], bankSelect[t][1], synth->GetBankMap());
+        if (bank != vstmidi::kUnknownBank) {
+          SSoundIndex sound{bank, uint8_t(e.data1 & 0x7F)};
+          synth->PutCurTimbreSound(eModeMulti, t, sound);
+        } else {
+          synth->PutCurTimbreSound(eModeMulti, t, int(e.data1 & 0x7F));
+        }
+      }
+    } else if (selects) {
+      const uint8_t bank = vstmidi::GlobalChannelBank(bankSelect[0][0], bankSelect[0][1], mode, synth->GetBankMap(),
+                                                      synth->GetCurSound(true).bank);
+      TRACE("MidiProcFollow: ProgramChange from Host.(%d:%d)\n", bank, e.data1);
+      synth->PutCurSound(SSoundIndex{bank, uint8_t(e.data1 & 0x7F)});
+    }
   }
 }
 
@@ -153,7 +188,8 @@ void Q52230Vst::MidiProcFromTarget(CMidiFifo* queue, int) {
 
 int32_t Q52230Vst::ThreadProc() {
   while (running) {
-    guiSignal.Wait(XEvent::kInfinite);
+    workerSignal.Wait(XEvent::kInfinite);
+    if (running && followQueue) MidiProcFollow(followQueue);
     if (running && guiQueue) MidiProcFromGUI(guiQueue, -1);
   }
   return 0;
@@ -162,7 +198,7 @@ int32_t Q52230Vst::ThreadProc() {
 void Q52230Vst::MidiInFromGUI(uint8_t status, uint8_t data1, uint8_t data2) {
   if (bypass || !guiQueue) return;
   guiQueue->Push(status, data1, data2, 0);
-  guiSignal.Set();
+  workerSignal.Set();
 }
 
 void Q52230Vst::MidiInFromMaster(uint8_t status, uint8_t data1, uint8_t data2, uint32_t time) {

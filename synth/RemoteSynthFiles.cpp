@@ -46,7 +46,10 @@ class CRemoteSynthImpl::FileHost : public IFileLoadHost {
     return m.HandleSendAll_withSoftwareSetup(*copy, "Transmitting...", false);
   }
   void LockImage() override { m.imageLock.Lock(); }
-  void UnlockImage() override { m.imageLock.Unlock(); }
+  void UnlockImage() override {
+    m.PublishMode();
+    m.imageLock.Unlock();
+  }
   void ApplyAll() override { m.OnApplyAll(); }
   void ProgramReloaded() override {
     m.progPlay.InitSolo();

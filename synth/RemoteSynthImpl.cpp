@@ -57,8 +57,10 @@ CRemoteSynthImpl::CRemoteSynthImpl(AudioEffect* effect, IRemoteMIDI* givenLink)
   TRACE("RemoteSynth: SetConnected(%s)\n", "FALSE");
   virtualMode = image->mode;
   soundMode = image->mode;
+  publishedMode = image->mode;
 
   drumKitNames.Init(image->drumkit, NUM_DRUMKITS);
+  drumKitNames.GuardWith(&imageLock);
   hiLevelNames[0].Init(true);
   hiLevelNames[1].Init(false);
   hiLevelKnobNames[0].Init(true);

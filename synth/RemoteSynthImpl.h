@@ -1,7 +1,7 @@
 #pragma once
 // The synth model: the instrument's memory image and everything around it. Pages and the plug-in see
-// it as IRemoteSynth, sections as IHostProxy, and the link calls it back as IRemoteMIDICallback on the
-// MIDI receive thread. Every sink call reaches the main thread through the model's own dispatcher.
+// it as IRemoteSynth (the plug-in's audio path also as IRealtimeMIDIOut), sections as IHostProxy, and the
+// link calls it back as IRemoteMIDICallback on the MIDI receive thread. Every sink call reaches the main thread through the model's own dispatcher.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -16,6 +16,7 @@
 #include "platform/AsyncDispatch.h"
 #include "remote/GlobalModeLink.h"
 #include "remote/IHostProxy.h"
+#include "remote/IRealtimeMIDIOut.h"
 #include "remote/IRemoteMIDI.h"
 #include "remote/IRemoteSynth.h"
 #include "synth/RemoteSynthSections.h"
@@ -74,6 +75,7 @@ struct AUDSTATE {
 enum eLocalCtrl : int { LOCALCTRL_NONE = 0, LOCALCTRL_TURNED_ON = 1, LOCALCTRL_TURNED_OFF = 2 };
 
 class CRemoteSynthImpl : public IRemoteSynth,
+                         public IRealtimeMIDIOut,
                          public IHostProxy,
                          public IAsyncDispatchHandler,
                          public IRemoteMIDICallback {
@@ -122,6 +124,9 @@ class CRemoteSynthImpl : public IRemoteSynth,
   bool GetAuditionState() const override { return audition.kind != AUDCTX_NONE; }
   bool MIDIOut(const void* data, unsigned int length) override;
   bool RTMIDIOut(long long time, const void* data, unsigned int length, eChgSource source) override;
+  // ---- IRealtimeMIDIOut ----
+  bool SendRTMIDI(long long time, const void* data, unsigned int length) override;
+  void FollowRTMIDI(const void* data, unsigned int length, eChgSource source) override;
   bool ExecCommand(int command, int a1, int a2, int a3, int a4, uint32_t* status) override;
   bool LoadStreamFromHost(std::istream& stream, bool isProgramChunk, bool onlyWhenChanged) override;
   int SaveStream(std::ostream& stream, FTYPE type, unsigned int index) override;
@@ -300,7 +305,11 @@ class CRemoteSynthImpl : public IRemoteSynth,
   // The image's part of a program or mode change, under the image lock; the caller tells the sinks.
   int TakeProgramChange(eBankID bank, unsigned int number);
   void TakeModeChange(eMode mode);
+  // Writes the mode byte under the image lock and publishes it.
   void SetModeByte(uint8_t mode);
+  // GetMode's copy of the byte, made by the image lock's holder: whoever wrote the byte under it (a
+  // handler, a load's whole-image copy) publishes it before letting go, and a save's passing change never.
+  void PublishMode();
   void SaveToneAdjustParams(uint8_t* saved) const;
   void RestoreToneAdjustParamsForProgDump(const uint8_t* saved, bool restore, bool send);
   uint8_t* CurState() { return image->curState.b; }
@@ -372,6 +381,8 @@ class CRemoteSynthImpl : public IRemoteSynth,
   // each read and write of it, so neither a page nor a host chunk loaded on the host's thread meets a
   // record half written on the MIDI thread.
   mutable CLumCriticalSection imageLock;
+  // The image's mode byte as its last writer left it (GetMode).
+  std::atomic<uint8_t> publishedMode{0};
   std::unique_ptr<IRemoteMIDI> link;
   std::unique_ptr<CGlobalModeEditLink> sectionLink;
 

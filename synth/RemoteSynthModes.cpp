@@ -1,7 +1,6 @@
 // Modes, the current sound, master volume and real-time MIDI: the change goes to the instrument and is
 // applied through the same handler as the instrument's own report.
 #include <algorithm>
-#include <atomic>
 
 #include "framework/Trace.h"
 #include "model/XEUtils.h"
@@ -17,12 +16,16 @@ constexpr unsigned kCurSongNumber = 17;
 }  // namespace
 
 // Lock-free: the host's audio thread asks for every event it passes on, and must not wait while a dump
-// lands. The handlers write the byte the same way.
-int CRemoteSynthImpl::GetMode() const { return std::atomic_ref<uint8_t>(image->mode).load(std::memory_order_relaxed); }
+// lands or a file loads. It reads the copy that every writer of the byte publishes under the image lock.
+int CRemoteSynthImpl::GetMode() const { return publishedMode.load(std::memory_order_relaxed); }
 
 void CRemoteSynthImpl::SetModeByte(uint8_t mode) {
-  std::atomic_ref<uint8_t>(image->mode).store(mode, std::memory_order_relaxed);
+  CLumAutoLock imageGuard(imageLock);
+  image->mode = mode;
+  PublishMode();
 }
+
+void CRemoteSynthImpl::PublishMode() { publishedMode.store(image->mode, std::memory_order_relaxed); }
 
 SSoundIndex CRemoteSynthImpl::GetCurSound(bool) const {
   CLumAutoLock imageGuard(imageLock);
@@ -69,7 +72,7 @@ SSoundIndex CRemoteSynthImpl::PutCurSound(const SSoundIndex& sound) {
     return GetCurSound(true);
   }
   TRACE("RemoteSynth: PutCurSound(%d:%d)\n", int(bank), number);
-  const uint8_t mode = image->mode;
+  const uint8_t mode = uint8_t(GetMode());
   const bool switched = mode != soundOf;
   if (switched) {
     link->SendModeChange(uint8_t(soundOf));
@@ -91,9 +94,20 @@ void CRemoteSynthImpl::PutMasterVolume(unsigned int volume) {
 
 bool CRemoteSynthImpl::RTMIDIOut(long long time, const void* data, unsigned int length, eChgSource source) {
   if (link->UIIsActive() || !data || length == 0) return false;
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  if ((bytes[0] & 0xF0) == 0xB0 && length >= 3) rtc.OnRcvMIDICC(bytes[0], bytes[1], bytes[2], source);
+  FollowRTMIDI(data, length, source);
+  return SendRTMIDI(time, data, length);
+}
+
+// Takes no lock of the model's: the link's queue is all it touches.
+bool CRemoteSynthImpl::SendRTMIDI(long long time, const void* data, unsigned int length) {
+  if (link->UIIsActive() || !data || length == 0) return false;
   return link->SendShortMsg(time, data, length) >= 0;
+}
+
+void CRemoteSynthImpl::FollowRTMIDI(const void* data, unsigned int length, eChgSource source) {
+  if (link->UIIsActive() || !data || length < 3) return;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if ((bytes[0] & 0xF0) == 0xB0) rtc.OnRcvMIDICC(bytes[0], bytes[1], bytes[2], source);
 }
 
 bool CRemoteSynthImpl::MIDIOut(const void* data, unsigned int length) {

@@ -2,14 +2,20 @@
 // the state in chunks.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <vector>
 
+#include "framework/LumLock.h"
+#include "model/RTCSection.h"
 #include "model/RemoteSynthChunk.h"
 #include "model/Section.h"
 #include "model/SetupSection.h"
 #include "model/TimbreStdSection.h"
+#include "remote/IHostProxy.h"
 #include "tests/plugin/PluginFixture.h"
 
 using namespace Q52230;
@@ -117,9 +123,9 @@ TEST_F(ConnectedEffect, HostProgramChangesOnTheGlobalChannelSelectSounds) {
   host.Process(64, {{.deltaFrames = 0, .flags = 0, .bytes = {0xB0, 0, 0}}});
   host.Process(64, {{.deltaFrames = 0, .flags = 0, .bytes = {0xB0, 32, 2}}});
   host.Process(64, {{.deltaFrames = 0, .flags = 0, .bytes = {0xC0, 10, 0}}});
-  const SSoundIndex now = effect->GetSynth()->GetCurSound(true);
-  EXPECT_EQ(2, now.bank);
-  EXPECT_EQ(10, now.number);
+  // The model follows on the plug-in's worker thread.
+  ASSERT_TRUE(testsupport::WaitFor([&] { return effect->GetSynth()->GetCurSound(true).number == 10; }));
+  EXPECT_EQ(2, effect->GetSynth()->GetCurSound(true).bank);
   EXPECT_EQ(10, host.GetProgram());
   EXPECT_EQ(0, effect->GetBankSelect(0, 0));
   EXPECT_EQ(2, effect->GetBankSelect(0, 1));
@@ -136,6 +142,90 @@ TEST_F(ConnectedEffect, HostProgramChangesOnTheGlobalChannelSelectSounds) {
   ASSERT_TRUE(testsupport::WaitFor([&] { return Heard({0x90, 61, 1}); }));
   EXPECT_EQ(1, effect->GetNoteInfo(61, 1));
   EXPECT_FALSE(Heard({0xFA}));
+}
+
+// The host's audio thread never waits for the image: while another thread holds the image's lock (as a
+// receive handler does while a dump lands), a block with a bank select, a program change, a controller and
+// a note returns, the messages meant for the instrument go out, and the model follows once the lock is free.
+TEST_F(ConnectedEffect, TheAudioThreadPassesEventsOnWhileTheImageIsHeld) {
+  IRemoteSynth* synth = effect->GetSynth();
+  CLumCriticalSection* imageLock = dynamic_cast<IHostProxy*>(synth)->GetImageLock();
+  ASSERT_NE(nullptr, imageLock);
+  const auto global = uint8_t(synth->GetGlobalChannel() & 15);
+  const uint8_t cutoffCC = rtcknob::RTCKNOBTABLE_PAGEA_CC[0];
+  ISection* rtc = synth->GetRealtimeControl();
+  ASSERT_NE(31, rtc->GetParamI(CRTCSectionImpl::kKnobA));
+  ISoundSection* multi = synth->GetEditBuffer(eModeMulti);
+  const int trackSound = 0x0B00;  // track 1's bank and program
+  ISection* track = nullptr;
+  ASSERT_TRUE(multi->FindSectionByPID(trackSound, &track) && track);
+
+  struct Case {
+    const char* what;
+    eMode mode;
+    std::vector<VstHost::MidiEvent> events;
+    Bytes heard;                     // what the instrument must hear while the lock is held
+    std::function<bool()> followed;  // the model's part, once the lock is free
+  } cases[] = {
+      {"program play: a knob's controller", eModeProgPlay,
+       {{.deltaFrames = 0, .flags = 0, .bytes = {uint8_t(0xB0 | global), cutoffCC, 31}}},
+       {uint8_t(0xB0 | global), cutoffCC, 31},
+       [&] { return rtc->GetParamI(CRTCSectionImpl::kKnobA) == 31; }},
+      {"program play: sound selection", eModeProgPlay,
+       {{.deltaFrames = 0, .flags = 0, .bytes = {uint8_t(0x90 | global), 67, 90}},
+        {.deltaFrames = 1, .flags = 0, .bytes = {uint8_t(0xB0 | global), 0, 0}},
+        {.deltaFrames = 2, .flags = 0, .bytes = {uint8_t(0xB0 | global), 32, 3}},
+        {.deltaFrames = 3, .flags = 0, .bytes = {uint8_t(0xC0 | global), 21, 0}}},
+       {uint8_t(0x90 | global), 67, 90},
+       [&] {
+         const SSoundIndex now = synth->GetCurSound(true);
+         return now.bank == 3 && now.number == 21;
+       }},
+      {"multi: a track's sound by its channel", eModeMulti,
+       {{.deltaFrames = 0, .flags = 0, .bytes = {0, 0, 0}},
+        {.deltaFrames = 1, .flags = 0, .bytes = {0, 32, 2}},
+        {.deltaFrames = 2, .flags = 0, .bytes = {0, 5, 0}}},
+       {},
+       [&] { return track->GetParamI(trackSound) == ((2 << 7) | 5); }},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (synth->GetMode() != c.mode) {
+      synth->PutMode(c.mode);
+      ASSERT_TRUE(testsupport::WaitFor([&] {
+        host.EffectIdle();
+        return sim.Mode() == c.mode && synth->GetMode() == c.mode;
+      }));
+    }
+    if (c.mode == eModeMulti) {
+      // Bank selects and the program change on the first track's channel.
+      const auto channel = uint8_t(synth->GetCurTimbreMIDICh(eModeMulti, 0) & 15);
+      c.events[0].bytes[0] = c.events[1].bytes[0] = uint8_t(0xB0 | channel);
+      c.events[2].bytes[0] = uint8_t(0xC0 | channel);
+      c.heard = {uint8_t(0xC0 | channel), 5};
+      ASSERT_NE((2 << 7) | 5, track->GetParamI(trackSound));
+    }
+    Listen();
+    imageLock->Lock();
+    // A bank select that selects a sound holds the rest of its block for the next one: three blocks more.
+    auto audio = std::async(std::launch::async, [&] {
+      host.Process(64, c.events);
+      for (int i = 0; i < 3; ++i) host.Process(64);
+    });
+    const bool returned = audio.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    const bool heardMeanwhile = returned && testsupport::WaitFor([&] { return Heard(c.heard); });
+    imageLock->Unlock();
+    audio.wait();
+    EXPECT_TRUE(returned) << "the audio thread waited for the image";
+    EXPECT_TRUE(heardMeanwhile) << "the instrument did not hear the block while the image was held";
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+      host.EffectIdle();
+      return c.followed();
+    })) << "the model did not follow: knob " << rtc->GetParamI(CRTCSectionImpl::kKnobA) << ", sound "
+        << int(synth->GetCurSound(true).bank) << ":" << int(synth->GetCurSound(true).number) << ", track "
+        << track->GetParamI(trackSound) << ", bank selects " << int(effect->GetBankSelect(0, 0)) << "/"
+        << int(effect->GetBankSelect(0, 1));
+  }
 }
 
 TEST_F(ConnectedEffect, AChunkGivenToAFreshInstanceMakesTheInstrumentEqualTheFirstImage) {

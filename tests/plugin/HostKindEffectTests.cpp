@@ -113,8 +113,9 @@ TEST(HostKinds, ModeChangesResetTheGlobalChannelsBankSelect) {
     // A bank select on the global channel outside multi mode is kept as pair 0.
     host.Process(16, {{.deltaFrames = 0, .flags = 0, .bytes = {0xB0, 0, 1}}, {.deltaFrames = 0, .flags = 0, .bytes = {0xB0, 32, 3}}});
     host.Process(16);
-    ASSERT_EQ(1, effect->GetBankSelect(0, 0));
-    ASSERT_EQ(3, effect->GetBankSelect(0, 1));
+    // The worker thread keeps them after the audio thread.
+    ASSERT_TRUE(
+        testsupport::WaitFor([&] { return effect->GetBankSelect(0, 0) == 1 && effect->GetBankSelect(0, 1) == 3; }));
     effect->OnRemoteSynthModeChanged(nullptr, c.mode);
     EXPECT_EQ(c.reset, effect->GetBankSelect(0, 0) == 0xFF && effect->GetBankSelect(0, 1) == 0xFF);
   }

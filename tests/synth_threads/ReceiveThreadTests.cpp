@@ -9,10 +9,12 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "model/EnumConverters.h"
 #include "tests/synth/SynthTestSupport.h"
 
 using namespace Q52230;
@@ -266,5 +268,86 @@ TEST_F(ReceiveThread, APageReadsWhatAReceiveHandlerWroteOnTheMIDIThreadOnlyUnder
     EXPECT_EQ(result, kRemoteOK);
     EXPECT_NE(before, 0);
     EXPECT_NE(after, 0);
+  }
+}
+
+// The host's audio thread reads the mode for every event it passes on, without waiting, while a host chunk
+// or a file replaces the whole image (the mode byte with it) on another thread: ThreadSanitizer reports the
+// read if it meets the copy's plain write.
+TEST_F(ReceiveThread, TheModeIsReadWithoutTheLockWhileALoadCopiesTheWholeImage) {
+  model->OnRcvModeChange(link, eModeCombiPlay);
+  std::ostringstream saved;
+  ASSERT_EQ(1, model->SaveStream(saved, FTYPE_ALL, 0));
+  model->OnRcvModeChange(link, eModeProgPlay);
+  std::atomic<bool> loaded{false};
+  bool taken = false;
+  std::thread host([&] {
+    std::istringstream in(saved.str());
+    taken = model->LoadStreamFromHost(in, false, false);
+    loaded.store(true, std::memory_order_relaxed);
+  });
+  long reads = 0;
+  while (!loaded.load(std::memory_order_relaxed)) {
+    const int mode = model->GetMode();
+    ASSERT_TRUE(mode == eModeProgPlay || mode == eModeCombiPlay) << mode;
+    ++reads;
+  }
+  host.join();
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(eModeCombiPlay, model->GetMode()) << "the loaded mode is not published";
+  EXPECT_GT(reads, 0);
+}
+
+// The converter a section's description names, found by its kind: null when no row has one.
+template <class Converter>
+const Converter* ConverterIn(ISection* section) {
+  for (unsigned i = 0; section && i < section->GetParamCount(); ++i) {
+    PARAMDESC desc;
+    const int pid = section->GetParamIDByIndex(i);
+    if (pid == -1 || !section->GetParamDesc(pid, &desc)) continue;
+    if (const auto* found = dynamic_cast<const Converter*>(desc.converter)) return found;
+  }
+  return nullptr;
+}
+
+// A page that took a description formats kit and pattern names with its converter itself, outside any
+// section's hold, while the MIDI thread lands dumps of them. Between the two threads nothing but the
+// converter's own reads can order them: ThreadSanitizer reports a name read without the image lock.
+TEST_F(ReceiveThread, APageFormatsKitAndPatternNamesItselfWhileTheirDumpsLand) {
+  model->OnRcvModeChange(link, eModeGlobal);
+  const IStringConverter* kits = ConverterIn<CStringConverterEnumDKit>(model->GetDrumKits());
+  const IStringConverter* patterns = ConverterIn<CStringConverterEnumArppat>(model->GetGlobal());
+  ASSERT_TRUE(kits && patterns);
+  const std::vector<uint8_t> kitBytes = Bytes(image.drumkit, sizeof image.drumkit);
+  const std::vector<uint8_t> patternBytes = Bytes(image.arppattern, sizeof image.arppattern);
+  struct Case {
+    const char* name;
+    const IStringConverter* names;
+    std::function<int()> land;
+  } cases[] = {
+      {"kits", kits,
+       [&] { return model->OnRcvDrumkitDump(link, eBankID(-1), -1, kitBytes.data(), unsigned(kitBytes.size())); }},
+      {"patterns", patterns,
+       [&] { return model->OnRcvArpPatternDump(link, -1, patternBytes.data(), unsigned(patternBytes.size())); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> landed{false};
+    int result = -1;
+    std::thread midi([&] {
+      result = c.land();
+      landed.store(true, std::memory_order_relaxed);
+    });
+    // Only this converter's reads, so that no other lock orders the two threads.
+    const auto [first, last] = c.names->Range();
+    size_t formatted = 0;
+    auto formatAll = [&] {
+      for (int i = first; i <= last; ++i) formatted += c.names->Format(i).size();
+    };
+    while (!landed.load(std::memory_order_relaxed)) formatAll();
+    formatAll();
+    midi.join();
+    EXPECT_EQ(kRemoteOK, result);
+    EXPECT_GT(formatted, 0u);
   }
 }
