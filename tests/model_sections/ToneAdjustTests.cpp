@@ -427,6 +427,32 @@ TEST_F(ToneAdjustTest, AbsoluteAssignsMirrorIntoTheProgram) {
   EXPECT_EQ(edit.GetParamI(0x0009), 0);
 }
 
+// An absolute slot replaces its parameter, so it ranges as the parameter does: a wider slot would be cut back
+// when mirrored into the program, and the program's change mirrored back would overwrite the slot the
+// instrument keeps.
+TEST_F(ToneAdjustTest, AnAbsoluteSlotRangesAsTheParameterItReplaces) {
+  for (int assign = 1; assign < U::kAssignCount; ++assign) {
+    const int target = U::GetAbsoluteAssignTargetSysExPId(assign);
+    if (target < 0) continue;
+    Assign(8, assign);
+    SCOPED_TRACE(shorttext(tone.GetParamS(AssignId(8))));
+    const PARAMDESC slot = Desc(ValueId(8));
+    ISection* owner = nullptr;
+    ASSERT_TRUE(edit.FindSectionByPID(target, &owner));
+    PARAMDESC replaced;
+    ASSERT_TRUE(owner->GetParamDesc(target, &replaced));
+    EXPECT_EQ(slot.minValue, U::SlotValueFromTarget(assign, replaced.minValue));
+    EXPECT_EQ(slot.maxValue, U::SlotValueFromTarget(assign, replaced.maxValue));
+  }
+  // Beyond the other intensities' reach: the slot, the program and the instrument keep the same value.
+  Assign(8, 56);  // [OSC1] Pitch LFO1 AMS
+  Clear();
+  tone.PutParamIEx(ValueId(8), 110, PUTFLAG_DEFAULT, eChgEdit);
+  EXPECT_EQ(tone.GetParamI(ValueId(8)), 110);
+  EXPECT_EQ(edit.GetParamI(0x0616), 110);
+  EXPECT_EQ(link.sent, (std::vector<fake::SentChange>{{eModeProgPlay, ValueId(8), 110}}));
+}
+
 TEST_F(ToneAdjustTest, ResendPutsBoundsLastAndApart) {
   Assign(0, 1);  // Filter Cutoff on a switch slot: its value goes, not its switch
   Switch(0, 1);

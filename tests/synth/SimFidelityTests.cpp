@@ -224,6 +224,9 @@ TEST_F(SimFidelityReceived, ToneAdjustFollowUpsLeaveBothEditBuffersAlike) {
       {"at the instrument: the voice count", true, 3, 0x0008, 3},
       {"at the instrument: switch 0 off", true, 2, 0x0101, 0},
       {"at the instrument: knob 8 on Filter Cutoff", true, 2, 0x0118, 1},
+      {"knob 13 on [OSC1] Pitch LFO1 AMS", false, 2, 0x0122, 56},
+      {"its value, beyond the other intensities' reach", false, 2, 0x0123, 110},
+      {"at the instrument: its value", true, 2, 0x0123, -112},
   };
   for (const auto& e : edits) {
     SCOPED_TRACE(e.what);
