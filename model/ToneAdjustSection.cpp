@@ -246,8 +246,9 @@ int CToneAdjustSectionImpl::BankIndexOfValue(int value) const {
 int CToneAdjustSectionImpl::HighestIndexOfBank(int bank) const {
   if (bank >= 0 && bank < NUM_OF_DEFAULTBANKS) return kHighestBuiltIn[bank];
   CExBank* exBank = exBanks && bank >= NUM_OF_DEFAULTBANKS ? exBanks->GetExBankFromBankIndex(bank - NUM_OF_DEFAULTBANKS) : nullptr;
-  if (!exBank || exBank->GetNumOfEntries() == 0) return kHighestUnknownBank;
-  return static_cast<int>(exBank->GetNumOfEntries()) - 1;
+  // The count the instrument announced bounds the bank even while its names have not all arrived.
+  if (!exBank || exBank->GetSampleCount() <= 0) return kHighestUnknownBank;
+  return exBank->GetSampleCount() - 1;
 }
 
 int CToneAdjustSectionImpl::GetBankForToneAdjust(int selectAssign, int osc) const {
@@ -257,13 +258,22 @@ int CToneAdjustSectionImpl::GetBankForToneAdjust(int selectAssign, int osc) cons
   return GetProgOscBank(osc);
 }
 
-int CToneAdjustSectionImpl::GetMSIndexByBank(int selectAssign, int osc, int number) const {
-  if (number < 0 || IsDrumMode(GetOSCMode())) return number;
+CExBank* CToneAdjustSectionImpl::ExBankForToneAdjust(int selectAssign, int osc) const {
+  if (IsDrumMode(GetOSCMode()) || !exBanks) return nullptr;
   const int bank = GetBankForToneAdjust(selectAssign, osc);
-  if (bank < NUM_OF_DEFAULTBANKS) return number;
-  CExBank* exBank = exBanks ? exBanks->GetExBankFromBankIndex(bank - NUM_OF_DEFAULTBANKS) : nullptr;
+  return bank < NUM_OF_DEFAULTBANKS ? nullptr : exBanks->GetExBankFromBankIndex(bank - NUM_OF_DEFAULTBANKS);
+}
+
+int CToneAdjustSectionImpl::GetMSIndexByBank(int selectAssign, int osc, int number) const {
+  CExBank* exBank = number < 0 ? nullptr : ExBankForToneAdjust(selectAssign, osc);
   const int position = exBank ? exBank->GetSampleIndexFromSampleNumber(number) : -1;
   return position < 0 ? number : position;
+}
+
+int CToneAdjustSectionImpl::GetMSNumberByIndex(int selectAssign, int osc, int index) const {
+  CExBank* exBank = index < 0 ? nullptr : ExBankForToneAdjust(selectAssign, osc);
+  const SExBankNameEntry* entry = exBank ? exBank->GetSampleNameEntry(static_cast<unsigned>(index)) : nullptr;
+  return entry ? entry->sampleNumber : index;
 }
 
 int CToneAdjustSectionImpl::GetMinForToneAdjustMSDK(int selectAssign) const {
@@ -468,7 +478,10 @@ int CToneAdjustSectionImpl::PutParamIExForToneAdjustValue(int pid, int value, un
     const PARAMDESC* row = TableRow(SubIdOf(pid));
     const auto* field = row ? dynamic_cast<const IAccessorI*>(row->accessor) : nullptr;
     if (!field || !data) return 0;
-    const int stored = field->PutRaw(data, row->offset, value);
+    // Past the run-time range, but like every Max # write it takes a list position and keeps the
+    // sample number there: an option bank's numbers need not follow its list.
+    const int a = U::SelectAssignOf(assign);
+    const int stored = field->PutRaw(data, row->offset, GetMSNumberByIndex(a, U::OscOfSelectAssign(a), value));
     if (flags & PUTFLAG_NOTIFY) OnParamChanged(pid, source);
     return stored;
   }

@@ -14,6 +14,7 @@
 
 namespace Q52230 {
 
+class CExBank;
 class CExBankList;
 class CAcccessorS16ExBankSampleNumForToneAdjust;
 class CAccessorSI16ExBankForToneAdjust;
@@ -92,6 +93,8 @@ class CToneAdjustSectionImpl : public CSectionImplBaseT<CToneAdjustSectionImpl, 
   // ---- Multisample ranges (select assign 40 for OSC1, 60 for OSC2) ---------------------------------
   int GetBankForToneAdjust(int selectAssign, int osc) const;
   int GetMSIndexByBank(int selectAssign, int osc, int number) const;
+  // The other way: the sample number at a list position of the oscillator's bank.
+  int GetMSNumberByIndex(int selectAssign, int osc, int index) const;
   int GetMinForToneAdjustMSDK(int selectAssign) const;
   int GetMaxForToneAdjustMSDK(int selectAssign, int oscMode, int osc) const;
   int GetNumOfBankMSForToneAdjust(int selectAssign, int oscMode, int osc) const;
@@ -140,6 +143,8 @@ class CToneAdjustSectionImpl : public CSectionImplBaseT<CToneAdjustSectionImpl, 
   // A bank as stored (built-in 0 to 3, else an expansion id) as a bank index.
   int BankIndexOfValue(int value) const;
   int HighestIndexOfBank(int bank) const;
+  // The option bank whose sample numbers the oscillator's values are; null for built-in banks and kits.
+  CExBank* ExBankForToneAdjust(int selectAssign, int osc) const;
 
   std::unique_ptr<CStringConverterContForToneAdjustMSDKNum> nameConverters[2];
   mutable CStringConverterEnumBankList bankConverter;

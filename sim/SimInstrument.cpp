@@ -73,11 +73,14 @@ void SimInstrument::SetOptionBanks(std::vector<SimOptionBank> banks) {
   Bytes notice;
   {
     std::lock_guard<std::mutex> guard(lock);
-    optionBanks = std::move(banks);
-    memory->optionMultisamples.fill(0);
+    optionBanks.clear();
+    size_t held[2] = {};
+    for (SimOptionBank& bank : banks)
+      if (held[bank.multisamples]++ < kOptionBanksListed) optionBanks.push_back(std::move(bank));
+    memory->optionMultisamples.fill({});
     for (const SimOptionBank& bank : optionBanks)
       if (bank.multisamples && bank.id < memory->optionMultisamples.size())
-        memory->optionMultisamples[bank.id] = uint16_t(bank.sampleNames.size());
+        memory->optionMultisamples[bank.id] = {uint16_t(bank.sampleNames.size()), bank.firstNumber};
     notice = SysEx::Notice(memory->GlobalChannel(), SysEx::kNoticeOptionBanksChanged).ToVector();
   }
   Emit(notice);

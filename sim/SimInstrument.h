@@ -35,6 +35,7 @@ struct SimOptionBank {
   bool multisamples = true;  // false: drum samples
   std::string shortName, longName;
   std::vector<std::string> sampleNames;  // an empty name is sent as blanks
+  uint16_t firstNumber = 0;               // the first sample's number; the others count up from it
 };
 
 class SimInstrument {
@@ -65,9 +66,11 @@ class SimInstrument {
   void SetLinkShape(const compat::midi::LinkShape& toInstrument, const compat::midi::LinkShape& fromInstrument);
 
   void SetFaults(const SimFaults& faults);
-  // The option banks it reports (none at first); at most six of each kind are listed. Like the instrument
-  // after loading or removing a bank, it then sends the "option banks changed" notice.
+  // The option banks it holds and reports (none at first): its bank list has room for six of each kind, so
+  // it keeps the first six of each. Like the instrument after loading or removing a bank, it then sends the
+  // "option banks changed" notice.
   void SetOptionBanks(std::vector<SimOptionBank> banks);
+  static constexpr size_t kOptionBanksListed = 6;
   void SetMemoryProtect(bool on);
   void SetParamApplier(ParamApplier applier);
   // What the instrument does without an applier of a test's own; an applier may hand changes on to it.

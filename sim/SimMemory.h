@@ -26,8 +26,13 @@ struct SimMemory {
   // Per switch slot of the program edit buffer's tone adjust: the value its absolute parameter takes while
   // the switch is off.
   std::array<int16_t, 8> toneAdjustAside{};
-  // The multisamples of each option multisample bank held, by bank id; 0 for a bank not held.
-  std::array<uint16_t, 128> optionMultisamples{};
+  // Each option multisample bank held, by bank id: its multisamples (0 for a bank not held) and the number
+  // of its first, from which the others count up.
+  struct OptionMultisamples {
+    uint16_t count = 0;
+    uint16_t first = 0;
+  };
+  std::array<OptionMultisamples, 128> optionMultisamples{};
 
   bool SongExists(unsigned song) const { return song < Q52230::NUM_SONGS && image.song[song].trailer[0] == 0; }
   void SetSongExists(unsigned song, bool exists) { image.song[song].trailer[0] = exists ? 0 : 1; }

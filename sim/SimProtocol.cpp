@@ -270,11 +270,11 @@ std::vector<uint8_t> SimInstrument::OptionBankReply(const RxMessage& m) const {
   };
   Bytes body;
   if (m.kind == kDumpSampleBankList) {
-    constexpr size_t kEntries = 6, kEntry = 40;
-    body.assign(kEntries * kEntry, 0);
+    constexpr size_t kEntry = 40;
+    body.assign(kOptionBanksListed * kEntry, 0);
     size_t n = 0;
     for (const SimOptionBank& bank : optionBanks) {
-      if (bank.multisamples != m.multisamples || n == kEntries) continue;
+      if (bank.multisamples != m.multisamples || n == kOptionBanksListed) continue;
       uint8_t* e = body.data() + kEntry * n++;
       e[0] = bank.id;
       put(body, size_t(e - body.data()) + 2, bank.shortName, 4);
@@ -290,8 +290,9 @@ std::vector<uint8_t> SimInstrument::OptionBankReply(const RxMessage& m) const {
     constexpr size_t kEntry = 28;
     body.assign(found->sampleNames.size() * kEntry, 0);
     for (size_t i = 0; i < found->sampleNames.size(); ++i) {
-      body[kEntry * i] = uint8_t(i >> 8);
-      body[kEntry * i + 1] = uint8_t(i);
+      const unsigned number = found->firstNumber + unsigned(i);
+      body[kEntry * i] = uint8_t(number >> 8);
+      body[kEntry * i + 1] = uint8_t(number);
       put(body, kEntry * i + 2, found->sampleNames[i], 24);
       body[kEntry * i + 26] = uint8_t(i & 1);  // every other sample compressed
       body[kEntry * i + 27] = uint8_t(i % 8);

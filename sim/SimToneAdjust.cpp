@@ -98,15 +98,18 @@ class Slots {
     return bank;
   }
   bool Held(int bank) const {
-    return bank < kBuiltInBanks || (bank < int(memory.optionMultisamples.size()) && memory.optionMultisamples[bank]);
+    return bank < kBuiltInBanks ||
+           (bank < int(memory.optionMultisamples.size()) && memory.optionMultisamples[bank].count);
   }
-  // The highest multisample (or drum kit) index of an oscillator's bank.
-  int HighestIndex(int select) const {
+  // The number of an oscillator bank's last multisample (or drum kit).
+  int Highest(int select) const {
     if ((p[kOscillators] & 7) >= 2) return kDrumKitHighest;
     static constexpr int kBuiltIn[kBuiltInBanks] = {540, 2, 41, 8};
     const int bank = Bank(select);
     if (bank >= 0 && bank < kBuiltInBanks) return kBuiltIn[bank];
-    return Held(bank) ? memory.optionMultisamples[bank] - 1 : kUnknownBankHighest;
+    if (!Held(bank)) return kUnknownBankHighest;
+    const SimMemory::OptionMultisamples& held = memory.optionMultisamples[bank];
+    return held.first + held.count - 1;
   }
   int Min(int select) const {
     int min = 0;
@@ -115,7 +118,7 @@ class Slots {
   }
   int Max(int select) const {
     int max = 0;
-    return ValueOf(select + 3, &max) ? max : HighestIndex(select);
+    return ValueOf(select + 3, &max) ? max : Highest(select);
   }
 
   int ResetValue(int assign) const {
@@ -125,7 +128,7 @@ class Slots {
     const int select = GroupOf(assign);
     if (assign == select) return Min(select) - 1;
     if (assign == select + 1) return Field(select == kSelect1 ? 0x0301 : 0x1301);  // the program's own
-    if (assign == select + 3) return HighestIndex(select);
+    if (assign == select + 3) return Highest(select);
     return 0;
   }
   // What a slot keeps of a value: an absolute slot its range, a Select its bounds with the lowest kept as

@@ -227,8 +227,8 @@ void AddOscillator(TableBuilder& t, int osc, uint32_t block) {
           F_List("PortaTimeMode", "0\tRate\n1\tTime"), F_Num("PortaTime", 0, 99), F_SNum("BendJSPX", -60, 12, 2),
           F_SNum("BendJSMX", -60, 12, -2), F_SNum("RibbonX", -12, 12),
           F_Wide("OffsetInHz", -100, 100, 0, "-100~100\t-10~10\t%+.1f,v", true), F_SNum("JSYPlusToLFO1Int", -99, 99),
-          F_SNum("JSYPlusToLFO2Int", -99, 99), F_Ams("AMSSrcToLFO1Int"), F_SNum("AMSIntToLFO1Int", -99, 99),
-          F_Ams("AMSSrcToLFO2Int"), F_SNum("AMSIntToLFO2Int", -99, 99)});
+          F_SNum("JSYPlusToLFO2Int", -99, 99), F_Ams("AMSSrcToLFO1Int"), F_SNum("AMSIntToLFO1Int", -115, 115),
+          F_Ams("AMSSrcToLFO2Int"), F_SNum("AMSIntToLFO2Int", -115, 115)});
   LayOut(t, o + 0x0700, block + 200,
          {F_List("Routing", "Single\nSerial\nParallel\n24dB(4Pole)"), F_Ams("AMSSrcToEGInt"),
           F_Ams("AMSSrcToLFO1Int"), F_Ams("AMSSrcToLFO2Int"), F_Ams("AMSSrcToLFOCmnInt")});

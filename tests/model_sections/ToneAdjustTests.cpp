@@ -303,7 +303,9 @@ TEST_F(ToneAdjustTest, ExpansionBankSamplesReadAsListPositions) {
 }
 
 // Max # starts from the highest multisample of its oscillator's bank: an option bank's last one when the
-// instrument holds it, 999 when it does not (the bank row itself reads an unknown bank as ROM mono).
+// instrument holds it, kept as that multisample's number as every Max # value is, 999 when it does not hold the
+// bank (the bank row itself reads an unknown bank as ROM mono). A bank whose names have not arrived is bounded by
+// the count it announced. A switch slot and a knob slot start alike.
 TEST_F(ToneAdjustTest, MaxResetsToTheHighestMultisampleOfTheBankHeld) {
   struct Case {
     const char* what;
@@ -311,11 +313,12 @@ TEST_F(ToneAdjustTest, MaxResetsToTheHighestMultisampleOfTheBankHeld) {
     int slotBank;     // an MS Bank slot's value, -1 for none
     int expected;
   } cases[] = {
-      {"an option bank held", 0x20, -1, 2},
+      {"an option bank held", 0x20, -1, 300},
       {"an option bank not held", 0x22, -1, 999},
       {"an option bank held but empty", 0x21, -1, 999},
+      {"an option bank whose names have not arrived", 0x23, -1, 249},
       {"an MS Bank slot naming an option bank not held", 0, 0x04, 999},
-      {"an MS Bank slot naming an option bank held", 0, 0x20, 2},
+      {"an MS Bank slot naming an option bank held", 0, 0x20, 300},
       {"a built-in bank", 2, -1, 41},
   };
   struct BankHost : Host {
@@ -325,20 +328,26 @@ TEST_F(ToneAdjustTest, MaxResetsToTheHighestMultisampleOfTheBankHeld) {
   CExBankList* list = bankHost.banks.GetMSBankList();
   ASSERT_TRUE(list->AddExBank(0x20, "EXB1", "Expansion One", 3));
   ASSERT_TRUE(list->AddExBank(0x21, "EXB2", "Expansion Two", 0));
+  ASSERT_TRUE(list->AddExBank(0x23, "EXB3", "Expansion Three", 250));
   CExBank* held = list->GetExBankFromExId(0x20);
   ASSERT_TRUE(held->AddSampleEntry(100, 0, false, "Alpha") && held->AddSampleEntry(200, 0, false, "Beta") &&
               held->AddSampleEntry(300, 0, false, "Gamma"));
   CProgToneAdjustSectionImpl banked;
   banked.Init(&bankHost, TABLEDESC_PROGPLAY, eModeProgPlay, 0, image->progEdit.b, SIZE_PROG, INITCHUNK_PROG.b, &edit);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    image->progEdit.b[836 + 168 + 1] = uint8_t(c.programBank);
-    Assign(0, c.slotBank < 0 ? 0 : 41);
-    Switch(0, 1);
-    image->progEdit.b[898] = uint8_t(c.slotBank);
-    image->progEdit.b[899] = 0;
-    banked.PutParamIEx(AssignId(8), 43, PUTFLAG_NOTIFY, eChgEdit);
-    EXPECT_EQ(int16_t(image->progEdit.b[866] | image->progEdit.b[867] << 8), c.expected);
+    for (int slot : {2, 8}) {
+      SCOPED_TRACE(std::string(c.what) + (slot < 8 ? ", switch slot" : ", knob slot"));
+      image->progEdit.b[836 + 168 + 1] = uint8_t(c.programBank);
+      Assign(0, c.slotBank < 0 ? 0 : 41);
+      Switch(0, 1);
+      image->progEdit.b[898] = uint8_t(c.slotBank);
+      image->progEdit.b[899] = 0;
+      Assign(2, 0);
+      Assign(8, 0);
+      banked.PutParamIEx(AssignId(slot), 43, PUTFLAG_NOTIFY, eChgEdit);
+      const uint8_t* value = image->progEdit.b + (slot < 8 ? 896 + 4 * slot : 864 + 4 * (slot - 8)) + 2;
+      EXPECT_EQ(int16_t(value[0] | value[1] << 8), c.expected);
+    }
   }
 }
 
@@ -416,6 +425,32 @@ TEST_F(ToneAdjustTest, AbsoluteAssignsMirrorIntoTheProgram) {
   EXPECT_EQ(edit.GetParamI(0x0009), 1);
   tone.PutParamIEx(SwitchId(1), 0, PUTFLAG_NOTIFY, eChgEdit);
   EXPECT_EQ(edit.GetParamI(0x0009), 0);
+}
+
+// An absolute slot replaces its parameter, so it ranges as the parameter does: a wider slot would be cut back
+// when mirrored into the program, and the program's change mirrored back would overwrite the slot the
+// instrument keeps.
+TEST_F(ToneAdjustTest, AnAbsoluteSlotRangesAsTheParameterItReplaces) {
+  for (int assign = 1; assign < U::kAssignCount; ++assign) {
+    const int target = U::GetAbsoluteAssignTargetSysExPId(assign);
+    if (target < 0) continue;
+    Assign(8, assign);
+    SCOPED_TRACE(shorttext(tone.GetParamS(AssignId(8))));
+    const PARAMDESC slot = Desc(ValueId(8));
+    ISection* owner = nullptr;
+    ASSERT_TRUE(edit.FindSectionByPID(target, &owner));
+    PARAMDESC replaced;
+    ASSERT_TRUE(owner->GetParamDesc(target, &replaced));
+    EXPECT_EQ(slot.minValue, U::SlotValueFromTarget(assign, replaced.minValue));
+    EXPECT_EQ(slot.maxValue, U::SlotValueFromTarget(assign, replaced.maxValue));
+  }
+  // Beyond the other intensities' reach: the slot, the program and the instrument keep the same value.
+  Assign(8, 56);  // [OSC1] Pitch LFO1 AMS
+  Clear();
+  tone.PutParamIEx(ValueId(8), 110, PUTFLAG_DEFAULT, eChgEdit);
+  EXPECT_EQ(tone.GetParamI(ValueId(8)), 110);
+  EXPECT_EQ(edit.GetParamI(0x0616), 110);
+  EXPECT_EQ(link.sent, (std::vector<fake::SentChange>{{eModeProgPlay, ValueId(8), 110}}));
 }
 
 TEST_F(ToneAdjustTest, ResendPutsBoundsLastAndApart) {

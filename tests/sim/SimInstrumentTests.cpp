@@ -247,6 +247,28 @@ TEST_F(Sim, SendsUnsolicitedChangesAndDumps) {
   EXPECT_EQ(sim.Mode(), 0);
 }
 
+// Its bank list has room for six banks of each kind, so it holds no more than it can list: a seventh is neither
+// listed nor asked for its names. A bank's sample numbers count up from its first.
+TEST_F(Sim, HoldsTheOptionBanksItsListHasRoomFor) {
+  std::vector<zemra::sim::SimOptionBank> banks;
+  for (uint8_t id = 4; id < 11; ++id) banks.push_back({id, true, "MS", "Multisamples", {"One", "Two"}, 500});
+  banks.push_back({4, false, "DS", "Drum Samples", {"Kick"}});
+  sim.SetOptionBanks(banks);
+  host.Next();  // the notice that the banks changed
+  Bytes list = host.Exchange(V(DumpRequest(g, kDumpSampleBankList, SampleBankAddress(true, 0))));
+  Bytes entries = BodyOf(list, kDumpHeadSize);
+  ASSERT_EQ(entries.size(), 6u * 40);
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(entries[40 * i], 4 + i);
+  Bytes drums =
+      BodyOf(host.Exchange(V(DumpRequest(g, kDumpSampleBankList, SampleBankAddress(false, 0)))), kDumpHeadSize);
+  ASSERT_EQ(drums.size(), 6u * 40);
+  EXPECT_EQ(drums[0], 4);
+  EXPECT_EQ(host.Exchange(V(DumpRequest(g, kDumpSampleNames, SampleBankAddress(true, 10)))), Report(0x03));
+  Bytes names = BodyOf(host.Exchange(V(DumpRequest(g, kDumpSampleNames, SampleBankAddress(true, 9)))), kDumpHeadSize);
+  ASSERT_EQ(names.size(), 2u * 28);
+  EXPECT_EQ(names[28] << 8 | names[29], 501) << "the second sample's number";
+}
+
 TEST_F(Sim, GlobalDumpMovesTheGlobalChannel) {
   Bytes global = Image(OFS_GLOBAL, SIZE_GLOBAL);
   global[OFS_GLOBAL_MIDICH] = 9;

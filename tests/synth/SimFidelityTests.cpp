@@ -224,6 +224,9 @@ TEST_F(SimFidelityReceived, ToneAdjustFollowUpsLeaveBothEditBuffersAlike) {
       {"at the instrument: the voice count", true, 3, 0x0008, 3},
       {"at the instrument: switch 0 off", true, 2, 0x0101, 0},
       {"at the instrument: knob 8 on Filter Cutoff", true, 2, 0x0118, 1},
+      {"knob 13 on [OSC1] Pitch LFO1 AMS", false, 2, 0x0122, 56},
+      {"its value, beyond the other intensities' reach", false, 2, 0x0123, 110},
+      {"at the instrument: its value", true, 2, 0x0123, -112},
   };
   for (const auto& e : edits) {
     SCOPED_TRACE(e.what);
@@ -287,6 +290,51 @@ TEST_F(SimFidelityReceived, TimbreToneAdjustAssignsLeaveBothSoundsAlike) {
       EXPECT_EQ(alike(), "");
     }
   }
+}
+
+// An option bank whose sample numbers do not follow its list (100, 101, 102): a Max # slot starts from the number
+// of the bank's last multisample, whether it takes its assign at the editor or at the instrument, and both sides
+// keep the same number.
+class SimFidelityOptionBank : public SimFidelity {
+ protected:
+  void SetUp() override {
+    sim.SetOptionBanks({{0x20, true, "EXB1", "Expansion One", {"Alpha", "Beta", "Gamma"}, 100}});
+    ASSERT_TRUE(sim.Register());
+    ASSERT_TRUE(model->Connect(false, true));
+  }
+};
+
+TEST_F(SimFidelityOptionBank, MaxStartsFromTheBanksLastNumberOnBothSides) {
+  ASSERT_EQ(model->GetExBankManager()->GetMSBankList()->GetNumOfBanks(), 1);
+  auto alike = [&] { return Differences(model->GetRawChunkPtr()->progEdit.b, sim.Read(OFS_PROGEDIT, SIZE_PROG)); };
+  const struct {
+    const char* what;
+    bool atInstrument;
+    int mode, id, value;
+  } edits[] = {
+      {"Single", false, 3, 0x0000, 0},
+      {"OSC1's first multisample from the option bank (its list position)", false, 3, 0x0301, 4},
+      {"knob 9 on [OSC1] Max #", false, 2, 0x011A, 43},
+      {"at the instrument: knob 10 on [OSC1] Max #", true, 2, 0x011C, 43},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.what);
+    if (e.atInstrument) {
+      sim.SendParamChange(uint8_t(e.mode), uint32_t(e.id), e.value);
+    } else {
+      const uint32_t before = sim.MessagesHandled();
+      ISection* owner = nullptr;
+      ASSERT_TRUE(model->GetEditBuffer(e.mode)->FindSectionByPID(e.id, &owner));
+      owner->PutParamI(e.id, e.value);
+      ASSERT_EQ(owner->GetParamI(e.id), e.value);
+      ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, 10000));
+    }
+    compat::PumpEventsUntil([&] { return alike().empty(); }, 10000);
+    EXPECT_EQ(alike(), "");
+  }
+  const uint8_t* knobs = model->GetRawChunkPtr()->progEdit.b + 864;
+  EXPECT_EQ(knobs[4 + 2] | knobs[4 + 3] << 8, 102) << "knob 9";
+  EXPECT_EQ(knobs[8 + 2] | knobs[8 + 3] << 8, 102) << "knob 10";
 }
 
 }  // namespace
