@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Source/Common/Controls/XEControlCreater.h"
+#include "Source/Common/Controls/XESelector.h"
 #include "framework/CLumBmp.h"
 #include "framework/CLumDrawContext.h"
 #include "Source/Common/FontManager/FontManager.h"
@@ -187,8 +188,9 @@ void EffectEditLayer::AddRow(XEControlCreater& factory, const PARAMDESC& d, int 
       break;
     case Q52230::PTYPE_LIST: add(factory.CreateDropdownList(cx, cy, 4, pid), true); break;
     case Q52230::PTYPE_LIST2:
-      // As wide as a value bar, so that it ends inside its column; the longest source name still fits.
-      add(factory.CreateSoundSelector(cx, cy, 3, kSelectorStyle, pid, 0), true);
+      // As wide as a value bar, so that it ends inside its column; the longest source name still fits. Its
+      // values are modulation sources or note values: a click opens their own list, not the multisamples'.
+      add(factory.CreateSoundSelector(cx, cy, XESoundSelector::kParameter, kSelectorStyle, pid, 0), true);
       break;
     case Q52230::PTYPE_SWITCH: add(factory.CreateCheckBox(x, cy, pid, 0), true); break;
     case Q52230::PTYPE_NUMBER2:
