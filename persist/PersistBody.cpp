@@ -161,6 +161,14 @@ void Mark(CDirtyFlagSet& dirty, const Item& item) {
   }
 }
 
+// Bytes a load reads over (the image's or the request's; null for bytes it passes over), and whether
+// they changed.
+struct Region {
+  uint8_t* to;
+  size_t size;
+  bool changed = false;
+};
+
 uint8_t* At(const PERSISTPARAMS* p, uint32_t offset) { return reinterpret_cast<uint8_t*>(p->image) + offset; }
 
 // Bytes left between the read position and the end; -1 when the stream cannot tell.
@@ -173,29 +181,68 @@ int64_t Remaining(std::istream& in) {
   return end < 0 ? -1 : int64_t(end - here);
 }
 
-}  // namespace
+// Where an item's bytes go when they are read in a span.
+uint8_t* Target(PERSISTPARAMS* p, const Item& item) {
+  if (item.kind == Kind::Raw) return At(p, item.offset);
+  return item.kind == Kind::Rtc ? p->rtc : nullptr;
+}
 
-bool loadBlock(std::istream& in, void* region, unsigned long n) {
+// How many items from `first` on are read as one span: regions and the groups of zeros between them. A
+// group of zeros that ends a span is passed over by moving the read position, as is one that no region
+// follows, so that it never has to be in the stream.
+size_t SpanLength(const std::vector<Item>& items, size_t first) {
+  size_t n = 0;
+  for (size_t k = first; k < items.size(); ++k) {
+    const Kind kind = items[k].kind;
+    if (kind == Kind::Raw || kind == Kind::Rtc) n = k - first + 1;
+    else if (kind != Kind::Zeros && kind != Kind::Skip) break;
+  }
+  return n;
+}
+
+// Regions whose bytes follow one another in the stream are read as one span, a piece as large as the
+// buffer per read whatever the region edges inside it: a type 1 body is some twenty regions, and each
+// read is a system call. Each piece is compared with (and copied over only where it differs from) the
+// parts of the regions it holds while it is still in the cache.
+void LoadRegions(std::istream& in, Region* regions, size_t count) {
+  uint64_t total = 0;
+  for (size_t i = 0; i < count; ++i) total += regions[i].size;
   CPieceBuffer piece;
-  char* to = static_cast<char*>(region);
-  bool changed = false;
   const std::streamoff start = in.tellg();
-  for (unsigned long done = 0; done < n;) {
-    const size_t len = std::min<size_t>(piece.size(), n - done);
+  Region* region = regions;
+  size_t into = 0;  // bytes of *region already handled
+  for (uint64_t done = 0; done < total;) {
+    const size_t len = size_t(std::min<uint64_t>(piece.size(), total - done));
     uint8_t* bytes = piece.at(uint64_t(start) + done);
     in.read(reinterpret_cast<char*>(bytes), std::streamsize(len));
     if (size_t(in.gcount()) != len) {
       in.setstate(std::ios::failbit);  // raises the stream's failure when the caller asked for it
       throw fileioerror("load native failed");
     }
-    // While the piece is fresh in the cache: compare, and copy only what differs.
-    if (std::memcmp(to + done, bytes, len) != 0) {
-      changed = true;
-      std::memcpy(to + done, bytes, len);
+    for (size_t used = 0; used < len;) {
+      const size_t k = std::min(len - used, region->size - into);
+      uint8_t* to = region->to + into;
+      if (region->to != nullptr && std::memcmp(to, bytes + used, k) != 0) {
+        region->changed = true;
+        std::memcpy(to, bytes + used, k);
+      }
+      used += k;
+      into += k;
+      if (into == region->size) {
+        ++region;
+        into = 0;
+      }
     }
     done += len;
   }
-  return changed;
+}
+
+}  // namespace
+
+bool loadBlock(std::istream& in, void* region, unsigned long n) {
+  Region r{static_cast<uint8_t*>(region), n};
+  LoadRegions(in, &r, 1);
+  return r.changed;
 }
 
 bool LoadVSTParameterBlock(std::istream& in, void* region, unsigned long n, bool& changed) {
@@ -257,26 +304,32 @@ bool LoadStreamNativeBody(std::istream& in, int version, PERSISTPARAMS* p, CDirt
   }
   std::vector<Item> items;
   if (!Layout(p->type, version, p->filter, p->index, p->index, items)) return false;
-  for (const Item& item : items) {
+  std::vector<Region> span;
+  for (size_t i = 0; i < items.size();) {
+    const Item& item = items[i];
+    if (const size_t n = SpanLength(items, i); n > 0) {
+      span.clear();
+      for (size_t k = i; k < i + n; ++k) span.push_back({Target(p, items[k]), items[k].size});
+      LoadRegions(in, span.data(), span.size());
+      for (const Region& r : span) {
+        if (r.changed) Mark(dirty, items[i]);
+        ++i;
+      }
+      continue;
+    }
     bool changed = false;
     switch (item.kind) {
-      case Kind::Raw: changed = loadBlock(in, At(p, item.offset), item.size); break;
       case Kind::Big:
         if (!LoadVSTParameterBlock(in, At(p, item.offset), item.size, changed)) return false;
         break;
-      case Kind::Rtc: {
-        uint8_t rtc[sizeof p->rtc];
-        in.read(reinterpret_cast<char*>(rtc), sizeof rtc);
-        if (in.gcount() != std::streamsize(sizeof rtc)) return false;
-        changed = std::memcmp(rtc, p->rtc, sizeof rtc) != 0;
-        std::memcpy(p->rtc, rtc, sizeof rtc);
-        break;
-      }
+      case Kind::Raw:
+      case Kind::Rtc: break;  // always in a span
       case Kind::Zeros:
       case Kind::Skip: in.seekg(item.size, std::ios::cur); break;
       case Kind::TrailingZeros: break;
     }
     if (changed) Mark(dirty, item);
+    ++i;
   }
   return true;
 }

@@ -2,8 +2,8 @@
 // bank against liblhasa's decode of the same coded data (memcpy where it is missing), the encoder
 // against its own decode on a whole memory image, .PCG write and read and a type 1 stream's save and
 // load against memcpy of the same bytes, and both through real files against plain write(2) and
-// read(2) of the same bytes, beside the least any comparing reader must do (BM_PcgFilePieces*) and the
-// whole load a user waits for (BM_PcgLoadFile).
+// read(2) of the same bytes, beside the least any comparing reader must do (BM_PcgFilePieces*,
+// BM_StreamFilePiecesCompared) and the whole load a user waits for (BM_PcgLoadFile).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -410,12 +410,12 @@ void BM_PcgLoadFile(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations() * kPcgFileSize));
 }
 
-// What stands under the .PCG read: any reader that compares the file with the image does at least the
-// kernel's copy of the file, a piece at a time, into one buffer that stays in the cache, and a comparison
-// of each piece with the image. Both against the same plain read; the image here is a copy of the file's
+// What stands under the .PCG and stream reads: any reader that compares the file with the image does at
+// least the kernel's copy of the file, a piece at a time, into one buffer that stays in the cache, and a
+// comparison of each piece with the image. Both against the same plain read; the image here is a copy of the file's
 // bytes, so that every comparison runs its whole length.
-void PiecesAgainstPlainRead(benchmark::State& state, bool compare) {
-  SavedFile saved(FTYPE_PCG_EXPORT, kPcgFileSize);
+void PiecesAgainstPlainRead(benchmark::State& state, bool compare, FTYPE type = FTYPE_PCG_EXPORT, size_t size = kPcgFileSize) {
+  SavedFile saved(type, size);
   FileBytes& bytes = saved.bytes;
   const TempFile& file = saved.file;
   const std::vector<char> image(bytes.data(), bytes.data() + bytes.size());
@@ -438,7 +438,7 @@ void PiecesAgainstPlainRead(benchmark::State& state, bool compare) {
         benchmark::ClobberMemory();
       },
       [&] { PlainRead(file.path, bytes); });
-  state.SetBytesProcessed(int64_t(state.iterations() * kPcgFileSize));
+  state.SetBytesProcessed(int64_t(state.iterations() * size));
 }
 
 // A plain read into memory that starts 16 bytes into a cache line, where the allocator puts a large
@@ -455,6 +455,7 @@ void BM_PlainReadOffLine(benchmark::State& state) {
 
 void BM_PcgFilePiecesCompared(benchmark::State& state) { PiecesAgainstPlainRead(state, true); }
 void BM_PcgFilePiecesCopied(benchmark::State& state) { PiecesAgainstPlainRead(state, false); }
+void BM_StreamFilePiecesCompared(benchmark::State& state) { PiecesAgainstPlainRead(state, true, FTYPE_ALL, 4795270); }
 
 void BM_PcgWriteFile(benchmark::State& state) { SaveFileAgainstPlainWrite(state, FTYPE_PCG_EXPORT, kPcgFileSize); }
 void BM_PcgReadFile(benchmark::State& state) { LoadFileAgainstPlainRead(state, FTYPE_PCG_EXPORT, kPcgFileSize); }
@@ -474,6 +475,7 @@ BENCHMARK(BM_PcgFilePiecesCopied)->UseManualTime()->Unit(benchmark::kMillisecond
 BENCHMARK(BM_PlainReadOffLine)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveStreamFile_Type1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadStreamFile_Type1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamFilePiecesCompared)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy_ProgramBank);
 BENCHMARK(BM_ArchiveEncode_ProgramBank);
 BENCHMARK(BM_ArchiveDecode_ProgramBank);

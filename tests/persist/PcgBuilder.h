@@ -1,5 +1,6 @@
 #pragma once
-// Small .PCG files for the reader tests: a file header, then chunks built by hand.
+// Small .PCG files for the reader tests (a file header, then chunks built by hand), and what the .PCG and
+// stream reader tests share: images, streams over bytes, dirty flags as text.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "model/RemoteSynthChunk.h"
+#include "persist/DirtyFlagSet.h"
 
 namespace persist_test {
 
@@ -83,5 +85,45 @@ inline Image CopyOf(const Q52230::CHUNK_REMOTESYNTH& image) { return std::make_u
 inline bool Same(const Q52230::CHUNK_REMOTESYNTH& a, const Q52230::CHUNK_REMOTESYNTH& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
+
+inline std::string Flags(const Q52230::CDirtyFlagSet& d) {
+  return "programs " + d.programDirty.to_string() + " combinations " + d.combinationDirty.to_string() + " kits " +
+         std::to_string(d.drumKitDirty) + " patterns " + std::to_string(d.arpPatternDirty) + " global " +
+         std::to_string(d.globalDirty) + " current " + std::to_string(d.currentDirty) + " songs " +
+         d.sequenceDirty.to_string();
+}
+
+// Bytes in memory read as a seekable stream without a copy of them.
+class BytesView : public std::streambuf {
+ public:
+  explicit BytesView(const Bytes& b) {
+    char* data = reinterpret_cast<char*>(const_cast<uint8_t*>(b.data()));
+    setg(data, data, data + b.size());
+  }
+
+ protected:
+  pos_type seekoff(off_type off, std::ios::seekdir dir, std::ios::openmode) override {
+    const off_type base = dir == std::ios::beg ? 0 : dir == std::ios::cur ? gptr() - eback() : egptr() - eback();
+    if (base + off < 0 || base + off > egptr() - eback()) return pos_type(off_type(-1));
+    setg(eback(), eback() + base + off, egptr());
+    return pos_type(base + off);
+  }
+  pos_type seekpos(pos_type pos, std::ios::openmode which) override { return seekoff(off_type(pos), std::ios::beg, which); }
+};
+
+// A stream over bytes in memory that notes where each large read ended.
+class ReadEndsBuf : public std::stringbuf {
+ public:
+  explicit ReadEndsBuf(const Bytes& b) : std::stringbuf(std::string(b.begin(), b.end()), std::ios::in) {}
+  std::vector<size_t> ends;
+
+ protected:
+  std::streamsize xsgetn(char* s, std::streamsize n) override {
+    const std::streamoff at = seekoff(0, std::ios::cur, std::ios::in);
+    const std::streamsize got = std::stringbuf::xsgetn(s, n);
+    if (got >= 4096) ends.push_back(size_t(at + got));
+    return got;
+  }
+};
 
 }  // namespace persist_test

@@ -228,13 +228,6 @@ TEST(PcgReader, RecognisesStreamsOfBothModels) {
 
 namespace {
 
-std::string Flags(const CDirtyFlagSet& d) {
-  return "programs " + d.programDirty.to_string() + " combinations " + d.combinationDirty.to_string() + " kits " +
-         std::to_string(d.drumKitDirty) + " patterns " + std::to_string(d.arpPatternDirty) + " global " +
-         std::to_string(d.globalDirty) + " current " + std::to_string(d.currentDirty) + " songs " +
-         d.sequenceDirty.to_string();
-}
-
 // A record of a written file: where its bytes are in the file and in the image, and the flag it marks.
 struct PlacedRecord {
   std::string name;
@@ -272,21 +265,6 @@ std::vector<PlacedRecord> RecordsOf(const CHUNK_REMOTESYNTH& image, const Bytes&
   }
   return records;
 }
-
-// A stream over bytes in memory that notes where each large read ended.
-class ReadEndsBuf : public std::stringbuf {
- public:
-  explicit ReadEndsBuf(const Bytes& b) : std::stringbuf(std::string(b.begin(), b.end()), std::ios::in) {}
-  std::vector<size_t> ends;
-
- protected:
-  std::streamsize xsgetn(char* s, std::streamsize n) override {
-    const std::streamoff at = seekoff(0, std::ios::cur, std::ios::in);
-    const std::streamsize got = std::stringbuf::xsgetn(s, n);
-    if (got >= 4096) ends.push_back(size_t(at + got));
-    return got;
-  }
-};
 
 // The file offsets at which the reader's windows over the file end.
 std::vector<size_t> WindowEnds(const Bytes& f) {

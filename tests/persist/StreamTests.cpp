@@ -3,12 +3,17 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "model/RemoteSynthChunk.h"
 #include "persist/BigEndian.h"
 #include "persist/DirtyFlagSet.h"
+#include "persist/FileInStream.h"
 #include "persist/Pcg.h"
 #include "persist/Persist.h"
+#include "tests/framework/TestTempDir.h"
 #include "tests/persist/PcgBuilder.h"
 
 using namespace Q52230;
@@ -109,6 +114,119 @@ TEST(StateStream, EveryTypeRoundTripsThroughAnotherImage) {
     EXPECT_FALSE(Load(stream, target.get(), c.index, first.params.rtc).dirty.isDirty());
     EXPECT_TRUE(Same(*afterFirst, *target));
     EXPECT_FALSE(Same(*before, *target));
+  }
+}
+
+namespace {
+
+// A type 1 body region by region as the file holds it: where its bytes belong and the flag a change sets.
+struct BodyRegion {
+  enum Holds { InImage, Realtime, Nothing } holds;
+  std::string name;
+  size_t size;
+  size_t imageOffset = 0;
+  std::function<void(CDirtyFlagSet&)> mark = {};
+};
+
+std::vector<BodyRegion> Type1Body() {
+  const auto current = [](CDirtyFlagSet& d) { d.currentDirty = 1; };
+  std::vector<BodyRegion> body;
+  for (int b = 0; b < int(NUM_COMBIBANKS); ++b)
+    body.push_back({BodyRegion::InImage, "combination bank " + std::to_string(b), SIZE_COMBIBANK, OFS_COMBI + b * SIZE_COMBIBANK,
+                    [b](CDirtyFlagSet& d) { d.setCombinationDirty(b); }});
+  body.push_back({BodyRegion::InImage, "songs", NUM_SONGS * SIZE_SONG, OFS_SONG, [](CDirtyFlagSet& d) { d.setSequenceDirty(0); }});
+  for (int b = 0; b < int(NUM_PROGBANKS); ++b)
+    body.push_back({BodyRegion::InImage, "program bank " + std::to_string(b), SIZE_PROGBANK, OFS_PROG + b * SIZE_PROGBANK,
+                    [b](CDirtyFlagSet& d) { d.setProgramDirty(b); }});
+  body.push_back({BodyRegion::InImage, "drum kits", NUM_DRUMKITS * SIZE_DRUMKIT, OFS_DRUMKIT, [](CDirtyFlagSet& d) { d.drumKitDirty = 1; }});
+  body.push_back({BodyRegion::InImage, "patterns", NUM_ARPPATTERNS * SIZE_ARPPATTERN, OFS_ARPPATTERN,
+                  [](CDirtyFlagSet& d) { d.arpPatternDirty = 1; }});
+  body.push_back({BodyRegion::InImage, "combination edit buffer", SIZE_COMBI, OFS_COMBIEDIT, current});
+  body.push_back({BodyRegion::InImage, "song edit buffer", SIZE_SEQTIMBRE, OFS_SEQEDIT, current});
+  body.push_back({BodyRegion::InImage, "program edit buffer", SIZE_PROG, OFS_PROGEDIT, current});
+  body.push_back({BodyRegion::InImage, "combination group", 8, OFS_CURSTATE + 8, current});
+  body.push_back({BodyRegion::InImage, "song group", 8, OFS_CURSTATE + 16, current});
+  body.push_back({BodyRegion::InImage, "program group", 8, OFS_CURSTATE, current});
+  body.push_back({BodyRegion::InImage, "global", SIZE_GLOBAL, OFS_GLOBAL, [](CDirtyFlagSet& d) { d.globalDirty = 1; }});
+  body.push_back({BodyRegion::Nothing, "zeros after the global record", 2});
+  body.push_back({BodyRegion::InImage, "mode", 1, OFS_MODE, current});
+  body.push_back({BodyRegion::Nothing, "zeros after the mode", 3});
+  body.push_back({BodyRegion::Realtime, "realtime state", 128, 0, current});
+  return body;
+}
+
+}  // namespace
+
+// A changed byte marks its own region and nothing else, at every region's edges and wherever the reader's
+// large reads end, read from memory or from a real file; a byte in a group of zeros is passed over.
+TEST(StateStream, AChangedByteMarksItsRegionWhereverItFallsInTheReads) {
+  const Image written = RandomImage(21);
+  const PERSISTPARAMS saved = Request(FTYPE_ALL, written.get());
+  const Bytes stream = Save(saved);
+  const std::vector<BodyRegion> body = Type1Body();
+  std::vector<size_t> starts;
+  size_t end = kNativeHeaderSize;
+  for (const BodyRegion& r : body) {
+    starts.push_back(end);
+    end += r.size;
+  }
+  ASSERT_EQ(end + 4, stream.size());  // the trailing zeros
+  std::vector<size_t> changed;
+  for (size_t i = 0; i < body.size(); ++i) changed.insert(changed.end(), {starts[i], starts[i] + body[i].size - 1});
+  {
+    ReadEndsBuf reads(stream);
+    std::istream in(&reads);
+    Image scratch = CopyOf(*written);
+    PERSISTPARAMS p = Request(FTYPE_NONE, scratch.get());
+    CDirtyFlagSet dirty;
+    ASSERT_EQ(1, PersistLoadStream(in, &p, dirty));
+    ASSERT_GE(reads.ends.size(), 8u);
+    for (const size_t e : reads.ends)
+      if (e < end) changed.insert(changed.end(), {e - 1, e});
+  }
+  // One image, one copy of the stream in memory and one file serve every case: each changed byte is put
+  // back after its case.
+  TestTempDir dir;
+  const std::string path = dir.path + "/changes.ZMRall";
+  Bytes bytes = stream;
+  auto writeByte = [&](size_t at) {
+    std::fstream(path, std::ios::binary | std::ios::in | std::ios::out).seekp(std::streamoff(at)).put(char(bytes[at]));
+  };
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  Image target = CopyOf(*written);
+  for (const bool fromFile : {false, true}) {
+    for (const size_t at : changed) {
+      size_t i = 0;
+      while (at >= starts[i] + body[i].size) ++i;
+      const BodyRegion& region = body[i];
+      const size_t k = at - starts[i];
+      SCOPED_TRACE(region.name + " byte " + std::to_string(k) + (fromFile ? ", from a file" : ", from memory"));
+      PERSISTPARAMS p = Request(FTYPE_NONE, target.get());
+      switch (region.holds) {
+        case BodyRegion::InImage: reinterpret_cast<uint8_t*>(target.get())[region.imageOffset + k] ^= 0x01; break;
+        case BodyRegion::Realtime: p.rtc[k] ^= 0x01; break;
+        case BodyRegion::Nothing: bytes[at] ^= 0x01; break;
+      }
+      if (fromFile && region.holds == BodyRegion::Nothing) writeByte(at);
+      CDirtyFlagSet dirty, expected;
+      if (region.mark) region.mark(expected);
+      {
+        CFileInStream file(path.c_str());
+        BytesView view(bytes);
+        std::istream memory(&view);
+        ASSERT_EQ(1, PersistLoadStream(fromFile ? static_cast<std::istream&>(file) : memory, &p, dirty));
+      }
+      EXPECT_EQ(Flags(expected), Flags(dirty));
+      EXPECT_EQ(0, std::memcmp(saved.rtc, p.rtc, sizeof p.rtc));
+      if (!Same(*written, *target)) {
+        ADD_FAILURE() << "the image differs from the stream after the load";
+        *target = *written;
+      }
+      if (region.holds == BodyRegion::Nothing) {
+        bytes[at] ^= 0x01;
+        if (fromFile) writeByte(at);
+      }
+    }
   }
 }
 
