@@ -65,11 +65,18 @@ bool XEvent::Reset() {
 }
 
 bool XEvent::Wait(unsigned int timeoutMs) {
+  if (timeoutMs != kInfinite) return WaitMicros(uint64_t(timeoutMs) * 1000u);
   pthread_mutex_lock(&mutex);
-  if (timeoutMs == kInfinite) {
-    while (!signalled) pthread_cond_wait(&cond, &mutex);
-  } else if (!signalled && timeoutMs > 0) {
-    timespec deadline = compat::RealDeadline(uint64_t(timeoutMs) * 1000u);
+  while (!signalled) pthread_cond_wait(&cond, &mutex);
+  signalled = 0;
+  pthread_mutex_unlock(&mutex);
+  return true;
+}
+
+bool XEvent::WaitMicros(uint64_t timeoutMicros) {
+  pthread_mutex_lock(&mutex);
+  if (!signalled && timeoutMicros > 0) {
+    timespec deadline = compat::RealDeadline(timeoutMicros);
     while (!signalled) {
       if (pthread_cond_timedwait(&cond, &mutex, &deadline) == ETIMEDOUT) break;
     }

@@ -43,6 +43,8 @@ class XEvent {
   bool Reset();
   // True when the event was set (and clears it); false once timeoutMs has passed.
   bool Wait(unsigned int timeoutMs);
+  // The same to the microsecond of scaled time (compat/Clock.h), for a thread that keeps appointments.
+  bool WaitMicros(uint64_t timeoutMicros);
 
  private:
   pthread_mutex_t mutex{};

@@ -12,6 +12,9 @@ namespace Q52230 {
 namespace {
 // Longest wait (scaled) for due short messages when the output closes.
 constexpr uint64_t kCloseDrainMicros = 200000;
+
+// Stamps are microseconds of the process clock; a message is due once the clock has reached its stamp.
+bool Due(long long stamp) { return stamp <= (long long)compat::NowMicros(); }
 }  // namespace
 
 EventQueue::~EventQueue() { decommit(); }
@@ -121,8 +124,7 @@ bool CMIDIOut::Close() {
   if (open && thread.IsRunning()) {
     const uint64_t giveUp = compat::NowMicros() + compat::TimeoutMicros(kCloseDrainMicros);
     long long next = 0;
-    while (queue.peeknext(&next) && next <= (long long)MidiUtils::getCurrentTime() * 1000 &&
-           compat::NowMicros() < giveUp)
+    while (queue.peeknext(&next) && Due(next) && compat::NowMicros() < giveUp)
       compat::SleepMicros(500);
   }
   open = 0;
@@ -167,7 +169,7 @@ int32_t CMIDIOut::SendLong(const void* data, unsigned int size) {
 
 uint64_t CMIDIOut::QuietSince() {
   long long next = 0;
-  if (open && queue.peeknext(&next) && next <= (long long)MidiUtils::getCurrentTime() * 1000) return compat::NowMicros();
+  if (open && queue.peeknext(&next) && Due(next)) return compat::NowMicros();
   return lastSent;
 }
 
@@ -179,20 +181,24 @@ bool CMIDIOut::ClearPendings() {
 }
 
 int32_t CMIDIOut::ThreadProc() {
-  unsigned int wait = XEvent::kInfinite;
+  // Until the first waiting message is due, to the microsecond: a wait in whole milliseconds sent a
+  // message stamped for later in the current millisecond up to a millisecond early. A message queued
+  // meanwhile sets the event and is looked at at once.
+  bool waitForever = true;
+  uint64_t wait = 0;
   while (open) {
-    if (wait != 0) {
-      wake.Wait(wait);
-      if (!open) break;
+    if (waitForever) {
+      wake.Wait(XEvent::kInfinite);
+    } else if (wait != 0) {
+      wake.WaitMicros(wait);
     }
+    if (!open) break;
     long long time;
-    if (!queue.peeknext(&time)) {
-      wait = XEvent::kInfinite;
-      continue;
-    }
-    long long delay = (time - (long long)MidiUtils::getCurrentTime() * 1000) / 1000;
-    if (delay > 0) {
-      wait = unsigned(delay < XEvent::kInfinite - 1 ? delay : XEvent::kInfinite - 1);
+    waitForever = !queue.peeknext(&time);
+    if (waitForever) continue;
+    const long long now = (long long)compat::NowMicros();
+    if (time > now) {
+      wait = uint64_t(time - now);
       continue;
     }
     sendLock.Lock();

@@ -14,7 +14,7 @@ namespace Q52230 {
 class EventQueue : public CLumCriticalSection {
  public:
   struct Event {
-    int64_t time;  // microseconds on the clock of MidiUtils::getCurrentTime
+    int64_t time;  // microseconds on the process clock (compat::NowMicros), due once it has reached them
     uint8_t data[4];
     uint32_t size;
   };

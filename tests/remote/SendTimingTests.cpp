@@ -1,0 +1,78 @@
+// The short-message sender against a clock the test moves: an edit stamped now goes out at once even while
+// the sender waits for a later message, and a message stamped for later in the current millisecond waits
+// until the clock reaches its stamp.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "compat/Clock.h"
+#include "compat/midi/VirtualMIDI.h"
+#include "remote/MIDIOut.h"
+
+namespace {
+
+class HeldClockSend : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    device = compat::midi::RegisterVirtualDevice({"Z", "VAEL INC.", "ZEMRA", {"USB-MIDI"}},
+                                                 [this](unsigned, const uint8_t* d, size_t n) {
+                                                   std::lock_guard<std::mutex> g(lock);
+                                                   for (size_t i = 0; i + 2 < n; i += 3) got.push_back({d[i + 1], compat::NowMicros()});
+                                                 });
+    MIDIEndpointRef dst = compat::midi::VirtualDestination(device, 0);
+    MIDIDevKey key(eDevType_Zemra, "Z:USB-MIDI", &dst, 4);
+    ASSERT_TRUE(out.Open(&key, 4, 1024, 1024));
+    compat::HoldClock(true);
+  }
+  void TearDown() override {
+    compat::HoldClock(false);
+    out.Close();
+    compat::midi::UnregisterVirtualDevice(device);
+  }
+  // In real time: a scaled sleep would move the held clock.
+  bool WaitCount(size_t n) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> g(lock);
+        if (got.size() >= n) return true;
+      }
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  struct Got {
+    uint8_t tag;
+    uint64_t at;  // the held clock when the instrument got it
+  };
+  MIDIDeviceRef device = 0;
+  Q52230::CMIDIOut out;
+  std::mutex lock;
+  std::vector<Got> got;
+};
+
+TEST_F(HeldClockSend, AnEditGoesAtOnceAndALaterStampWaitsForTheClockToTheMicrosecond) {
+  // 300 us into a millisecond; the later message is due 600 us on, still inside it.
+  compat::AdvanceHeldClock(1000 - compat::NowMicros() % 1000 + 300);
+  const long long now = (long long)compat::NowMicros();
+  const long long due = now + 600;
+  uint8_t later[] = {0x90, 1, 0x40}, edit[] = {0xB0, 2, 0x40};
+  ASSERT_EQ(out.SendShort(due, later, 3), 0);
+  ASSERT_EQ(out.SendShort(now - now % 1000, edit, 3), 0);  // an edit's stamp: the current millisecond
+  ASSERT_TRUE(WaitCount(1));
+  // Real time for a sender that goes early to show it; one that keeps its stamps waits for the clock.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  compat::AdvanceHeldClock(600);
+  ASSERT_TRUE(WaitCount(2));
+  std::lock_guard<std::mutex> g(lock);
+  EXPECT_EQ(got[0].tag, 2);
+  EXPECT_EQ(got[0].at, uint64_t(now)) << "the edit waited for the clock";
+  EXPECT_EQ(got[1].tag, 1);
+  EXPECT_GE(got[1].at, uint64_t(due)) << "sent " << (due - (long long)got[1].at) << " us before its stamp";
+}
+
+}  // namespace
