@@ -239,10 +239,10 @@ TEST_F(HostMIDITest, DiscoveryDoesNotBlockTheCallerAndMutesInputsMeanwhile) {
   Start();
   Rebuild();
   manager->SetSource(0, keysOut, false);
-  std::atomic<bool> returned{false}, done{false};
-  // The probes go on only once the caller is back: a caller that waited for them would wait for good.
+  std::atomic<bool> returned{false}, done{false}, gated{false};
+  // The probes go on only once the caller is back: a caller that waited for them would wait out the limit.
   manager->SetProbeWait([&](MIDIEndpointRef destination, uint64_t window) {
-    testsupport::WaitFor([&] { return returned.load(); });
+    if (!gated.exchange(true)) testsupport::WaitFor([&] { return returned.load(); });
     WaitForSimulatedAnswers(destination, window);
   });
   manager->RebuildDataList(AllSources(), [&] { done = true; });
@@ -269,10 +269,10 @@ TEST_F(HostMIDITest, TheInputListIsMadeWithoutWaitingForDiscoveryAndTakesItsNumb
   unit = std::make_unique<RecordingUnit>(&plugin);
   ASSERT_EQ(0, PatinaHostMIDIManager_Initialize(client, unit.get()));
   RunIdleTasks();
-  // Discovery goes on only once the list was read: a list that waited for it would wait for good.
-  std::atomic<bool> read{false};
+  // Discovery goes on only once the list was read: a list that waited for it would wait out the limit.
+  std::atomic<bool> read{false}, gated{false};
   PatinaHostMIDIManager_Get()->SetProbeWait([&](MIDIEndpointRef destination, uint64_t window) {
-    testsupport::WaitFor([&] { return read.load(); });
+    if (!gated.exchange(true)) testsupport::WaitFor([&] { return read.load(); });
     WaitForSimulatedAnswers(destination, window);
   });
   g_listed = false;
