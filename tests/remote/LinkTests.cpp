@@ -58,6 +58,7 @@ TEST_F(Link, ConnectByNamesFailsCleanly) {
   EXPECT_FALSE(Connect()) << "the instrument is there but does not answer";
   EXPECT_EQ(link->SendGlobalDumpReq(), kRemoteFailed);
   instrument.silent = false;
+  generous.emplace();
   EXPECT_TRUE(Connect()) << "and a later attempt still works";
 }
 
