@@ -133,8 +133,12 @@ TEST_F(ConnectedEffect, HostProgramChangesOnTheGlobalChannelSelectSounds) {
   EXPECT_EQ(2, effect->GetBankSelect(0, 1));
 
   // On another channel nothing is selected, and the message goes to the instrument as it came.
+  // Blocks keep coming: the first may still wait for the worker to have sent the sound.
   host.Process(64, {{.deltaFrames = 0, .flags = 0, .bytes = {0xC5, 3, 0}}});
-  ASSERT_TRUE(testsupport::WaitFor([&] { return Heard({0xC5, 3}); }));
+  ASSERT_TRUE(testsupport::WaitFor([&] {
+    host.Process(64);
+    return Heard({0xC5, 3});
+  }));
   EXPECT_EQ(10, effect->GetSynth()->GetCurSound(true).number);
 
   // The host's transport stays with the host; what follows it in the block waits for the next one.
