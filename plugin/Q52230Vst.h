@@ -181,6 +181,8 @@ class Q52230Vst : public IXThreadProc,
   CMidiFifo* guiQueue = nullptr;
   CMidiFifo* targetQueue = nullptr;
   CMidiFifo* followQueue = nullptr;
+  // Sounds the host selected that the worker has not sent yet.
+  std::atomic<int> selectsPending{0};
   // Changed from the audio, worker and MIDI threads: single atomic words need no lock between them.
   std::atomic<int> heldNotes[17][128] = {};
   std::atomic<uint8_t> bankSelect[16][2] = {};

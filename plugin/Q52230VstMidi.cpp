@@ -68,6 +68,8 @@ void Q52230Vst::MidiProcFromMaster(CMidiFifo* queue, int channelOverride) {
   const float microsPerSample = 1000000.f / sampleRate;
   const int count = queue->Count();
   for (int i = 0; i < count; ++i) {
+    // A sound the worker has still to select holds what follows it, as the instrument must hear it first.
+    if (selectsPending.load(std::memory_order_acquire) > 0) return;
     tagMidiData e;
     if (!queue->Pop(&e)) return;
     const int channel = channelOverride >= 0 ? (channelOverride & 15) : (e.status & 15);
@@ -104,7 +106,10 @@ void Q52230Vst::MidiProcFromMaster(CMidiFifo* queue, int channelOverride) {
 // the event.
 void Q52230Vst::Follow(const tagMidiData& event, int mode, bool selects) {
   const uint32_t how = uint32_t(mode & 0xFF) | (selects ? 0x100u : 0u);
+  const bool select = selects && (event.status & 0xF0) == 0xC0;
+  if (select) selectsPending.fetch_add(1, std::memory_order_relaxed);
   if (followQueue && followQueue->Push(event.status, event.data1, event.data2, how)) workerSignal.Set();
+  else if (select) selectsPending.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void Q52230Vst::MidiProcFollow(CMidiFifo* queue) {
@@ -144,6 +149,7 @@ void Q52230Vst::MidiProcFollow(CMidiFifo* queue) {
                                                       synth->GetCurSound(true).bank);
       TRACE("MidiProcFollow: ProgramChange from Host.(%d:%d)\n", bank, e.data1);
       synth->PutCurSound(SSoundIndex{bank, uint8_t(e.data1 & 0x7F)});
+      selectsPending.fetch_sub(1, std::memory_order_release);
     }
   }
 }

@@ -35,11 +35,13 @@ class ConnectedEffect : public ConnectedPlugin {
       heard.push_back(m);
     });
   }
-  bool Heard(const Bytes& message) {
+  bool Heard(const Bytes& message) { return HeardAt(message) >= 0; }
+  // The position of the first time the instrument heard `message`, -1 for never.
+  int HeardAt(const Bytes& message) {
     std::lock_guard<std::mutex> hold(lock);
-    for (const Bytes& m : heard)
-      if (m == message) return true;
-    return false;
+    for (size_t i = 0; i < heard.size(); ++i)
+      if (heard[i] == message) return int(i);
+    return -1;
   }
   void SetMidiOutToHost(bool on) { effect->GetSynth()->GetSetup()->PutParamI(SETUP_PLUGINMIDIOUT, on ? 1 : 0); }
 
@@ -131,8 +133,12 @@ TEST_F(ConnectedEffect, HostProgramChangesOnTheGlobalChannelSelectSounds) {
   EXPECT_EQ(2, effect->GetBankSelect(0, 1));
 
   // On another channel nothing is selected, and the message goes to the instrument as it came.
+  // Blocks keep coming: the first may still wait for the worker to have sent the sound.
   host.Process(64, {{.deltaFrames = 0, .flags = 0, .bytes = {0xC5, 3, 0}}});
-  ASSERT_TRUE(testsupport::WaitFor([&] { return Heard({0xC5, 3}); }));
+  ASSERT_TRUE(testsupport::WaitFor([&] {
+    host.Process(64);
+    return Heard({0xC5, 3});
+  }));
   EXPECT_EQ(10, effect->GetSynth()->GetCurSound(true).number);
 
   // The host's transport stays with the host; what follows it in the block waits for the next one.
@@ -175,11 +181,14 @@ TEST_F(ConnectedEffect, TheAudioThreadPassesEventsOnWhileTheImageIsHeld) {
        {{.deltaFrames = 0, .flags = 0, .bytes = {uint8_t(0x90 | global), 67, 90}},
         {.deltaFrames = 1, .flags = 0, .bytes = {uint8_t(0xB0 | global), 0, 0}},
         {.deltaFrames = 2, .flags = 0, .bytes = {uint8_t(0xB0 | global), 32, 3}},
-        {.deltaFrames = 3, .flags = 0, .bytes = {uint8_t(0xC0 | global), 21, 0}}},
+        {.deltaFrames = 3, .flags = 0, .bytes = {uint8_t(0xC0 | global), 21, 0}},
+        {.deltaFrames = 4, .flags = 0, .bytes = {uint8_t(0x90 | global), 69, 90}}},
        {uint8_t(0x90 | global), 67, 90},
        [&] {
+         // The note after the program change is played with the new sound.
          const SSoundIndex now = synth->GetCurSound(true);
-         return now.bank == 3 && now.number == 21;
+         const int program = HeardAt({uint8_t(0xC0 | global), 21}), note = HeardAt({uint8_t(0x90 | global), 69, 90});
+         return now.bank == 3 && now.number == 21 && program >= 0 && note > program;
        }},
       {"multi: a track's sound by its channel", eModeMulti,
        {{.deltaFrames = 0, .flags = 0, .bytes = {0, 0, 0}},
@@ -219,6 +228,7 @@ TEST_F(ConnectedEffect, TheAudioThreadPassesEventsOnWhileTheImageIsHeld) {
     EXPECT_TRUE(returned) << "the audio thread waited for the image";
     EXPECT_TRUE(heardMeanwhile) << "the instrument did not hear the block while the image was held";
     EXPECT_TRUE(testsupport::WaitFor([&] {
+      host.Process(64);
       host.EffectIdle();
       return c.followed();
     })) << "the model did not follow: knob " << rtc->GetParamI(CRTCSectionImpl::kKnobA) << ", sound "
