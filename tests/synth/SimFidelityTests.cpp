@@ -40,6 +40,19 @@ class SimFidelity : public synthtest::SimModelTest {
     sim.SendModeChange(mode);
     ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetMode() == mode; }, 10000));
   }
+  // An edit at the editor, through its section as a page makes it, or at the instrument, as from its front panel.
+  void Edit(bool atInstrument, int mode, int id, int value) {
+    if (atInstrument) {
+      sim.SendParamChange(uint8_t(mode), uint32_t(id), value);
+      return;
+    }
+    const uint32_t before = sim.MessagesHandled();
+    ISection* owner = nullptr;
+    ASSERT_TRUE(model->GetEditBuffer(mode)->FindSectionByPID(id, &owner));
+    owner->PutParamI(id, value);
+    ASSERT_EQ(owner->GetParamI(id), value);
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, 10000));
+  }
   void SendPatternChoice(int arpeggiator) {
     const uint32_t before = sim.MessagesHandled();
     model->GetRemoteMidi()->SendArpPatternParamChange(0, 0x16, 0, arpeggiator, arpeggiator);
@@ -230,15 +243,7 @@ TEST_F(SimFidelityReceived, ToneAdjustFollowUpsLeaveBothEditBuffersAlike) {
   };
   for (const auto& e : edits) {
     SCOPED_TRACE(e.what);
-    if (e.atInstrument) {
-      sim.SendParamChange(uint8_t(e.mode), uint32_t(e.id), e.value);
-    } else {
-      const uint32_t before = sim.MessagesHandled();
-      ISection* owner = nullptr;
-      ASSERT_TRUE(model->GetEditBuffer(e.mode)->FindSectionByPID(e.id, &owner));
-      ASSERT_EQ(owner->PutParamI(e.id, e.value), e.value);
-      ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, 10000));
-    }
+    Edit(e.atInstrument, e.mode, e.id, e.value);
     compat::PumpEventsUntil([&] { return alike().empty(); }, 10000);
     EXPECT_EQ(alike(), "");
   }
@@ -276,16 +281,7 @@ TEST_F(SimFidelityReceived, TimbreToneAdjustAssignsLeaveBothSoundsAlike) {
     };
     for (const auto& e : edits) {
       SCOPED_TRACE(e.what);
-      const int id = sound.block0 + 0x100 * e.timbre + e.sub;
-      if (e.atInstrument) {
-        sim.SendParamChange(sound.mode, uint32_t(id), e.assign);
-      } else {
-        const uint32_t before = sim.MessagesHandled();
-        ISection* owner = nullptr;
-        ASSERT_TRUE(model->GetEditBuffer(sound.mode)->FindSectionByPID(id, &owner));
-        ASSERT_EQ(owner->PutParamI(id, e.assign), e.assign);
-        ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, 10000));
-      }
+      Edit(e.atInstrument, sound.mode, sound.block0 + 0x100 * e.timbre + e.sub, e.assign);
       compat::PumpEventsUntil([&] { return alike().empty(); }, 10000);
       EXPECT_EQ(alike(), "");
     }
@@ -319,16 +315,7 @@ TEST_F(SimFidelityOptionBank, MaxStartsFromTheBanksLastNumberOnBothSides) {
   };
   for (const auto& e : edits) {
     SCOPED_TRACE(e.what);
-    if (e.atInstrument) {
-      sim.SendParamChange(uint8_t(e.mode), uint32_t(e.id), e.value);
-    } else {
-      const uint32_t before = sim.MessagesHandled();
-      ISection* owner = nullptr;
-      ASSERT_TRUE(model->GetEditBuffer(e.mode)->FindSectionByPID(e.id, &owner));
-      owner->PutParamI(e.id, e.value);
-      ASSERT_EQ(owner->GetParamI(e.id), e.value);
-      ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, 10000));
-    }
+    Edit(e.atInstrument, e.mode, e.id, e.value);
     compat::PumpEventsUntil([&] { return alike().empty(); }, 10000);
     EXPECT_EQ(alike(), "");
   }
