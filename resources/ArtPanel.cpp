@@ -357,7 +357,6 @@ void AddPanelArt(std::vector<ArtImage>& table) {
   const Back backs[] = {
       {"Background_Base", 810, 600, kPanelBase},           {"Background_MainTab_Large", 804, 403, kMainPage},
       {"Background_EasyEdit", 804, 403, kEasyPage},        {"Background_SubTab", 790, 236, kSubPage},
-      {"Container_SubTab_Base", 790, 236, kSubPage},
       {"Background_SubTab_Small", 790, 230, kSubPage},      {"Background_SubTab_Middle", 790, 300, kSubPage},
       {"Background_BlueBrowser_Large", 802, 414, kBrowserLarge}, {"Background_BlueBrowser_Small", 232, 414, kBrowserSmall},
       {"Background_RedBrowser", 802, 414, kRedBrowser},    {"Background_ParamBrowser", 802, 414, kParamBrowser},
@@ -368,6 +367,9 @@ void AddPanelArt(std::vector<ArtImage>& table) {
   // their frame at the top and left edges only; the sub-group boxes of the forms are drawn whole.
   const Back panels[] = {
       {"Container_Base", 798, 236, kContainer},          {"Container_Horizontal_1", 798, 20, kContainer},
+      // The sub-pages' boxes, and what controls on a sub-page draw their backs from at their own place: larger
+      // than any sub-page, so that no control there meets its right or bottom edge.
+      {"Container_SubTab_Base", 800, 310, kBox},
       {"Container_Horizontal_Sub1", 260, 72, kBox},  {"Container_Horizontal_Sub2", 272, 222, kBox},
       {"Container_Horizontal_Sub4", 260, 72, kBox},
       // A macro knob's panel on the easy play page: four fill the page, two by two.

@@ -498,15 +498,17 @@ std::vector<Row> FitToPage(const std::vector<Row>& rows) {
     int column;
   };
   std::vector<Cell> cells;  // captions and parameters in order, with their column
-  // The title takes the first row of column 0, a chained type's wide title that of column 1 as well.
-  const int titled = rows[1].ptype == kTitle ? 2 : 1;
+  // The title takes the first row of column 0, a chained type's wide title that of column 1 as well; the
+  // header box around it spans the first row of as many columns as its frame row says, whose boxes so start
+  // below it.
+  const int headed = std::max(rows[1].ptype == kTitle ? 2 : 1, rows[0].ptype == kFrame ? rows[0].minValue : 1);
   int column = 0, used = 1;
   for (size_t i = 2; i < rows.size(); ++i) {
     const Row& r = rows[i];
     if (r.pid == -1 && r.ptype != kCaption) continue;
     // A caption does not end its column alone: it starts the next one when no parameter would follow it.
     const int needed = r.ptype == kCaption ? 2 : 1;
-    if (used + needed > kPageRows) ++column, used = column < titled ? 1 : 0;
+    if (used + needed > kPageRows) ++column, used = column < headed ? 1 : 0;
     cells.push_back({&r, column});
     ++used;
   }
@@ -516,7 +518,7 @@ std::vector<Row> FitToPage(const std::vector<Row>& rows) {
   for (size_t c = 0; c < cells.size(); ++c) {
     if (c == 0 || cells[c].column != cells[c - 1].column) {
       if (c != 0) out.push_back(PARAM_ENTRY_NEXTLINE);
-      if (c != 0 && cells[c].column < titled) out.push_back(PARAM_ENTRY_SPACING);
+      if (c != 0 && cells[c].column < headed) out.push_back(PARAM_ENTRY_SPACING);
       int height = 0;
       for (size_t k = c; k < cells.size() && cells[k].column == cells[c].column; ++k) ++height;
       Row box = rows[0];

@@ -134,14 +134,14 @@ TEST_F(EffectEditTest, LabelsColumnsAndRowsFollowTheDescriptions) {
     SetType(kTypeIds, type);
     Rebuild(editor);
     Q52230::ISection* fx = editor->GetFXSection(0);
-    int column = 0, row = 0, unitRow = -1, afterBreak = -1;
+    int column = 0, row = 0, unitRow = -1, afterBreak = -1, breakRow = 0;
     Q52230::PARAMDESC unit{};
     for (unsigned i = 0; i < fx->GetParamCount(); ++i) {
       Q52230::PARAMDESC d;
       fx->GetParamDescByIndex(i, &d);
       const int pid = fx->GetParamIDByIndex(i);
       if (unitRow < 0 && pid != -1 && d.unit[0] && d.ptype == Q52230::PTYPE_NUMBER) unitRow = int(i), unit = d;
-      if (column == 1 && row == 0 && pid != -1 && d.ptype == Q52230::PTYPE_NUMBER && afterBreak < 0) afterBreak = pid;
+      if (column == 1 && pid != -1 && d.ptype == Q52230::PTYPE_NUMBER && afterBreak < 0) afterBreak = pid, breakRow = row;
       if (d.ptype != Q52230::PTYPE_FRAME) ++row;
       if (d.ptype == Q52230::PTYPE_NONE && std::strcmp(d.caption, "\n") == 0) ++column, row = 0;
     }
@@ -156,7 +156,7 @@ TEST_F(EffectEditTest, LabelsColumnsAndRowsFollowTheDescriptions) {
     EXPECT_EQ(next->GetRect().left, EffectEditLayer::kFirstColumn + EffectEditLayer::kColumnWidth +
                                              EffectEditLayer::kLabelWidth)
         << "a line break starts the next column";
-    EXPECT_EQ(next->GetRect().top, 8) << "at its first row";
+    EXPECT_EQ(next->GetRect().top, 8 + 20 * breakRow) << "at the row its column's rows give, counted from 0";
     return;
   }
   FAIL() << "no effect type has a unit and a second column";
@@ -228,6 +228,52 @@ TEST_F(EffectEditTest, TheInsertPageRebuildsItsEditorsWithTheSlotsTypes) {
       << "the new type's editor";
   fourth->Idle(16);
   EXPECT_FALSE(fourth->GetControls().empty()) << "the slot after a smaller type has its own controls again";
+}
+
+// The stereo compressor's boxes (a header across three columns, a box per column, each far from its image's
+// size) stand out from the page on all four sides, while inside them the page's colour goes on, so that the
+// controls' backs match. The page's own background image is the reference.
+TEST_F(EffectEditTest, BoxesShowTheirWholeFrameAgainstThePage) {
+  EffectEditLayer* editor = Editor(0);
+  SetType(kTypeIds, 1);
+  Rebuild(editor);
+  CLumBmp* drawn = editor->GetOffscreen()->GetBitmap();
+  CLumBmp* page = XEControlCreater::Image("Background_SubTab");
+  ASSERT_TRUE(drawn && page);
+  int boxes = 0;
+  for (CLumControl* c : editor->GetControls()) {
+    if (typeid(*c) != typeid(XEStaticBmp)) continue;
+    ++boxes;
+    const tagLumRect& r = c->GetRect();
+    const int mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
+    const struct {
+      const char* side;
+      int x, y;
+    } edges[] = {{"top", mx, r.top}, {"bottom", mx, r.bottom - 1}, {"left", r.left, my}, {"right", r.right - 1, my}};
+    for (const auto& e : edges)
+      EXPECT_NE(drawn->GetPixel(e.x, e.y), page->GetPixel(e.x, e.y))
+          << "the " << e.side << " edge of the box at " << r.left << "," << r.top << " is not seen";
+    // Inside, wherever no control lies (a caption's descender may reach a pixel below its own box).
+    int differ = 0, free = 0;
+    for (int y = r.top + XEStaticBmp::kBoxEdge; y < r.bottom - XEStaticBmp::kBoxEdge; ++y)
+      for (int x = r.left + XEStaticBmp::kBoxEdge; x < r.right - XEStaticBmp::kBoxEdge; ++x) {
+        bool covered = false;
+        for (CLumControl* o : editor->GetControls()) {
+          const tagLumRect& q = o->GetRect();
+          covered = covered || (typeid(*o) != typeid(XEStaticBmp) && x >= q.left && x < q.right && y >= q.top &&
+                                y < q.bottom + 2);
+        }
+        if (covered) continue;
+        ++free;
+        differ += drawn->GetPixel(x, y) != page->GetPixel(x, y);
+      }
+    EXPECT_GT(free, 0);
+    EXPECT_EQ(differ, 0) << "of " << free << " pixels inside the box at " << r.left << "," << r.top;
+  }
+  EXPECT_EQ(boxes, 3);
+  window->Update(nullptr);
+  window->FlushUpdateRect();
+  std::printf("stereo compressor: %s\n", zemra::test::SaveWindowPNG(window, "stereo-compressor").c_str());
 }
 
 }  // namespace

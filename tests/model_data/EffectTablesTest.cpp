@@ -56,13 +56,14 @@ TEST(EffectTables, StereoCompressorLayout) {
   EXPECT_STREQ(gain->format, "-30~30\t-15~15\t%+.1f,v");
   EXPECT_STREQ(gain->unit, "dB");
   EXPECT_STREQ(rows[12].caption, "\n") << "the output module starts the second column";
-  EXPECT_EQ(rows[13].ptype, kFrame);
-  EXPECT_STREQ(rows[14].caption, "Output");
-  EXPECT_STREQ(rows[15].caption, "Wet/Dry");
-  EXPECT_STREQ(rows[15].format, "0\tDry\n1~99\t%2.0f:%2.0f,v,100-v\n100\tWet");
-  EXPECT_STREQ(rows[16].caption, "Source");
-  EXPECT_STREQ(rows[17].caption, "Amount");
-  for (size_t r = 18; r < rows.size(); ++r) EXPECT_STREQ(rows[r].caption, "") << "the layout rows left over, at the end";
+  EXPECT_STREQ(rows[13].caption, "") << "below the header box, which spans three columns";
+  EXPECT_EQ(rows[14].ptype, kFrame);
+  EXPECT_STREQ(rows[15].caption, "Output");
+  EXPECT_STREQ(rows[16].caption, "Wet/Dry");
+  EXPECT_STREQ(rows[16].format, "0\tDry\n1~99\t%2.0f:%2.0f,v,100-v\n100\tWet");
+  EXPECT_STREQ(rows[17].caption, "Source");
+  EXPECT_STREQ(rows[18].caption, "Amount");
+  for (size_t r = 19; r < rows.size(); ++r) EXPECT_STREQ(rows[r].caption, "") << "the layout rows left over, at the end";
 }
 
 TEST(EffectTables, TempoDelaysPlaceTheirTimeRowsWhereTheSectionReadsThem) {

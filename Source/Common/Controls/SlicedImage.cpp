@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "framework/CLumBmp.h"
 #include "framework/CLumDrawContext.h"
 
 namespace {
@@ -17,6 +18,16 @@ std::array<Span, 3> Spans(int box, int length, const ImageSlices& s) {
           Span{box - s.tail, box, length - s.tail, s.tail}};
 }
 
+void CopySpans(CLumDrawContext* ctx, CLumBmp* image, int sx, int sy, int sw, int sh, int x, int y, int w, int h,
+               const ImageSlices& across, const ImageSlices& down) {
+  for (const Span& r : Spans(h, sh, down))
+    for (int row = r.from; row < r.to; row += r.period)
+      for (const Span& c : Spans(w, sw, across))
+        for (int col = c.from; col < c.to; col += c.period)
+          ctx->CopyBmp(x + col, y + row, std::min(c.period, c.to - col), std::min(r.period, r.to - row), image,
+                       sx + c.source, sy + r.source);
+}
+
 }  // namespace
 
 void CopyBmpSliced(CLumDrawContext* ctx, CLumBmp* image, int sx, int sy, int sw, int sh, int x, int y, int w, int h,
@@ -28,10 +39,15 @@ void CopyBmpSliced(CLumDrawContext* ctx, CLumBmp* image, int sx, int sy, int sw,
   }
   if (w <= sw) across = {w, 0, 1, 0};
   if (h <= sh) down = {h, 0, 1, 0};
-  for (const Span& r : Spans(h, sh, down))
-    for (int row = r.from; row < r.to; row += r.period)
-      for (const Span& c : Spans(w, sw, across))
-        for (int col = c.from; col < c.to; col += c.period)
-          ctx->CopyBmp(x + col, y + row, std::min(c.period, c.to - col), std::min(r.period, r.to - row), image,
-                       sx + c.source, sy + r.source);
+  CopySpans(ctx, image, sx, sy, sw, sh, x, y, w, h, across, down);
+}
+
+void CopyBmpFramed(CLumDrawContext* ctx, CLumBmp* image, int x, int y, int w, int h, int edge) {
+  if (!ctx || !image) return;
+  const int iw = image->GetWidth(), ih = image->GetHeight();
+  if (edge <= 0 || w < 2 * edge || h < 2 * edge || iw <= 2 * edge || ih <= 2 * edge) {
+    ctx->CopyBmp(x, y, w, h, image, 0, 0);
+    return;
+  }
+  CopySpans(ctx, image, 0, 0, iw, ih, x, y, w, h, {edge, edge, iw - 2 * edge, edge}, {edge, edge, ih - 2 * edge, edge});
 }

@@ -14,3 +14,8 @@ struct ImageSlices {
 // rectangle gets a plain copy.
 void CopyBmpSliced(CLumDrawContext* ctx, CLumBmp* image, int sx, int sy, int sw, int sh, int x, int y, int w, int h,
                    ImageSlices across, ImageSlices down);
+
+// Draws the whole image as a frame over the box (x, y, w, h), larger or smaller than the image: its edges
+// `edge` pixels thick as they are, its middle repeated or cut, so that a box of any size shows the image's
+// whole frame. A box or image too small to keep both edges gets the image's top-left part.
+void CopyBmpFramed(CLumDrawContext* ctx, CLumBmp* image, int x, int y, int w, int h, int edge);

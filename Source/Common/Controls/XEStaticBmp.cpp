@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Source/Common/Controls/SlicedImage.h"
 #include "framework/CLumDrawContext.h"
 
 int XEStaticBmp::Create(const SXEStaticBmp* p, int id, int userValue) {
@@ -15,7 +16,9 @@ int XEStaticBmp::Create(const SXEStaticBmp* p, int id, int userValue) {
 }
 
 void XEStaticBmp::Erase(CLumDrawContext* ctx) {
-  if (ctx && m_pImage) ctx->CopyBmp(m_rc.left, m_rc.top, GetWidth(), GetHeight(), m_pImage, m_iSourceX, m_iSourceY);
+  if (!ctx || !m_pImage) return;
+  if (m_iFrameEdge > 0) CopyBmpFramed(ctx, m_pImage, m_rc.left, m_rc.top, GetWidth(), GetHeight(), m_iFrameEdge);
+  else ctx->CopyBmp(m_rc.left, m_rc.top, GetWidth(), GetHeight(), m_pImage, m_iSourceX, m_iSourceY);
 }
 
 void XEStaticBmp::Draw(CLumDrawContext* ctx) {

@@ -207,8 +207,10 @@ void EffectEditLayer::AddBox(XEControlCreater& factory, const PARAMDESC& d, int 
   const int lower = s.offRowOne && row != 1 ? 2 : 0;
   const int top = kRowHeight * row + s.top + lower;
   const int width = kColumnWidth * d.minValue - s.widthLess, height = kRowHeight * d.maxValue - s.heightLess - lower;
-  CLumControl* box = factory.CreateStaticBmp(x - 5, top, width, height, s.image, -1);
+  XEStaticBmp* box = factory.CreateStaticBmp(x - 5, top, width, height, s.image, -1);
   if (!box) return;
+  // The whole frame at any size: a plain part of the image would show its top and left edges only.
+  box->SetFrameEdge(XEStaticBmp::kBoxEdge);
   AddControl(box, false);
   box->Show(false);
 }

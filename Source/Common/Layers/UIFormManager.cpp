@@ -1,6 +1,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "Source/Common/Controls/XEControlCreater.h"
 #include "Source/Common/FontManager/FontManager.h"
@@ -126,7 +127,12 @@ CLumControl* UI_FORM_Utils::CreateControl(XEControlCreater* f, const UI_FORMINFO
     case kFormClassKeyTrk: return f->CreateKeyTrkGraph(x, y, w, id);
     case kFormClassVeloZone: return f->CreateVeloZoneGraph(x, y, id, true);
     case kFormClassVeloZoneDr: return f->CreateVeloZoneGraph(x, y, id, false);
-    case kFormClassBmp: return f->CreateStaticBmp(x, y, w, h, item->fontOrImage, id);
+    case kFormClassBmp: {
+      XEStaticBmp* bmp = f->CreateStaticBmp(x, y, w, h, item->fontOrImage, id);
+      // A group's box shows its whole frame at the group's size; pictures stay parts of their images.
+      if (bmp && std::string_view(item->fontOrImage).starts_with("Container_")) bmp->SetFrameEdge(XEStaticBmp::kBoxEdge);
+      return bmp;
+    }
     case kFormClassOscImg: return f->CreateOscImage(x, y, id);
     case kFormClassArpPtSw: return f->CreateArpPat(x, y, id);
     case kFormClassArpAssign: return f->CreateArpAssign(x, y, id);
