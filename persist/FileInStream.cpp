@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,15 +24,22 @@ bool CFileReadBuf::open(const char* path) {
 }
 
 std::streamsize CFileReadBuf::readAt(off_type at, char* s, std::streamsize n) {
-  iovec parts[2] = {{s, size_t(n)}, {buffer, sizeof buffer}};
+  char* into = s ? s : buffer;
+  const size_t want = s ? size_t(n) : sizeof buffer;
   ssize_t r;
   do {
-    r = ::preadv(fd, parts, 2, at);
+    r = ::pread(fd, into, want, at);
   } while (r < 0 && errno == EINTR);
   if (r < 0) return -1;
-  heldStart = bufferStart = at + std::min<off_type>(r, n);
-  held = r > n ? r - n : 0;
-  setg(buffer, buffer, buffer + held);
+  if (s) {
+    // The buffer keeps the bytes it held, for a seek back into them.
+    bufferStart = at + r;
+    setg(buffer, buffer, buffer);
+  } else {
+    heldStart = bufferStart = at;
+    held = r;
+    setg(buffer, buffer, buffer + r);
+  }
   return r;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // A file opened for reading as a std::istream that costs few system calls: a seek moves a position kept
 // here and keeps the buffer when the target lies in it, a read at least as large as the buffer goes
-// straight into the caller's memory and brings the buffer's worth that follows along in the same call
-// (the next headers), and no call depends on the descriptor's own offset. The file is read, never
-// mapped: one cut short by another program while it loads only makes a read come back short.
+// straight into the caller's memory with one plain read (the loaders read large pieces and find the
+// headers that follow in them; a second buffer in the same call made each piece's copy slower), and no
+// call depends on the descriptor's own offset. The file is read, never mapped: one cut short by another
+// program while it loads only makes a read come back short.
 #include <istream>
 #include <streambuf>
 
@@ -30,7 +31,8 @@ class CFileReadBuf : public std::streambuf {
  private:
   // File offset of the next byte to hand out.
   off_type position() const { return bufferStart + (gptr() - eback()); }
-  // Reads at `at` into `s` (n bytes) and the buffer behind it; the bytes read, 0 at the end, -1 on error.
+  // Reads at `at` into `s` (n bytes), or into the buffer when `s` is null; the bytes read, 0 at the end, -1
+  // on error.
   std::streamsize readAt(off_type at, char* s, std::streamsize n);
 
   int fd = -1;
