@@ -43,6 +43,7 @@ void CNotifyReceiver::Start(IRemoteMIDICallback* cb) {
   {
     std::lock_guard<std::mutex> guard(ringLock);
     ring = CNotificationBuffer();  // nothing from an earlier connection
+    unhandled = 0;
     callback = cb;
   }
   thread.Run(this);
@@ -57,6 +58,7 @@ void CNotifyReceiver::Stop() {
   }
   wake.Set();
   thread.Join();
+  unhandled = 0;  // what was left in the ring is dropped
   wake.Destroy();
 }
 
@@ -67,6 +69,7 @@ void CNotifyReceiver::Post(int32_t type, uint8_t param) {
     TRACE("RemoteMIDI: notification ring full, notice %d dropped\n", int(type));
     return;
   }
+  ++unhandled;
   wake.Set();
 }
 
@@ -84,6 +87,7 @@ int32_t CNotifyReceiver::ThreadProc() {
     uint8_t param;
     while (Take(&type, &param)) {
       if (type == 0) cb->OnRcvNotifyExPCMBankChanged();
+      --unhandled;
     }
   }
   return 0;

@@ -35,6 +35,8 @@ class CNotifyReceiver : public IXThreadProc {
   // Any thread: queues a notice and wakes the thread; dropped while stopped.
   void Post(int32_t type, uint8_t param);
   int32_t ThreadProc() override;
+  // No notice waits and no handler runs (what a notice set off on this thread has finished).
+  bool Idle() const { return unhandled.load() == 0; }
 
  private:
   bool Take(int32_t* type, uint8_t* param);
@@ -44,6 +46,7 @@ class CNotifyReceiver : public IXThreadProc {
   std::atomic<IRemoteMIDICallback*> callback{nullptr};
   std::mutex ringLock;  // the receive thread puts, this thread gets
   CNotificationBuffer ring;
+  std::atomic<int> unhandled{0};  // queued or being handled
 };
 
 }  // namespace Q52230

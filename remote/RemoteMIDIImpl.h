@@ -170,6 +170,8 @@ class CRemoteMIDIImpl : public IRemoteMIDI, public IAsyncDispatchHandler, public
 
  public:
   unsigned char memberCode = 0xFF;
+  // Every notice received so far has been handled (its handler runs on the notification thread).
+  bool NoticesHandled() const { return notifier.Idle(); }
 
  private:
   IAsyncDispatch* dispatcher = nullptr;

@@ -24,8 +24,14 @@ for t in "${targets[@]}"; do
     pcg|stream|loader) max_len=1048576 ;;
     *) max_len=131072 ;;
   esac
+  # An input to the link runs the synth model's handlers and covers thousands of features; the entropic
+  # schedule's per-feature bookkeeping cost up to as much again as running the input.
+  case $t in
+    link) schedule=(-entropic=0) ;;
+    *) schedule=() ;;
+  esac
   echo "fuzz: $t for ${seconds}s"
-  "$build/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len="$max_len" \
+  "$build/fuzz_$t" "${schedule[@]}" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len="$max_len" \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$t/" "$corpus/$t" 2>"$build/fuzz_$t.log" \
     || { tail -n 60 "$build/fuzz_$t.log"; echo "fuzz: $t FAILED"; exit 1; }
   grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb" "$build/fuzz_$t.log" | sed "s/^/fuzz: $t /"
