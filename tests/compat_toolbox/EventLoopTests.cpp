@@ -228,8 +228,6 @@ TEST_F(EventLoop, ModalLoopsNestKeepTimersAndPostedEventsRunningAndEndOnTheirBre
 
   TimerLog log;
   log.start = compat::NowMicros();
-  log.modalWindow = inner;
-  log.quitAfter = 3;
   EventLoopTimerRef timer;
   InstallEventLoopTimer(GetMainEventLoop(), 0.010, 0.010, LogTimer, &log, &timer);
 
@@ -237,14 +235,18 @@ TEST_F(EventLoop, ModalLoopsNestKeepTimersAndPostedEventsRunningAndEndOnTheirBre
   // event ends the outer one.
   struct Ctx {
     WindowRef outer, inner;
+    TimerLog* log;
     bool innerReturned = false;
-  } ctx{outer, inner};
+  } ctx{outer, inner, &log};
   EventHandlerRef h;
   static const EventTypeSpec kTypes[] = {kUser1, kUser2};
   InstallApplicationEventHandler(
       [](EventHandlerCallRef, EventRef e, void* ud) -> OSStatus {
         auto* c = static_cast<Ctx*>(ud);
         if (GetEventKind(e) == 1) {
+          // Counted from here: on a slow machine the timer may already have fired before this event came.
+          c->log->modalWindow = c->inner;
+          c->log->quitAfter = int(c->log->firesMs.size()) + 3;
           RunAppModalLoopForWindow(c->inner);
           c->innerReturned = true;
           std::thread([] { PostUser(2, 0); }).join();
