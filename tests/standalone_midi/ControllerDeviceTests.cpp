@@ -248,7 +248,7 @@ TEST_F(HostMIDITest, DiscoveryDoesNotBlockTheCallerAndMutesInputsMeanwhile) {
   manager->RebuildDataList(AllSources(), [&] { done = true; });
   EXPECT_FALSE(done) << "the probes run on the manager's thread";
   compat::midi::VirtualDeviceSend(keys, 0, note, sizeof note);
-  ASSERT_TRUE(compat::midi::WaitEndpointIdle(keysOut, testsupport::kGenerousMicros));
+  EXPECT_TRUE(compat::midi::WaitEndpointIdle(keysOut, testsupport::kGenerousMicros));
   EXPECT_TRUE(unit->Events().empty()) << "a chosen input is muted while discovery runs";
   returned = true;
   manager->WaitDiscovery();
