@@ -1,7 +1,8 @@
 #pragma once
 // The synth model: the instrument's memory image and everything around it. Pages and the plug-in see
 // it as IRemoteSynth (the plug-in's audio path also as IRealtimeMIDIOut), sections as IHostProxy, and the
-// link calls it back as IRemoteMIDICallback on the MIDI receive thread. Every sink call reaches the main thread through the model's own dispatcher.
+// link calls it back as IRemoteMIDICallback on the MIDI receive thread. Every sink call reaches the main
+// thread through the model's own dispatcher.
 #include <atomic>
 #include <functional>
 #include <memory>

@@ -93,7 +93,6 @@ void CRemoteSynthImpl::PutMasterVolume(unsigned int volume) {
 }
 
 bool CRemoteSynthImpl::RTMIDIOut(long long time, const void* data, unsigned int length, eChgSource source) {
-  if (link->UIIsActive() || !data || length == 0) return false;
   FollowRTMIDI(data, length, source);
   return SendRTMIDI(time, data, length);
 }

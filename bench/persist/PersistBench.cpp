@@ -414,7 +414,8 @@ void BM_PcgLoadFile(benchmark::State& state) {
 // least the kernel's copy of the file, a piece at a time, into one buffer that stays in the cache, and a
 // comparison of each piece with the image. Both against the same plain read; the image here is a copy of the file's
 // bytes, so that every comparison runs its whole length.
-void PiecesAgainstPlainRead(benchmark::State& state, bool compare, FTYPE type = FTYPE_PCG_EXPORT, size_t size = kPcgFileSize) {
+void PiecesAgainstPlainRead(benchmark::State& state, bool compare, FTYPE type = FTYPE_PCG_EXPORT,
+                            size_t size = kPcgFileSize) {
   SavedFile saved(type, size);
   FileBytes& bytes = saved.bytes;
   const TempFile& file = saved.file;

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "Source/Common/Controls/XEControlCreater.h"
+#include "framework/CLumBmp.h"
+#include "framework/CLumOffscreenContext.h"
+#include "framework/ResourceManager.h"
 #include "Source/Common/Layers/AMSValidList.h"
 #include "Source/Common/Layers/FormChecker.h"
 #include "Source/Common/Layers/FormGraphArgs.h"
 #include "Source/Common/Layers/XESynthLayer.h"
 #include "synth/RemoteSynthImpl.h"
+#include "tests/framework/DrawTestUtil.h"
 #include "tests/synth/SynthTestSupport.h"
 
 namespace {
@@ -50,6 +55,40 @@ TEST(UIFormUtils, ClassesStylesAndFonts) {
   const UI_FORMINFO excluded{"exctrlsel", "", "", 1122, 0x100, 0, 0, 40, 13, 0, nullptr};
   XEControlCreater factory;
   EXPECT_EQ(UI_FORM_Utils::CreateControl(&factory, &excluded, nullptr), nullptr);
+}
+
+// A form's group box ("Container_" images) shows its whole frame at the group's size; any other picture is
+// the part of its image the item covers. Both items are smaller than the image, so a plain part would end
+// inside the box's fill.
+TEST(UIFormUtils, GroupBoxesShowTheirWholeFrameAndPicturesTheirPart) {
+  ASSERT_TRUE(ResourceManager::Initialize());
+  drawtest::SetFrameworkBundle(ZEMRA_BUNDLE_DIR);
+  struct Release {
+    ~Release() {
+      drawtest::SetFrameworkBundle("");
+      ResourceManager::Uninitialize();
+    }
+  } release;
+  XEControlCreater factory;
+  CLumBmp* image = XEControlCreater::Image("Container_Horizontal_Sub1");
+  ASSERT_NE(image, nullptr);
+  const int w = image->GetWidth() - 60, h = image->GetHeight() - 20;
+  const uint32_t frame = image->GetPixel(image->GetWidth() / 2, image->GetHeight() - 1);
+  const uint32_t part = image->GetPixel(w / 2, h - 1);
+  ASSERT_NE(frame, part) << "the fixture cannot tell the two apart";
+  const UI_FORMINFO box{"bmp", "", "Container_Horizontal_Sub1", 0, -1, 0, 0, w, h, 0, nullptr};
+  const UI_FORMINFO picture{"bmp", "", "Background_SubTab", 0, -1, 0, 0, w, h, 0, nullptr};
+  for (const auto& [item, bottom] : {std::pair{&box, frame}, std::pair{&picture, uint32_t(0)}}) {
+    std::unique_ptr<CLumControl> c(UI_FORM_Utils::CreateControl(&factory, item, nullptr));
+    ASSERT_NE(c, nullptr) << item->fontOrImage;
+    CLumBmp drawn;
+    drawn.Create(w, h);
+    CLumOffscreenContext ctx(&drawn);
+    c->Erase(&ctx);
+    CLumBmp* source = XEControlCreater::Image(item->fontOrImage);
+    EXPECT_EQ(drawn.GetPixel(w / 2, h - 1), item == &box ? bottom : source->GetPixel(w / 2, h - 1))
+        << item->fontOrImage;
+  }
 }
 
 TEST(AMSValidList, RecordsFollowTheirLists) {

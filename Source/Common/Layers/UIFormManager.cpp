@@ -130,7 +130,8 @@ CLumControl* UI_FORM_Utils::CreateControl(XEControlCreater* f, const UI_FORMINFO
     case kFormClassBmp: {
       XEStaticBmp* bmp = f->CreateStaticBmp(x, y, w, h, item->fontOrImage, id);
       // A group's box shows its whole frame at the group's size; pictures stay parts of their images.
-      if (bmp && std::string_view(item->fontOrImage).starts_with("Container_")) bmp->SetFrameEdge(XEStaticBmp::kBoxEdge);
+      if (bmp && std::string_view(item->fontOrImage).starts_with("Container_"))
+        bmp->SetFrameEdge(XEStaticBmp::kBoxEdge);
       return bmp;
     }
     case kFormClassOscImg: return f->CreateOscImage(x, y, id);
