@@ -105,11 +105,16 @@ void CTimbreToneAdjustSectionImpl::LoadProgToneAdjust(int program) {
   const uint8_t pmid = host ? host->GetPMID() : 0;
   for (int slot = 0; slot < U::kSlots; ++slot) {
     const int sid = U::GetAssignSId(slot);
-    const int assign = ProgramPlayValue(record, kProgToneAdjust + sid, pmid);
-    PutParamIEx(GetToneAdjustSysExPId(sid), assign, PUTFLAG_NOTIFY, eChgEdit);
+    PutParamIEx(GetToneAdjustSysExPId(sid), ProgramPlayValue(record, kProgToneAdjust + sid, pmid), PUTFLAG_NOTIFY,
+                eChgEdit);
     if (!U::IsSwitchSlot(sid)) continue;  // a knob's value follows its new assign
-    PutParamIEx(GetToneAdjustSysExPId(sid + 2), ProgramPlayValue(record, kProgToneAdjust + sid + 2, pmid),
-                PUTFLAG_NOTIFY, eChgEdit);
+    const int assign = AssignOfSlot(slot);
+    const int valuePid = GetToneAdjustSysExPId(sid + 2);
+    const int value = ProgramPlayValue(record, kProgToneAdjust + sid + 2, pmid);
+    // A bank or sample value is taken as the program stores it: the write a page makes takes a list
+    // position and limits it by bounds that the slots still to come may change.
+    if (U::SelectAssignOf(assign) >= 0) PutRawAndNotify(valuePid, value, eChgEdit);
+    else PutParamIEx(valuePid, value, PUTFLAG_NOTIFY, eChgEdit);
     if (SwitchStartsOn(assign)) PutParamIEx(GetToneAdjustSysExPId(sid + 1), 1, PUTFLAG_NOTIFY, eChgEdit);
   }
 }

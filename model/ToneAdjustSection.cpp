@@ -157,6 +157,20 @@ int CToneAdjustSectionImpl::RawAt(int subId) const {
   return field && data ? field->GetRaw(data, row->offset) : 0;
 }
 
+void CToneAdjustSectionImpl::PutRawAndNotify(int pid, int raw, eChgSource source) {
+  const int s = SubIdOf(pid);
+  const PARAMDESC* row = TableRow(s);
+  const auto* field = row ? dynamic_cast<const IAccessorI*>(row->accessor) : nullptr;
+  if (!field || !data) return;
+  int old = 0;
+  {
+    CLumAutoLock hold(StateLock());
+    old = field->GetRaw(data, row->offset);
+    field->PutRaw(data, row->offset, raw);
+  }
+  OnParamChangedForToneAdjust(pid, RawAt(s), old, source);
+}
+
 int CToneAdjustSectionImpl::AssignOfSlot(int slot) const { return RawAt(U::GetAssignSId(slot)); }
 
 bool CToneAdjustSectionImpl::FindSlotOfParam(int pid, SlotOfParam* out) const {
@@ -279,7 +293,9 @@ int CToneAdjustSectionImpl::GetMSNumberByIndex(int selectAssign, int osc, int in
 int CToneAdjustSectionImpl::GetMinForToneAdjustMSDK(int selectAssign) const {
   const int slot = GetToneAdjustAssignedIndex(selectAssign + 2);
   int value = 0;
-  return slot >= 0 && SlotValue(slot, &value) ? value : 0;
+  if (slot < 0 || !SlotValue(slot, &value)) return 0;
+  // A list position like every other bound: an option bank's numbers need not follow its list.
+  return GetMSIndexByBank(selectAssign, U::OscOfSelectAssign(selectAssign), value);
 }
 
 int CToneAdjustSectionImpl::GetMaxForToneAdjustMSDK(int selectAssign, int oscMode, int osc) const {

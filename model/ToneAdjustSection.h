@@ -91,6 +91,8 @@ class CToneAdjustSectionImpl : public CSectionImplBaseT<CToneAdjustSectionImpl, 
   int GetToneAdjustAssignedIndex(int assign) const;
 
   // ---- Multisample ranges (select assign 40 for OSC1, 60 for OSC2) ---------------------------------
+  // Slots store sample numbers; bounds, like the values descriptors show, are positions in the
+  // oscillator bank's list (the same thing in the built-in banks).
   int GetBankForToneAdjust(int selectAssign, int osc) const;
   int GetMSIndexByBank(int selectAssign, int osc, int number) const;
   // The other way: the sample number at a list position of the oscillator's bank.
@@ -115,6 +117,9 @@ class CToneAdjustSectionImpl : public CSectionImplBaseT<CToneAdjustSectionImpl, 
   int SubIdOf(int pid) const;
   // The stored bits of a sub-id, read through the table's own row (no template, no range).
   int RawAt(int subId) const;
+  // Stores the bits of an id of this block as they are (no template, no range, not sent), then runs
+  // OnParamChangedForToneAdjust as a write with flag bit 0 does.
+  void PutRawAndNotify(int pid, int raw, eChgSource source);
   int AssignOfSlot(int slot) const;
   // Where an id of this block stands: its sub-id, its slot, the slot's assign sub-id and assign.
   struct SlotOfParam {

@@ -42,7 +42,7 @@ void ResetToneAdjust(SimMemory& memory);
 // What follows a parameter change the instrument has stored: a tone-adjust slot given an assign starts from its
 // reset value (read from the program its timbre plays in a combination or multi); in the program edit buffer an
 // absolute slot's value (while it counts) replaces its target, and a target's new value goes to the first slot
-// that replaces it.
+// that replaces it; with the sound's load switch on, a timbre given a program takes over the program's tone adjust.
 void FollowToneAdjust(SimMemory& memory, uint8_t mode, int32_t id);
 
 // Recomputes the "time over" indicators of an effect slot's parameter block (`room` bytes from `data` on) of

@@ -229,6 +229,43 @@ void FollowTimbreAssign(SimMemory& memory, uint8_t mode, int32_t id) {
   if (program) Slots(memory, timbre + kTimbreToneAdjust, program, false).Reset(i, true, false);
 }
 
+// With the sound's "load the program's tone adjust" switch on, a timbre (track) given a program takes over that
+// program's tone adjust, slot by slot in order: a slot takes the program's assign and starts from its reset value;
+// a switch slot then takes the program's value as the program stores it (a sample number stays a number; a slot
+// whose value row counts for nothing, disabled or two-state, keeps its reset value) and a Min # or Max # switch goes
+// on. A knob slot keeps the value its assign starts from.
+void FollowTimbreProgram(SimMemory& memory, uint8_t mode, int32_t id) {
+  const int32_t first = mode == 0 ? 0x0C00 : 0x0B00;
+  const int t = (id - first) >> 8;
+  if (t < 0 || t > 15 || (id & 0xFF) != 0) return;
+  uint8_t* record = mode == 0 ? memory.image.combiEdit.b : memory.image.seqEdit.b;
+  const size_t size = mode == 0 ? SIZE_COMBI : SIZE_SEQTIMBRE;
+  const PARAMDESC* loadSwitch = FindRow(mode == 0 ? TABLEDESC_COMBIPLAY : TABLEDESC_MULTI, mode == 0 ? 0x0112 : 0x000F);
+  if (!loadSwitch || ReadRaw(record, size, *loadSwitch) == 0) return;
+  uint8_t* timbre = record + kTimbres + kTimbreSize * size_t(t);
+  uint8_t* program = TimbreProgram(memory, mode == 0 ? TABLEDESC_COMBIPLAYTRK : TABLEDESC_MULTITRK, timbre);
+  if (!program) return;
+  uint8_t* block = timbre + kTimbreToneAdjust;
+  const Slots slots(memory, block, program, false);
+  auto copy = [&](int sub) {
+    const PARAMDESC* from = FindRow(TABLEDESC_PROGPLAY, kFirstToneAdjustId + sub);
+    const PARAMDESC* to = FindRow(TABLEDESC_COMBITRKTADJ, sub);
+    if (!from || !to) return;
+    const int32_t raw = ReadRaw(program, SIZE_PROG, *from);
+    const int32_t value = from->atype == ATYPE_TADJPCM ? ToneAdjustAssign(uint8_t(raw)) : raw;
+    PutField(block, kTimbreSize - kTimbreToneAdjust, *to, value);
+  };
+  for (int i = 0; i < 16; ++i) {
+    const int sub = i < 8 ? 3 * i : 24 + 2 * (i - 8);
+    copy(sub);
+    slots.Reset(i, true, false);
+    const int assign = slots.AssignOf(i);
+    if (i >= 8 || Disabled(assign) || TwoState(assign)) continue;
+    copy(sub + 2);
+    if (Meta(assign)) slots.At(i)[1] = 1;
+  }
+}
+
 }  // namespace
 
 void ResetToneAdjust(SimMemory& memory) {
@@ -243,6 +280,8 @@ void ResetToneAdjust(SimMemory& memory) {
 void FollowToneAdjust(SimMemory& memory, uint8_t mode, int32_t id) {
   if ((mode == 0 && id >= 0x1C00 && id < 0x2C00) || (mode == 4 && id >= 0x2B00 && id < 0x3B00))
     return FollowTimbreAssign(memory, mode, id);
+  if ((mode == 0 && id >= 0x0C00 && id < 0x1C00) || (mode == 4 && id >= 0x0B00 && id < 0x1B00))
+    return FollowTimbreProgram(memory, mode, id);
   Slots slots(memory);
   if (mode == 2 && id >= kFirstToneAdjustId && id <= kLastToneAdjustId) return FollowSlotChange(slots, id);
   if (mode != 3) return;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "SectionDoubles.h"
@@ -300,6 +301,66 @@ TEST_F(ToneAdjustTest, ExpansionBankSamplesReadAsListPositions) {
   expansion.PutParamIEx(ValueId(1), 2, PUTFLAG_DEFAULT, eChgEdit);
   EXPECT_EQ(image->progEdit.b[902] | image->progEdit.b[903] << 8, 300);
   EXPECT_EQ(link.sent.back(), (fake::SentChange{eModeProgPlay, 0x0105, 300}));
+}
+
+// Min #, Max # and Select bound one another as positions in the oscillator bank's list, which in an option bank
+// are not the sample numbers the slots keep (100, 200, 300 at positions 0, 1, 2).
+TEST_F(ToneAdjustTest, MultisampleBoundsAreListPositionsInEveryBank) {
+  using Range = std::pair<int, int>;  // minimum, maximum
+  struct Case {
+    const char* what;
+    int programBank, min, max;  // the program's OSC1 bank; Min # and Max # as the slots keep them
+    Range select, minRange, maxRange;
+  } cases[] = {
+      {"option bank, Min # = Max # = its last sample", 0x20, 300, 300, {1, 2}, {0, 2}, {2, 2}},
+      {"option bank, Min # its second sample", 0x20, 200, 300, {0, 2}, {0, 2}, {1, 2}},
+      {"ROM mono", 0, 10, 20, {9, 20}, {0, 20}, {10, 540}},
+  };
+  struct BankHost : Host {
+    CExBankManager banks;
+    CExBankManager* GetExBankManager() override { return &banks; }
+  } bankHost;
+  bankHost.remote = &link;
+  CExBankList* list = bankHost.banks.GetMSBankList();
+  ASSERT_TRUE(list->AddExBank(0x20, "EXB1", "Expansion One", 3));
+  CExBank* bank = list->GetExBankFromExId(0x20);
+  ASSERT_TRUE(bank->AddSampleEntry(100, 0, false, "Alpha") && bank->AddSampleEntry(200, 0, false, "Beta") &&
+              bank->AddSampleEntry(300, 0, false, "Gamma"));
+  CProgToneAdjustSectionImpl banked;
+  banked.Init(&bankHost, TABLEDESC_PROGPLAY, eModeProgPlay, 0, image->progEdit.b, SIZE_PROG, INITCHUNK_PROG.b, &edit);
+  auto range = [&](int pid) {
+    PARAMDESC d;
+    EXPECT_TRUE(banked.GetParamDesc(pid, &d));
+    return Range{d.minValue, d.maxValue};
+  };
+  auto raw = [&](int slot) {
+    uint8_t* at = image->progEdit.b + 896 + 4 * slot + 2;
+    return int16_t(at[0] | at[1] << 8);
+  };
+  auto setRaw = [&](int slot, int v) {
+    uint8_t* at = image->progEdit.b + 896 + 4 * slot + 2;
+    at[0] = uint8_t(v);
+    at[1] = uint8_t(v >> 8);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    image->progEdit.b[836 + 168 + 1] = uint8_t(c.programBank);
+    for (auto [slot, assign] : {std::pair{0, 42}, {1, 43}, {2, 40}}) {
+      Assign(slot, assign);
+      Switch(slot, 1);
+    }
+    setRaw(0, c.min);
+    setRaw(1, c.max);
+    setRaw(2, c.max);
+    EXPECT_EQ(range(ValueId(2)), c.select) << "Select";
+    EXPECT_EQ(range(ValueId(0)), c.minRange) << "Min #";
+    EXPECT_EQ(range(ValueId(1)), c.maxRange) << "Max #";
+    // Below the bounds: Select at its lowest is "as the program", Max # stays at Min #.
+    banked.PutParamIEx(ValueId(2), c.select.first, PUTFLAG_DEFAULT, eChgEdit);
+    EXPECT_EQ(raw(2), -1);
+    banked.PutParamIEx(ValueId(1), 0, PUTFLAG_DEFAULT, eChgEdit);
+    EXPECT_EQ(raw(1), c.min);
+  }
 }
 
 // Max # starts from the highest multisample of its oscillator's bank: an option bank's last one when the

@@ -8,6 +8,7 @@
 
 #include "compat/toolbox/EventLoop.h"
 #include "model/Tables.h"
+#include "sim/SimParams.h"
 #include "tests/synth/SimModelTest.h"
 
 using namespace Q52230;
@@ -322,6 +323,90 @@ TEST_F(SimFidelityOptionBank, MaxStartsFromTheBanksLastNumberOnBothSides) {
   const uint8_t* knobs = model->GetRawChunkPtr()->progEdit.b + 864;
   EXPECT_EQ(knobs[4 + 2] | knobs[4 + 3] << 8, 102) << "knob 9";
   EXPECT_EQ(knobs[8 + 2] | knobs[8 + 3] << 8, 102) << "knob 10";
+}
+
+// Two option banks whose sample numbers do not follow their lists (100 to 102, 200 and 201). A stored program's tone
+// adjust names them by id and their samples by number; a combination timbre or multi track given that program with
+// the sound's load switch on takes the program's tone adjust over, whether the program change is made at the editor
+// or at the instrument, and both sides keep the program's ids and numbers.
+class SimFidelityTwoOptionBanks : public SimFidelity {
+ protected:
+  static constexpr int kProgram = 10;  // bank A, number 10
+  void SetUp() override {
+    sim.SetOptionBanks({{0x20, true, "EXB1", "Expansion One", {"Alpha", "Beta", "Gamma"}, 100},
+                        {0x21, true, "EXB2", "Expansion Two", {"Delta", "Epsilon"}, 200}});
+    sim.WithMemory([](zemra::sim::SimMemory& m) {
+      uint8_t* program = m.image.prog[0][kProgram].b;
+      auto put = [&](const TABLEDESC& table, size_t at, int id, int value) {
+        const PARAMDESC* row = zemra::sim::FindRow(table, id);
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(zemra::sim::PutField(program + at, SIZE_PROG - at, *row, value));
+      };
+      // Single, OSC1 from the first option bank, OSC2 from the second.
+      for (auto [id, value] : {std::pair{0x0000, 0}, {0x0301, 0x20}, {0x1301, 0x21}})
+        put(TABLEDESC_PROGEDITPCM, OFS_PROG_OSC, id, value);
+      // Switch slots: assign, switch, value; knob slots: assign (the value follows the assign).
+      const int switches[8][3] = {{41, 1, 0x20}, {42, 1, 101}, {43, 1, 102}, {40, 1, 101},
+                                  {61, 1, 0x21}, {62, 1, 201}, {60, 1, 201}, {45, 0, 50}};
+      for (int i = 0; i < 8; ++i)
+        for (int k = 0; k < 3; ++k) put(TABLEDESC_PROGPLAY, 0, 0x0100 + 3 * i + k, switches[i][k]);
+      const int knobs[8] = {61, 63, 60, 1, 0, 0, 0, 0};
+      for (int i = 0; i < 8; ++i) put(TABLEDESC_PROGPLAY, 0, 0x0118 + 2 * i, knobs[i]);
+    });
+    ASSERT_TRUE(sim.Register());
+    ASSERT_TRUE(model->Connect(false, true));
+  }
+};
+
+TEST_F(SimFidelityTwoOptionBanks, ATimbreTakesItsProgramsToneAdjustOverAsStoredOnBothSides) {
+  ASSERT_EQ(model->GetExBankManager()->GetMSBankList()->GetNumOfBanks(), 2);
+  const struct {
+    const char* name;
+    uint8_t mode;
+    int timbre0, block0, loadSwitch;
+    size_t record, size;
+  } sounds[] = {{"combination", 0, 0x0C00, 0x1C00, 0x0112, OFS_COMBIEDIT, SIZE_COMBI},
+                {"multi", 4, 0x0B00, 0x2B00, 0x000F, OFS_SEQEDIT, SIZE_SEQTIMBRE}};
+  for (const auto& sound : sounds) {
+    SCOPED_TRACE(sound.name);
+    InSoundMode(sound.mode);
+    const uint8_t* editors = reinterpret_cast<const uint8_t*>(model->GetRawChunkPtr()) + sound.record;
+    auto alike = [&] {
+      const Bytes instruments = sim.Read(sound.record, sound.size);
+      std::string out;
+      for (size_t i = 0; i < sound.size; ++i)
+        if (editors[i] != instruments.at(i)) out += " " + std::to_string(i);
+      return out;
+    };
+    const struct {
+      const char* what;
+      bool atInstrument;
+      int id, value;
+    } edits[] = {
+        {"the load switch on", false, sound.loadSwitch, 1},
+        {"timbre 0 leaves its EQ alone", false, sound.timbre0 + 42, 0},
+        {"timbre 1 leaves its EQ alone", false, sound.timbre0 + 0x100 + 42, 0},
+        {"timbre 0 plays the program", false, sound.timbre0, kProgram},
+        {"at the instrument: timbre 1 plays the program", true, sound.timbre0 + 0x100, kProgram},
+    };
+    for (const auto& e : edits) {
+      SCOPED_TRACE(e.what);
+      Edit(e.atInstrument, sound.mode, e.id, e.value);
+      compat::PumpEventsUntil([&] { return alike().empty(); }, 10000);
+      EXPECT_EQ(alike(), "");
+    }
+    for (int t : {0, 1}) {
+      SCOPED_TRACE("timbre " + std::to_string(t));
+      const uint8_t* block = editors + kTimbre + kTimbreSize * size_t(t) + 48;
+      auto value = [&](size_t at) { return int(int16_t(block[at] | block[at + 1] << 8)); };
+      const int switchValues[] = {0x20, 101, 102, 101, 0x21, 201, 201, 50};
+      for (int i = 0; i < 8; ++i) EXPECT_EQ(value(32 + 4 * size_t(i) + 2), switchValues[i]) << "switch " << i;
+      // Knobs start from their assigns' reset values: the program's OSC2 bank, its last number, and Select
+      // "as the program" (Min # - 1).
+      const int knobValues[] = {0x21, 201, -1};
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(value(4 * size_t(i) + 2), knobValues[i]) << "knob " << 8 + i;
+    }
+  }
 }
 
 }  // namespace
