@@ -147,7 +147,7 @@ void CDrumKitSectionImpl::PrepareLayer(int key, int layer, int part, PARAMDESC* 
     out->converter = &bankConverter;
     out->maxValue = (exBanks ? exBanks->GetNumOfBanks() : 0) + NUM_OF_DEFAULTBANKS - 1;
   } else if (part == kSample) {
-    if (const IStringConverter* list = bank < NUM_OF_DEFAULTBANKS + 2 ? SampleList(bank) : nullptr) {
+    if (const IStringConverter* list = SampleList(bank)) {
       out->ptype = PTYPE_LIST;
       out->converter = const_cast<IStringConverter*>(list);
       std::tie(out->minValue, out->maxValue) = list->Range();

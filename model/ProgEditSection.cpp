@@ -71,11 +71,15 @@ bool CProgEditOSCSectionImpl::Init(IHostProxy* h, eMode m, ISection* play, CHUNK
   }
   if (selectIndex >= 0) {
     const PARAMDESC* row = table->GetAt(unsigned(selectIndex));
-    sampleAccessor = std::make_unique<CAcccessorU16ExBankSampleNumWithDKIT>(pmid, row->firstBit, row->lastBit);
     kitAccessor = std::make_unique<CAcccessorU16ExBankSampleNumWithDKIT>(pmid, row->firstBit, row->lastBit);
     kitAccessor->SetDKITSelectMode(true);
-    sampleAccessor->InitBankList(banks);
     kitAccessor->InitBankList(banks);
+    for (auto& zones : zoneSamples) {
+      for (auto& zone : zones) {
+        zone = std::make_unique<CAcccessorU16ExBankSampleNumWithDKIT>(pmid, row->firstBit, row->lastBit);
+        zone->InitBankList(banks);
+      }
+    }
   }
   return true;
 }

@@ -49,7 +49,7 @@ class CProgEditOSCSectionImpl : public CSectionImplBaseT<CProgEditOSCSectionImpl
   void OnParamChangedForToneAdjust(int pid, eChgSource source);
   // Sub-id of the tone-adjust slot whose assign is `assign`, or -1.
   int GetToneAdjustAssignSId(int assign) const;
-  // Gives a multisample row the converter of its zone's bank.
+  // Gives a multisample row the converter of its zone's bank, and the zone's reader set to that bank.
   void SetMSSelectStringConverter(PARAMDESC* d) const;
 
   // The drum kit of trigger 1 of oscillator `osc` (0, 1) in a program record, read with the
@@ -87,9 +87,11 @@ class CProgEditOSCSectionImpl : public CSectionImplBaseT<CProgEditOSCSectionImpl
   int lastStartOffset[2] = {-1, -1};
   CExBankList* exBanks = nullptr;
   CStringConverterEnumBankList bankNames;
-  // Trigger-1 selections read as multisamples and as kits. The section's own, so that one
-  // section's oscillator mode never changes how another reads the same row.
-  std::unique_ptr<CAcccessorU16ExBankSampleNumWithDKIT> sampleAccessor;
+  // The section's own readers of the zones' selections, so that one section's oscillator mode or
+  // bank never changes how another reads the same row: one per zone of each oscillator, set to the
+  // zone's bank as its descriptor is prepared (an option bank's numbers read as list positions),
+  // and trigger 1's as a drum kit.
+  std::unique_ptr<CAcccessorU16ExBankSampleNumWithDKIT> zoneSamples[2][8];
   std::unique_ptr<CAcccessorU16ExBankSampleNumWithDKIT> kitAccessor;
   std::unique_ptr<CAccessorU8ExBank> bankAccessor;  // the zones' bank rows
 };

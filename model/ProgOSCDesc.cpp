@@ -55,13 +55,9 @@ bool CProgEditOSCSectionImpl::PrepareParamDesc(unsigned index, PARAMDESC* d) con
 // Pass 1.
 void CProgEditOSCSectionImpl::PrepareSampleSelection(int pid, int k, bool drum, PARAMDESC* d) const {
   const bool zone0 = (pid & 0xFF) < 6;
-  if (k == 2 && zone0) {
-    if (kitAccessor) d->accessor = drum ? kitAccessor.get() : sampleAccessor.get();
-    if (drum) {
-      if (kitNames) TakeRange(d, kitNames);
-    } else {
-      SetMSSelectStringConverter(d);
-    }
+  if (k == 2 && zone0 && drum) {
+    if (kitAccessor) d->accessor = kitAccessor.get();
+    if (kitNames) TakeRange(d, kitNames);
   } else if (k == 2 && !drum) {
     SetMSSelectStringConverter(d);
   } else if (k == 4 && !drum) {
@@ -73,7 +69,7 @@ void CProgEditOSCSectionImpl::PrepareSampleSelection(int pid, int k, bool drum, 
     } else if (bank == 2 || bank == 3) {
       d->flags |= kReadOnly;
       return;
-    } else if (bank == 4 || bank == 5) {
+    } else if (bank >= NUM_OF_DEFAULTBANKS) {
       CExBank* ex = exBanks ? exBanks->GetExBankFromBankIndex(bank - NUM_OF_DEFAULTBANKS) : nullptr;
       const SExBankNameEntry* entry = ex && sample >= 0 ? ex->GetSampleNameEntry(unsigned(sample)) : nullptr;
       if (!entry) {
@@ -99,7 +95,7 @@ void CProgEditOSCSectionImpl::PrepareSampleSelection(int pid, int k, bool drum, 
     if (bank == 0) locked = romMono.IsCompressSample(unsigned(sample));
     else if (bank == 1) locked = romStereo.IsCompressSample(unsigned(sample));
     else if (bank == 2 || bank == 3) locked = true;
-    else if (bank == 4 || bank == 5) {
+    else if (bank >= NUM_OF_DEFAULTBANKS) {
       CExBank* ex = exBanks ? exBanks->GetExBankFromBankIndex(bank - NUM_OF_DEFAULTBANKS) : nullptr;
       const SExBankNameEntry* entry = ex && sample >= 0 ? ex->GetSampleNameEntry(unsigned(sample)) : nullptr;
       locked = !entry || entry->compressed;
@@ -110,14 +106,20 @@ void CProgEditOSCSectionImpl::PrepareSampleSelection(int pid, int k, bool drum, 
 
 void CProgEditOSCSectionImpl::SetMSSelectStringConverter(PARAMDESC* d) const {
   const int bank = GetParamI(d->pid - 1);
+  // The zone's own reader, so that an option bank's numbers read as positions in its list.
+  if (auto& zone = zoneSamples[d->pid >= kOSC2 ? 1 : 0][((d->pid & 0xFF) / 6) & 7]) {
+    zone->SetBankIndex(bank);
+    d->accessor = zone.get();
+  }
   switch (bank) {
     case 0: TakeRange(d, Writable(romMono)); return;
     case 1: TakeRange(d, Writable(romStereo)); return;
     case 2: TakeRange(d, Writable(xlMono)); return;
     case 3: TakeRange(d, Writable(xlStereo)); return;
-    case 4:
-    case 5: {
-      CExBank* ex = exBanks ? exBanks->GetExBankFromBankIndex(bank - NUM_OF_DEFAULTBANKS) : nullptr;
+    default: {
+      // Every option bank the instrument lists, not only the two the bank row has names for.
+      CExBank* ex = exBanks && bank >= NUM_OF_DEFAULTBANKS ? exBanks->GetExBankFromBankIndex(bank - NUM_OF_DEFAULTBANKS)
+                                                          : nullptr;
       if (!ex || !ex->GetNameConverter()) return;
       TakeRange(d, ex->GetNameConverter());
       if (d->maxValue < d->minValue) {
@@ -126,7 +128,6 @@ void CProgEditOSCSectionImpl::SetMSSelectStringConverter(PARAMDESC* d) const {
       }
       return;
     }
-    default: return;
   }
 }
 

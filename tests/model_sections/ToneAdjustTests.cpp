@@ -74,6 +74,21 @@ struct ToneAdjustTest : ::testing::Test {
   }
 };
 
+// A host whose synth model holds option bank 0x20 of three multisamples numbered 100, 200 and 300 (Alpha, Beta,
+// Gamma), away from their list positions 0 to 2.
+struct OptionBankHost : Host {
+  CExBankManager banks;
+  CExBankManager* GetExBankManager() override { return &banks; }
+  CExBankList* List() { return banks.GetMSBankList(); }
+  OptionBankHost() {
+    List()->AddExBank(0x20, "EXB1", "Expansion One", 3);
+    CExBank* bank = List()->GetExBankFromExId(0x20);
+    bank->AddSampleEntry(100, 0, false, "Alpha");
+    bank->AddSampleEntry(200, 0, false, "Beta");
+    bank->AddSampleEntry(300, 0, false, "Gamma");
+  }
+};
+
 TEST(ToneAdjustUtilTest, AssignRules) {
   struct Case {
     int assign, type, widget, target;
@@ -270,17 +285,8 @@ TEST_F(ToneAdjustTest, DrumModesSelectKits) {
 }
 
 TEST_F(ToneAdjustTest, ExpansionBankSamplesReadAsListPositions) {
-  struct BankHost : Host {
-    CExBankManager banks;
-    CExBankManager* GetExBankManager() override { return &banks; }
-  } bankHost;
+  OptionBankHost bankHost;
   bankHost.remote = &link;
-  CExBankList* list = bankHost.banks.GetMSBankList();
-  ASSERT_TRUE(list->AddExBank(0x20, "EXB1", "Expansion One", 3));
-  CExBank* bank = list->GetExBankFromExId(0x20);
-  bank->AddSampleEntry(100, 0, false, "Alpha");
-  bank->AddSampleEntry(200, 0, false, "Beta");
-  bank->AddSampleEntry(300, 0, false, "Gamma");
   CProgToneAdjustSectionImpl expansion;
   expansion.Init(&bankHost, TABLEDESC_PROGPLAY, eModeProgPlay, 0, image->progEdit.b, SIZE_PROG, INITCHUNK_PROG.b,
                  &edit);
@@ -316,16 +322,8 @@ TEST_F(ToneAdjustTest, MultisampleBoundsAreListPositionsInEveryBank) {
       {"option bank, Min # its second sample", 0x20, 200, 300, {0, 2}, {0, 2}, {1, 2}},
       {"ROM mono", 0, 10, 20, {9, 20}, {0, 20}, {10, 540}},
   };
-  struct BankHost : Host {
-    CExBankManager banks;
-    CExBankManager* GetExBankManager() override { return &banks; }
-  } bankHost;
+  OptionBankHost bankHost;
   bankHost.remote = &link;
-  CExBankList* list = bankHost.banks.GetMSBankList();
-  ASSERT_TRUE(list->AddExBank(0x20, "EXB1", "Expansion One", 3));
-  CExBank* bank = list->GetExBankFromExId(0x20);
-  ASSERT_TRUE(bank->AddSampleEntry(100, 0, false, "Alpha") && bank->AddSampleEntry(200, 0, false, "Beta") &&
-              bank->AddSampleEntry(300, 0, false, "Gamma"));
   CProgToneAdjustSectionImpl banked;
   banked.Init(&bankHost, TABLEDESC_PROGPLAY, eModeProgPlay, 0, image->progEdit.b, SIZE_PROG, INITCHUNK_PROG.b, &edit);
   auto range = [&](int pid) {
@@ -382,17 +380,9 @@ TEST_F(ToneAdjustTest, MaxResetsToTheHighestMultisampleOfTheBankHeld) {
       {"an MS Bank slot naming an option bank held", 0, 0x20, 300},
       {"a built-in bank", 2, -1, 41},
   };
-  struct BankHost : Host {
-    CExBankManager banks;
-    CExBankManager* GetExBankManager() override { return &banks; }
-  } bankHost;
-  CExBankList* list = bankHost.banks.GetMSBankList();
-  ASSERT_TRUE(list->AddExBank(0x20, "EXB1", "Expansion One", 3));
-  ASSERT_TRUE(list->AddExBank(0x21, "EXB2", "Expansion Two", 0));
-  ASSERT_TRUE(list->AddExBank(0x23, "EXB3", "Expansion Three", 250));
-  CExBank* held = list->GetExBankFromExId(0x20);
-  ASSERT_TRUE(held->AddSampleEntry(100, 0, false, "Alpha") && held->AddSampleEntry(200, 0, false, "Beta") &&
-              held->AddSampleEntry(300, 0, false, "Gamma"));
+  OptionBankHost bankHost;
+  ASSERT_TRUE(bankHost.List()->AddExBank(0x21, "EXB2", "Expansion Two", 0));
+  ASSERT_TRUE(bankHost.List()->AddExBank(0x23, "EXB3", "Expansion Three", 250));
   CProgToneAdjustSectionImpl banked;
   banked.Init(&bankHost, TABLEDESC_PROGPLAY, eModeProgPlay, 0, image->progEdit.b, SIZE_PROG, INITCHUNK_PROG.b, &edit);
   for (const Case& c : cases) {

@@ -17,10 +17,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The offsets at which the editor's program edit buffer and the instrument's differ.
-std::string Differences(const uint8_t* editors, const Bytes& instruments) {
+// The offsets at which the editor's record (by default its program edit buffer) and the instrument's differ.
+std::string Differences(const uint8_t* editors, const Bytes& instruments, size_t size = SIZE_PROG) {
   std::string out;
-  for (size_t i = 0; i < SIZE_PROG; ++i)
+  for (size_t i = 0; i < size; ++i)
     if (editors[i] != instruments.at(i)) out += " " + std::to_string(i);
   return out;
 }
@@ -29,6 +29,11 @@ constexpr size_t kTimbre = 836, kTimbreSize = 112, kOscillator1 = 836 + 168, kOs
 
 class SimFidelity : public synthtest::SimModelTest {
  protected:
+  // The offsets inside the record of `size` bytes at image offset `at` where the editor and the instrument differ.
+  std::string RecordDifferences(size_t at, size_t size) {
+    const uint8_t* editors = reinterpret_cast<const uint8_t*>(model->GetRawChunkPtr()) + at;
+    return Differences(editors, sim.Read(at, size), size);
+  }
   // Sends one change over the editor's link and waits until the instrument has taken it.
   void Send(int mode, int id, int value) {
     const uint32_t before = sim.MessagesHandled();
@@ -261,14 +266,7 @@ TEST_F(SimFidelityReceived, TimbreToneAdjustAssignsLeaveBothSoundsAlike) {
   for (const auto& sound : sounds) {
     SCOPED_TRACE("mode " + std::to_string(sound.mode));
     InSoundMode(sound.mode);
-    const uint8_t* editors = reinterpret_cast<const uint8_t*>(model->GetRawChunkPtr()) + sound.record;
-    auto alike = [&] {
-      const Bytes instruments = sim.Read(sound.record, sound.size);
-      std::string out;
-      for (size_t i = 0; i < sound.size; ++i)
-        if (editors[i] != instruments.at(i)) out += " " + std::to_string(i);
-      return out;
-    };
+    auto alike = [&] { return RecordDifferences(sound.record, sound.size); };
     ASSERT_EQ(alike(), "");
     const struct {
       const char* what;
@@ -371,13 +369,7 @@ TEST_F(SimFidelityTwoOptionBanks, ATimbreTakesItsProgramsToneAdjustOverAsStoredO
     SCOPED_TRACE(sound.name);
     InSoundMode(sound.mode);
     const uint8_t* editors = reinterpret_cast<const uint8_t*>(model->GetRawChunkPtr()) + sound.record;
-    auto alike = [&] {
-      const Bytes instruments = sim.Read(sound.record, sound.size);
-      std::string out;
-      for (size_t i = 0; i < sound.size; ++i)
-        if (editors[i] != instruments.at(i)) out += " " + std::to_string(i);
-      return out;
-    };
+    auto alike = [&] { return RecordDifferences(sound.record, sound.size); };
     const struct {
       const char* what;
       bool atInstrument;
