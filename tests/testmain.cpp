@@ -8,6 +8,10 @@
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  // A test binary is a test run however it is started: run by hand on a display, without CTest's
+  // environment, an editor opened in the test would take the real display and its menus and dialogs
+  // would wait for a person instead of the test's script.
+  setenv("ZEMRA_TEST", "1", 0);
   const char* scale = std::getenv("ZEMRA_TIME_SCALE");
   compat::SetTimeScale(scale ? std::atof(scale) : 20.0);
   return RUN_ALL_TESTS();
