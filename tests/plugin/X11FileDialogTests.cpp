@@ -5,41 +5,23 @@
 #include <X11/keysym.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
-#include "compat/toolbox/EventLoop.h"
 #include "compat/x11/X11Backend.h"
 #include "tests/compat_x11/XvfbServer.h"
 #include "tests/plugin/EditorWindowFixture.h"
+#include "tests/x11_windows/X11Fixture.h"
 
 using namespace Q52230;
 
 namespace {
 
-void Press(compat::x11::Display* d, std::initializer_list<uint32_t> syms) {
-  for (uint32_t sym : syms) {
-    d->FakeKey(sym, true);
-    d->FakeKey(sym, false);
-  }
-}
+using zemra::test::ModalOpen;
+using zemra::test::OnLoopSoon;
+using zemra::test::Press;
 
-// Presses the keys once the dialog's own modal loop runs.
-class KeysSoon {
- public:
-  explicit KeysSoon(std::initializer_list<uint32_t> keys) : keys_(keys) {
-    InstallEventLoopTimer(GetMainEventLoop(), 0.3, 0, &Fire, this, &timer_);
-  }
-  ~KeysSoon() { RemoveEventLoopTimer(timer_); }
-
- private:
-  static void Fire(EventLoopTimerRef, void* self) {
-    for (uint32_t k : static_cast<KeysSoon*>(self)->keys_) Press(compat::x11::CurrentDisplay(), {k});
-  }
-  std::vector<uint32_t> keys_;
-  EventLoopTimerRef timer_ = nullptr;
-};
+void PressReturn() { Press(compat::x11::CurrentDisplay(), {XK_Return}); }
 
 class X11FileDialogs : public plugintest::EditorWindow {
  protected:
@@ -68,8 +50,9 @@ TEST_F(X11FileDialogs, SaveThenLoadTheWholeDataThroughTheX11Dialog) {
   auto* image = reinterpret_cast<uint8_t*>(Image());
   const std::vector<uint8_t> saved(image + at, image + at + 24);
   {
-    // The save dialog proposes Untitled.ZMRall in the home folder: Return takes it.
-    KeysSoon keys({XK_Return});
+    // The save dialog proposes Untitled.ZMRall in the home folder: Return takes it, pressed once the
+    // dialog's loop runs (a dialog still open long after fails the test instead of waiting for a person).
+    OnLoopSoon keys(PressReturn, ModalOpen);
     menu->OpenFileDialog(1008);
   }
   std::ifstream file(home + "/Untitled.ZMRall", std::ios::binary);
@@ -79,7 +62,7 @@ TEST_F(X11FileDialogs, SaveThenLoadTheWholeDataThroughTheX11Dialog) {
   sim.WithMemory([&](zemra::sim::SimMemory& m) { std::memcpy(m.ImageBytes() + at, image + at, 24); });
   {
     // The only file the open dialog lists is the saved one.
-    KeysSoon keys({XK_Return});
+    OnLoopSoon keys(PressReturn, ModalOpen);
     menu->OpenFileDialog(1007);
   }
   EXPECT_EQ(saved, std::vector<uint8_t>(image + at, image + at + 24));
