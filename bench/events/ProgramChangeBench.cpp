@@ -13,8 +13,8 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -69,7 +69,8 @@ class CurSoundSink : public Q52230::IRemoteSynthSink {
 class BareArrival {
  public:
   BareArrival() {
-    device = compat::midi::RegisterVirtualDevice({"Bench", "Bench", "Bench", {"Bench"}}, [](unsigned, const Byte*, size_t) {});
+    device = compat::midi::RegisterVirtualDevice({"Bench", "Bench", "Bench", {"Bench"}},
+                                                 [](unsigned, const Byte*, size_t) {});
     CFStringRef name = CFStringCreateWithCString(nullptr, "bench", kCFStringEncodingUTF8);
     MIDIClientCreate(name, nullptr, nullptr, &client);
     MIDIInputPortCreate(client, name, &BareArrival::Read, this, &port);
@@ -219,13 +220,23 @@ void FollowProgramChanges(benchmark::State& state, const char* pageName) {
   CLumMouse::Uninitialize();
 }
 
-void BM_ProgramPageFollowsProgramChange(benchmark::State& state) { FollowProgramChanges(state, "ProgPlayLayer"); }
-void BM_CombiPageFollowsProgramChange(benchmark::State& state) { FollowProgramChanges(state, "CombiPlayLayer"); }
+void BM_ProgramPageFollowsProgramChange(benchmark::State& state) {
+  FollowProgramChanges(state, "ProgPlayLayer");
+}
+void BM_CombiPageFollowsProgramChange(benchmark::State& state) {
+  FollowProgramChanges(state, "CombiPlayLayer");
+}
 // A fixed number of rounds: the pages' hidden tabs keep every notification until they are shown, so what
 // a round costs may depend on how many came before it.
-BENCHMARK(BM_ProgramPageFollowsProgramChange)->Args({1})->Iterations(400)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ProgramPageFollowsProgramChange)->Args({16})->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CombiPageFollowsProgramChange)->Args({1})->Iterations(400)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CombiPageFollowsProgramChange)->Args({16})->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
+void OneChange(benchmark::internal::Benchmark* b) {
+  b->Arg(1)->Iterations(400)->UseManualTime()->Unit(benchmark::kMicrosecond);
+}
+void BurstOf16(benchmark::internal::Benchmark* b) {
+  b->Arg(16)->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_ProgramPageFollowsProgramChange)->Apply(OneChange);
+BENCHMARK(BM_ProgramPageFollowsProgramChange)->Apply(BurstOf16);
+BENCHMARK(BM_CombiPageFollowsProgramChange)->Apply(OneChange);
+BENCHMARK(BM_CombiPageFollowsProgramChange)->Apply(BurstOf16);
 
 }  // namespace
