@@ -204,6 +204,8 @@ void FollowProgramChanges(benchmark::State& state, const char* pageName) {
       }
       const double n = double(state.iterations());
       state.counters["baseline_us"] = arrival.wall * 1e6 / n;
+      state.counters["baseline_cpu_us"] = arrival.cpu * 1e6 / n;
+      state.counters["cpu_us"] = followed.cpu * 1e6 / n;
       state.counters["x_arrival"] = followed.wall / arrival.wall;
       state.counters["x_arrival_cpu"] = followed.cpu / arrival.cpu;
       state.counters["delivered_us"] = delivered.wall * 1e6 / n;
