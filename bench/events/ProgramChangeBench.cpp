@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ namespace {
 using Q52230::IRemoteSynth;
 using Q52230::SSoundIndex;
 
-// Preferences and data of the benchmark's own, so that the user's options play no part.
+// Preferences and data of the benchmark's own, so that the user's options play no part; gone at exit.
 void OwnFolders() {
   static bool done = false;
   if (done) return;
@@ -44,6 +45,10 @@ void OwnFolders() {
   if (mkdtemp(folder)) {
     setenv("XDG_CONFIG_HOME", folder, 1);
     setenv("XDG_DATA_HOME", folder, 1);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    });
   }
   done = true;
 }
