@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
 
-// Milliseconds: the low 32 bits of the monotonic microsecond clock, divided by 1000. Wraps about every
-// 71.6 minutes; callers only compare a reading with an earlier one.
+// Milliseconds of the monotonic clock (compat/Clock.h) in 32 bits: whole milliseconds first, so it wraps
+// about every 49.7 days; callers only compare a reading with an earlier one.
 uint32_t LumGetSystemTimeMs();

@@ -128,6 +128,10 @@ void PageGallery::Idle(int elapsedMs) {
   window->FlushUpdateRect();
 }
 
+Q52230::CRemoteSynthImpl* PageGallery::Model() const { return m_parts->model.get(); }
+
+zemra::sim::SimInstrument& PageGallery::Sim() const { return m_parts->sim; }
+
 bool PageGallery::SavePNG(const std::string& path) const {
   return m_parts->window && compat::headless::SaveWindowAsPNG(m_parts->window->GetWindowRef(), path.c_str());
 }

@@ -5,6 +5,12 @@
 #include <string>
 
 class CLumWindow;
+namespace Q52230 {
+class CRemoteSynthImpl;
+}
+namespace zemra::sim {
+class SimInstrument;
+}
 
 class PageGallery {
  public:
@@ -26,6 +32,9 @@ class PageGallery {
   void Idle(int elapsedMs);
   bool SavePNG(const std::string& path) const;
   const std::string& Error() const { return m_error; }
+  // After Open: the model and the instrument it is connected to.
+  Q52230::CRemoteSynthImpl* Model() const;
+  zemra::sim::SimInstrument& Sim() const;
 
  private:
   struct Parts;

@@ -41,14 +41,25 @@ struct OpaqueEventHandlerRef {
 };
 using HandlerPtr = std::shared_ptr<OpaqueEventHandlerRef>;
 
+// The matching handlers of a target and its parents for one class and kind, in calling order. A dispatch
+// holds the one it runs, so handlers installed or removed meanwhile change only later dispatches.
+using Chain = std::shared_ptr<const std::vector<HandlerPtr>>;
+
 struct OpaqueEventTargetRef {
   EventTargetRef parent = nullptr;
   std::vector<HandlerPtr> handlers;  // newest first
+  // The chains sent to this target so far; one is good while the handlers' generation is unchanged.
+  struct CachedChain {
+    UInt32 eventClass, kind;
+    uint64_t generation;
+    Chain chain;
+  };
+  std::vector<CachedChain> chains;
 };
 
-// One dispatch: the matching handlers of the target and its parents, in calling order.
+// One dispatch: the chain it runs and where it is.
 struct OpaqueEventHandlerCallRef {
-  std::vector<HandlerPtr> chain;
+  Chain chain;
   size_t pos = 0;
   bool ranRest = false;
 };
@@ -90,6 +101,9 @@ struct LoopState {
   OpaqueEventLoopRef loop;
   std::vector<LoopFrame*> frames;
   std::vector<TimerPtr> timers;
+  // Counts every change to any target's handlers, their types or a target's parent: a chain built
+  // under another generation may be out of date.
+  uint64_t handlersGeneration = 0;
   std::atomic<bool> threadKnown{false};
   std::thread::id thread;
 };
@@ -109,9 +123,41 @@ void ClaimLoopThread() {
 
 uint64_t MicrosFromSeconds(double seconds) { return seconds <= 0 ? 0 : uint64_t(seconds * 1e6 + 0.5); }
 
+void HandlersChanged() { ++State().handlersGeneration; }
+
+Chain BuildChain(EventTargetRef target, UInt32 cls, UInt32 kind) {
+  auto chain = std::make_shared<std::vector<HandlerPtr>>();
+  for (EventTargetRef t = target; t; t = t->parent) {
+    for (const HandlerPtr& h : t->handlers) {
+      if (h->Handles(cls, kind)) chain->push_back(h);
+    }
+  }
+  return chain;
+}
+
+// The target's chain for the class and kind: built once and reused until a handler, a type list or a
+// parent changes anywhere, since one event kind is usually sent to the same target many times over.
+Chain ChainFor(EventTargetRef target, UInt32 cls, UInt32 kind) {
+  constexpr size_t kMostCached = 32;  // kinds sent to one target; past that the cache starts again
+  const uint64_t generation = State().handlersGeneration;
+  auto& cached = target->chains;
+  auto it =
+      std::find_if(cached.begin(), cached.end(), [&](const auto& c) { return c.eventClass == cls && c.kind == kind; });
+  if (it != cached.end() && it->generation == generation) return it->chain;
+  Chain chain = BuildChain(target, cls, kind);
+  if (it != cached.end()) {
+    *it = {cls, kind, generation, chain};
+  } else {
+    if (cached.size() >= kMostCached) cached.clear();
+    cached.push_back({cls, kind, generation, chain});
+  }
+  return chain;
+}
+
 OSStatus RunChain(OpaqueEventHandlerCallRef& call, EventRef event, size_t from) {
-  for (size_t i = from; i < call.chain.size(); ++i) {
-    const HandlerPtr& h = call.chain[i];
+  const std::vector<HandlerPtr>& chain = *call.chain;
+  for (size_t i = from; i < chain.size(); ++i) {
+    const HandlerPtr& h = chain[i];
     if (h->removed) continue;
     call.pos = i;
     call.ranRest = false;
@@ -278,6 +324,7 @@ EventTargetRef NewEventTarget(EventTargetRef parent) {
 
 void DisposeEventTarget(EventTargetRef target) {
   if (!target || target == GetApplicationEventTarget()) return;
+  HandlersChanged();
   for (const HandlerPtr& h : target->handlers) {
     h->removed = true;
     h->target = nullptr;
@@ -286,7 +333,10 @@ void DisposeEventTarget(EventTargetRef target) {
 }
 
 void SetEventTargetParent(EventTargetRef target, EventTargetRef parent) {
-  if (target && target != parent) target->parent = parent;
+  if (target && target != parent) {
+    target->parent = parent;
+    HandlersChanged();
+  }
 }
 
 EventTargetRef GetEventTargetParent(EventTargetRef target) { return target ? target->parent : nullptr; }
@@ -301,6 +351,7 @@ OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP handler, Ite
   h->types.assign(list, list + numTypes);
   h->userData = userData;
   target->handlers.insert(target->handlers.begin(), h);
+  HandlersChanged();
   if (outRef) *outRef = h.get();
   return noErr;
 }
@@ -308,6 +359,7 @@ OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP handler, Ite
 OSStatus AddEventTypesToHandler(EventHandlerRef handler, ItemCount numTypes, const EventTypeSpec* list) {
   if (!handler || handler->removed || (numTypes && !list)) return paramErr;
   handler->types.insert(handler->types.end(), list, list + numTypes);
+  HandlersChanged();
   return noErr;
 }
 
@@ -319,17 +371,14 @@ OSStatus RemoveEventHandler(EventHandlerRef handler) {
   handler->removed = true;
   handler->target = nullptr;
   list.erase(it);  // a dispatch that is running keeps the record alive until it ends
+  HandlersChanged();
   return noErr;
 }
 
 OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target) {
   if (!event || !target) return paramErr;
   OpaqueEventHandlerCallRef call;
-  for (EventTargetRef t = target; t; t = t->parent) {
-    for (const HandlerPtr& h : t->handlers) {
-      if (h->Handles(event->eventClass, event->kind)) call.chain.push_back(h);
-    }
-  }
+  call.chain = ChainFor(target, event->eventClass, event->kind);
   RetainEvent(event);
   OSStatus status = RunChain(call, event, 0);
   ReleaseEvent(event);
@@ -352,13 +401,21 @@ EventQueueRef GetCurrentEventQueue() { return &State().queue; }
 
 OSStatus PostEventToQueue(EventQueueRef queue, EventRef event, EventPriority priority) {
   if (!queue || !event) return paramErr;
+  bool wasEmpty;
   {
     std::lock_guard<std::mutex> guard(queue->lock);
     auto& events = queue->events;
-    auto at = std::find_if(events.begin(), events.end(), [&](const auto& e) { return e.first < priority; });
+    wasEmpty = events.empty();
+    // The queue runs from the highest priority down, each priority in posting order, so an event goes
+    // after the last one of its priority or higher: usually the end, found without a search.
+    auto at =
+        wasEmpty || events.back().first >= priority
+            ? events.end()
+            : std::partition_point(events.begin(), events.end(), [&](const auto& e) { return e.first >= priority; });
     events.insert(at, {priority, RetainEvent(event)});
   }
-  compat::CurrentToolboxBackend().Wake();
+  // The loop takes every queued event before it waits again, so only the first of a run must wake it.
+  if (wasEmpty) compat::CurrentToolboxBackend().Wake();
   return noErr;
 }
 

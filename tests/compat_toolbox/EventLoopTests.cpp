@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "compat/Clock.h"
@@ -25,11 +31,13 @@ struct Step {
   bool callNext = false;
   EventHandlerRef self = nullptr;
   bool removeSelf = false;
+  std::function<void()> onRun = nullptr;
 };
 
 OSStatus StepHandler(EventHandlerCallRef call, EventRef event, void* ud) {
   auto* s = static_cast<Step*>(ud);
   s->rec->calls.push_back(s->name);
+  if (s->onRun) s->onRun();
   if (s->removeSelf) RemoveEventHandler(s->self);
   if (s->callNext) {
     OSStatus next = CallNextEventHandler(call, event);
@@ -104,6 +112,178 @@ TEST_F(EventLoop, HandlersRunFromTheTargetUpThroughItsParentsNewestFirst) {
   DisposeEventTarget(window);
 }
 
+namespace {
+struct Collected {
+  std::vector<long> values;
+  std::thread::id thread;
+  bool onOtherThread = false;
+};
+
+OSStatus Collect(EventHandlerCallRef, EventRef event, void* ud) {
+  auto* c = static_cast<Collected*>(ud);
+  long v = 0;
+  GetEventParameter(event, kEventParamDirectObject, typeSInt64, nullptr, sizeof v, nullptr, &v);
+  c->values.push_back(v);
+  if (std::this_thread::get_id() != c->thread) c->onOtherThread = true;
+  return noErr;
+}
+}  // namespace
+
+// A dispatch runs the handlers as they stood when it began; any change to them, their types or a target's
+// parent shows in the next dispatch, however many the same target had before.
+TEST_F(EventLoop, ChangesToHandlersShowInTheNextDispatch) {
+  struct World {
+    Recorder rec;
+    EventTargetRef window = NewEventTarget(GetApplicationEventTarget());
+    EventTargetRef other = NewEventTarget(GetApplicationEventTarget());
+    EventTargetRef control = NewEventTarget(window);
+    Step win{&rec, "window", eventNotHandledErr}, oth{&rec, "other", eventNotHandledErr},
+        ctl{&rec, "control", eventNotHandledErr}, added{&rec, "added", eventNotHandledErr};
+    std::vector<EventHandlerRef> handlers;
+    World() {
+      handlers.resize(3);
+      InstallEventHandler(window, StepHandler, 1, &kUser1, &win, &handlers[0]);
+      InstallEventHandler(other, StepHandler, 1, &kUser1, &oth, &handlers[1]);
+      InstallEventHandler(control, StepHandler, 1, &kUser1, &ctl, &handlers[2]);
+    }
+    ~World() {
+      for (EventHandlerRef h : handlers) RemoveEventHandler(h);
+      DisposeEventTarget(control);
+      DisposeEventTarget(other);
+      DisposeEventTarget(window);
+    }
+    std::vector<std::string> Send(UInt32 kind) {
+      rec.calls.clear();
+      EventRef e = NewEvent(kind);
+      SendEventToEventTarget(e, control);
+      ReleaseEvent(e);
+      return rec.calls;
+    }
+  };
+  using Strings = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    std::function<void(World&)> change;
+    UInt32 kind;
+    Strings before, after;
+  };
+  const Case cases[] = {
+      {"a handler installed on the target runs first",
+       [](World& w) { InstallEventHandler(w.control, StepHandler, 1, &kUser1, &w.added, &w.handlers.emplace_back()); },
+       1,
+       {"control", "window"},
+       {"added", "control", "window"}},
+      {"a handler installed on a parent runs after the target's",
+       [](World& w) { InstallEventHandler(w.window, StepHandler, 1, &kUser1, &w.added, &w.handlers.emplace_back()); },
+       1,
+       {"control", "window"},
+       {"control", "added", "window"}},
+      {"a removed handler runs no more",
+       [](World& w) { RemoveEventHandler(std::exchange(w.handlers[0], nullptr)); },
+       1,
+       {"control", "window"},
+       {"control"}},
+      {"a kind added to a handler reaches it",
+       [](World& w) { AddEventTypesToHandler(w.handlers[0], 1, &kUser2); },
+       2,
+       {},
+       {"window"}},
+      {"a new parent's handlers run instead of the old one's",
+       [](World& w) { SetEventTargetParent(w.control, w.other); },
+       1,
+       {"control", "window"},
+       {"control", "other"}},
+      {"a handler installed during a dispatch runs from the next one",
+       [](World& w) {
+         w.ctl.onRun = [&w] {
+           if (w.handlers.size() == 3)
+             InstallEventHandler(w.control, StepHandler, 1, &kUser1, &w.added, &w.handlers.emplace_back());
+         };
+         EXPECT_EQ(w.Send(1), (Strings{"control", "window"})) << "the new handler waits for the next dispatch";
+       },
+       1,
+       {"control", "window"},
+       {"added", "control", "window"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(w.Send(c.kind), c.before) << "dispatch " << i << " before the change";
+    c.change(w);
+    EXPECT_EQ(w.Send(c.kind), c.after);
+  }
+}
+
+// Higher priority first; within one priority, the order posted.
+TEST_F(EventLoop, PostedEventsRunByPriorityThenInTheOrderPosted) {
+  Collected got;
+  got.thread = std::this_thread::get_id();
+  EventHandlerRef h;
+  InstallApplicationEventHandler(Collect, 1, &kUser1, &got, &h);
+  const std::pair<long, EventPriority> posts[] = {
+      {1, kEventPriorityLow},      {2, kEventPriorityStandard}, {3, kEventPriorityHigh},
+      {4, kEventPriorityStandard}, {5, kEventPriorityLow},      {6, kEventPriorityHigh},
+      {7, kEventPriorityStandard}, {8, kEventPriorityLow},      {9, kEventPriorityHigh},
+  };
+  for (const auto& [value, priority] : posts) PostUser(1, value, priority);
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return got.values.size() == std::size(posts); }, 10000));
+  EXPECT_EQ(got.values, (std::vector<long>{3, 6, 9, 2, 4, 7, 1, 5, 8}));
+  RemoveEventHandler(h);
+}
+
+namespace {
+// Whether the thread sleeps in the kernel (a wait for work, for one).
+bool ThreadSleeps(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t name = line.rfind(')');
+  return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'S';
+}
+}  // namespace
+
+// A loop with nothing to do sleeps; the first event posted wakes it and those posted behind it run in the
+// same wake.
+TEST_F(EventLoop, AnEventPostedWhileTheLoopSleepsWakesIt) {
+  struct Got {
+    std::vector<long> values;
+  } got;
+  EventHandlerRef h;
+  InstallApplicationEventHandler(
+      [](EventHandlerCallRef, EventRef event, void* ud) -> OSStatus {
+        long v = 0;
+        GetEventParameter(event, kEventParamDirectObject, typeSInt64, nullptr, sizeof v, nullptr, &v);
+        auto* g = static_cast<Got*>(ud);
+        g->values.push_back(v);
+        if (g->values.size() == 3) QuitEventLoop(GetCurrentEventLoop());
+        return noErr;
+      },
+      1, &kUser1, &got, &h);
+  // The posts come once the loop runs (a timer it fires at once says so) and then sleeps; should it sleep
+  // for another reason first, they come a little early: the test then proves less but still passes.
+  const pid_t loop = gettid();
+  std::atomic<bool> running{false};
+  EventLoopTimerRef started;
+  InstallEventLoopTimer(
+      GetMainEventLoop(), 0, 0, [](EventLoopTimerRef, void* ud) { static_cast<std::atomic<bool>*>(ud)->store(true); },
+      &running, &started);
+  std::thread worker([&] {
+    while (!running.load() || !ThreadSleeps(loop)) std::this_thread::yield();
+    for (long v = 1; v <= 3; ++v) PostUser(1, v);
+  });
+  // Slept through, the loop would take the events only when its longest wait (a minute) ends; the clock
+  // runs unscaled here so that no loaded machine comes near that.
+  const double scale = compat::TimeScale();
+  compat::SetTimeScale(1);
+  const uint64_t start = compat::NowMicros();
+  EXPECT_EQ(RunCurrentEventLoop(120.0), eventLoopQuitErr);
+  EXPECT_LT(compat::NowMicros() - start, 30'000'000u) << "the loop slept through the posts";
+  compat::SetTimeScale(scale);
+  worker.join();
+  EXPECT_EQ(got.values, (std::vector<long>{1, 2, 3}));
+  RemoveEventLoopTimer(started);
+  RemoveEventHandler(h);
+}
+
 TEST_F(EventLoop, ParametersAreTyped) {
   EventRef e = NewEvent(1);
   SInt32 v = 42;
@@ -123,23 +303,6 @@ TEST_F(EventLoop, ParametersAreTyped) {
   EXPECT_EQ(size, sizeof(SInt32)) << "the stored size is reported, only the buffer's size copied";
   ReleaseEvent(e);
 }
-
-namespace {
-struct Collected {
-  std::vector<long> values;
-  std::thread::id thread;
-  bool onOtherThread = false;
-};
-
-OSStatus Collect(EventHandlerCallRef, EventRef event, void* ud) {
-  auto* c = static_cast<Collected*>(ud);
-  long v = 0;
-  GetEventParameter(event, kEventParamDirectObject, typeSInt64, nullptr, sizeof v, nullptr, &v);
-  c->values.push_back(v);
-  if (std::this_thread::get_id() != c->thread) c->onOtherThread = true;
-  return noErr;
-}
-}  // namespace
 
 TEST_F(EventLoop, EventsPostedFromWorkersArriveInOrderOnTheLoopThread) {
   Collected got;

@@ -1,6 +1,8 @@
 // The page's event queue: what each notification replays, and the collapsing of runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,69 @@ TEST(EventQueue, AFloodPastTheBoundGivesWayToOneReinitialisation) {
   EXPECT_LE(r.GetQueuedEventCount(), XERemoteSynthEventHandler::kQueueBound);
   r.ProcessEventQueue();
   EXPECT_EQ(r.log, (std::vector<std::string>{"sound 1/1", "reinit C"})) << "other notifications stay in order";
+}
+
+// Past the bound a hidden page's queue may hold thousands of other notifications (reinitialisations from
+// program changes); only parameter changes give way, and each one that comes later gives way at its place.
+TEST(EventQueue, PastTheBoundOnlyParameterChangesGiveWay) {
+  constexpr size_t kBound = XERemoteSynthEventHandler::kQueueBound;
+  using Strings = std::vector<std::string>;
+  // Notifications that never collapse into each other: a reinitialisation and a sound change in turn.
+  const auto others = [](Recorder& r, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      if (i % 2 == 0)
+        r.OnSectionReinitialized(S(0));
+      else
+        r.OnRemoteSynthCurSoundChanged(nullptr, {0, uint8_t(i % 128)});
+    }
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Recorder&)> post;
+    size_t queued;
+    Strings tail;  // the last events replayed; no parameter change is among them
+  };
+  const Case cases[] = {
+      {"others alone are all kept",
+       [&](Recorder& r) { others(r, kBound + 3); },
+       kBound + 3,
+       {"reinit A", "sound 0/1", "reinit A"}},
+      {"a later change gives way to its section's reinitialisation at its place",
+       [&](Recorder& r) {
+         others(r, kBound + 2);
+         r.OnSectionParamChanged(S(1), 7);
+         r.OnRemoteSynthCurSoundChanged(nullptr, {9, 9});
+       },
+       kBound + 4,
+       {"sound 0/1", "reinit B", "sound 9/9"}},
+      {"a change queued below the bound gives way when others carry the queue past it",
+       [&](Recorder& r) {
+         r.OnSectionParamChanged(S(2), 1);
+         others(r, kBound);
+       },
+       kBound + 1,
+       {"reinit A", "sound 0/127", "reinit C"}},
+      {"changes already replayed leave the others alone",
+       [&](Recorder& r) {
+         r.OnSectionParamChanged(S(2), 1);
+         r.ProcessEventQueue();
+         r.log.clear();
+         others(r, kBound + 2);
+         r.OnSectionParamChanged(S(3), 4);
+       },
+       kBound + 3,
+       {"reinit A", "sound 0/1", "reinit D"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recorder r;
+    c.post(r);
+    EXPECT_EQ(r.GetQueuedEventCount(), c.queued);
+    r.ProcessEventQueue();
+    ASSERT_GE(r.log.size(), c.tail.size());
+    EXPECT_EQ(Strings(r.log.end() - std::ptrdiff_t(c.tail.size()), r.log.end()), c.tail);
+    EXPECT_TRUE(std::none_of(r.log.begin(), r.log.end(), [](const std::string& s) { return s.starts_with("param"); }));
+  }
 }
 
 }  // namespace

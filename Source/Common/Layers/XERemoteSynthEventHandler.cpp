@@ -46,18 +46,33 @@ void XERemoteSynthEventHandler::OnSectionParamChanged(ISection* section, int par
   PostEvent(kSectionParamChanged, section, paramId, 0, 0);
 }
 
+namespace {
+bool IsParamKind(int kind) {
+  return kind == XERemoteSynthEventHandler::kSectionParamChanged ||
+         kind == XERemoteSynthEventHandler::kSectionParamPropsChanged;
+}
+}  // namespace
+
 void XERemoteSynthEventHandler::PostEvent(int kind, void* source, int a, int b, int c) {
   CLumAutoLock lock(m_queueLock);
   m_queue.push_back({kind, source, a, b, c});
-  if (m_queue.size() <= kQueueBound) return;
+  if (IsParamKind(kind)) ++m_paramPosts;
+  // Past the bound a hidden page's queue may hold many other notifications (a reinitialisation per
+  // program change): only a queued parameter change makes the queue worth a look.
+  if (m_queue.size() <= kQueueBound || m_paramPosts == 0) return;
+  if (m_paramPosts == 1 && IsParamKind(kind)) {
+    // The only parameter change is this one: it gives way at its place.
+    m_queue.back() = {kSectionReinitialized, source, 0, 0, 0};
+    m_paramPosts = 0;
+    return;
+  }
   // Parameter changes give way to one reinitialisation of the section last told about.
-  void* last = nullptr;
-  for (const EventInfo& e : m_queue)
-    if (e.kind == kSectionParamChanged || e.kind == kSectionParamPropsChanged) last = e.source;
-  if (!last) return;  // nothing of the flood kind: every other notification is rare
-  std::erase_if(m_queue, [](const EventInfo& e) {
-    return e.kind == kSectionParamChanged || e.kind == kSectionParamPropsChanged;
-  });
+  m_paramPosts = 0;
+  const auto newest =
+      std::find_if(m_queue.rbegin(), m_queue.rend(), [](const EventInfo& e) { return IsParamKind(e.kind); });
+  if (newest == m_queue.rend()) return;  // those counted were replayed already
+  void* last = newest->source;
+  std::erase_if(m_queue, [](const EventInfo& e) { return IsParamKind(e.kind); });
   m_queue.push_back({kSectionReinitialized, last, 0, 0, 0});
 }
 

@@ -69,5 +69,7 @@ class XERemoteSynthEventHandler : public Q52230::IRemoteSynthSink, public Q52230
 
  private:
   std::deque<EventInfo> m_queue;
+  // Parameter changes posted since the queue last held none past the bound: never fewer than it holds.
+  size_t m_paramPosts = 0;
   CLumCriticalSection m_queueLock;
 };
