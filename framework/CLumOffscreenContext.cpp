@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "framework/CLumBmp.h"
 #include "framework/LumPixelBlend.h"
@@ -160,13 +161,16 @@ __attribute__((target("avx2"))) inline __m256i Clear8(__m256i sv) {
 __attribute__((target("avx2"))) inline bool AllClear8(__m256i sv) { return _mm256_movemask_epi8(Clear8(sv)) == -1; }
 
 // Eight pixels blended: opaque sources as they are, fully transparent ones not at all, others through the
-// widened lanes.
+// widened lanes (which give an opaque source exactly as it is: a mix of the two kinds alone is a choice).
 __attribute__((target("avx2"))) inline __m256i Blend8(__m256i sv, __m256i dv) {
   const __m256i ff = _mm256_set1_epi8(char(0xFF));
   const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
-  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sv, alphaMask), alphaMask)) == -1) return sv;
+  const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(sv, alphaMask), alphaMask);
+  if (_mm256_movemask_epi8(opaque) == -1) return sv;
   const __m256i clear = Clear8(sv);
-  if (_mm256_movemask_epi8(clear) == -1) return dv;
+  const int clearBits = _mm256_movemask_epi8(clear);
+  if (clearBits == -1) return dv;
+  if ((clearBits | _mm256_movemask_epi8(opaque)) == -1) return _mm256_blendv_epi8(sv, dv, clear);
   const __m256i lo = BlendLanes8(_mm256_unpacklo_epi8(ff, sv), _mm256_unpacklo_epi8(ff, dv));
   const __m256i hi = BlendLanes8(_mm256_unpackhi_epi8(ff, sv), _mm256_unpackhi_epi8(ff, dv));
   const __m256i colour = _mm256_packus_epi16(lo, hi);
@@ -397,6 +401,98 @@ void TintBlendRowBuffered(uint32_t* d, const uint32_t* s, int n, uint32_t colour
   }
 }
 
+#if defined(__x86_64__)
+// A glyph tinted and blended over one plain colour gives the same pixels every time: the blend is a function
+// of the source pixel, the destination pixel and the colour alone. The thread keeps the last results and
+// copies them where the destination under the glyph is all that colour and the source holds the same
+// pixels as when the result was made (so a bitmap changed or freed since can never be taken for it).
+class TintMemo {
+ public:
+  static constexpr int kWidth = 8, kRows = 16, kWays = 2, kIndexBits = 7;
+
+  // True when the span was drawn.
+  __attribute__((target("avx2"))) bool Draw(const Span& sp, uint32_t colour) {
+    if (!kHasAvx2 || sp.w <= 0 || sp.w > kWidth || sp.h <= 0 || sp.h > kRows) return false;
+    const __m256i mask = TailMask(sp.w);
+    const uint32_t under = sp.dst[0];
+    const __m256i plain = _mm256_set1_epi32(int(under));
+    __m256i differs = _mm256_setzero_si256();
+    for (int r = 0; r < sp.h; ++r)
+      differs = _mm256_or_si256(differs, _mm256_xor_si256(Row(sp.dst + size_t(r) * sp.dstStride, mask), plain));
+    if (!_mm256_testz_si256(differs, mask)) return false;
+    const uint64_t key = (reinterpret_cast<uintptr_t>(sp.src) >> 2) ^ uint64_t(sp.w) << 40 ^ uint64_t(sp.h) << 48;
+    Set& set = sets_[((key ^ colour ^ uint64_t(under) << 16) * 0x9E3779B97F4A7C15u) >> (64 - kIndexBits)];
+    int way = 0;
+    while (way < kWays && !set.ways[way].Holds(sp, colour, under)) ++way;
+    if (way < kWays) {
+      const Entry& e = set.ways[way];
+      for (int r = 0; r < sp.h; ++r)
+        differs = _mm256_or_si256(differs, _mm256_xor_si256(Row(sp.src + size_t(r) * sp.srcStride, mask), Load8(e.source[r])));
+      if (!_mm256_testz_si256(differs, mask)) Make(set.ways[way], sp, colour, under, mask);
+    } else {
+      way = set.last ^ 1;
+      Make(set.ways[way], sp, colour, under, mask);
+    }
+    set.last = way;
+    const Entry& e = set.ways[way];
+    for (int r = 0; r < sp.h; ++r)
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(sp.dst + size_t(r) * sp.dstStride), mask, Load8(e.result[r]));
+    return true;
+  }
+
+ private:
+  struct Entry {
+    bool Holds(const Span& sp, uint32_t c, uint32_t u) const {
+      return src == sp.src && colour == c && under == u && w == sp.w && h == sp.h;
+    }
+    const uint32_t* src = nullptr;
+    uint32_t colour = 0, under = 0;
+    int w = 0, h = 0;
+    uint32_t source[kRows][kWidth];
+    uint32_t result[kRows][kWidth];
+  };
+  // Two places for each index, the one used last kept.
+  struct Set {
+    Entry ways[kWays];
+    int last = 0;
+  };
+
+  __attribute__((target("avx2"))) static __m256i Row(const uint32_t* p, __m256i mask) {
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask);
+  }
+
+  // The result made the way every other tinted copy is made, over a block of the plain colour.
+  __attribute__((target("avx2"))) static void Make(Entry& e, const Span& sp, uint32_t colour, uint32_t under,
+                                                   __m256i mask) {
+    for (int r = 0; r < sp.h; ++r) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(e.source[r]), Row(sp.src + size_t(r) * sp.srcStride, mask));
+      std::fill_n(e.result[r], kWidth, under);
+    }
+    Span blend;
+    blend.dst = &e.result[0][0];
+    blend.src = &e.source[0][0];
+    blend.dstStride = blend.srcStride = kWidth;
+    blend.w = sp.w;
+    blend.h = sp.h;
+    TintBlendSpan(blend, colour);
+    e.src = sp.src;
+    e.colour = colour;
+    e.under = under;
+    e.w = sp.w;
+    e.h = sp.h;
+  }
+
+  std::vector<Set> sets_ = std::vector<Set>(size_t(1) << kIndexBits);
+};
+
+bool DrawTintedFromMemo(const Span& sp, uint32_t colour) {
+  static thread_local TintMemo memo;
+  return memo.Draw(sp, colour);
+}
+#else
+bool DrawTintedFromMemo(const Span&, uint32_t) { return false; }
+#endif
+
 }  // namespace
 
 CLumOffscreenContext::CLumOffscreenContext(int width, int height) : CLumDrawContext(static_cast<CGrafPtr>(nullptr)) {
@@ -461,7 +557,7 @@ void CLumOffscreenContext::CopyBmpTinted(int x, int y, int w, int h, CLumBmp* sr
     return;
   }
   ClippedCopy copy(m_bitmap, src, x, y, w, h, sx, sy);
-  TintBlendSpan(copy.span, colour);
+  if (!DrawTintedFromMemo(copy.span, colour)) TintBlendSpan(copy.span, colour);
 }
 
 void CLumOffscreenContext::ClearAndCopyBmp(int x, int y, int w, int h, CLumBmp* src, int sx, int sy) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "framework/CLumOffscreenContext.h"
@@ -9,6 +10,13 @@ using drawtest::MakeBmp;
 using drawtest::MakeFilled;
 
 namespace {
+
+// Each byte scaled by the matching byte of the colour.
+uint32_t Tinted(uint32_t p, uint32_t colour) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) out |= ((p >> shift & 255) * (colour >> shift & 255) >> 8) << shift;
+  return out;
+}
 
 struct BlendCase {
   const char* what;
@@ -39,22 +47,27 @@ TEST(CLumOffscreenContext, CopyBmpBlendsByTheIntegerRule) {
 }
 
 // Rows of every length (vector body and tail) against the rule computed channel by channel: a random row,
-// one with every other source pixel fully transparent, and one transparent throughout.
+// one with every other source pixel fully transparent, one transparent throughout and one of opaque and
+// transparent source pixels alone.
 TEST(CLumOffscreenContext, CopyBmpMatchesTheRuleOnRandomPixels) {
   std::mt19937 rng(7);
   for (int width : {1, 3, 4, 5, 8, 13, 37}) {
-    std::vector<uint32_t> s(size_t(width) * 3), d(s.size());
+    constexpr int kRows = 4;
+    std::vector<uint32_t> s(size_t(width) * kRows), d(s.size());
     for (auto& p : s) p = rng();
     for (auto& p : d) p = rng();
     for (size_t x = 0; x < size_t(width); ++x) {
       if (x % 2) s[size_t(width) + x] &= 0x00FFFFFFu;
       s[2 * size_t(width) + x] &= 0x00FFFFFFu;
+      // Only opaque and clear pixels, over a destination that is neither.
+      s[3 * size_t(width) + x] = x % 3 ? s[3 * size_t(width) + x] | 0xFF000000u : s[3 * size_t(width) + x] & 0x00FFFFFFu;
+      d[3 * size_t(width) + x] = (d[3 * size_t(width) + x] & 0x00FFFFFFu) | 0x80000000u;
     }
-    auto target = MakeBmp(width, 3, d);
+    auto target = MakeBmp(width, kRows, d);
     CLumOffscreenContext over(target.get());
-    auto src = MakeBmp(width, 3, s);
-    over.CopyBmp(0, 0, width, 3, src.get(), 0, 0);
-    for (int y = 0; y < 3; ++y) {
+    auto src = MakeBmp(width, kRows, s);
+    over.CopyBmp(0, 0, width, kRows, src.get(), 0, 0);
+    for (int y = 0; y < kRows; ++y) {
       for (int x = 0; x < width; ++x) {
         const size_t i = size_t(y) * size_t(width) + size_t(x);
         ASSERT_EQ(target->GetPixel(x, y), drawtest::ReferenceCopy(s[i], d[i])) << "width " << width << " at " << x;
@@ -69,11 +82,7 @@ TEST(CLumOffscreenContext, CopyBmpMatchesTheRuleOnRandomPixels) {
 TEST(CLumOffscreenContext, CopyBmpTintedIsTheBlendOfTheTintedSource) {
   std::mt19937 rng(11);
   const uint32_t colour = 0xC0FF8040;
-  auto tint = [&](uint32_t p) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) out |= ((p >> shift & 255) * (colour >> shift & 255) >> 8) << shift;
-    return out;
-  };
+  auto tint = [&](uint32_t p) { return Tinted(p, colour); };
   for (int width : {1, 3, 7, 8, 13, 37}) {
     for (int rowsPastSource : {0, 2}) {
       constexpr int kRows = 4;
@@ -92,6 +101,52 @@ TEST(CLumOffscreenContext, CopyBmpTintedIsTheBlendOfTheTintedSource) {
           const uint32_t in = sy < kRows ? s[size_t(sy) * size_t(width) + size_t(x)] : 0;
           ASSERT_EQ(target->GetPixel(x, y), drawtest::ReferenceCopy(tint(in), d[size_t(y) * size_t(width) + size_t(x)]))
               << "width " << width << " at " << x << "," << y << " rows past " << rowsPastSource;
+        }
+      }
+    }
+  }
+}
+
+// Glyph-sized tinted copies onto a plain colour, drawn again and again as text is: each draw is the oracle's
+// blend of the source's present pixels over the destination's present pixels, after the source's pixels
+// changed in place, with another plain colour, another tint, and a destination plain but for one pixel.
+TEST(CLumOffscreenContext, RepeatedTintedCopiesFollowTheSourceTheColourAndTheBackground) {
+  std::mt19937 rng(5);
+  constexpr int kRows = 10;
+  for (int width : {1, 5, 8}) {
+    std::vector<uint32_t> s(size_t(width) * kRows);
+    for (auto& p : s) p = rng();
+    auto src = MakeBmp(width, kRows, s);
+    const struct {
+      const char* what;
+      uint32_t plain, colour;
+      bool changeSource;
+      int odd;  // index of a destination pixel that differs, or -1
+    } steps[] = {{"first draw", 0xFFDCDFDA, 0xFF4B4B4B, false, -1},
+                 {"the same again", 0xFFDCDFDA, 0xFF4B4B4B, false, -1},
+                 {"source changed in place", 0xFFDCDFDA, 0xFF4B4B4B, true, -1},
+                 {"another plain colour", 0xFF30333A, 0xFF4B4B4B, false, -1},
+                 {"another tint", 0xFF30333A, 0xC0FF8040, false, -1},
+                 {"one destination pixel differs", 0xFF30333A, 0xC0FF8040, false, width * kRows - 1}};
+    for (const auto& step : steps) {
+      SCOPED_TRACE(testing::Message() << step.what << ", width " << width);
+      if (step.changeSource) {
+        for (auto& p : s) p = rng();
+        auto* base = static_cast<uint8_t*>(src->LockPixels());
+        for (int y = 0; y < kRows; ++y)
+          std::memcpy(base + size_t(y) * size_t(src->GetRowBytes()), &s[size_t(y) * size_t(width)], size_t(width) * 4);
+        src->UnlockPixels();
+      }
+      std::vector<uint32_t> d(s.size(), step.plain);
+      if (step.odd >= 0) d[size_t(step.odd)] = 0xFF102030;
+      auto target = MakeBmp(width, kRows, d);
+      CLumOffscreenContext over(target.get());
+      over.CopyBmpTinted(0, 0, width, kRows, src.get(), 0, 0, step.colour);
+      for (int y = 0; y < kRows; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const size_t i = size_t(y) * size_t(width) + size_t(x);
+          ASSERT_EQ(target->GetPixel(x, y), drawtest::ReferenceCopy(Tinted(s[i], step.colour), d[i]))
+              << "at " << x << "," << y;
         }
       }
     }

@@ -100,4 +100,28 @@ TEST_F(GraphTest, EveryKindOfGraphFollowsTheInstrumentOnOnePictureOfPages) {
   std::printf("graph pages: %s\n", png.c_str());
 }
 
+// A change of an arpeggio graph's base id redraws the whole page that holds such a graph; a page without one
+// redraws only the controls bound to it, whatever the id names in the section that changed (0x700 is the
+// oscillators' filter routing in program edit).
+TEST_F(GraphTest, OnlyAPageWithAnArpeggioGraphRedrawsWholeForItsIds) {
+  const struct {
+    const char* what;
+    Item item;
+    int mode;
+    bool whole;
+  } cases[] = {{"pattern graph, program play", {"arpptsw", 0x12400, 10, 10, 0}, kProgPlay, true},
+               {"pattern graph, program edit", {"arpptsw", 0x12400, 10, 10, 0}, kProgEdit, true},
+               {"key track graph, program edit", {"keytrk", 0x12502, 10, 10, 0}, kProgEdit, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CTabPageLayer* page = GraphPage({c.item}, c.mode);
+    Q52230::ISection* section = nullptr;
+    ASSERT_TRUE(model->GetEditBuffer(c.mode)->FindSectionByPID(0x700, &section));
+    page->Idle(16);
+    ASSERT_FALSE(page->IsRefreshRequested());
+    page->OnIdleSectionParamChanged(section, 0x700);
+    EXPECT_EQ(page->IsRefreshRequested() != 0, c.whole);
+  }
+}
+
 }  // namespace

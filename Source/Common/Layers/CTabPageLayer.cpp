@@ -146,10 +146,11 @@ void CTabPageLayer::OnIdleSectionReinitialized(ISection* section) {
 }
 
 // The arpeggio pattern and assign graphs draw from parameters no control of theirs shows: their bases
-// redraw the page.
+// redraw the page. A page without either graph has nothing to draw again for them, and the same ids name
+// other parameters in other sections (the oscillators' filter routing is 0x700).
 void CTabPageLayer::OnIdleSectionParamChanged(ISection* section, int paramId) {
   XESynthLayer::OnIdleSectionParamChanged(section, paramId);
-  if (!section) return;
+  if (!section || (GetGraphManagers(kGraphArpPat).empty() && GetGraphManagers(kGraphArpAssign).empty())) return;
   bool refresh = ((paramId >> 8) & 0xFFF) == 0x124;
   switch (GetTargetMode()) {
     case 0: case 1: refresh |= paramId == 0x900 || paramId == 0xA00; break;
