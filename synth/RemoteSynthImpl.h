@@ -382,7 +382,8 @@ class CRemoteSynthImpl : public IRemoteSynth,
   // each read and write of it, so neither a page nor a host chunk loaded on the host's thread meets a
   // record half written on the MIDI thread.
   mutable CLumCriticalSection imageLock;
-  // The image's mode byte as its last writer left it (GetMode).
+  // The image's mode byte as its last writer left it under the image lock; whatever reads the mode
+  // without holding that lock reads this copy (GetMode).
   std::atomic<uint8_t> publishedMode{0};
   std::unique_ptr<IRemoteMIDI> link;
   std::unique_ptr<CGlobalModeEditLink> sectionLink;
