@@ -26,8 +26,9 @@ TEST(AudioThread, NotesWaitWhileTheProgressWindowIsUpAroundAConnection) {
   std::thread audio([&] {
     const uint8_t noteOff[3] = {0x80, 60, 0};
     while (!stop.load(std::memory_order_relaxed)) {
-      if (!model->SendRTMIDI(0, noteOff, sizeof noteOff)) ++held;
-      else if (held > 0) ++sentAfterHeld;
+      const bool sent = model->SendRTMIDI(0, noteOff, sizeof noteOff);
+      if (!sent) ++held;
+      if (sent && held > 0) ++sentAfterHeld;
       std::this_thread::yield();
     }
   });
