@@ -46,3 +46,20 @@ class CLumAutoLock {
  private:
   CLumCriticalSection& lock;
 };
+
+// The same for a lock that may be absent (null: nothing to hold), as where an object is guarded by
+// the lock of whoever owns it, if anyone.
+class CLumOptionalAutoLock {
+ public:
+  explicit CLumOptionalAutoLock(CLumCriticalSection* cs) : lock(cs) {
+    if (lock) lock->Lock();
+  }
+  ~CLumOptionalAutoLock() {
+    if (lock) lock->Unlock();
+  }
+  CLumOptionalAutoLock(const CLumOptionalAutoLock&) = delete;
+  CLumOptionalAutoLock& operator=(const CLumOptionalAutoLock&) = delete;
+
+ private:
+  CLumCriticalSection* lock;
+};

@@ -14,8 +14,7 @@ namespace {
 
 // A record's name in the image, read under the lock its writers hold (the MIDI thread lands dumps).
 std::string ImageRecordName(const uint8_t* record, CLumCriticalSection* lock) {
-  if (!lock) return extractchunkname(record);
-  CLumAutoLock hold(*lock);
+  CLumOptionalAutoLock hold(lock);
   return extractchunkname(record);
 }
 

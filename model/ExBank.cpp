@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/LumLock.h"
+
 namespace Q52230 {
 
 namespace {
@@ -39,8 +41,8 @@ std::string CStringConverterEnumExBankSampleName::getat(unsigned i) const {
   return makemultisz(text, nullptr);
 }
 
-CExBank::CExBank(long exId, const char* shortName, const char* longName, int sampleCount)
-    : exId(exId), sampleCount(sampleCount) {
+CExBank::CExBank(long exId, const char* shortName, const char* longName, int sampleCount, CLumCriticalSection* lock)
+    : lock(lock), exId(exId), sampleCount(sampleCount) {
   Init(shortName, longName);
 }
 
@@ -56,6 +58,7 @@ void CExBank::Init(const char* shortName, const char* longName) {
 }
 
 bool CExBank::AddSampleEntry(int sampleNumber, int secondStart, bool compressed, const char* name) {
+  CLumOptionalAutoLock hold(lock);
   if (GetSampleNameEntryFromSampleNumber(static_cast<int16_t>(sampleNumber))) return false;
   auto entry = std::make_unique<SExBankNameEntry>();
   entry->sampleNumber = static_cast<int16_t>(sampleNumber);
@@ -66,49 +69,68 @@ bool CExBank::AddSampleEntry(int sampleNumber, int secondStart, bool compressed,
   return true;
 }
 
+unsigned CExBank::GetNumOfEntries() const {
+  CLumOptionalAutoLock hold(lock);
+  return static_cast<unsigned>(entries.size());
+}
+
 SExBankNameEntry* CExBank::GetSampleNameEntry(unsigned position) const {
+  CLumOptionalAutoLock hold(lock);
   return position < entries.size() ? entries[position].get() : nullptr;
 }
 
 int CExBank::GetSampleIndexFromSampleNumber(int sampleNumber) const {
+  CLumOptionalAutoLock hold(lock);
   for (size_t i = 0; i < entries.size(); ++i)
     if (entries[i]->sampleNumber == sampleNumber) return static_cast<int>(i);
   return -1;
 }
 
 SExBankNameEntry* CExBank::GetSampleNameEntryFromSampleNumber(int sampleNumber) const {
+  CLumOptionalAutoLock hold(lock);
   int i = GetSampleIndexFromSampleNumber(sampleNumber);
   return i < 0 ? nullptr : entries[i].get();
 }
 
 void CExBank::ClearSampleNameList() {
+  CLumOptionalAutoLock hold(lock);
   while (!entries.empty()) entries.pop_back();
 }
 
 bool CExBankList::AddExBank(long exId, const char* shortName, const char* longName, int sampleCount) {
+  CLumOptionalAutoLock hold(lock);
   if (GetExBankFromExId(exId)) return false;
-  banks.push_back(std::make_unique<CExBank>(exId, shortName, longName, sampleCount));
+  banks.push_back(std::make_unique<CExBank>(exId, shortName, longName, sampleCount, lock));
   return true;
 }
 
+int CExBankList::GetNumOfBanks() const {
+  CLumOptionalAutoLock hold(lock);
+  return static_cast<int>(banks.size());
+}
+
 int CExBankList::GetBankIndexFromExId(int exId) const {
+  CLumOptionalAutoLock hold(lock);
   for (size_t i = 0; i < banks.size(); ++i)
     if (banks[i]->GetExId() == exId) return static_cast<int>(i);
   return -1;
 }
 
 int CExBankList::GetExIdFromBankIndex(int position) const {
+  CLumOptionalAutoLock hold(lock);
   if (position < 0 || position >= GetNumOfBanks()) return 0;
   return static_cast<int>(banks[position]->GetExId());
 }
 
 CExBank* CExBankList::GetExBankFromExId(long exId) const {
+  CLumOptionalAutoLock hold(lock);
   for (const auto& bank : banks)
     if (bank->GetExId() == exId) return bank.get();
   return nullptr;
 }
 
 CExBank* CExBankList::GetExBankFromBankIndex(int position) const {
+  CLumOptionalAutoLock hold(lock);
   if (position < 0 || position >= GetNumOfBanks()) return nullptr;
   return GetExBankFromExId(GetExIdFromBankIndex(position));
 }
@@ -119,6 +141,7 @@ const char* CExBankList::GetBankShortNameFromIndex(int position) const {
 }
 
 void CExBankList::ClearList(bool) {
+  CLumOptionalAutoLock hold(lock);
   while (!banks.empty()) banks.pop_back();
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // The instrument's expansion sample banks as the editor learnt them while connecting: a list of
-// banks, each with its list of sample names. Positions follow arrival order.
+// banks, each with its list of sample names. Positions follow arrival order. The lists land on the MIDI
+// thread while pages read them: every call that touches a list holds the lock they are guarded with.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "model/EnumConverterBase.h"
+
+class CLumCriticalSection;
 
 namespace Q52230 {
 
@@ -34,7 +37,8 @@ class CStringConverterEnumExBankSampleName
 
 class CExBank {
  public:
-  CExBank(long exId, const char* shortName, const char* longName, int sampleCount);
+  // `lock`: the lock its list is guarded with; null for none.
+  CExBank(long exId, const char* shortName, const char* longName, int sampleCount, CLumCriticalSection* lock = nullptr);
   ~CExBank();
   CExBank(const CExBank&) = delete;
   CExBank& operator=(const CExBank&) = delete;
@@ -49,11 +53,12 @@ class CExBank {
   long GetExId() const { return exId; }
   const char* GetShortName() const { return shortName; }
   const char* GetLongName() const { return longName; }
-  unsigned GetNumOfEntries() const { return static_cast<unsigned>(entries.size()); }
+  unsigned GetNumOfEntries() const;
   int GetSampleCount() const { return sampleCount; }
   CStringConverterEnumExBankSampleName* GetNameConverter() const { return converter.get(); }
 
  private:
+  CLumCriticalSection* lock;
   long exId;
   char shortName[5];
   char longName[33];
@@ -69,8 +74,10 @@ class CExBankList {
   CExBankList(const CExBankList&) = delete;
   CExBankList& operator=(const CExBankList&) = delete;
 
+  // The lock the list's writers hold (the model's image lock); null for none. Set before the first bank.
+  void GuardWith(CLumCriticalSection* lock) { this->lock = lock; }
   bool AddExBank(long exId, const char* shortName, const char* longName, int sampleCount);
-  int GetNumOfBanks() const { return static_cast<int>(banks.size()); }
+  int GetNumOfBanks() const;
   int GetBankIndexFromExId(int exId) const;
   int GetExIdFromBankIndex(int position) const;
   CExBank* GetExBankFromExId(long exId) const;
@@ -79,6 +86,7 @@ class CExBankList {
   void ClearList(bool unused);
 
  private:
+  CLumCriticalSection* lock = nullptr;
   std::vector<std::unique_ptr<CExBank>> banks;
 };
 
@@ -87,6 +95,10 @@ class CExBankManager {
  public:
   CExBankList* GetMSBankList() { return &lists[0]; }
   CExBankList* GetDSBankList() { return &lists[1]; }
+  void GuardWith(CLumCriticalSection* lock) {
+    lists[0].GuardWith(lock);
+    lists[1].GuardWith(lock);
+  }
   void ResetBankList() {
     lists[0].ClearList(false);
     lists[1].ClearList(false);

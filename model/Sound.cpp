@@ -7,28 +7,8 @@
 
 namespace Q52230 {
 
-namespace {
-
-// Holds the lock for a scope, where there is one.
-class Guard {
- public:
-  explicit Guard(CLumCriticalSection* lock) : lock(lock) {
-    if (lock) lock->Lock();
-  }
-  ~Guard() {
-    if (lock) lock->Unlock();
-  }
-  Guard(const Guard&) = delete;
-  Guard& operator=(const Guard&) = delete;
-
- private:
-  CLumCriticalSection* lock;
-};
-
-}  // namespace
-
 std::string CSoundImpl::GetName() const {
-  Guard hold(lock);
+  CLumOptionalAutoLock hold(lock);
   std::string name;
   for (unsigned i = 0; data && i < std::min(size, 24u) && data[i] >= 0x20 && data[i] <= 0x7F; ++i)
     name.push_back(static_cast<char>(data[i]));
@@ -38,7 +18,7 @@ std::string CSoundImpl::GetName() const {
 unsigned CSoundImpl::RawGet(void* dst, unsigned offset, unsigned n) const {
   if (!data || offset >= size) return 0;
   unsigned count = std::min(size - offset, n);
-  Guard hold(lock);
+  CLumOptionalAutoLock hold(lock);
   std::memcpy(dst, data + offset, count);
   return count;
 }
@@ -46,7 +26,7 @@ unsigned CSoundImpl::RawGet(void* dst, unsigned offset, unsigned n) const {
 unsigned CSoundImpl::RawPut(const void* src, unsigned offset, unsigned n) {
   if (!data || offset >= size) return 0;
   unsigned count = std::min(size - offset, n);
-  Guard hold(lock);
+  CLumOptionalAutoLock hold(lock);
   std::memcpy(data + offset, src, count);
   return count;
 }

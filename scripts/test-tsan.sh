@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the threaded test binaries (MIDI system, ports and dispatch, link and sessions, simulated
-# instrument, sections over the link, the synth model's receive handlers against the pages' reads, audio
-# devices, the standalone editor's engine, MIDI manager and settings, and the standalone editor itself over
-# the whole plug-in) with ThreadSanitizer and runs each of their tests once. Any race report fails its test (a program a test starts ends with the sanitizer's status).
+# Builds the threaded test binaries (MIDI system, ports and dispatch, link and sessions, simulated instrument,
+# sections over the link, the synth model's receive handlers against the pages' and the main thread's reads
+# and the host's audio thread around a connection, audio devices, the standalone editor's engine, MIDI manager
+# and settings, and the standalone editor itself over the whole plug-in) with ThreadSanitizer and runs each of
+# their tests once. Any race report fails its test (a program a test starts ends with the sanitizer's status).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${ZEMRA_TSAN_BUILD:-build-tsan}

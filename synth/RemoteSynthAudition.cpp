@@ -67,7 +67,7 @@ bool CRemoteSynthImpl::BeginAudition(AUDCTX context) {
   const uint8_t sound = soundMode;
   switch (context) {
     case AUDCTX_DRUMKIT: {
-      if (image->mode != eModeGlobal) return false;
+      if (GetMode() != eModeGlobal) return false;
       const auto [kit, second] = drumKits.GetSelection();
       if (kit >= NUM_DRUMKITS) return false;
       audition.savedSelection = kit;
@@ -76,7 +76,7 @@ bool CRemoteSynthImpl::BeginAudition(AUDCTX context) {
       break;
     }
     case AUDCTX_ARPPATTERN: {
-      if (image->mode != eModeGlobal) return false;
+      if (GetMode() != eModeGlobal) return false;
       const unsigned selection = arpPatterns.GetSelection().first;
       audition.savedSelection = selection;
       audition.savedNumber = 0;
@@ -111,7 +111,7 @@ bool CRemoteSynthImpl::BeginAudition(AUDCTX context) {
       break;
   }
   audition.kind = context;
-  audition.savedMode = image->mode;
+  audition.savedMode = uint8_t(GetMode());
   audition.savedVirtualMode = virtualMode;
   audition.savedSoundMode = sound;
   // The instrument plays an auditioned sound in its play mode.

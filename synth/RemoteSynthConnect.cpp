@@ -159,7 +159,7 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
   link->SendProgramChange(eBankID(state[kCurCombiBank]), state[kCurCombiNumber]);
   Sleep(100);
   link->SendGlobalDump(image->global.b, SIZE_GLOBAL);
-  link->SendModeChange(image->mode);
+  link->SendModeChange(uint8_t(GetMode()));
   Sleep(200);
   SetDumpProgramChangeProtect(false);
   Set_NowInitializing(false);
@@ -176,7 +176,7 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
     // Mended: a recall that did not reach the instrument stays pending, and the user is told.
     const bool sent = HandleSendAll_withSoftwareSetup(*image, "Transmitting...", false) >= 0;
     if (sent) {
-      if (image->mode != eModeMulti) rtc.RestoreStat(savedRTCStat, 0xFF);
+      if (GetMode() != eModeMulti) rtc.RestoreStat(savedRTCStat, 0xFF);
       SetRecallPending(false);
       ApplyNotStandaloneLocalControl();
     } else {
@@ -222,8 +222,13 @@ void CRemoteSynthImpl::Disconnect() {
   link->Disconnect();
   connectionReported = false;
   connected = false;
-  // Mended: the sound mode stays one the model can use (0, 2 or 4) whatever the instrument's mode.
-  const uint8_t mode = image->mode;
+  // Mended: the sound mode stays one the model can use (0, 2 or 4) whatever the image's mode byte holds,
+  // read under the lock its writers hold.
+  uint8_t mode;
+  {
+    CLumAutoLock imageGuard(imageLock);
+    mode = image->mode;
+  }
   virtualMode = mode == eModeGlobal ? virtualMode.load() : mode;
   if (mode == eModeCombiPlay || mode == eModeCombiEdit) soundMode = eModeCombiPlay;
   else if (mode == eModeProgPlay || mode == eModeProgEdit) soundMode = eModeProgPlay;
@@ -249,7 +254,7 @@ void CRemoteSynthImpl::OnApplyAll() {
   Post(RSEVENT_BANKLIST, 0x2FFFFL);
   Post(RSEVENT_BANKLIST, 0xFFFFL);
   Post(RSEVENT_BANKLIST, 0x4FFFFL);
-  Post(RSEVENT_MODE, image->mode);
+  Post(RSEVENT_MODE, GetMode());
   const SSoundIndex sound = GetCurSound(true);
   Post(RSEVENT_CURSOUND, (long(sound.bank) << 8) | sound.number);
   link->OnReinitialized();

@@ -61,6 +61,7 @@ CRemoteSynthImpl::CRemoteSynthImpl(AudioEffect* effect, IRemoteMIDI* givenLink)
 
   drumKitNames.Init(image->drumkit, NUM_DRUMKITS);
   drumKitNames.GuardWith(&imageLock);
+  exBanks.GuardWith(&imageLock);
   hiLevelNames[0].Init(true);
   hiLevelNames[1].Init(false);
   hiLevelKnobNames[0].Init(true);

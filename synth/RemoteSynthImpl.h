@@ -347,7 +347,6 @@ class CRemoteSynthImpl : public IRemoteSynth,
   CHUNK_SEQCTRL songControl{};
   std::atomic<int> pendingSong{-1};
   Sections::ProgStorages progStorages;
-  CExBankManager exBanks;
   Sections::HiLvlStorage hiLvlStorage;
   CStringConverterEnumDKit drumKitNames;
   CStringConverterEnumHiLevelParam hiLevelNames[2];        // single half, double half
@@ -382,8 +381,11 @@ class CRemoteSynthImpl : public IRemoteSynth,
   // each read and write of it, so neither a page nor a host chunk loaded on the host's thread meets a
   // record half written on the MIDI thread.
   mutable CLumCriticalSection imageLock;
-  // The image's mode byte as its last writer left it (GetMode).
+  // The image's mode byte as its last writer left it under the image lock; whatever reads the mode
+  // without holding that lock reads this copy (GetMode).
   std::atomic<uint8_t> publishedMode{0};
+  // Guarded by imageLock, so declared after it: the lists still hold it while they are destroyed.
+  CExBankManager exBanks;
   std::unique_ptr<IRemoteMIDI> link;
   std::unique_ptr<CGlobalModeEditLink> sectionLink;
 

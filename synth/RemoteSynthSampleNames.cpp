@@ -62,6 +62,8 @@ int CRemoteSynthImpl::OnRcvPCMBankInfoBankListDump(IRemoteMIDI*, bool multisampl
   const unsigned count = info->size / kBankListSizePerEntry;
   if (!data || size != count * kBankEntry) return RefuseSize("PCM BANK LIST", count * kBankEntry, size);
   const auto* bytes = static_cast<const uint8_t*>(data);
+  // A page sees the whole list or none of it.
+  CLumAutoLock imageGuard(imageLock);
   TRACE("%s Bank Info -------------------\n", kind);
   TRACE("#: Bank, Smpl, S_ID, Long Name  \n");
   for (unsigned i = 0; i < count; ++i) {
@@ -88,6 +90,8 @@ int CRemoteSynthImpl::OnRcvPCMBankInfoSampleNameListDump(IRemoteMIDI*, bool mult
   TRACE("OnRcvPCMBankInfoSampleNameListDump(%s, Bank=%d) \n", multisamples ? "MS" : "DS", bank);
   if (bank < NUM_OF_DEFAULTBANKS) return kRemoteOK;
   CExBankList* list = multisamples ? exBanks.GetMSBankList() : exBanks.GetDSBankList();
+  // The bank stays while its names land, and a page sees all of them or none.
+  CLumAutoLock imageGuard(imageLock);
   CExBank* exBank = list ? list->GetExBankFromExId(bank) : nullptr;
   if (!exBank) return kRemoteFailed;
   const unsigned count = unsigned(exBank->GetSampleCount());

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "model/EnumConverters.h"
+#include "model/ExBank.h"
+#include "remote/SysExProtocol.h"
 #include "tests/synth/SynthTestSupport.h"
 
 using namespace Q52230;
@@ -310,16 +312,50 @@ const Converter* ConverterIn(ISection* section) {
   return nullptr;
 }
 
-// A page that took a description formats kit and pattern names with its converter itself, outside any
-// section's hold, while the MIDI thread lands dumps of them. Between the two threads nothing but the
-// converter's own reads can order them: ThreadSanitizer reports a name read without the image lock.
-TEST_F(ReceiveThread, APageFormatsKitAndPatternNamesItselfWhileTheirDumpsLand) {
+// The instrument's list of option banks: one 40-byte entry per bank, with its id and sample count.
+std::vector<uint8_t> OptionBankList(std::initializer_list<std::pair<uint8_t, unsigned>> banks) {
+  std::vector<uint8_t> body;
+  for (auto [id, samples] : banks) {
+    uint8_t entry[40] = {id, 0, 'O', 'P', 'T', '1'};
+    std::memcpy(entry + 6, "Option Bank", 11);
+    entry[38] = uint8_t(samples >> 8), entry[39] = uint8_t(samples);
+    body.insert(body.end(), entry, entry + sizeof entry);
+  }
+  return body;
+}
+
+// An option bank's sample names: 28 bytes a sample, its number first.
+std::vector<uint8_t> OptionSampleNames(unsigned count) {
+  std::vector<uint8_t> body(28 * count, 0);
+  for (unsigned i = 0; i < count; ++i) {
+    body[28 * i + 1] = uint8_t(i);
+    std::memcpy(body.data() + 28 * i + 2, "Sample", 6);
+  }
+  return body;
+}
+
+// A page that took a description formats kit, pattern, option bank and sample names with its converter
+// itself, outside any section's hold, while the MIDI thread lands dumps of them (the option banks' lists
+// at connection, on the synchronise command or after the instrument reported a change). Between the two
+// threads nothing but the converter's own reads can order them: ThreadSanitizer reports a name read
+// without the image lock.
+TEST_F(ReceiveThread, APageFormatsNamesItselfWhileTheirDumpsLand) {
   model->OnRcvModeChange(link, eModeGlobal);
   const IStringConverter* kits = ConverterIn<CStringConverterEnumDKit>(model->GetDrumKits());
   const IStringConverter* patterns = ConverterIn<CStringConverterEnumArppat>(model->GetGlobal());
-  ASSERT_TRUE(kits && patterns);
+  const IStringConverter* drumSampleBanks = ConverterIn<CStringConverterEnumBankList>(model->GetDrumKits());
+  ASSERT_TRUE(kits && patterns && drumSampleBanks);
   const std::vector<uint8_t> kitBytes = Bytes(image.drumkit, sizeof image.drumkit);
   const std::vector<uint8_t> patternBytes = Bytes(image.arppattern, sizeof image.arppattern);
+  // A multisample bank whose names are still to come, and a drum-sample bank to come.
+  SMSDSBankDumpInfo oneBank{};
+  oneBank.size = 46;
+  const std::vector<uint8_t> multisampleBank = OptionBankList({{4, 3}}), drumSampleBank = OptionBankList({{5, 2}});
+  ASSERT_EQ(kRemoteOK, model->OnRcvPCMBankInfoBankListDump(link, true, &oneBank, multisampleBank.data(),
+                                                          unsigned(multisampleBank.size())));
+  const IStringConverter* sampleNames =
+      model->GetExBankManager()->GetMSBankList()->GetExBankFromExId(4)->GetNameConverter();
+  const std::vector<uint8_t> names = OptionSampleNames(3);
   struct Case {
     const char* name;
     const IStringConverter* names;
@@ -329,6 +365,16 @@ TEST_F(ReceiveThread, APageFormatsKitAndPatternNamesItselfWhileTheirDumpsLand) {
        [&] { return model->OnRcvDrumkitDump(link, eBankID(-1), -1, kitBytes.data(), unsigned(kitBytes.size())); }},
       {"patterns", patterns,
        [&] { return model->OnRcvArpPatternDump(link, -1, patternBytes.data(), unsigned(patternBytes.size())); }},
+      {"drum-sample banks", drumSampleBanks,
+       [&] {
+         return model->OnRcvPCMBankInfoBankListDump(link, false, &oneBank, drumSampleBank.data(),
+                                                    unsigned(drumSampleBank.size()));
+       }},
+      {"multisample names", sampleNames,
+       [&] {
+         return model->OnRcvPCMBankInfoSampleNameListDump(link, true, 4, &oneBank, names.data(),
+                                                          unsigned(names.size()));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,10 +384,11 @@ TEST_F(ReceiveThread, APageFormatsKitAndPatternNamesItselfWhileTheirDumpsLand) {
       result = c.land();
       landed.store(true, std::memory_order_relaxed);
     });
-    // Only this converter's reads, so that no other lock orders the two threads.
-    const auto [first, last] = c.names->Range();
+    // Only this converter's reads, so that no other lock orders the two threads. A list's length is
+    // read again each pass: it is what grows as the list lands.
     size_t formatted = 0;
     auto formatAll = [&] {
+      const auto [first, last] = c.names->Range();
       for (int i = first; i <= last; ++i) formatted += c.names->Format(i).size();
     };
     while (!landed.load(std::memory_order_relaxed)) formatAll();
