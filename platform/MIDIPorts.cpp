@@ -337,7 +337,8 @@ bool CoreMIDIOut::SendShort(const void* data, unsigned int size, uint64_t stampM
   Byte buffer[MIDIPacketListSize(1)];
   auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
   MIDIPacket* packet = MIDIPacketListInit(list);
-  MIDIPacketListAdd(list, sizeof(buffer), packet, MIDITimeStamp(stampMicros) * 1000, size, static_cast<const Byte*>(data));
+  MIDIPacketListAdd(list, sizeof(buffer), packet, MIDITimeStamp(stampMicros) * 1000, size,
+                    static_cast<const Byte*>(data));
   return MIDISend(port, endpoint, list) == noErr;
 }
 
