@@ -332,12 +332,13 @@ void CoreMIDIOut::Close() {
 
 bool CoreMIDIOut::IsOpen() { return port != 0 && endpoint != 0; }
 
-bool CoreMIDIOut::SendShort(const void* data, unsigned int size) {
+bool CoreMIDIOut::SendShort(const void* data, unsigned int size, uint64_t stampMicros) {
   if (!endpoint || !data || size == 0 || size > sizeof(MIDIPacket::data)) return false;
   Byte buffer[MIDIPacketListSize(1)];
   auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
   MIDIPacket* packet = MIDIPacketListInit(list);
-  MIDIPacketListAdd(list, sizeof(buffer), packet, 0, size, static_cast<const Byte*>(data));
+  MIDIPacketListAdd(list, sizeof(buffer), packet, MIDITimeStamp(stampMicros) * 1000, size,
+                    static_cast<const Byte*>(data));
   return MIDISend(port, endpoint, list) == noErr;
 }
 

@@ -49,7 +49,9 @@ class IMIDIOut {
   virtual bool Open(const MIDIDevKey* key, int, int) = 0;
   virtual void Close() = 0;
   virtual bool IsOpen() = 0;
-  virtual bool SendShort(const void* data, unsigned int size) = 0;
+  // `stampMicros`: the scaled time (compat/Clock.h) the message was due to go out, carried in its packet;
+  // 0 stamps it on its way.
+  virtual bool SendShort(const void* data, unsigned int size, uint64_t stampMicros = 0) = 0;
   virtual bool SendLong(const void* data, unsigned int size, unsigned int timeoutMs) = 0;
   // Scaled time (compat/Clock.h) at which the port finished the last long message SendLong saw through:
   // the sender may learn of it much later, when its thread gets the processor back.
@@ -105,7 +107,7 @@ class CoreMIDIOut : public IMIDIOut {
   bool Open(const MIDIDevKey* key, int, int) override;
   void Close() override;
   bool IsOpen() override;
-  bool SendShort(const void* data, unsigned int size) override;
+  bool SendShort(const void* data, unsigned int size, uint64_t stampMicros = 0) override;
   bool SendLong(const void* data, unsigned int size, unsigned int timeoutMs) override;
   uint64_t LongSentAt() const override { return longSentAt.load(); }
 

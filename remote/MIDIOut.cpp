@@ -1,5 +1,6 @@
 #include "remote/MIDIOut.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -205,7 +206,7 @@ int32_t CMIDIOut::ThreadProc() {
     // Stamped before the pop too: a message taken from the queue and not yet out counts as sent.
     lastSent = compat::NowMicros();
     EventQueue::Event event;
-    if (queue.pop(&event) && !out->SendShort(event.data, event.size)) {
+    if (queue.pop(&event) && !out->SendShort(event.data, event.size, uint64_t(std::max<long long>(event.time, 0)))) {
       failedShortSends++;
       TRACE("CMIDIOut: short message %02X (%u bytes) could not be sent\n", event.data[0], event.size);
     }

@@ -331,7 +331,7 @@ OSStatus MIDISend(MIDIPortRef port, MIDIEndpointRef destination, const MIDIPacke
   const MIDIPacket* p = &list->packet[0];
   for (uint32_t i = 0; i < list->numPackets; ++i, p = MIDIPacketNext(p)) {
     if (p->length > sizeof(p->data)) return paramErr;
-    stream->Push(p->data, p->length);
+    stream->Push(p->data, p->length, 0, p->timeStamp);
   }
   return noErr;
 }

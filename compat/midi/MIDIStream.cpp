@@ -37,13 +37,14 @@ void MIDIStream::SetShape(const LinkShape& s) {
   ++shapeGeneration;
 }
 
-void MIDIStream::Push(const Byte* data, size_t size, uint64_t delayMicros) {
+void MIDIStream::Push(const Byte* data, size_t size, uint64_t delayMicros, MIDITimeStamp stamp) {
   if (size == 0) return;
   {
     std::lock_guard<std::mutex> guard(lock);
     Transfer t;
     t.bytes.assign(data, data + size);
     t.readyAt = NowMicros() + shape.delayMicros + delayMicros;
+    t.stamp = stamp;
     queue.push_back(std::move(t));
     busy = true;
   }
@@ -108,6 +109,7 @@ void MIDIStream::Carry(const Transfer& t) {
   const Byte* data = t.request ? t.request->data : t.bytes.data();
   size_t size = t.request ? t.request->bytesToSend : t.bytes.size();
   bool running = WaitUntil(t.readyAt);
+  carryStamp = t.stamp;
   uint64_t now = NowMicros();
   if (!carryShape.bytesPerSecond || wireRate != carryShape.bytesPerSecond ||
       wireStart + wireBytes * 1000000u / carryShape.bytesPerSecond < now) {
@@ -184,7 +186,7 @@ void MIDIStream::EmitPacket(const Byte* data, size_t size, bool flush) {
   }
   auto* list = reinterpret_cast<MIDIPacketList*>(listBuffer.data());
   bool lost = carryShape.dropEvery && ++packetsOnWire % carryShape.dropEvery == 0;
-  if (!lost) current = MIDIPacketListAdd(list, listBuffer.size(), current, 0, size, data);
+  if (!lost) current = MIDIPacketListAdd(list, listBuffer.size(), current, carryStamp, size, data);
   if (flush || list->numPackets >= std::max<uint32_t>(carryShape.packetsPerList, 1)) FlushList();
 }
 

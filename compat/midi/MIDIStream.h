@@ -24,7 +24,8 @@ class MIDIStream {
   MIDIStream& operator=(const MIDIStream&) = delete;
 
   void SetShape(const LinkShape& shape);
-  void Push(const Byte* data, size_t size, uint64_t delayMicros = 0);
+  // `stamp`: the sender's packet stamp, carried on the packets that take the bytes (0: none).
+  void Push(const Byte* data, size_t size, uint64_t delayMicros = 0, MIDITimeStamp stamp = 0);
   // The request stays the caller's; its completion runs on the stream's thread.
   void PushSysex(MIDISysexSendRequest* request);
   bool WaitIdle(uint64_t timeoutMicros);
@@ -34,6 +35,7 @@ class MIDIStream {
     std::vector<Byte> bytes;
     MIDISysexSendRequest* request = nullptr;
     uint64_t readyAt = 0;
+    MIDITimeStamp stamp = 0;
   };
 
   void Run();
@@ -66,6 +68,7 @@ class MIDIStream {
   uint64_t packetsOnWire = 0;
   std::vector<Byte> listBuffer;
   MIDIPacket* current = nullptr;
+  MIDITimeStamp carryStamp = 0;
 
   std::thread thread;
 };

@@ -20,7 +20,11 @@ std::shared_ptr<MIDIStream> StreamLocked(MIDIServer& s, MIDIEndpointRef endpoint
   return o ? o->endpoint->stream : nullptr;
 }
 
+thread_local MIDITimeStamp tlDeliveredStamp = 0;
+
 }  // namespace
+
+MIDITimeStamp DeliveredPacketStamp() { return tlDeliveredStamp; }
 
 MIDIDeviceRef RegisterVirtualDevice(const VirtualDeviceSpec& spec, DeviceReceive receive) {
   const MIDIDeviceRef device = RegisterVirtualDeviceQuietly(spec, std::move(receive));
@@ -66,8 +70,10 @@ MIDIDeviceRef RegisterVirtualDeviceQuietly(const VirtualDeviceSpec& spec, Device
         state->stream = std::make_shared<MIDIStream>([deviceReceive, i](const MIDIPacketList* list) {
           const MIDIPacket* p = &list->packet[0];
           for (uint32_t n = 0; n < list->numPackets; ++n, p = MIDIPacketNext(p)) {
+            tlDeliveredStamp = p->timeStamp;
             if (*deviceReceive) (*deviceReceive)(i, p->data, p->length);
           }
+          tlDeliveredStamp = 0;
         });
       }
     }

@@ -36,6 +36,10 @@ struct VirtualDeviceSpec {
 // Bytes sent to destination `port` of the device, one packet at a time, on that endpoint's thread.
 using DeviceReceive = std::function<void(unsigned port, const Byte* data, size_t size)>;
 
+// The stamp (host time) its sender gave the packet being handed to a device's receive function, when asked
+// from inside that function; 0 when the sender gave none.
+MIDITimeStamp DeliveredPacketStamp();
+
 // 0 when the device description lists no port.
 MIDIDeviceRef RegisterVirtualDevice(const VirtualDeviceSpec& spec, DeviceReceive receive);
 // Removes the device and its endpoints. Waits for deliveries in progress; bytes not yet delivered are dropped

@@ -2,12 +2,14 @@
 // the simulated instrument when ZEMRA_SIMULATOR=1, so a host process (the standalone editor, the test
 // host) can run the plug-in against it. A test in such a host cannot reach that copy: with
 // ZEMRA_SIMULATOR_LOG naming a file, the instrument writes there every channel message it hears, one line
-// each: the plug-in's clock in microseconds, then the bytes in hexadecimal.
+// each: the plug-in's clock in microseconds, the time the sender stamped it to go out (same clock; 0 when
+// unstamped), then the bytes in hexadecimal.
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
 #include "compat/Clock.h"
+#include "compat/midi/VirtualMIDI.h"
 #include "sim/SimInstrument.h"
 
 void RegisterPluginSimulator() {
@@ -22,7 +24,8 @@ void RegisterPluginSimulator() {
   if (!file) return;
   instrument->SetMessageObserver([](const std::vector<uint8_t>& message) {
     if (message.empty() || message[0] < 0x80 || message[0] >= 0xF0) return;
-    std::fprintf(file, "%llu", static_cast<unsigned long long>(compat::NowMicros()));
+    std::fprintf(file, "%llu %llu", static_cast<unsigned long long>(compat::NowMicros()),
+                 static_cast<unsigned long long>(compat::midi::DeliveredPacketStamp() / 1000));
     for (uint8_t b : message) std::fprintf(file, " %02x", b);
     std::fputc('\n', file);
     std::fflush(file);

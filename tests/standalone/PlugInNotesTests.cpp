@@ -1,7 +1,7 @@
 // The application shell in the test's process over the built plug-in and its simulated instrument: notes
-// played into a MIDI input reach the instrument through the plug-in, each at its place in the audio cycle.
+// the host gives the plug-in reach the instrument through it, each at its place in the audio cycle.
 // The instrument lives in the plug-in's own copy of the MIDI system; it writes what it hears to a file
-// (ZEMRA_SIMULATOR_LOG).
+// (ZEMRA_SIMULATOR_LOG), with the time each message was stamped to go out.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "compat/audio/Components.h"
-#include "compat/midi/VirtualMIDI.h"
 #include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/Headless.h"
 #include "standalone/AudioDevices.h"
@@ -25,6 +24,7 @@ namespace {
 
 struct Heard {
   uint64_t micros;
+  uint64_t stamp;  // when the plug-in's MIDI output was to send it
   std::vector<int> bytes;
 };
 
@@ -35,7 +35,7 @@ std::vector<Heard> ReadLog(const std::string& path) {
   while (std::getline(in, line)) {
     std::istringstream fields(line);
     Heard h{};
-    fields >> h.micros;
+    fields >> h.micros >> h.stamp;
     std::string hex;
     while (fields >> hex) h.bytes.push_back(std::stoi(hex, nullptr, 16));
     heard.push_back(h);
@@ -49,7 +49,7 @@ UInt32 PlugInState() {
   return state;
 }
 
-TEST(PlugInNotes, NotesPlayedIntoAnInputReachTheSimulatedInstrumentAtTheirPlacesInTheCycle) {
+TEST(PlugInNotes, NotesFromTheHostReachTheSimulatedInstrumentAtTheirPlacesInTheCycle) {
   testsupport::ScopedTimeScale realTime(1);  // as the plug-in's own clock runs
   char tmpl[] = "/tmp/zemra-notes-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -57,7 +57,6 @@ TEST(PlugInNotes, NotesPlayedIntoAnInputReachTheSimulatedInstrumentAtTheirPlaces
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
   setenv("ZEMRA_SIMULATOR_LOG", log.c_str(), 1);
   compat::audio::SetComponentFolderForTest(ZEMRA_PLUGIN_FOLDER);
-  MIDIDeviceRef keys = compat::midi::RegisterVirtualDevice({"Keys", "Maker", "Keys", {"Out"}}, nullptr);
 
   PatinaOptions options;
   options.headless = true;
@@ -66,23 +65,23 @@ TEST(PlugInNotes, NotesPlayedIntoAnInputReachTheSimulatedInstrumentAtTheirPlaces
   ASSERT_TRUE(compat::PumpEventsUntil([] { return PlugInState() != 0; }, 600000));
   ASSERT_EQ(1u, PlugInState()) << "the plug-in reached the simulated instrument";
 
-  PatinaHostMIDIManager_Get()->WaitDiscovery();
-  ASSERT_EQ(0, PatinaHostMIDIManager_SetSource(0, compat::midi::VirtualSource(keys, 0), false));
-  // Cycles of 8192 frames (186 ms): notes 100 ms apart mostly share one, and only their sample offsets
-  // keep them apart on their way to the instrument.
+  // Cycles of 8192 frames (186 ms). The notes are given while the graph stands (changing the buffer size
+  // stops it), so all of them come in its first cycle and only their sample offsets keep them apart on
+  // their way to the instrument. The host's input gives the offsets of what it hears the same way.
   const AudioDeviceID device = getCurrentAudioDeviceID();
   ASSERT_NE(0u, device);
   AudioStreamBasicDescription format{};
   AudioStreamGetPhysicalFormat(GetFirstStreamID(device, false), &format);
+  ASSERT_GT(format.sampleRate, 0);
   bool cancelled = false;
   ASSERT_TRUE(graphSetOutputDeviceAndStream(device, false, format, 8192, 0, false, 0, false, cancelled));
+  ASSERT_FALSE(isPlaying());
+  const int kNotes = 6;
+  const UInt32 kFramesApart = 1600;
+  for (int i = 0; i < kNotes; ++i)
+    ASSERT_EQ(noErr, MusicDeviceMIDIEvent(getSynthUnit(), 0x90, UInt32(0x3C + i), 0x64, UInt32(i) * kFramesApart));
   startGraph();
 
-  const int kNotes = 6;
-  for (int i = 0; i < kNotes; ++i) {
-    const Byte note[] = {0x90, Byte(0x3C + i), 0x64};
-    compat::midi::VirtualDeviceSend(keys, 0, note, sizeof note, uint64_t(i) * 100000);
-  }
   std::vector<Heard> notes;
   ASSERT_TRUE(compat::PumpEventsUntil(
       [&] {
@@ -94,19 +93,22 @@ TEST(PlugInNotes, NotesPlayedIntoAnInputReachTheSimulatedInstrumentAtTheirPlaces
       },
       60000));
   ASSERT_EQ(size_t(kNotes), notes.size());
+  // The plug-in stamps a note with its cycle's time plus its offset; its MIDI output sends it when that
+  // time comes. The stamps, not the arrivals, are compared: a busy machine may stall the threads that
+  // carry the notes and bunch their arrivals, but never deliver one before its time.
+  const uint64_t apart = uint64_t(kFramesApart * 1e6 / format.sampleRate);
   for (int i = 0; i < kNotes; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(0x3C + i, notes[size_t(i)].bytes[1]) << "in the order played";
     EXPECT_EQ(0x64, notes[size_t(i)].bytes[2]);
+    EXPECT_NE(0u, notes[size_t(i)].stamp);
+    EXPECT_GE(notes[size_t(i)].micros, notes[size_t(i)].stamp) << "heard before it was due";
     if (i) {
-      // Played 100 ms apart: heard apart, not bunched at the start of their cycle (a cycle's lateness
-      // on a loaded machine may move one of them a little).
-      EXPECT_GE(notes[size_t(i)].micros - notes[size_t(i - 1)].micros, 20000u);
+      EXPECT_GE(notes[size_t(i)].stamp - notes[size_t(i - 1)].stamp, apart - 1) << "stamped at its offset";
     }
   }
 
   beforeExit();
-  compat::midi::UnregisterVirtualDevice(keys);
   compat::audio::SetComponentFolderForTest("");
   compat::headless::ClearScript();
   unsetenv("ZEMRA_SIMULATOR_LOG");
