@@ -55,6 +55,10 @@ TEST(PlugInNotes, NotesFromTheHostReachTheSimulatedInstrumentAtTheirPlacesInTheC
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   const std::string home = tmpl, log = home + "/heard.txt";
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  // Its own folder for the plug-in's one-instance lock, so another test's plug-in cannot refuse this one.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string oldRuntime = runtime ? runtime : "";
+  setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
   setenv("ZEMRA_SIMULATOR_LOG", log.c_str(), 1);
   compat::audio::SetComponentFolderForTest(ZEMRA_PLUGIN_FOLDER);
 
@@ -114,6 +118,7 @@ TEST(PlugInNotes, NotesFromTheHostReachTheSimulatedInstrumentAtTheirPlacesInTheC
   unsetenv("ZEMRA_SIMULATOR_LOG");
   unsetenv("ZEMRA_SIMULATOR");
   unsetenv("XDG_CONFIG_HOME");
+  if (oldRuntime.empty()) unsetenv("XDG_RUNTIME_DIR"); else setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
   std::filesystem::remove_all(home);
 }
 
