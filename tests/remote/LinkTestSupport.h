@@ -13,6 +13,7 @@
 #include "compat/midi/VirtualMIDI.h"
 #include "remote/IRemoteMIDI.h"
 #include "remote/SysExProtocol.h"
+#include "tests/support/HeldClock.h"
 #include "tests/support/Wait.h"
 
 namespace linktest {
@@ -20,6 +21,21 @@ namespace linktest {
 using Bytes = std::vector<uint8_t>;
 
 using testsupport::WaitFor;
+
+// With the clock held, for a call to the link on another thread that the test ends by moving the clock: true
+// once the request is at the instrument (`heard`), the link's sender is done with it (active sensing, which
+// waits while a system-exclusive message goes out, has reached the instrument after it: `sensed`), and the
+// caller has looked at the clock and waits on it; or once the call has `ended`. From then on the caller's
+// wait counts from the present clock, and the test can move it.
+template <class Heard, class Sensed, class Ended>
+bool CallerWaitsOnTheClock(Q52230::IRemoteMIDI& link, testsupport::ClockWatch& watch, Heard heard, Sensed sensed,
+                           Ended ended) {
+  if (!testsupport::WaitReal([&] { return heard() || ended(); })) return false;
+  const uint8_t sensing = 0xFE;
+  if (link.SendShortMsg((long long)compat::NowMicros(), &sensing, 1) != 0) return false;
+  if (!testsupport::WaitReal([&] { return sensed() || ended(); })) return false;
+  return watch.Looked(ended, 1);
+}
 
 // A device on the virtual MIDI system. Every complete message that reaches it is recorded and offered to
 // `respond`, whose bytes go back on the device's source.

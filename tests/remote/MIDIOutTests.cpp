@@ -9,6 +9,8 @@
 #include "compat/midi/VirtualMIDI.h"
 #include "platform/MidiUtils.h"
 #include "remote/MIDIOut.h"
+#include "tests/support/HeldClock.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -82,9 +84,7 @@ class SendQueue : public ::testing::Test {
     return got.size();
   }
   bool WaitCount(size_t n) {
-    uint64_t end = compat::NowMicros() + 20000000;
-    while (Count() < n && compat::NowMicros() < end) compat::SleepMicros(2000);
-    return Count() >= n;
+    return testsupport::WaitReal([&] { return Count() >= n; });
   }
   static long long Now() { return (long long)MidiUtils::getCurrentTime() * 1000; }
 
@@ -99,18 +99,33 @@ class SendQueue : public ::testing::Test {
 };
 
 TEST_F(SendQueue, HoldsFutureMessagesAndSendsInTimeOrder) {
+  // The clock moves only as the test says: each message goes out once the clock reaches its stamp, not a
+  // microsecond earlier, and without the clock having to move on, however late the sender runs.
+  const testsupport::HeldClock clock;
+  testsupport::ClockWatch watch;
+  const MIDIEndpointRef dst = compat::midi::VirtualDestination(device, 0);
   uint8_t later[] = {0x90, 1, 0x40}, sooner[] = {0x90, 2, 0x40};
-  long long now = Now();
-  uint64_t start = compat::NowMicros();
-  ASSERT_EQ(out.SendShort(now + 500000, later, 3), 0);
-  ASSERT_EQ(out.SendShort(now + 200000, sooner, 3), 0);
-  ASSERT_TRUE(WaitCount(2));
+  const long long start = (long long)compat::NowMicros();
+  ASSERT_EQ(out.SendShort(start + 500000, later, 3), 0);
+  ASSERT_EQ(out.SendShort(start + 200000, sooner, 3), 0);
+  struct Step {
+    uint64_t advance;
+    size_t sent;
+  } steps[] = {{199999, 0}, {1, 1}, {299999, 1}, {1, 2}};
+  for (const Step& step : steps) {
+    const size_t before = Count();
+    watch.Advance(step.advance);
+    // The sender has looked at the clock and waits again, or has sent something.
+    ASSERT_TRUE(watch.Looked([&] { return Count() != before; }));
+    ASSERT_TRUE(compat::midi::WaitEndpointIdle(dst, testsupport::kGenerousMicros));
+    EXPECT_EQ(Count(), step.sent) << "at " << compat::NowMicros() - uint64_t(start) << " us";
+  }
   std::lock_guard<std::mutex> g(lock);
+  ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].tag, 2);
+  EXPECT_EQ(got[0].at, uint64_t(start + 200000));
   EXPECT_EQ(got[1].tag, 1);
-  EXPECT_GE(got[0].at - start, 190000u);
-  EXPECT_GE(got[1].at - start, 490000u);
-  EXPECT_LT(got[1].at - start, 1500000u);
+  EXPECT_EQ(got[1].at, uint64_t(start + 500000));
 }
 
 TEST_F(SendQueue, ReportsQueueFullOnThe1025thEntry) {
