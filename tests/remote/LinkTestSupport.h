@@ -23,17 +23,17 @@ using Bytes = std::vector<uint8_t>;
 using testsupport::WaitFor;
 
 // With the clock held, for a call to the link on another thread that the test ends by moving the clock: true
-// once the request is at the instrument (`heard`), the link's sender is done with it (active sensing, which
-// waits while a system-exclusive message goes out, has reached the instrument after it: `sensed`), and the
+// once the request is at the instrument (`heard`), the link's sender is done with it (a tune request, a short message that
+// waits while a system-exclusive message goes out, has reached the instrument after it: `marked`), and the
 // caller has looked at the clock and waits on it; or once the call has `ended`. From then on the caller's
 // wait counts from the present clock, and the test can move it.
-template <class Heard, class Sensed, class Ended>
-bool CallerWaitsOnTheClock(Q52230::IRemoteMIDI& link, testsupport::ClockWatch& watch, Heard heard, Sensed sensed,
+constexpr uint8_t kMarker = 0xF6;
+template <class Heard, class Marked, class Ended>
+bool CallerWaitsOnTheClock(Q52230::IRemoteMIDI& link, testsupport::ClockWatch& watch, Heard heard, Marked marked,
                            Ended ended) {
   if (!testsupport::WaitReal([&] { return heard() || ended(); })) return false;
-  const uint8_t sensing = 0xFE;
-  if (link.SendShortMsg((long long)compat::NowMicros(), &sensing, 1) != 0) return false;
-  if (!testsupport::WaitReal([&] { return sensed() || ended(); })) return false;
+  if (link.SendShortMsg((long long)compat::NowMicros(), &kMarker, 1) != 0) return false;
+  if (!testsupport::WaitReal([&] { return marked() || ended(); })) return false;
   return watch.Looked(ended, 1);
 }
 

@@ -98,6 +98,7 @@ TEST_F(Link, NoReplyTimesOutAfterTheDefaultTime) {
   generous.reset();
   instrument.silent = true;
   const uint64_t window = compat::TimeoutMicros(3000000);  // 3 s, given its real floor
+  std::future<int> waiting;  // made before the clock is held, so a failure lets go of the clock first
   {
     // The clock moves only as the test says: the request is still waiting a millisecond before the window
     // ends, and times out when it ends, with no more time passing.
@@ -107,7 +108,7 @@ TEST_F(Link, NoReplyTimesOutAfterTheDefaultTime) {
     synth->ClearReceived();
     std::atomic<bool> ended{false};
     uint64_t endedAt = 0;
-    auto waiting = std::async(std::launch::async, [&] {
+    waiting = std::async(std::launch::async, [&] {
       const int r = link->SendCurProgDumpReq();
       endedAt = compat::NowMicros();
       ended = true;
@@ -119,7 +120,7 @@ TEST_F(Link, NoReplyTimesOutAfterTheDefaultTime) {
       return std::find(received.begin(), received.end(), m) != received.end();
     };
     ASSERT_TRUE(CallerWaitsOnTheClock(
-        *link, watch, [&] { return !synth->Received().empty(); }, [&] { return heard({0xFE}); },
+        *link, watch, [&] { return !synth->Received().empty(); }, [&] { return heard({kMarker}); },
         [&] { return ended.load(); }));
     watch.Advance(window - 1000);
     ASSERT_TRUE(watch.Looked([&] { return ended.load(); }));
