@@ -98,7 +98,10 @@ TEST_F(Link, NoReplyTimesOutAfterTheDefaultTime) {
   generous.reset();
   instrument.silent = true;
   const uint64_t window = compat::TimeoutMicros(3000000);  // 3 s, given its real floor
-  std::future<int> waiting;  // made before the clock is held, so a failure lets go of the clock first
+  // Made before the clock is held, so a failure lets go of the clock before it waits for the call.
+  std::atomic<bool> ended{false};
+  uint64_t endedAt = 0;
+  std::future<int> waiting;
   {
     // The clock moves only as the test says: the request is still waiting a millisecond before the window
     // ends, and times out when it ends, with no more time passing.
@@ -106,8 +109,6 @@ TEST_F(Link, NoReplyTimesOutAfterTheDefaultTime) {
     testsupport::HeldClock::ToWholeMillisecond();
     testsupport::ClockWatch watch;
     synth->ClearReceived();
-    std::atomic<bool> ended{false};
-    uint64_t endedAt = 0;
     waiting = std::async(std::launch::async, [&] {
       const int r = link->SendCurProgDumpReq();
       endedAt = compat::NowMicros();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -140,12 +142,16 @@ TEST(Progress, TimeOutCountsFromTheLastSignOfLife) {
   progress.MarkPending();
   std::atomic<bool> ended{false};
   uint64_t endedAt = 0;
-  int result = 0;
-  std::thread waiter([&] {
-    result = progress.Wait(1000, false);
+  auto waiting = std::async(std::launch::async, [&] {
+    const int r = progress.Wait(1000, false);
     endedAt = compat::NowMicros();
     ended = true;
+    return r;
   });
+  // Should it never end on the held clock, it ends on the running one before the test's locals go.
+  struct Release {
+    ~Release() { compat::HoldClock(false); }
+  } release;
   ASSERT_TRUE(watch.Looked([&] { return ended.load(); }, 1));
   uint64_t lastLife = compat::NowMicros();
   for (int report = 0; report < 4; ++report) {
@@ -159,8 +165,8 @@ TEST(Progress, TimeOutCountsFromTheLastSignOfLife) {
   ASSERT_TRUE(watch.Looked([&] { return ended.load(); }));
   EXPECT_FALSE(ended) << "a millisecond before the time-out";
   watch.Advance(1000);
-  waiter.join();
-  EXPECT_EQ(result, kRemoteTimeout);
+  ASSERT_EQ(waiting.wait_for(std::chrono::minutes(1)), std::future_status::ready);
+  EXPECT_EQ(waiting.get(), kRemoteTimeout);
   EXPECT_EQ(endedAt - lastLife, 1000000u);
 }
 

@@ -8,6 +8,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,13 +56,18 @@ TEST_F(Transfer, DisconnectDuringAKitSendReturnsAtOnceAndLeavesTheInstrumentAlon
   const uint64_t received = sim.BytesReceived();
   ASSERT_TRUE(WaitFor([&] { return sim.BytesReceived() > received + 2048; }));
 
+  // Every time-out half a minute long: a disconnection that waited for one shows however busy the machine is.
+  std::optional<testsupport::GenerousTimeouts> generous{std::in_place};
   const uint64_t start = compat::NowMicros();
+  const uint64_t onWire = sim.BytesReceived();
   link->Disconnect();
-  EXPECT_LT(SecondsSince(start), 1.0);
+  EXPECT_LT(SecondsSince(start), testsupport::GenerousTimeouts::kRealMicros / 2e6) << "it waited for a time-out";
+  generous.reset();
   ASSERT_EQ(sending.wait_for(std::chrono::seconds(30)), std::future_status::ready);
   EXPECT_EQ(sending.get(), kRemoteFailed);
   ASSERT_TRUE(compat::midi::WaitEndpointIdle(sim.Destination(), testsupport::kGenerousMicros));
-  EXPECT_LT(sim.BytesReceived(), kits.size() / 10) << "the send stopped";
+  // At most the rest of the 1024-byte block on the wire and the F7 that closes the cut message.
+  EXPECT_LE(sim.BytesReceived() - onWire, 1025u) << "the send stopped at its block";
   EXPECT_EQ(sim.FirstDifference(before.data(), before.size()), -1) << "the cut message changed nothing";
 }
 
@@ -95,7 +101,10 @@ TEST_F(Transfer, LateAnswersSucceedInsideTheReplyWindowAndTimeOutAfterIt) {
     faults.replyDelayMicros = c.delay;
     sim.SetFaults(faults);
     const size_t dumps = model.Dumps().size();
-    std::future<int> asking;  // made before the clock is held, so a failed case lets go of the clock first
+    // Made before the clock is held, so a failed case lets go of the clock before it waits for the call.
+    std::atomic<bool> ended{false};
+    uint64_t endedAt = 0;
+    std::future<int> asking;
     const testsupport::HeldClock clock;
     testsupport::HeldClock::ToWholeMillisecond();
     testsupport::ClockWatch watch;
@@ -104,8 +113,6 @@ TEST_F(Transfer, LateAnswersSucceedInsideTheReplyWindowAndTimeOutAfterIt) {
       std::lock_guard<std::mutex> hold(lock);
       from = heard.size();
     }
-    std::atomic<bool> ended{false};
-    uint64_t endedAt = 0;
     asking = std::async(std::launch::async, [&] {
       const int r = link->SendCurProgDumpReq();
       endedAt = compat::NowMicros();
