@@ -174,6 +174,42 @@ TEST_F(SendQueue, ClearPendingsDropsQueuedMessages) {
   EXPECT_EQ(got[0].tag, 10);
 }
 
+// A short message already due goes out before a system-exclusive message sent after it, however late the
+// short-message thread runs (held off here by its lock): a song select reaches the instrument before the
+// request to store into the selected song. A message due later waits, and nothing lands inside a message.
+TEST(SendOrder, ADueShortMessageGoesBeforeTheSystemExclusiveMessageThatFollowsIt) {
+  std::mutex lock;
+  std::vector<uint8_t> wire;
+  const MIDIDeviceRef device = compat::midi::RegisterVirtualDevice(
+      {"Z", "VAEL INC.", "ZEMRA", {"USB-MIDI"}}, [&](unsigned, const uint8_t* d, size_t n) {
+        std::lock_guard<std::mutex> g(lock);
+        wire.insert(wire.end(), d, d + n);
+      });
+  MIDIEndpointRef dst = compat::midi::VirtualDestination(device, 0);
+  MIDIDevKey key(eDevType_Zemra, "Z:USB-MIDI", &dst, 4);
+  CMIDIOut out;
+  ASSERT_TRUE(out.Open(&key, 4, 1024, 1024));
+  const uint8_t select[] = {0xF3, 1}, later[] = {0xF3, 2};
+  const uint8_t head[] = {0xF0, 0x42, 0x30, 0x00}, rest[] = {0x01, 0x15, 0x1A, 0xF7};
+  out.SendLock().Lock();
+  const long long now = (long long)compat::NowMicros();
+  ASSERT_EQ(out.SendShort(now + 60000000, later, 2), 0);
+  ASSERT_EQ(out.SendShort(now, select, 2), 0);
+  ASSERT_EQ(out.SendLong(head, sizeof head), 0);
+  ASSERT_EQ(out.SendShort(now, select, 2), 0);
+  ASSERT_EQ(out.SendLong(rest, sizeof rest), 0);
+  out.SendLock().Unlock();
+  ASSERT_TRUE(testsupport::WaitReal([&] {
+    std::lock_guard<std::mutex> g(lock);
+    return wire.size() >= 12;
+  }));
+  ASSERT_TRUE(compat::midi::WaitEndpointIdle(dst, testsupport::kGenerousMicros));
+  std::lock_guard<std::mutex> g(lock);
+  EXPECT_EQ(wire, (std::vector<uint8_t>{0xF3, 1, 0xF0, 0x42, 0x30, 0x00, 0x01, 0x15, 0x1A, 0xF7, 0xF3, 1}));
+  out.Close();
+  compat::midi::UnregisterVirtualDevice(device);
+}
+
 TEST(MIDISpeedTest, SlowFirstDumpSetsLowSpeedOncePerOpening) {
   // The clock moves only as the test says, so a quick dump stays quick however late this thread runs.
   compat::HoldClock(true);
