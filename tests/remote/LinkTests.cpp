@@ -98,10 +98,7 @@ TEST_F(Link, NoReplyTimesOutAfterTheDefaultTime) {
   generous.reset();
   instrument.silent = true;
   const uint64_t window = compat::TimeoutMicros(3000000);  // 3 s, given its real floor
-  // Made before the clock is held, so a failure lets go of the clock before it waits for the call.
-  std::atomic<bool> ended{false};
-  uint64_t endedAt = 0;
-  std::future<int> waiting;
+  ClockedCall waiting;
   {
     // The clock moves only as the test says: the request is still waiting a millisecond before the window
     // ends, and times out when it ends, with no more time passing.
@@ -109,12 +106,7 @@ TEST_F(Link, NoReplyTimesOutAfterTheDefaultTime) {
     testsupport::HeldClock::ToWholeMillisecond();
     testsupport::ClockWatch watch;
     synth->ClearReceived();
-    waiting = std::async(std::launch::async, [&] {
-      const int r = link->SendCurProgDumpReq();
-      endedAt = compat::NowMicros();
-      ended = true;
-      return r;
-    });
+    waiting.Start([&] { return link->SendCurProgDumpReq(); });
     const uint64_t start = compat::NowMicros();
     auto heard = [&](const Bytes& m) {
       const auto received = synth->Received();
@@ -122,14 +114,13 @@ TEST_F(Link, NoReplyTimesOutAfterTheDefaultTime) {
     };
     ASSERT_TRUE(CallerWaitsOnTheClock(
         *link, watch, [&] { return !synth->Received().empty(); }, [&] { return heard({kMarker}); },
-        [&] { return ended.load(); }));
+        [&] { return waiting.Ended(); }));
     watch.Advance(window - 1000);
-    ASSERT_TRUE(watch.Looked([&] { return ended.load(); }));
-    EXPECT_FALSE(ended) << "timed out before the window ended";
+    ASSERT_TRUE(watch.Looked([&] { return waiting.Ended(); }));
+    EXPECT_FALSE(waiting.Ended()) << "timed out before the window ended";
     watch.Advance(1000);
-    ASSERT_EQ(waiting.wait_for(std::chrono::minutes(1)), std::future_status::ready);
-    EXPECT_EQ(waiting.get(), kRemoteTimeout);
-    EXPECT_EQ(endedAt - start, window);
+    EXPECT_EQ(waiting.Result(), kRemoteTimeout);
+    EXPECT_EQ(waiting.EndedAt() - start, window);
   }
   // And on the running clock, another request waits the window out before it gives up.
   const uint64_t start = compat::NowMicros();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -101,10 +100,7 @@ TEST_F(Transfer, LateAnswersSucceedInsideTheReplyWindowAndTimeOutAfterIt) {
     faults.replyDelayMicros = c.delay;
     sim.SetFaults(faults);
     const size_t dumps = model.Dumps().size();
-    // Made before the clock is held, so a failed case lets go of the clock before it waits for the call.
-    std::atomic<bool> ended{false};
-    uint64_t endedAt = 0;
-    std::future<int> asking;
+    ClockedCall asking;
     const testsupport::HeldClock clock;
     testsupport::HeldClock::ToWholeMillisecond();
     testsupport::ClockWatch watch;
@@ -113,24 +109,18 @@ TEST_F(Transfer, LateAnswersSucceedInsideTheReplyWindowAndTimeOutAfterIt) {
       std::lock_guard<std::mutex> hold(lock);
       from = heard.size();
     }
-    asking = std::async(std::launch::async, [&] {
-      const int r = link->SendCurProgDumpReq();
-      endedAt = compat::NowMicros();
-      ended = true;
-      return r;
-    });
+    asking.Start([&] { return link->SendCurProgDumpReq(); });
     const uint64_t start = compat::NowMicros();
     ASSERT_TRUE(CallerWaitsOnTheClock(
         *link, watch, [&] { return heardSince(from, false); }, [&] { return heardSince(from, true); },
-        [&] { return ended.load(); }));
+        [&] { return asking.Ended(); }));
     const uint64_t end = std::min(c.delay, window);
     watch.Advance(end - 1000);
-    ASSERT_TRUE(watch.Looked([&] { return ended.load(); }));
-    EXPECT_FALSE(ended) << "a millisecond before the answer or the window's end";
+    ASSERT_TRUE(watch.Looked([&] { return asking.Ended(); }));
+    EXPECT_FALSE(asking.Ended()) << "a millisecond before the answer or the window's end";
     watch.Advance(1000);
-    ASSERT_EQ(asking.wait_for(std::chrono::minutes(1)), std::future_status::ready);
-    EXPECT_EQ(asking.get(), c.result);
-    EXPECT_EQ(endedAt - start, end);
+    ASSERT_EQ(asking.Result(), c.result);
+    EXPECT_EQ(asking.EndedAt() - start, end);
     if (c.result == 0) {
       EXPECT_EQ(model.Dumps().size(), dumps + 1);
     } else {
