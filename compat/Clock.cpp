@@ -25,6 +25,7 @@ struct ClockState {
   double scale = 1.0;
   bool held = false;
   uint64_t heldVirtual = 0;
+  uint64_t heldWaits = 0;
 };
 
 ClockState& State() {
@@ -95,7 +96,10 @@ void SetTimeoutRealMinimum(uint64_t realMicros) { timeoutRealMinimum = realMicro
 uint64_t TimeoutRealMinimum() { return timeoutRealMinimum.load(); }
 
 timespec RealDeadline(uint64_t virtualMicros) {
-  return RealTimespec(RealNowMicros() + RealMicros(virtualMicros));
+  ClockState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (s.held) ++s.heldWaits;
+  return RealTimespec(RealNowMicros() + uint64_t(double(virtualMicros) / s.scale));
 }
 
 void SleepMicros(uint64_t virtualMicros) { SleepUntilMicros(NowMicros() + virtualMicros); }
@@ -137,11 +141,18 @@ void HoldClock(bool hold) {
   uint64_t real = RealNowMicros();
   if (hold) {
     s.heldVirtual = VirtualAt(s, real);
+    s.heldWaits = 0;
   } else {
     s.anchorVirtual = s.heldVirtual;
     s.anchorReal = real;
   }
   s.held = hold;
+}
+
+uint64_t HeldClockWaits() {
+  ClockState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.heldWaits;
 }
 
 void AdvanceHeldClock(uint64_t virtualMicros) {

@@ -56,5 +56,9 @@ constexpr uint64_t kPreciseSleepMarginMicros = 200;
 // only by AdvanceHeldClock (and by sleeps, which then return at once). Releasing resumes from there.
 void HoldClock(bool hold);
 void AdvanceHeldClock(uint64_t virtualMicros);
+// The timed waits (RealDeadline) begun since the clock was held. A thread reads the clock before it begins
+// such a wait, so a test that sees this grow knows the code under test has looked at the held clock and waits
+// on it, and can move the clock without racing that look.
+uint64_t HeldClockWaits();
 
 }  // namespace compat

@@ -158,10 +158,19 @@ int32_t CMIDIOut::SendShort(long long time, const void* data, unsigned int size)
 
 int32_t CMIDIOut::SendLong(const void* data, unsigned int size) {
   if (!open) return kRemoteFailed;
+  // Mended: a short message due before the message starts goes first, however late its thread runs (a song
+  // select queued before a store request must reach the instrument before it). Blocks that continue a
+  // message take none: nothing may land inside it.
+  sendLock.Lock();
+  if (data && size > 0 && *static_cast<const uint8_t*>(data) == 0xF0) {
+    while (SendDueShort()) {
+    }
+  }
   const bool sent = out->SendLong(data, size, XEvent::kInfinite);
   // When the port finished, not when this thread learnt of it: the instrument's answer may have come and
   // gone meanwhile, and the next pause counts from the later of the two.
   lastSent = sent ? out->LongSentAt() : compat::NowMicros();
+  sendLock.Unlock();
   // Only a waiting short message needs the sender to look again; waking it for nothing costs a thread
   // switch between a request and its answer.
   if (queue.peeknext(nullptr)) wake.Set();
@@ -203,18 +212,25 @@ int32_t CMIDIOut::ThreadProc() {
       continue;
     }
     sendLock.Lock();
-    // Stamped before the pop too: a message taken from the queue and not yet out counts as sent.
-    lastSent = compat::NowMicros();
-    EventQueue::Event event;
-    if (queue.pop(&event) && !out->SendShort(event.data, event.size, uint64_t(std::max<long long>(event.time, 0)))) {
-      failedShortSends++;
-      TRACE("CMIDIOut: short message %02X (%u bytes) could not be sent\n", event.data[0], event.size);
-    }
-    lastSent = compat::NowMicros();
+    SendDueShort();  // looks again: a system-exclusive send may have taken it meanwhile
     sendLock.Unlock();
     wait = 0;
   }
   return 0;
+}
+
+bool CMIDIOut::SendDueShort() {
+  long long time;
+  if (!queue.peeknext(&time) || !Due(time)) return false;
+  // Stamped before the pop too: a message taken from the queue and not yet out counts as sent.
+  lastSent = compat::NowMicros();
+  EventQueue::Event event;
+  if (queue.pop(&event) && !out->SendShort(event.data, event.size, uint64_t(std::max<long long>(event.time, 0)))) {
+    failedShortSends++;
+    TRACE("CMIDIOut: short message %02X (%u bytes) could not be sent\n", event.data[0], event.size);
+  }
+  lastSent = compat::NowMicros();
+  return true;
 }
 
 }  // namespace Q52230

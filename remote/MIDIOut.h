@@ -67,6 +67,7 @@ class CMIDIOut : public IXThreadProc {
   bool Close();
   // kRemoteFailed when closed or the message is empty or longer than 4 bytes; kRemoteQueueFull when full.
   int32_t SendShort(long long time, const void* data, unsigned int size);
+  // A block that begins a system-exclusive message goes after the short messages already due.
   int32_t SendLong(const void* data, unsigned int size);
   bool ClearPendings();
   int32_t ThreadProc() override;
@@ -81,6 +82,9 @@ class CMIDIOut : public IXThreadProc {
   uint64_t QuietSince();
 
  private:
+  // With `sendLock` held: sends the first queued short message if it is due; false when none is.
+  bool SendDueShort();
+
   eDevType devType = eDevType_None;
   IMIDIOut* coreOut = nullptr;
   IMIDIOut* out = nullptr;

@@ -3,6 +3,7 @@
 // queues that the plug-in fills.
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "compat/Clock.h"
 #include "platform/TMWUtils.h"
@@ -18,8 +19,12 @@ uint8_t SubOf(int kind) { return kind == kSourceController0 ? kControllerSub0 : 
 // A reply may not come: the window is a time-out, which keeps its real length on a clock that runs fast.
 uint64_t ReplyWindowMicros() { return compat::TimeoutMicros(kControllerReplyMicros); }
 
-std::chrono::steady_clock::time_point ReplyDeadline() {
-  const timespec ts = compat::RealDeadline(ReplyWindowMicros());
+// A confirmation waits this many windows for a controller already heard from: longer than any lateness
+// that made its reply miss its window, short beside a rebuild.
+constexpr unsigned kConfirmWindows = 10;
+
+std::chrono::steady_clock::time_point ReplyDeadline(unsigned windows) {
+  const timespec ts = compat::RealDeadline(ReplyWindowMicros() * windows);
   return std::chrono::steady_clock::time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
 }
 
@@ -42,7 +47,7 @@ void PatinaHostMIDIManager::Send(MIDIEndpointRef destination, const std::vector<
 
 template <class Setup, class Done>
 bool PatinaHostMIDIManager::Exchange(MIDIEndpointRef destination, const std::vector<uint8_t>& bytes, Setup setup,
-                                     Done done) {
+                                     Done done, unsigned windows) {
   {
     std::lock_guard<std::mutex> guard(stateLock);
     setup();
@@ -56,7 +61,7 @@ bool PatinaHostMIDIManager::Exchange(MIDIEndpointRef destination, const std::vec
     throw;
   }
   std::unique_lock<std::mutex> l(stateLock);
-  replied.wait_until(l, ReplyDeadline(), [&] { return !waiting; });
+  replied.wait_until(l, ReplyDeadline(windows), [&] { return !waiting; });
   waiting = false;
   expectedSource = 0;
   return done();
@@ -268,6 +273,12 @@ void PatinaHostMIDIManager::Discover(std::vector<MIDIEndpointRef> endpoints) {
     probing = 0;
     answers.swap(found);
   }
+  // Mended: a reply later than its window was counted against the next destination probed, and the
+  // controller paired with it stayed unusable until the next rebuild. Each pairing is confirmed first.
+  for (auto a = answers.begin(); a != answers.end();) {
+    a->second.destination = ConfirmDestination(a->first, destinations, a->second.destination);
+    a = a->second.destination ? std::next(a) : answers.erase(a);
+  }
 
   std::lock_guard<std::mutex> guard(midiLock);
   int controllers = 0, rt18s = 0;
@@ -311,6 +322,37 @@ void PatinaHostMIDIManager::Discover(std::vector<MIDIEndpointRef> endpoints) {
   for (MIDIEndpointRef e : endpoints) Disconnect(e);
 }
 
+MIDIEndpointRef PatinaHostMIDIManager::ConfirmDestination(MIDIEndpointRef source,
+                                                          const std::vector<MIDIEndpointRef>& destinations,
+                                                          MIDIEndpointRef candidate) {
+  const std::vector<uint8_t> query(kDiscoveryQuery, kDiscoveryQuery + sizeof kDiscoveryQuery);
+  auto at = std::find(destinations.begin(), destinations.end(), candidate);
+  if (at == destinations.end()) return 0;
+  // A late reply belongs to a probe sent before the one it was counted against.
+  for (auto d = std::make_reverse_iterator(at + 1); d != destinations.rend(); ++d) {
+    bool answered = false;
+    try {
+      answered = Exchange(
+          *d, query,
+          [&] {
+            expectedSource = source;
+            confirming = true;
+            queryAnswered = false;
+          },
+          [&] {
+            confirming = false;
+            return queryAnswered;
+          },
+          kConfirmWindows);
+    } catch (...) {
+      std::lock_guard<std::mutex> guard(stateLock);
+      confirming = false;
+    }
+    if (answered) return *d;
+  }
+  return 0;
+}
+
 // ---- replies and control messages ----
 
 void PatinaHostMIDIManager::HandleSysEx(MIDIEndpointRef source, const uint8_t* m, size_t n, bool fromActive) {
@@ -326,6 +368,12 @@ void PatinaHostMIDIManager::HandleSysEx(MIDIEndpointRef source, const uint8_t* m
       }
       return;
     case ControllerMessage::kQueryReply:
+      if (waiting && confirming && expectedSource == source) {
+        queryAnswered = true;
+        waiting = false;
+        replied.notify_all();
+        return;
+      }
       if (discovering && probing && !found.count(source)) {
         const int kind = r.sub == kControllerSub0 ? kSourceController0
                          : r.sub == kControllerSub2 ? kSourceController2 : kSourceController1;

@@ -143,8 +143,13 @@ class PatinaHostMIDIManager : public IPATINAHOST_patinavstinterface1, public CON
   void HandleSysEx(MIDIEndpointRef source, const uint8_t* message, size_t length, bool fromActive);
   void Discover(std::vector<MIDIEndpointRef> sources);
   void Send(MIDIEndpointRef destination, const std::vector<uint8_t>& bytes);
+  // Sends `bytes` and waits `windows` reply windows for the reply that `setup` says to expect.
   template <class Setup, class Done>
-  bool Exchange(MIDIEndpointRef destination, const std::vector<uint8_t>& bytes, Setup setup, Done done);
+  bool Exchange(MIDIEndpointRef destination, const std::vector<uint8_t>& bytes, Setup setup, Done done,
+                unsigned windows = 1);
+  // The destination behind `source`, asked alone: `candidate` first, then those probed before it.
+  MIDIEndpointRef ConfirmDestination(MIDIEndpointRef source, const std::vector<MIDIEndpointRef>& destinations,
+                                     MIDIEndpointRef candidate);
   int DeviceInquiry(MIDIEndpointRef source, MIDIEndpointRef destination);
   void ChangeExclusiveMode(const Controller& c, uint8_t headerChannel, bool on);
   void ExclusiveInitialize(const Controller& c, uint8_t globalChannel);
@@ -186,6 +191,7 @@ class PatinaHostMIDIManager : public IPATINAHOST_patinavstinterface1, public CON
   bool modeExpectedOn = false, modeAcknowledged = false;
   int expectedStep = -1;
   bool stepAcknowledged = false, stepOk = false;
+  bool confirming = false, queryAnswered = false;
   MIDIEndpointRef probing = 0;
   std::map<MIDIEndpointRef, Found> found;
   std::atomic<bool> lastActivatedKind6{false};

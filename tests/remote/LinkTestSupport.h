@@ -2,8 +2,10 @@
 // Doubles for the link's tests: a scripted device on the virtual MIDI system that records what reaches
 // it and answers with what the test says, and a synth model that records every callback.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -13,6 +15,7 @@
 #include "compat/midi/VirtualMIDI.h"
 #include "remote/IRemoteMIDI.h"
 #include "remote/SysExProtocol.h"
+#include "tests/support/HeldClock.h"
 #include "tests/support/Wait.h"
 
 namespace linktest {
@@ -20,6 +23,48 @@ namespace linktest {
 using Bytes = std::vector<uint8_t>;
 
 using testsupport::WaitFor;
+
+// With the clock held, for a call to the link on another thread that the test ends by moving the clock: true
+// once the request is at the instrument (`heard`), the link's sender is done with it (a tune request, a short message that
+// waits while a system-exclusive message goes out, has reached the instrument after it: `marked`), and the
+// caller has looked at the clock and waits on it; or once the call has `ended`. From then on the caller's
+// wait counts from the present clock, and the test can move it.
+// A call to the link on another thread that the test ends by moving a held clock. Made before the clock is
+// held, so a failed test lets go of the clock before it waits for the call.
+class ClockedCall {
+ public:
+  static constexpr int kNeverEnded = 0x7FFFFFFF;
+  template <class Call>
+  void Start(Call call) {
+    future = std::async(std::launch::async, [this, call] {
+      const int r = call();
+      endedAt = compat::NowMicros();
+      ended = true;
+      return r;
+    });
+  }
+  bool Ended() const { return ended; }
+  uint64_t EndedAt() const { return endedAt; }
+  // Its result once it ended, waiting up to a minute of real time; kNeverEnded if it did not.
+  int Result() {
+    return future.wait_for(std::chrono::minutes(1)) == std::future_status::ready ? future.get() : kNeverEnded;
+  }
+
+ private:
+  std::atomic<bool> ended{false};
+  std::atomic<uint64_t> endedAt{0};
+  std::future<int> future;
+};
+
+constexpr uint8_t kMarker = 0xF6;
+template <class Heard, class Marked, class Ended>
+bool CallerWaitsOnTheClock(Q52230::IRemoteMIDI& link, testsupport::ClockWatch& watch, Heard heard, Marked marked,
+                           Ended ended) {
+  if (!testsupport::WaitReal([&] { return heard() || ended(); })) return false;
+  if (link.SendShortMsg((long long)compat::NowMicros(), &kMarker, 1) != 0) return false;
+  if (!testsupport::WaitReal([&] { return marked() || ended(); })) return false;
+  return watch.Looked(ended, 1);
+}
 
 // A device on the virtual MIDI system. Every complete message that reaches it is recorded and offered to
 // `respond`, whose bytes go back on the device's source.

@@ -97,11 +97,35 @@ TEST_F(Link, NoReplyTimesOutAfterTheDefaultTime) {
   ASSERT_TRUE(Connect());
   generous.reset();
   instrument.silent = true;
+  const uint64_t window = compat::TimeoutMicros(3000000);  // 3 s, given its real floor
+  ClockedCall waiting;
+  {
+    // The clock moves only as the test says: the request is still waiting a millisecond before the window
+    // ends, and times out when it ends, with no more time passing.
+    const testsupport::HeldClock clock;
+    testsupport::HeldClock::ToWholeMillisecond();
+    testsupport::ClockWatch watch;
+    synth->ClearReceived();
+    waiting.Start([&] { return link->SendCurProgDumpReq(); });
+    const uint64_t start = compat::NowMicros();
+    auto heard = [&](const Bytes& m) {
+      const auto received = synth->Received();
+      return std::find(received.begin(), received.end(), m) != received.end();
+    };
+    ASSERT_TRUE(CallerWaitsOnTheClock(
+        *link, watch, [&] { return !synth->Received().empty(); }, [&] { return heard({kMarker}); },
+        [&] { return waiting.Ended(); }));
+    watch.Advance(window - 1000);
+    ASSERT_TRUE(watch.Looked([&] { return waiting.Ended(); }));
+    EXPECT_FALSE(waiting.Ended()) << "timed out before the window ended";
+    watch.Advance(1000);
+    EXPECT_EQ(waiting.Result(), kRemoteTimeout);
+    EXPECT_EQ(waiting.EndedAt() - start, window);
+  }
+  // And on the running clock, another request waits the window out before it gives up.
   const uint64_t start = compat::NowMicros();
-  EXPECT_EQ(link->SendCurProgDumpReq(), kRemoteTimeout);
-  const double window = double(compat::TimeoutMicros(3000000)) / 1e6;  // 3 s, given its real floor
-  EXPECT_NEAR(Seconds(start), window, window * 0.2);
   EXPECT_EQ(link->SendGlobalDumpReq(), kRemoteTimeout);
+  EXPECT_GE(compat::NowMicros() - start, window);
 }
 
 TEST_F(Link, ReplyInOneBytePacketsLandsInTheModel) {

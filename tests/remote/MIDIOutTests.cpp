@@ -9,6 +9,8 @@
 #include "compat/midi/VirtualMIDI.h"
 #include "platform/MidiUtils.h"
 #include "remote/MIDIOut.h"
+#include "tests/support/HeldClock.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -82,9 +84,7 @@ class SendQueue : public ::testing::Test {
     return got.size();
   }
   bool WaitCount(size_t n) {
-    uint64_t end = compat::NowMicros() + 20000000;
-    while (Count() < n && compat::NowMicros() < end) compat::SleepMicros(2000);
-    return Count() >= n;
+    return testsupport::WaitReal([&] { return Count() >= n; });
   }
   static long long Now() { return (long long)MidiUtils::getCurrentTime() * 1000; }
 
@@ -99,18 +99,33 @@ class SendQueue : public ::testing::Test {
 };
 
 TEST_F(SendQueue, HoldsFutureMessagesAndSendsInTimeOrder) {
+  // The clock moves only as the test says: each message goes out once the clock reaches its stamp, not a
+  // microsecond earlier, and without the clock having to move on, however late the sender runs.
+  const testsupport::HeldClock clock;
+  testsupport::ClockWatch watch;
+  const MIDIEndpointRef dst = compat::midi::VirtualDestination(device, 0);
   uint8_t later[] = {0x90, 1, 0x40}, sooner[] = {0x90, 2, 0x40};
-  long long now = Now();
-  uint64_t start = compat::NowMicros();
-  ASSERT_EQ(out.SendShort(now + 500000, later, 3), 0);
-  ASSERT_EQ(out.SendShort(now + 200000, sooner, 3), 0);
-  ASSERT_TRUE(WaitCount(2));
+  const long long start = (long long)compat::NowMicros();
+  ASSERT_EQ(out.SendShort(start + 500000, later, 3), 0);
+  ASSERT_EQ(out.SendShort(start + 200000, sooner, 3), 0);
+  struct Step {
+    uint64_t advance;
+    size_t sent;
+  } steps[] = {{199999, 0}, {1, 1}, {299999, 1}, {1, 2}};
+  for (const Step& step : steps) {
+    const size_t before = Count();
+    watch.Advance(step.advance);
+    // The sender has looked at the clock and waits again, or has sent something.
+    ASSERT_TRUE(watch.Looked([&] { return Count() != before; }));
+    ASSERT_TRUE(compat::midi::WaitEndpointIdle(dst, testsupport::kGenerousMicros));
+    EXPECT_EQ(Count(), step.sent) << "at " << compat::NowMicros() - uint64_t(start) << " us";
+  }
   std::lock_guard<std::mutex> g(lock);
+  ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].tag, 2);
+  EXPECT_EQ(got[0].at, uint64_t(start + 200000));
   EXPECT_EQ(got[1].tag, 1);
-  EXPECT_GE(got[0].at - start, 190000u);
-  EXPECT_GE(got[1].at - start, 490000u);
-  EXPECT_LT(got[1].at - start, 1500000u);
+  EXPECT_EQ(got[1].at, uint64_t(start + 500000));
 }
 
 TEST_F(SendQueue, ReportsQueueFullOnThe1025thEntry) {
@@ -157,6 +172,42 @@ TEST_F(SendQueue, ClearPendingsDropsQueuedMessages) {
   std::lock_guard<std::mutex> g(lock);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].tag, 10);
+}
+
+// A short message already due goes out before a system-exclusive message sent after it, however late the
+// short-message thread runs (held off here by its lock): a song select reaches the instrument before the
+// request to store into the selected song. A message due later waits, and nothing lands inside a message.
+TEST(SendOrder, ADueShortMessageGoesBeforeTheSystemExclusiveMessageThatFollowsIt) {
+  std::mutex lock;
+  std::vector<uint8_t> wire;
+  const MIDIDeviceRef device = compat::midi::RegisterVirtualDevice(
+      {"Z", "VAEL INC.", "ZEMRA", {"USB-MIDI"}}, [&](unsigned, const uint8_t* d, size_t n) {
+        std::lock_guard<std::mutex> g(lock);
+        wire.insert(wire.end(), d, d + n);
+      });
+  MIDIEndpointRef dst = compat::midi::VirtualDestination(device, 0);
+  MIDIDevKey key(eDevType_Zemra, "Z:USB-MIDI", &dst, 4);
+  CMIDIOut out;
+  ASSERT_TRUE(out.Open(&key, 4, 1024, 1024));
+  const uint8_t select[] = {0xF3, 1}, later[] = {0xF3, 2};
+  const uint8_t head[] = {0xF0, 0x42, 0x30, 0x00}, rest[] = {0x01, 0x15, 0x1A, 0xF7};
+  out.SendLock().Lock();
+  const long long now = (long long)compat::NowMicros();
+  ASSERT_EQ(out.SendShort(now + 60000000, later, 2), 0);
+  ASSERT_EQ(out.SendShort(now, select, 2), 0);
+  ASSERT_EQ(out.SendLong(head, sizeof head), 0);
+  ASSERT_EQ(out.SendShort(now, select, 2), 0);
+  ASSERT_EQ(out.SendLong(rest, sizeof rest), 0);
+  out.SendLock().Unlock();
+  ASSERT_TRUE(testsupport::WaitReal([&] {
+    std::lock_guard<std::mutex> g(lock);
+    return wire.size() >= 12;
+  }));
+  ASSERT_TRUE(compat::midi::WaitEndpointIdle(dst, testsupport::kGenerousMicros));
+  std::lock_guard<std::mutex> g(lock);
+  EXPECT_EQ(wire, (std::vector<uint8_t>{0xF3, 1, 0xF0, 0x42, 0x30, 0x00, 0x01, 0x15, 0x1A, 0xF7, 0xF3, 1}));
+  out.Close();
+  compat::midi::UnregisterVirtualDevice(device);
 }
 
 TEST(MIDISpeedTest, SlowFirstDumpSetsLowSpeedOncePerOpening) {

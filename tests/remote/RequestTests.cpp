@@ -5,8 +5,10 @@
 #include <dirent.h>
 #include <sched.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -285,14 +287,24 @@ TEST_F(Requests, PausesCountFromTheLastByteOnTheWireAndAreNeverShorter) {
     }
   }
 
-  // The editor busy for longer than the wait and the rest after the answer: the request follows at once.
+  // The editor busy for longer than the wait and the rest after the answer: the request follows at once. The
+  // clock moves only by the editor's work and by the link's sleeps, so any pause taken shows, however late the
+  // machine runs; the answer comes unpaced, since pacing waits for a clock that stands still.
   ASSERT_EQ(link->SendCurProgDumpReq(), 0);
+  synth->Shape({});
+  std::future<int> asking;  // made before the clock is held, so a failure lets go of the clock first
+  const testsupport::HeldClock clock;
   compat::SleepMicros(200000);
   const uint64_t busyUntil = compat::NowMicros();
-  link->UIWait(100);
-  ASSERT_EQ(link->SendProgDumpReq(eBankID(4), -1), 0);
+  asking = std::async(std::launch::async, [&] {
+    link->UIWait(100);
+    return link->SendProgDumpReq(eBankID(4), -1);
+  });
+  // A wait that did not sleep but waited on the clock would never end here.
+  ASSERT_EQ(asking.wait_for(std::chrono::minutes(1)), std::future_status::ready) << "it waited on the held clock";
+  ASSERT_EQ(asking.get(), 0);
   std::lock_guard<std::mutex> hold(lock);
-  EXPECT_LT(heardAt.back() - busyUntil, 80000u) << "the wait and the rest ran while the editor was busy";
+  EXPECT_EQ(heardAt.back() - busyUntil, 0u) << "the wait and the rest ran while the editor was busy";
 }
 
 TEST_F(Requests, NewSongGetsTempoLowByteFirstAndTheCallersBufferIsRespected) {

@@ -2,6 +2,9 @@
 // the wait object's end and time-out rules, and what its window shows of a dump.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -14,6 +17,7 @@
 #include "remote/RemoteResult.h"
 #include "remote/SXSession.h"
 #include "remote/SysExPack.h"
+#include "tests/support/HeldClock.h"
 
 namespace {
 
@@ -129,22 +133,41 @@ TEST(Progress, FirstEndWinsAndCancelDoesNotOverturnSuccess) {
 }
 
 TEST(Progress, TimeOutCountsFromTheLastSignOfLife) {
+  // The clock moves only as the test says, and the waiter looks at it after each move: a 1000 ms wait that
+  // hears from the transfer every 999 ms never ends, and ends 1000 ms after the last report to the microsecond.
+  const testsupport::HeldClock clock;
+  testsupport::HeldClock::ToWholeMillisecond();
+  testsupport::ClockWatch watch;
   ProgressWithUI progress(0xFF);
   progress.MarkPending();
-  std::atomic<bool> stop{false};
-  std::thread reporter([&] {
-    for (int i = 0; i < 4 && !stop; ++i) {
-      compat::SleepMicros(400000);
-      progress.RestartClock();
-    }
+  std::atomic<bool> ended{false};
+  uint64_t endedAt = 0;
+  auto waiting = std::async(std::launch::async, [&] {
+    const int r = progress.Wait(1000, false);
+    endedAt = compat::NowMicros();
+    ended = true;
+    return r;
   });
-  const uint64_t start = compat::NowMicros();
-  EXPECT_EQ(progress.Wait(1000, false), kRemoteTimeout);
-  const uint64_t elapsed = compat::NowMicros() - start;
-  stop = true;
-  reporter.join();
-  EXPECT_GE(elapsed, 2500000u) << "reports every 400 ms keep a 1000 ms wait alive";
-  EXPECT_LT(elapsed, 4500000u);
+  // Should it never end on the held clock, it ends on the running one before the test's locals go.
+  struct Release {
+    ~Release() { compat::HoldClock(false); }
+  } release;
+  ASSERT_TRUE(watch.Looked([&] { return ended.load(); }, 1));
+  uint64_t lastLife = compat::NowMicros();
+  for (int report = 0; report < 4; ++report) {
+    watch.Advance(999000);
+    ASSERT_TRUE(watch.Looked([&] { return ended.load(); }));
+    EXPECT_FALSE(ended) << "report " << report;
+    progress.RestartClock();
+    lastLife = compat::NowMicros();
+  }
+  watch.Advance(999000);
+  ASSERT_TRUE(watch.Looked([&] { return ended.load(); }));
+  EXPECT_FALSE(ended) << "a millisecond before the time-out";
+  watch.Advance(1000);
+  ASSERT_EQ(waiting.wait_for(std::chrono::minutes(1)), std::future_status::ready);
+  EXPECT_EQ(waiting.get(), kRemoteTimeout);
+  EXPECT_EQ(endedAt - lastLife, 1000000u);
 }
 
 // Whatever code the reply's handler gave: 1 is what an absent option bank answers.

@@ -2,9 +2,14 @@
 // middle of a long send, and answers that come late on the wire.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "LinkTestSupport.h"
 #include "tests/support/ProgressClicks.h"
@@ -50,44 +55,80 @@ TEST_F(Transfer, DisconnectDuringAKitSendReturnsAtOnceAndLeavesTheInstrumentAlon
   const uint64_t received = sim.BytesReceived();
   ASSERT_TRUE(WaitFor([&] { return sim.BytesReceived() > received + 2048; }));
 
+  // Every time-out half a minute long: a disconnection that waited for one shows however busy the machine is.
+  std::optional<testsupport::GenerousTimeouts> generous{std::in_place};
   const uint64_t start = compat::NowMicros();
+  const uint64_t onWire = sim.BytesReceived();
   link->Disconnect();
-  EXPECT_LT(SecondsSince(start), 1.0);
+  EXPECT_LT(SecondsSince(start), testsupport::GenerousTimeouts::kRealMicros / 2e6) << "it waited for a time-out";
+  generous.reset();
   ASSERT_EQ(sending.wait_for(std::chrono::seconds(30)), std::future_status::ready);
   EXPECT_EQ(sending.get(), kRemoteFailed);
   ASSERT_TRUE(compat::midi::WaitEndpointIdle(sim.Destination(), testsupport::kGenerousMicros));
-  EXPECT_LT(sim.BytesReceived(), kits.size() / 10) << "the send stopped";
+  // At most the rest of the 1024-byte block on the wire and the F7 that closes the cut message.
+  EXPECT_LE(sim.BytesReceived() - onWire, 1025u) << "the send stopped at its block";
   EXPECT_EQ(sim.FirstDifference(before.data(), before.size()), -1) << "the cut message changed nothing";
 }
 
 TEST_F(Transfer, LateAnswersSucceedInsideTheReplyWindowAndTimeOutAfterIt) {
-  // Late answers keep a sixth of the window from its edge on either side: closer, the case would measure
-  // how busy the machine is rather than the window. The window is the link's 3 s time-out as the clock gives it.
+  // The clock moves only as the test says, so an answer is late by exactly what the case says however busy
+  // the machine is: one a millisecond inside the window succeeds, one a millisecond outside times out when the
+  // window ends, without waiting for it. The window is the link's 3 s time-out as the clock gives it.
   ASSERT_TRUE(Connect());
-  const double window = double(compat::TimeoutMicros(3000000)) / 1e6;
+  // Faster than real time only to shorten the real waits that notice a move of the held clock.
+  const ScopedTimeScale faster(5);
+  const uint64_t window = compat::TimeoutMicros(3000000);
+  std::mutex lock;
+  std::vector<Bytes> heard;
+  sim.SetMessageObserver([&](const Bytes& message) {
+    std::lock_guard<std::mutex> hold(lock);
+    heard.push_back(message);
+  });
+  auto heardSince = [&](size_t from, bool marker) {
+    std::lock_guard<std::mutex> hold(lock);
+    for (size_t i = from; i < heard.size(); ++i)
+      if ((heard[i] == Bytes{kMarker}) == marker) return true;
+    return false;
+  };
   struct Case {
-    double delayWindows;
+    uint64_t delay;
     int result;
-  } cases[] = {{1.0 / 3, 0}, {2.5 / 3, 0}, {4.0 / 3, kRemoteTimeout}, {8.0 / 3, kRemoteTimeout}};
+  } cases[] = {{window / 3, 0}, {window - 1000, 0}, {window + 1000, kRemoteTimeout}, {window * 8 / 3, kRemoteTimeout}};
   for (const Case& c : cases) {
-    const double delay = c.delayWindows * window;
+    SCOPED_TRACE(std::to_string(c.delay) + " us late");
     zemra::sim::SimFaults faults;
-    faults.replyDelayMicros = uint64_t(delay * 1e6);
+    faults.replyDelayMicros = c.delay;
     sim.SetFaults(faults);
     const size_t dumps = model.Dumps().size();
+    ClockedCall asking;
+    const testsupport::HeldClock clock;
+    testsupport::HeldClock::ToWholeMillisecond();
+    testsupport::ClockWatch watch;
+    size_t from;
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      from = heard.size();
+    }
+    asking.Start([&] { return link->SendCurProgDumpReq(); });
     const uint64_t start = compat::NowMicros();
-    EXPECT_EQ(link->SendCurProgDumpReq(), c.result) << delay << " s";
-    const double took = SecondsSince(start);
+    ASSERT_TRUE(CallerWaitsOnTheClock(
+        *link, watch, [&] { return heardSince(from, false); }, [&] { return heardSince(from, true); },
+        [&] { return asking.Ended(); }));
+    const uint64_t end = std::min(c.delay, window);
+    watch.Advance(end - 1000);
+    ASSERT_TRUE(watch.Looked([&] { return asking.Ended(); }));
+    EXPECT_FALSE(asking.Ended()) << "a millisecond before the answer or the window's end";
+    watch.Advance(1000);
+    ASSERT_EQ(asking.Result(), c.result);
+    EXPECT_EQ(asking.EndedAt() - start, end);
     if (c.result == 0) {
-      EXPECT_GE(took, delay);
-      EXPECT_EQ(model.Dumps().size(), dumps + 1) << delay << " s";
+      EXPECT_EQ(model.Dumps().size(), dumps + 1);
     } else {
-      EXPECT_GE(took, window);
-      EXPECT_LT(took, window * 1.3) << "the time-out came with the window, not with the late answer";
       EXPECT_EQ(model.Dumps().size(), dumps) << "nothing was received for the failed request";
       // The late answer still arrives; let it pass before the next case.
-      if (c.delayWindows < 2) {
-        ASSERT_TRUE(WaitFor([&] { return model.Dumps().size() == dumps + 1; }));
+      if (&c != &cases[std::size(cases) - 1]) {
+        watch.Advance(c.delay - window);
+        ASSERT_TRUE(testsupport::WaitReal([&] { return model.Dumps().size() == dumps + 1; }));
       }
     }
   }

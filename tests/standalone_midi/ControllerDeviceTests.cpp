@@ -142,6 +142,22 @@ TEST_F(HostMIDITest, AReplyLateOnTheFastClockStillCounts) {
   EXPECT_TRUE(pad.ExclusiveMode());
 }
 
+// A reply that misses its window is heard while the next destination is probed (here the controller's third
+// port); each pairing is confirmed by asking again, so the controller is switched through its own destination.
+TEST_F(HostMIDITest, AReplyLaterThanItsWindowIsNotCountedAgainstTheNextDestination) {
+  SimController pad;
+  generous.reset();  // the windows keep their real length
+  compat::midi::LinkShape late;
+  late.delayMicros = compat::TimeoutMicros(kControllerReplyMicros) * 3 / 2;
+  ASSERT_TRUE(compat::midi::SetLinkShape(pad.Source(1), late));
+  Start();
+  Rebuild();
+  EXPECT_EQ(TypeOf(*manager, pad.Source(1)), std::make_pair(1, 1));
+  generous.emplace();  // the switch's own exchanges wait for the late replies
+  EXPECT_NO_THROW(manager->SetSource(0, pad.Source(1), true)) << "paired with another destination";
+  EXPECT_TRUE(pad.ExclusiveMode());
+}
+
 TEST_F(HostMIDITest, ASubId2ControllerReportsItsTypesOffsetByAPortBase) {
   SimControllerSpec spec;
   spec.sub = 0x02;

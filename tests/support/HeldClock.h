@@ -2,7 +2,9 @@
 // A clock the test moves: while a HeldClock lives, scaled time stands still but for what the test advances
 // (and for sleeps, which return at once having moved it), so a single-threaded test can say exactly how long
 // passed between two calls however late the machine runs it.
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "compat/Clock.h"
 
@@ -19,6 +21,43 @@ class HeldClock {
   ~HeldClock() { compat::HoldClock(false); }
   HeldClock(const HeldClock&) = delete;
   HeldClock& operator=(const HeldClock&) = delete;
+
+  // Puts the clock on the next whole millisecond, where waits counted in milliseconds start.
+  static void ToWholeMillisecond() { compat::AdvanceHeldClock(1000 - compat::NowMicros() % 1000); }
+};
+
+// True once `pred` holds, false after a minute. Waits in real time: a scaled sleep would move a held clock.
+template <class Pred>
+bool WaitReal(Pred pred) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return true;
+}
+
+// Moves a held clock and sees the code under test look at it: a thread reads the clock before it begins a
+// timed wait (compat::HeldClockWaits). `Looked` returns once `waits` timed waits have begun since the last
+// move (or since the watch was made), or `done` holds. After a move it takes two: the first may have read the
+// clock just before the move.
+class ClockWatch {
+ public:
+  ClockWatch() : seen(compat::HeldClockWaits()) {}
+  void Advance(uint64_t virtualMicros) {
+    compat::AdvanceHeldClock(virtualMicros);
+    seen = compat::HeldClockWaits();
+  }
+  template <class Done>
+  bool Looked(Done done, uint64_t waits = 2) {
+    return WaitReal([&] { return compat::HeldClockWaits() >= seen + waits || done(); });
+  }
+  bool Looked(uint64_t waits = 2) {
+    return Looked([] { return false; }, waits);
+  }
+
+ private:
+  uint64_t seen;
 };
 
 }  // namespace testsupport
