@@ -13,5 +13,6 @@ targets=(compat_midi_tests platform_tests remote_tests sim_tests model_sections_
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMRA_TSAN=ON -DZEMRA_BENCH=OFF -DZEMRA_WERROR=OFF
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 # Only those binaries are built; the others stand in CTest's list as "<name>_NOT_BUILT".
+# The plug-in tests run by hand under xvfb-run need a binary this build does not make.
 # Without address randomisation: the sanitizer's shadow memory does not fit beside the widest layouts.
-setarch "$(uname -m)" -R ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 600 -E '_NOT_BUILT$|^tool_|^FormGallerySavesAPicture$|^PageGallerySavesAPicture$|^include_direction$'
+setarch "$(uname -m)" -R ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 600 -E '_NOT_BUILT$|^tool_|^FormGallerySavesAPicture$|^PageGallerySavesAPicture$|^include_direction$|^PluginTestsRunByHandOnADisplayKeepTheirScriptedDialogs$'
