@@ -9,6 +9,7 @@
 #include "compat/midi/VirtualMIDI.h"
 #include "platform/MidiUtils.h"
 #include "remote/MIDIOut.h"
+#include "tests/remote/TimedOutput.h"
 #include "tests/support/HeldClock.h"
 #include "tests/support/Wait.h"
 
@@ -63,39 +64,9 @@ TEST(EventQueue, OrderHoldsWhileTheRingWraps) {
 }
 
 // The queue opened on a virtual instrument whose received bytes are time-stamped.
-class SendQueue : public ::testing::Test {
+class SendQueue : public testsupport::TimedOutput {
  protected:
-  void SetUp() override {
-    device = compat::midi::RegisterVirtualDevice({"Z", "VAEL INC.", "ZEMRA", {"USB-MIDI"}},
-                                                 [this](unsigned, const uint8_t* d, size_t n) {
-                                                   std::lock_guard<std::mutex> g(lock);
-                                                   for (size_t i = 0; i < n; i += 3) got.push_back({d[i + 1], compat::NowMicros()});
-                                                 });
-    MIDIEndpointRef dst = compat::midi::VirtualDestination(device, 0);
-    MIDIDevKey key(eDevType_Zemra, "Z:USB-MIDI", &dst, 4);
-    ASSERT_TRUE(out.Open(&key, 4, 1024, 1024));
-  }
-  void TearDown() override {
-    out.Close();
-    compat::midi::UnregisterVirtualDevice(device);
-  }
-  size_t Count() {
-    std::lock_guard<std::mutex> g(lock);
-    return got.size();
-  }
-  bool WaitCount(size_t n) {
-    return testsupport::WaitReal([&] { return Count() >= n; });
-  }
   static long long Now() { return (long long)MidiUtils::getCurrentTime() * 1000; }
-
-  struct Got {
-    uint8_t tag;
-    uint64_t at;
-  };
-  MIDIDeviceRef device = 0;
-  CMIDIOut out;
-  std::mutex lock;
-  std::vector<Got> got;
 };
 
 TEST_F(SendQueue, HoldsFutureMessagesAndSendsInTimeOrder) {

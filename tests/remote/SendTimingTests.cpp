@@ -9,50 +9,20 @@
 #include <vector>
 
 #include "compat/Clock.h"
-#include "compat/midi/VirtualMIDI.h"
-#include "remote/MIDIOut.h"
+#include "tests/remote/TimedOutput.h"
 
 namespace {
 
-class HeldClockSend : public ::testing::Test {
+class HeldClockSend : public testsupport::TimedOutput {
  protected:
   void SetUp() override {
-    device = compat::midi::RegisterVirtualDevice({"Z", "VAEL INC.", "ZEMRA", {"USB-MIDI"}},
-                                                 [this](unsigned, const uint8_t* d, size_t n) {
-                                                   std::lock_guard<std::mutex> g(lock);
-                                                   for (size_t i = 0; i + 2 < n; i += 3) got.push_back({d[i + 1], compat::NowMicros()});
-                                                 });
-    MIDIEndpointRef dst = compat::midi::VirtualDestination(device, 0);
-    MIDIDevKey key(eDevType_Zemra, "Z:USB-MIDI", &dst, 4);
-    ASSERT_TRUE(out.Open(&key, 4, 1024, 1024));
+    TimedOutput::SetUp();
     compat::HoldClock(true);
   }
   void TearDown() override {
     compat::HoldClock(false);
-    out.Close();
-    compat::midi::UnregisterVirtualDevice(device);
+    TimedOutput::TearDown();
   }
-  // In real time: a scaled sleep would move the held clock.
-  bool WaitCount(size_t n) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (;;) {
-      {
-        std::lock_guard<std::mutex> g(lock);
-        if (got.size() >= n) return true;
-      }
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-
-  struct Got {
-    uint8_t tag;
-    uint64_t at;  // the held clock when the instrument got it
-  };
-  MIDIDeviceRef device = 0;
-  Q52230::CMIDIOut out;
-  std::mutex lock;
-  std::vector<Got> got;
 };
 
 TEST_F(HeldClockSend, AnEditGoesAtOnceAndALaterStampWaitsForTheClockToTheMicrosecond) {
