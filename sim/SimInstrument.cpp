@@ -98,6 +98,7 @@ void SimInstrument::SetMessageObserver(MessageObserver o) {
 
 void SimInstrument::SetParamApplier(ParamApplier a) {
   std::lock_guard<std::mutex> guard(lock);
+  ownApplier = !a;
   applier = a ? std::move(a) : ParamApplier(DefaultApplier);
 }
 
@@ -154,9 +155,18 @@ void SimInstrument::SendParamChange(uint8_t m, uint32_t id, int32_t value) {
   Bytes message;
   {
     std::lock_guard<std::mutex> guard(lock);
-    message = SysEx::ParamChange(memory->GlobalChannel(), m, id, value).ToVector();
-    SysEx::RxMessage rx = SysEx::ClassifyToInstrument(message.data(), message.size(), memory->GlobalChannel());
-    applier(*memory, rx);
+    const uint8_t g = memory->GlobalChannel();
+    message = SysEx::ParamChange(g, m, id, value).ToVector();
+    const SysEx::RxMessage rx = SysEx::ClassifyToInstrument(message.data(), message.size(), g);
+    int32_t stored = rx.value;
+    // Mended: the change goes out with what its field took, not the value as asked. A test's own applier
+    // decides what is kept, so under it the change goes out as asked.
+    if (!ownApplier) {
+      applier(*memory, rx);
+    } else if (rx.type == SysEx::RxType::kParamChange &&
+               ApplyParamChange(*memory, rx.mode, rx.paramId, rx.value, &stored) && stored != rx.value) {
+      message = SysEx::ParamChange(g, rx.mode, rx.paramId, stored).ToVector();
+    }
   }
   Emit(message);
 }

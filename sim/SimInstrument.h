@@ -95,7 +95,8 @@ class SimInstrument {
   // Bytes that reached the instrument from the computer so far.
   uint64_t BytesReceived() const { return bytesIn; }
 
-  // Unsolicited messages, as from the front panel.
+  // Unsolicited messages, as from the front panel. A parameter change is stored first and goes out with the
+  // value its field took (as asked for an id the instrument does not keep, or under a test's own applier).
   void SendParamChange(uint8_t mode, uint32_t id, int32_t value);
   bool SendDump(Q52230::SysEx::DumpKind kind, Q52230::SysEx::DumpAddress address);
   bool SendCurrentDump(Q52230::SysEx::CurrentKind kind);
@@ -135,6 +136,7 @@ class SimInstrument {
   SimFaults faults;
   std::vector<SimOptionBank> optionBanks;
   ParamApplier applier;
+  bool ownApplier = true;  // `applier` is DefaultApplier
   MessageObserver observer;
   uint8_t mode = 2;
   int currentTrack = 0;

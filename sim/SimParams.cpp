@@ -95,6 +95,16 @@ uint32_t StoredCode(ATYPE kind, int32_t v) {
   }
 }
 
+// The value a stored code stands for on the link: StoredCode's way back. The effect buses travel as their codes.
+int32_t LinkValue(ATYPE kind, int32_t code) {
+  switch (kind) {
+    case ATYPE_CMBSTS: return code >= 3 ? code - 1 : code;
+    case ATYPE_OSCMODE: return code > 2 ? 3 : code;
+    case ATYPE_TADJPCM: return ToneAdjustAssign(uint8_t(code));
+    default: return code;
+  }
+}
+
 bool Numeric(const PARAMDESC& row) { return row.ptype >= PTYPE_NUMBER && row.ptype <= PTYPE_NUMBER3; }
 
 // A table's rows by id, indexed once per table.
@@ -245,7 +255,7 @@ bool PutField(uint8_t* record, size_t size, const PARAMDESC& row, int32_t value)
   return true;
 }
 
-bool ApplyParamChange(SimMemory& memory, uint8_t mode, uint32_t id, int32_t value) {
+bool ApplyParamChange(SimMemory& memory, uint8_t mode, uint32_t id, int32_t value, int32_t* stored) {
   CHUNK_REMOTESYNTH& image = memory.image;
   const auto pid = int32_t(id);
   if (mode == 6) {
@@ -254,9 +264,9 @@ bool ApplyParamChange(SimMemory& memory, uint8_t mode, uint32_t id, int32_t valu
       if (a.global != pid) continue;
       const bool b = memory.arpeggiator != 0;
       switch (memory.soundMode) {
-        case 0: case 1: return ApplyParamChange(memory, 0, uint32_t(b ? a.combiB : a.combiA), value);
-        case 2: case 3: return ApplyParamChange(memory, 2, uint32_t(a.program), value);
-        case 4: return ApplyParamChange(memory, 4, uint32_t(b ? a.multiB : a.multiA), value);
+        case 0: case 1: return ApplyParamChange(memory, 0, uint32_t(b ? a.combiB : a.combiA), value, stored);
+        case 2: case 3: return ApplyParamChange(memory, 2, uint32_t(a.program), value, stored);
+        case 4: return ApplyParamChange(memory, 4, uint32_t(b ? a.multiB : a.multiA), value, stored);
         default: return false;
       }
     }
@@ -272,6 +282,7 @@ bool ApplyParamChange(SimMemory& memory, uint8_t mode, uint32_t id, int32_t valu
   const size_t size = mode <= 1 ? SIZE_COMBI : mode <= 3 ? SIZE_PROG : SIZE_SEQTIMBRE;
   if (mode != 1 && mode != 3) AfterEffectChange(record, size, mode, pid);
   if (mode != 1) FollowToneAdjust(memory, mode, pid);
+  if (stored) *stored = LinkValue(row->atype, ReadRaw(part.data, part.room, *row)) - ChainTargetOffset(mode, pid);
   return true;
 }
 

@@ -16,8 +16,9 @@ namespace zemra::sim {
 constexpr size_t kTimbres = 836, kTimbreSize = 112, kTimbreToneAdjust = 48;
 
 // Applies a parameter change of `mode` to the memory; false when the instrument keeps no such parameter in
-// its memory (then nothing changes).
-bool ApplyParamChange(SimMemory& memory, uint8_t mode, uint32_t id, int32_t value);
+// its memory (then nothing changes). `stored`, when given and the change is kept, takes the value as the link
+// carries it, read back from the field: what the instrument says it holds.
+bool ApplyParamChange(SimMemory& memory, uint8_t mode, uint32_t id, int32_t value, int32_t* stored = nullptr);
 bool ApplyDrumKitParamChange(SimMemory& memory, uint32_t kit, uint32_t key, uint32_t parameter, int32_t value);
 // `arpeggiator` is the caller's byte of the message: 0 arpeggiator A, 1 B.
 bool ApplyArpPatternParamChange(SimMemory& memory, uint32_t pattern, uint32_t step, uint32_t parameter,

@@ -247,6 +247,48 @@ TEST_F(Sim, SendsUnsolicitedChangesAndDumps) {
   EXPECT_EQ(sim.Mode(), 0);
 }
 
+// A change made at the instrument is stored first and goes out with the value its field took: a value beyond
+// the field's reach goes out as kept, one stored in a code of its own as the link carries it.
+TEST_F(Sim, AChangeAtTheInstrumentGoesOutWithWhatItsFieldTook) {
+  const size_t prog = OFS_PROGEDIT, combi = OFS_COMBIEDIT, multi = OFS_SEQEDIT;
+  const struct {
+    const char* what;
+    uint8_t mode;
+    uint32_t id;
+    int32_t asked, sent;
+    size_t at;
+    Bytes before, after;
+  } cases[] = {
+      {"drum track volume beyond its byte", 2, 0x0C01, 300, 44, prog + 812, {0}, {44}},
+      {"drum track detune beyond 16 signed bits", 2, 0x0C03, 40000, -25536, prog + 820, {0, 0}, {0x40, 0x9C}},
+      {"timbre program beyond its bank byte", 0, 0x0C00, 1 << 15 | 10, 10, combi + 836, {0, 1}, {10, 0}},
+      {"oscillator mode beyond Double Drums", 3, 0x0000, 7, 3, prog + 836, {0xF8}, {0xFD}},
+      {"chain target, kept relative to the record", 2, 0x0D2C, 2, 2, prog + 90, {0}, {4}},
+      {"combination status EX2, kept as code 4", 0, 0x0E03, 3, 3, combi + 836 + 2 * 112 + 2, {0x1F}, {0x9F}},
+      {"tone adjust assign, folded", 4, 0x2B18, 60, 60, multi + 836 + 48, {0}, {0x80 | 53}},
+      {"global pattern, kept in the program", 6, 0x7300, 700, 700, prog + 800, {0, 0}, {0xBC, 0x02}},
+      {"an id it does not keep", 4, 0x3B00, 0x55, 0x55, prog + 812, {7}, {7}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim.WithMemory(
+        [&](zemra::sim::SimMemory& m) { std::memcpy(m.ImageBytes() + c.at, c.before.data(), c.before.size()); });
+    sim.SendParamChange(c.mode, c.id, c.asked);
+    const Bytes change = host.Next();
+    const RxMessage m = ClassifyFromInstrument(change.data(), change.size(), g);
+    ASSERT_EQ(m.type, RxType::kParamChange);
+    EXPECT_EQ(m.mode, c.mode);
+    EXPECT_EQ(m.paramId, c.id);
+    EXPECT_EQ(m.value, c.sent);
+    EXPECT_EQ(Image(c.at, c.after.size()), c.after);
+  }
+  // What a test's own applier keeps is the test's: the change goes out as asked.
+  sim.SetParamApplier([](zemra::sim::SimMemory&, const RxMessage&) {});
+  sim.SendParamChange(2, 0x0C01, 300);
+  const Bytes change = host.Next();
+  EXPECT_EQ(ClassifyFromInstrument(change.data(), change.size(), g).value, 300);
+}
+
 // Its bank list has room for six banks of each kind, so it holds no more than it can list: a seventh is neither
 // listed nor asked for its names. A bank's sample numbers count up from its first.
 TEST_F(Sim, HoldsTheOptionBanksItsListHasRoomFor) {
