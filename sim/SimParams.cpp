@@ -3,6 +3,7 @@
 // instrument stays a check on the editor's accessors and sections rather than a copy of them.
 #include "sim/SimParams.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -23,6 +24,9 @@ constexpr size_t kProgOscillators = 836;
 constexpr int kNumEffectTypes = 194;
 constexpr uint32_t kArpeggiatorChoice = 0x16;
 constexpr size_t kTempo = 792, kEffectBlockSize = 64;  // the pattern parameter that picks arpeggiator A or B
+// A timbre's program, its "EQ follows program" switch and its six EQ values (sub-ids).
+constexpr int32_t kTimbreProgram = 0x00, kEqFollowsProgram = 0x2A, kFirstEq = 0x2B;
+constexpr int kEqValues = 6;
 
 // Effect slots of a sound: id base of its parameters, their bytes in the record, the id of its type.
 struct Slot {
@@ -282,8 +286,28 @@ bool ApplyParamChange(SimMemory& memory, uint8_t mode, uint32_t id, int32_t valu
   const size_t size = mode <= 1 ? SIZE_COMBI : mode <= 3 ? SIZE_PROG : SIZE_SEQTIMBRE;
   if (mode != 1 && mode != 3) AfterEffectChange(record, size, mode, pid);
   if (mode != 1) FollowToneAdjust(memory, mode, pid);
+  if (mode == 0 || mode == 4) FollowTimbreEq(memory, mode, pid);
   if (stored) *stored = LinkValue(row->atype, ReadRaw(part.data, part.room, *row)) - ChainTargetOffset(mode, pid);
   return true;
+}
+
+void FollowTimbreEq(SimMemory& memory, uint8_t mode, int32_t id) {
+  const int32_t first = mode == 0 ? 0x0C00 : 0x0B00;
+  const int t = (id - first) >> 8;
+  if ((mode != 0 && mode != 4) || t < 0 || t > 15 || (id & 0xFF) != kTimbreProgram) return;
+  const TABLEDESC& timbres = mode == 0 ? TABLEDESC_COMBIPLAYTRK : TABLEDESC_MULTITRK;
+  uint8_t* record = mode == 0 ? memory.image.combiEdit.b : memory.image.seqEdit.b;
+  uint8_t* timbre = record + kTimbres + kTimbreSize * size_t(t);
+  const PARAMDESC* follows = FindRow(timbres, kEqFollowsProgram);
+  if (!follows || ReadRaw(timbre, kTimbreSize, *follows) == 0) return;
+  const uint8_t* program = TimbreProgram(memory, timbres, timbre);
+  if (!program) return;
+  // Input trim (seven bits) and its switch share the first byte; the second is not the timbre's.
+  const uint8_t* eq = program + OFS_PROG_EQ;
+  const int32_t values[kEqValues] = {eq[0] & 0x7F, eq[0] >> 7, eq[2], int8_t(eq[3]), int8_t(eq[4]), int8_t(eq[5])};
+  for (int i = 0; i < kEqValues; ++i)
+    if (const PARAMDESC* row = FindRow(timbres, kFirstEq + i))
+      PutField(timbre, kTimbreSize, *row, std::clamp(values[i], row->minValue, std::max(row->minValue, row->maxValue)));
 }
 
 bool ApplyDrumKitParamChange(SimMemory& memory, uint32_t kit, uint32_t key, uint32_t parameter, int32_t value) {

@@ -46,6 +46,12 @@ void ResetToneAdjust(SimMemory& memory);
 // that replaces it; with the sound's load switch on, a timbre given a program takes over the program's tone adjust.
 void FollowToneAdjust(SimMemory& memory, uint8_t mode, int32_t id);
 
+// The program a combination timbre or multi track (`timbre`, a row of `timbres`) plays: the program edit buffer
+// when that program is current, else the stored one; null for none.
+uint8_t* TimbreProgram(SimMemory& memory, const Q52230::TABLEDESC& timbres, uint8_t* timbre);
+// With a timbre's (track's) "EQ follows program" on, a timbre given a program takes over the program's EQ.
+void FollowTimbreEq(SimMemory& memory, uint8_t mode, int32_t id);
+
 // Recomputes the "time over" indicators of an effect slot's parameter block (`room` bytes from `data` on) of
 // the given type, under the sound's tempo in hundredths of a beat per minute.
 void UpdateTimeOver(uint8_t* data, size_t room, int type, int soundTempo);

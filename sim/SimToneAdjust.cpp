@@ -203,18 +203,6 @@ void FollowSlotChange(const Slots& slots, int32_t id) {
   else if (part == 1) slots.PutTarget(*a, slots.On(i) ? Value(slot + 2) : slots.Memory().toneAdjustAside[i]);
 }
 
-// The program a combination timbre or multi track plays (bank * 128 + number in its first field): the program
-// edit buffer when that program is current; null for none.
-uint8_t* TimbreProgram(SimMemory& memory, const TABLEDESC& timbres, uint8_t* timbre) {
-  const PARAMDESC* row = FindRow(timbres, 0);
-  const int program = row ? ReadRaw(timbre, kTimbreSize, *row) : -1;
-  const int bank = program / 128, number = program % 128;
-  CHUNK_REMOTESYNTH& image = memory.image;
-  if (program < 0 || bank >= int(NUM_PROGBANKS + std::size(memory.presets.prog))) return nullptr;
-  if (image.curState.b[0] == bank && image.curState.b[1] == number) return image.progEdit.b;
-  return bank < int(NUM_PROGBANKS) ? image.prog[bank][number].b : memory.presets.prog[bank - NUM_PROGBANKS][number].b;
-}
-
 // A combination timbre's or multi track's slot given an assign starts from its reset value, read from the
 // program the timbre plays.
 void FollowTimbreAssign(SimMemory& memory, uint8_t mode, int32_t id) {
@@ -267,6 +255,16 @@ void FollowTimbreProgram(SimMemory& memory, uint8_t mode, int32_t id) {
 }
 
 }  // namespace
+
+uint8_t* TimbreProgram(SimMemory& memory, const TABLEDESC& timbres, uint8_t* timbre) {
+  const PARAMDESC* row = FindRow(timbres, 0);
+  const int program = row ? ReadRaw(timbre, kTimbreSize, *row) : -1;
+  const int bank = program / 128, number = program % 128;
+  CHUNK_REMOTESYNTH& image = memory.image;
+  if (program < 0 || bank >= int(NUM_PROGBANKS + std::size(memory.presets.prog))) return nullptr;
+  if (image.curState.b[0] == bank && image.curState.b[1] == number) return image.progEdit.b;
+  return bank < int(NUM_PROGBANKS) ? image.prog[bank][number].b : memory.presets.prog[bank - NUM_PROGBANKS][number].b;
+}
 
 void ResetToneAdjust(SimMemory& memory) {
   Slots slots(memory);
