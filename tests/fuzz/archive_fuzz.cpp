@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "persist/VaelArchiver.h"
+#include "tests/fuzz/Exact.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static uint8_t out[1 << 16];
@@ -12,7 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   unsigned int archiveSize = 0;
   std::unique_ptr<unsigned char[]> archive(Q52230::CVaelArchiver::compressData(data, unsigned(size), &archiveSize));
   std::unique_ptr<uint8_t[]> back(new uint8_t[size + 1]);
-  const unsigned n = Q52230::CVaelArchiver::extractData(archive.get(), archiveSize, back.get(), unsigned(size));
+  // The encoder's buffer has room for an input stored as it is: the decoder gets the archive's bytes alone.
+  const fuzz::Exact exact(archive.get(), archiveSize);
+  const unsigned n = Q52230::CVaelArchiver::extractData(exact.data(), archiveSize, back.get(), unsigned(size));
   if (n != size || (size && std::memcmp(back.get(), data, size) != 0)) std::abort();
   return 0;
 }

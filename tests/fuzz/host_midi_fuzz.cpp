@@ -1,11 +1,14 @@
 // libFuzzer: the standalone editor's MIDI input: bytes of one source, cut into packets by the input's
-// first byte, parsed into messages, and every system-exclusive message read as a controller reply.
+// first byte, parsed into messages, and every system-exclusive message read as a controller reply. Each
+// packet and each message goes to its reader in an allocation of exactly its size, so a read past its end
+// is reported.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "standalone/midi/ControllerMessages.h"
 #include "standalone/midi/MidiInputParser.h"
+#include "tests/fuzz/Exact.h"
 
 namespace {
 struct Sink : standalone::MidiInputSink {
@@ -17,7 +20,8 @@ struct Sink : standalone::MidiInputSink {
   }
   void OnSysEx(const uint8_t* m, size_t n) override {
     if (n < 2 || n > standalone::MidiInputParser::kMaxSysEx || m[0] != 0xF0 || m[n - 1] != 0xF7) std::abort();
-    standalone::ParseControllerMessage(m, n, n % 2 != 0);
+    const fuzz::Exact message(m, n);
+    standalone::ParseControllerMessage(message.data(), n, n % 2 != 0);
   }
 };
 }  // namespace
@@ -27,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t piece = size_t(data[0] % 16) + 1;
   standalone::MidiInputParser parser;
   Sink sink;
-  for (size_t at = 1; at < size; at += piece) parser.Parse(data + at, std::min(piece, size - at), sink);
+  for (size_t at = 1; at < size; at += piece) {
+    const fuzz::Exact packet(data + at, std::min(piece, size - at));
+    parser.Parse(packet.data(), packet.size(), sink);
+  }
   standalone::ParseControllerMessage(data + 1, size - 1, false);
   return 0;
 }

@@ -2,9 +2,13 @@
 // virtual MIDI system and pass the port's byte parser, the link's reassembly, classification and receive
 // dispatch into the synth model's handlers (dumps, parameter changes, modes, notices, sample names). The
 // model connects once; each input goes out whole and everything it set off ends before the next one.
+// Every message the port hands the link, and every body or message the link hands the model, is copied
+// into an allocation of exactly its size on the way, so a read past its end is reported.
 #include <cstdlib>
 #include <memory>
 #include <sched.h>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "compat/Clock.h"
@@ -15,8 +19,142 @@
 #include "remote/RemoteMIDIImpl.h"
 #include "sim/SimInstrument.h"
 #include "synth/RemoteSynthImpl.h"
+#include "tests/fuzz/Exact.h"
 
 namespace {
+
+using fuzz::Exact;
+using namespace Q52230;
+
+// The model's handlers, each message or body they are handed in an exact copy.
+class ExactCallback : public IRemoteMIDICallback {
+ public:
+  IRemoteMIDICallback* to = nullptr;
+
+  int OnRcvShortMsg(IRemoteMIDI* link, long long time, const void* data, unsigned int size,
+                    eChgSource source) override {
+    const Exact e(data, size);
+    return to->OnRcvShortMsg(link, time, e.data(), size, source);
+  }
+  int OnRcvProgramChange(IRemoteMIDI* link, eBankID bank, unsigned int number) override {
+    return to->OnRcvProgramChange(link, bank, number);
+  }
+  int OnRcvModeAndState(IRemoteMIDI* link, const MODEANDSTATE* state) override {
+    return to->OnRcvModeAndState(link, state);
+  }
+  int OnRcvCurProgDump(IRemoteMIDI* link, const void* data, unsigned int size) override {
+    const Exact e(data, size);
+    return to->OnRcvCurProgDump(link, e.data(), size);
+  }
+  int OnRcvProgDump(IRemoteMIDI* link, eBankID bank, int number, const void* data, unsigned int size) override {
+    const Exact e(data, size);
+    return to->OnRcvProgDump(link, bank, number, e.data(), size);
+  }
+  int OnRcvCurCombiDump(IRemoteMIDI* link, const void* data, unsigned int size) override {
+    const Exact e(data, size);
+    return to->OnRcvCurCombiDump(link, e.data(), size);
+  }
+  int OnRcvCombiDump(IRemoteMIDI* link, eBankID bank, int number, const void* data, unsigned int size) override {
+    const Exact e(data, size);
+    return to->OnRcvCombiDump(link, bank, number, e.data(), size);
+  }
+  int OnRcvCurSongTimbreDump(IRemoteMIDI* link, const void* data, unsigned int size) override {
+    const Exact e(data, size);
+    return to->OnRcvCurSongTimbreDump(link, e.data(), size);
+  }
+  int OnRcvSongTimbreDump(IRemoteMIDI* link, int song, const void* data, unsigned int size) override {
+    const Exact e(data, size);
+    return to->OnRcvSongTimbreDump(link, song, e.data(), size);
+  }
+  int OnRcvSongCtrlDump(IRemoteMIDI* link, int song, const void* data, unsigned int size) override {
+    const Exact e(data, size);
+    return to->OnRcvSongCtrlDump(link, song, e.data(), size);
+  }
+  int OnRcvSongEventDump(IRemoteMIDI* link, int song, const void* data, unsigned int size) override {
+    const Exact e(data, size);
+    return to->OnRcvSongEventDump(link, song, e.data(), size);
+  }
+  int OnRcvGlobalDump(IRemoteMIDI* link, const void* data, unsigned int size) override {
+    const Exact e(data, size);
+    return to->OnRcvGlobalDump(link, e.data(), size);
+  }
+  int OnRcvDrumkitDump(IRemoteMIDI* link, eBankID bank, int kit, const void* data, unsigned int size) override {
+    const Exact e(data, size);
+    return to->OnRcvDrumkitDump(link, bank, kit, e.data(), size);
+  }
+  int OnRcvArpPatternDump(IRemoteMIDI* link, int pattern, const void* data, unsigned int size) override {
+    const Exact e(data, size);
+    return to->OnRcvArpPatternDump(link, pattern, e.data(), size);
+  }
+  int OnRcvPCMBankExistInfo(IRemoteMIDI* link, int status, SMSDSBankDumpInfo* info) override {
+    return to->OnRcvPCMBankExistInfo(link, status, info);
+  }
+  int OnRcvPCMBankInfoBankListDump(IRemoteMIDI* link, bool multisamples, SMSDSBankDumpInfo* info, const void* data,
+                                   unsigned int size) override {
+    const Exact e(data, size);
+    return to->OnRcvPCMBankInfoBankListDump(link, multisamples, info, e.data(), size);
+  }
+  int OnRcvPCMBankInfoSampleNameListDump(IRemoteMIDI* link, bool multisamples, int bank, SMSDSBankDumpInfo* info,
+                                         const void* data, unsigned int size) override {
+    const Exact e(data, size);
+    return to->OnRcvPCMBankInfoSampleNameListDump(link, multisamples, bank, info, e.data(), size);
+  }
+  int OnRcvNotifyExPCMBankChanged() override { return to->OnRcvNotifyExPCMBankChanged(); }
+  int OnRcvMasterVolumeChange(IRemoteMIDI* link, unsigned int volume) override {
+    return to->OnRcvMasterVolumeChange(link, volume);
+  }
+  int OnRcvModeChange(IRemoteMIDI* link, eMode mode) override { return to->OnRcvModeChange(link, mode); }
+  int OnRcvParamChange(IRemoteMIDI* link, unsigned char mode, int pid, int value) override {
+    return to->OnRcvParamChange(link, mode, pid, value);
+  }
+  int OnRcvDrumkitParamChange(IRemoteMIDI* link, unsigned int kit, unsigned int sub, int parameter,
+                              int value) override {
+    return to->OnRcvDrumkitParamChange(link, kit, sub, parameter, value);
+  }
+  int OnRcvArpPatternParamChange(IRemoteMIDI* link, unsigned int pattern, int parameter, unsigned int sub, int value,
+                                 int tag) override {
+    return to->OnRcvArpPatternParamChange(link, pattern, parameter, sub, value, tag);
+  }
+  int OnRcvTimbreSound(IRemoteMIDI* link, int mode, int track, int bank, int program) override {
+    return to->OnRcvTimbreSound(link, mode, track, bank, program);
+  }
+  int GetCurTimbreMIDICh(IRemoteMIDI* link, int mode, int track) override {
+    return to->GetCurTimbreMIDICh(link, mode, track);
+  }
+  int OnRcvPlayStopContinue(IRemoteMIDI* link, int status, bool running, bool previouslyRunning) override {
+    return to->OnRcvPlayStopContinue(link, status, running, previouslyRunning);
+  }
+};
+
+// The link, taking each message from the port in an exact copy and connecting the model through the copies.
+class ExactLink : public CRemoteMIDIImpl {
+ public:
+  bool Connect(IRemoteMIDICallback* cb, bool standalone) override {
+    return CRemoteMIDIImpl::Connect(Through(cb), standalone);
+  }
+  bool Connect(IRemoteMIDICallback* cb, bool standalone, std::string portName) override {
+    return CRemoteMIDIImpl::Connect(Through(cb), standalone, std::move(portName));
+  }
+  bool Connect(IRemoteMIDICallback* cb, bool standalone, std::string inName, std::string outName) override {
+    return CRemoteMIDIImpl::Connect(Through(cb), standalone, std::move(inName), std::move(outName));
+  }
+  void OnMIDIShort(IMIDIIn* from, long long time, const void* data, unsigned int size) override {
+    const Exact e(data, size);
+    CRemoteMIDIImpl::OnMIDIShort(from, time, e.data(), size);
+  }
+  void OnMIDILong(IMIDIIn* from, long long time, const void* data, unsigned int size) override {
+    const Exact e(data, size);
+    CRemoteMIDIImpl::OnMIDILong(from, time, e.data(), size);
+  }
+
+ private:
+  IRemoteMIDICallback* Through(IRemoteMIDICallback* cb) {
+    if (!cb || cb == &copies) return cb;
+    copies.to = cb;
+    return &copies;
+  }
+  ExactCallback copies;
+};
 
 // An undefined system common status: ends a message the input left open without delivering anything.
 constexpr uint8_t kEndOpenMessage = 0xF5;
@@ -32,7 +170,7 @@ struct Connected {
     // Questions the bytes raise (a sample bank changed, ...) are answered as a user who cancels.
     compat::headless::SetUnscriptedModalHandler([](const std::string&) {});
     if (!sim.Register()) std::abort();
-    link = new Q52230::CRemoteMIDIImpl;
+    link = new ExactLink;
     model = std::make_unique<Q52230::CRemoteSynthImpl>(nullptr, link);
     if (!model->Connect(false, false)) std::abort();
   }

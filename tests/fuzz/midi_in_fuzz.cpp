@@ -1,7 +1,11 @@
 // MIDI input through the port on arbitrary bytes, cut into packets of sizes the bytes choose: every short
 // message handed on is whole (a status byte and its data bytes), every system-exclusive piece is bounded,
 // and the port survives whatever arrives. The packets go straight to the port's read procedure, as the
-// MIDI system's thread would hand them over.
+// MIDI system's thread would hand them over. The bytes of a packet past its length, and the list past its last
+// packet, are poisoned while the port reads, so a read past a packet's end is reported.
+#include <sanitizer/asan_interface.h>
+
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -35,6 +39,20 @@ CCoreMIDIIn* OpenPort(Checker* checker) {
   return in;
 }
 
+// The port reads the list with every byte that is not part of a packet's data poisoned.
+void Read(CCoreMIDIIn* in, MIDIPacketList* list, size_t listSize) {
+  auto* begin = reinterpret_cast<Byte*>(list);
+  const MIDIPacket* p = &list->packet[0];
+  for (uint32_t i = 0; i < list->numPackets; ++i, p = MIDIPacketNext(p)) {
+    const Byte* end = p->data + p->length;
+    ASAN_POISON_MEMORY_REGION(end, size_t(reinterpret_cast<const Byte*>(p + 1) - end));
+  }
+  const Byte* used = reinterpret_cast<const Byte*>(p);
+  ASAN_POISON_MEMORY_REGION(used, size_t(begin + listSize - used));
+  in->MIDIReadProc(list);
+  ASAN_UNPOISON_MEMORY_REGION(begin, listSize);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -50,11 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t n = size - at < packet ? size - at : packet;
     p = MIDIPacketListAdd(list, buffer.size(), p, 0, n, data + at);
     if (!p) {
-      in->MIDIReadProc(list);
+      Read(in, list, buffer.size());
       p = MIDIPacketListInit(list);
       p = MIDIPacketListAdd(list, buffer.size(), p, 0, n, data + at);
     }
   }
-  in->MIDIReadProc(list);
+  Read(in, list, buffer.size());
   return 0;
 }

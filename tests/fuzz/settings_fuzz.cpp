@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "standalone/settings/SaveData.h"
+#include "tests/fuzz/Exact.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   standalone::SaveData d;
@@ -14,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       d.bufferFrameSize < standalone::kMinBufferFrames || d.bufferFrameSize > standalone::kMaxBufferFrames ||
       d.firstOutputChannel % 2 || d.deviceName.size() >= standalone::kSaveDataNameSize)
     std::abort();
-  const std::vector<uint8_t> again = standalone::EncodeSaveData(d);
+  const std::vector<uint8_t> written = standalone::EncodeSaveData(d);
+  const fuzz::Exact again(written.data(), written.size());  // the reader meets the writer's bytes' end
   standalone::SaveData back;
   if (!standalone::DecodeSaveData(again.data(), again.size(), back, notes)) std::abort();
   back.version = d.version;  // the writer always writes the current version
