@@ -160,9 +160,21 @@ bool Evaluate(const char* begin, const char* end, T v, T* result) {
   return true;
 }
 
+// The value alone, spaces aside: what nearly every number format asks for, and what evaluating it gives.
+bool IsValueAlone(const char* p) {
+  while (IsSpace(*p)) ++p;
+  if (*p++ != 'v') return false;
+  while (IsSpace(*p)) ++p;
+  return *p == '\0';
+}
+
 template <typename T>
 bool EvalText(const char* expression, T v, T* result) {
   if (!expression || !*expression || !result) return false;
+  if (IsValueAlone(expression)) {
+    *result = v;
+    return true;
+  }
   return Evaluate(expression, expression + std::strlen(expression), v, result);
 }
 

@@ -115,6 +115,9 @@ class CProgEditSectionImpl : public CSectionImplBaseT<CProgEditSectionImpl, ISou
   int GetParamI(int pid) const override { return osc.GetParamI(pid); }
   std::string GetParamS(int pid) const override { return osc.GetParamS(pid); }
   bool GetParamDesc(int pid, PARAMDESC* out) const override { return osc.GetParamDesc(pid, out); }
+  bool GetParamDescAndI(int pid, PARAMDESC* out, int* value) const override {
+    return osc.GetParamDescAndI(pid, out, value);
+  }
   int GetIndexByParamID(int pid) const override { return osc.GetIndexByParamID(pid); }
   int GetParamI_AvoidToCallISectionsPrepareParamDesc(int pid) const override {
     return osc.GetParamI_AvoidToCallISectionsPrepareParamDesc(pid);

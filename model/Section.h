@@ -25,6 +25,13 @@ class ISection {
   virtual bool GetParamDescByIndex(unsigned index, PARAMDESC* out) const = 0;
   virtual bool GetParamDesc(int pid, PARAMDESC* out) const = 0;
   virtual int GetParamI(int pid) const = 0;
+  // GetParamDesc and, unless the row is text, GetParamI in one call (*value is 0 for text). A section whose
+  // value reads prepare the description themselves answers both from one preparation, read under one hold.
+  virtual bool GetParamDescAndI(int pid, PARAMDESC* out, int* value) const {
+    if (!GetParamDesc(pid, out)) return false;
+    *value = out->ptype == PTYPE_TEXT ? 0 : GetParamI(pid);
+    return true;
+  }
   virtual int GetParamI_AvoidToCallISectionsPrepareParamDesc(int pid) const = 0;
   virtual int PutParamI(int pid, int value) = 0;
   virtual int PutParamIEx(int pid, int value, unsigned flags, eChgSource source) = 0;

@@ -5,6 +5,7 @@
 // below are the defaults.
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "framework/LumLock.h"
@@ -115,6 +116,19 @@ class CSectionImplBaseT : public I, public IAsyncDispatchHandler {
     PARAMDESC d;
     if (!this->GetParamDesc(pid, &d)) return 0;
     return ReadValue(d, true);
+  }
+
+  // One preparation serves both only where this template's GetParamI reads the value: a section that
+  // overrides GetParamI gets the two calls.
+  bool GetParamDescAndI(int pid, PARAMDESC* out, int* value) const override {
+    if constexpr (!std::is_same_v<decltype(&D::GetParamI), int (CSectionImplBaseT::*)(int) const>) {
+      return I::GetParamDescAndI(pid, out, value);
+    } else {
+      CLumAutoLock hold(StateLock());
+      if (!this->GetParamDesc(pid, out)) return false;
+      *value = out->ptype == PTYPE_TEXT ? 0 : ReadValue(*out, true);
+      return true;
+    }
   }
 
   int GetParamI_AvoidToCallISectionsPrepareParamDesc(int pid) const override {

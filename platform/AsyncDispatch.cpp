@@ -78,6 +78,10 @@ class CAsyncDispatchMac : public IAsyncDispatch {
   std::list<QueueEvent> events;
   std::map<long, TimerEvent> timerEvents;
   UInt32 tag = 0;
+  // The one flush event, made once and posted again whenever it is not already waiting in the queue: a
+  // burst of notifications from other threads is delivered by one flush, and a post allocates nothing.
+  EventRef flushEvent = nullptr;
+  bool flushWaiting = false;  // under mutex: posted and not yet taken by the event loop
 };
 
 CAsyncDispatchMac::CAsyncDispatchMac() {
@@ -87,6 +91,13 @@ CAsyncDispatchMac::CAsyncDispatchMac() {
   timerProc = NewEventLoopIdleTimerUPP(&CAsyncDispatchMac::EventLoopTimerProc);
   eventQueue = GetMainEventQueue();
   handlerProc = NewEventHandlerUPP(&CAsyncDispatchMac::EventHandler);
+  if (CreateEvent(nullptr, kEventClassUser, kFlushEventKind, GetCurrentEventTime(), kEventAttributeUserEvent,
+                  &flushEvent) == noErr) {
+    CAsyncDispatchMac* self = this;
+    SetEventParameter(flushEvent, 0, 0, sizeof self, &self);
+  } else {
+    flushEvent = nullptr;
+  }
   static const EventTypeSpec kFlush{kEventClassUser, kFlushEventKind};
   InstallApplicationEventHandler(handlerProc, 1, &kFlush, this, &handlerRef);
   std::lock_guard<std::mutex> guard(TheRegistry().lock);
@@ -111,6 +122,7 @@ CAsyncDispatchMac::~CAsyncDispatchMac() {
     events.clear();
   }
   delete m;
+  ReleaseEvent(flushEvent);  // a copy still queued names a dispatcher no longer live
   tag = 0;
 }
 
@@ -153,16 +165,16 @@ void CAsyncDispatchMac::NotifyEvent(IAsyncDispatchHandler* handler, long event, 
     if (handler) handler->OnAsyncEvent(event, param);
     return;
   }
+  EventRef flush = nullptr;
   {
     TMWStMutexLock lock(*mutex);
     events.push_back(QueueEvent{handler, event, param});
+    if (flushEvent && !flushWaiting) {
+      flushWaiting = true;
+      flush = RetainEvent(flushEvent);
+    }
   }
-  EventRef flush = nullptr;
-  if (CreateEvent(nullptr, kEventClassUser, kFlushEventKind, GetCurrentEventTime(), kEventAttributeUserEvent,
-                  &flush) != noErr)
-    return;
-  CAsyncDispatchMac* self = this;
-  SetEventParameter(flush, 0, 0, sizeof self, &self);
+  if (!flush) return;
   PostEventToQueue(eventQueue, flush, kEventPriorityHigh);
   ReleaseEvent(flush);
 }
@@ -193,6 +205,12 @@ void CAsyncDispatchMac::ReStartTimer(long timerId, long periodMs) {
 }
 
 void CAsyncDispatchMac::OnFlushQueue() {
+  // Taken from the queue: an event raised from now on, while the ones before it are delivered (a handler may
+  // run a nested event loop), posts the flush again.
+  if (mutex) {
+    TMWStMutexLock lock(*mutex);
+    flushWaiting = false;
+  }
   for (;;) {
     if (!mutex) return;
     QueueEvent next;

@@ -9,6 +9,8 @@
 #include "Source/Common/Controls/CXBCtrlHorizontalValueBar.h"
 #include "Source/Common/Controls/XESelector.h"
 #include "Source/Common/Controls/XEStaticText.h"
+#include "model/SectionImpl.h"
+#include "model/TableData.h"
 #include "tests/layers/PageDoubles.h"
 #include "tests/layers/PageFixture.h"
 #include "tests/support/Wait.h"
@@ -18,6 +20,34 @@ using namespace pagetest;
 namespace {
 
 constexpr int kCutoff = 0x806, kBypass = 0x801, kAMSSource = 0x808;
+
+// Counts the preparations of its descriptions.
+class CountingSection : public Q52230::CSectionImplBaseT<CountingSection, Q52230::ISection> {
+ public:
+  mutable int prepared = 0;
+  bool PrepareParamDesc(unsigned index, Q52230::PARAMDESC* out) const {
+    ++prepared;
+    return CSectionImplBaseT::PrepareParamDesc(index, out);
+  }
+};
+
+TEST_F(PageTest, AValueChangeResyncsItsBarFromOnePreparationOfTheDescription) {
+  static const Q52230::TABLEDESC kRow = Q52230::TableData::Make(
+      {{.pid = 0x10, .ptype = Q52230::PTYPE_NUMBER, .atype = Q52230::ATYPE_UBF8, .maxValue = 99, .format = "%.0f,v"}});
+  uint8_t record[4] = {};
+  CountingSection counting;
+  counting.Init(nullptr, kRow, Q52230::eModeNoSend, 0, record, sizeof record, nullptr);
+  CTabPageLayer* page = FormPage(0x41A);
+  CLumControl* bar = Control(page, kCutoff);
+  page->LinkControlWithParam(bar, &counting, 0x10);
+  record[0] = 42;
+  counting.prepared = 0;
+  page->OnSectionParamChanged(&counting, 0x10);
+  page->Idle(16);
+  EXPECT_EQ(bar->GetIntValue(), 42);
+  EXPECT_EQ(counting.prepared, 1);
+  page->LinkControlWithParam(bar, Edit(kCutoff), kCutoff);  // the page outlives the section
+}
 
 TEST_F(PageTest, APressOnTheBarWritesTheInstrumentAndTheBarFollowsAtIdle) {
   CTabPageLayer* page = FormPage(0x41A);

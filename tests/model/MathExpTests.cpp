@@ -19,6 +19,7 @@ const Good kGood[] = {
     {"((v))", 4.5, 4.5}, {"1+2*3", 0, 9},    {"v<0", -1, 1},       {"v<0", 0, 0},        {"!v", 0, 1},
     {"v=3", 3, 1},       {"1&0", 0, 0},      {"0|2", 0, 1},        {"  v + 1  ", 1, 2},  {"v<=2", 2, 1},
     {"v>=3", 2, 0},      {"v!=2", 2, 0},     {"2.5e1", 0, 25},     {"v/4", 2, 0.5},      {"-(v)", 3, -3},
+    {"v", 7.25, 7.25},   {" v\t", -3, -3},
 };
 
 struct Bad {
@@ -38,6 +39,8 @@ const Bad kBad[] = {
     {"+1", "mathexp: invalid token sequence\n"},
     {"1+", "mathexp: invalid token sequence\n"},
     {"v v", "mathexp: invalid token sequence\n"},
+    {"vv", "mathexp: invalid token sequence\n"},
+    {"v)", "mathexp: invalid token\n"},
     {"1==1", "mathexp: invalid token sequence\n"},
     {"1!2", "mathexp: invalid token sequence\n"},
     {"--1", "mathexp: invalid token sequence\n"},

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "FakeHost.h"
@@ -34,6 +35,22 @@ const TABLEDESC kRows = TableData::Make({
 });
 
 class TestSection : public CSectionImplBaseT<TestSection, ISection> {};
+
+// Counts the preparations of its descriptions.
+class CountingSection : public CSectionImplBaseT<CountingSection, ISection> {
+ public:
+  mutable int prepared = 0;
+  bool PrepareParamDesc(unsigned index, PARAMDESC* out) const {
+    ++prepared;
+    return CSectionImplBaseT::PrepareParamDesc(index, out);
+  }
+};
+
+// Reads its values its own way.
+class OwnReadSection : public CSectionImplBaseT<OwnReadSection, ISection> {
+ public:
+  int GetParamI(int pid) const override { return CSectionImplBaseT::GetParamI(pid) + 1000; }
+};
 
 struct Sink : ISectionSink {
   struct Call {
@@ -86,6 +103,30 @@ TEST_F(SectionTest, DescriptionsCarryTheBaseTheRecordAndTheResetValue) {
   EXPECT_EQ(d.resetValue, 5) << "flag 0x10: the default";
   EXPECT_FALSE(section.GetParamDesc(Pid(0x99), &d));
   EXPECT_FALSE(section.GetParamDescByIndex(8, &d));
+}
+
+TEST_F(SectionTest, ADescriptionAndItsValueComeFromOnePreparation) {
+  CountingSection counting;
+  counting.Init(&host, kRows, eModeProgEdit, kBase, record, kSize, initial);
+  record[4] = 120;
+  PARAMDESC d, alone;
+  int value = -1;
+  ASSERT_TRUE(counting.GetParamDescAndI(Pid(0x15), &d, &value));
+  EXPECT_EQ(counting.prepared, 1);
+  EXPECT_EQ(value, 100) << "limited to the range, as GetParamI reads it";
+  ASSERT_TRUE(counting.GetParamDesc(Pid(0x15), &alone));
+  EXPECT_EQ(std::make_tuple(d.pid, d.offset, d.minValue, d.maxValue, d.resetValue, d.data, d.converter),
+            std::make_tuple(alone.pid, alone.offset, alone.minValue, alone.maxValue, alone.resetValue, alone.data,
+                            alone.converter));
+  ASSERT_TRUE(counting.GetParamDescAndI(Pid(0x13), &d, &value));
+  EXPECT_EQ(d.ptype, PTYPE_TEXT);
+  EXPECT_EQ(value, 0) << "a text row has no value";
+  EXPECT_FALSE(counting.GetParamDescAndI(Pid(0x99), &d, &value));
+
+  OwnReadSection own;
+  own.Init(&host, kRows, eModeProgEdit, kBase, record, kSize, initial);
+  ASSERT_TRUE(own.GetParamDescAndI(Pid(0x15), &d, &value));
+  EXPECT_EQ(value, 1100) << "a section that reads its values its own way is asked for them";
 }
 
 TEST_F(SectionTest, WritesAreLimitedSentAndNotified) {

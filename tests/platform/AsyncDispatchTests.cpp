@@ -60,8 +60,48 @@ TEST_F(AsyncDispatch, WorkerEventsArriveInOrderOnTheOwnerThread) {
   ASSERT_TRUE(compat::PumpEventsUntil([&] { return r.events.size() == 300; }, 10000));
   for (long i = 0; i < 300; ++i) ASSERT_EQ(r.events[i].second, i);
   EXPECT_FALSE(r.offThread);
-  compat::PumpEventsFor(5);  // the other 299 posted flush events find the queue empty
+  compat::PumpEventsFor(5);
   EXPECT_EQ(r.events.size(), 300u);
+}
+
+TEST_F(AsyncDispatch, ABurstFromAWorkerPostsOneFlushWhileOneWaits) {
+  Recorder r;
+  const auto queued = [] { return GetNumEventsInQueue(GetMainEventQueue()); };
+  const ItemCount before = queued();
+  std::thread([&] {
+    for (long i = 0; i < 50; ++i) dispatch->NotifyEvent(&r, 1, i, false);
+  }).join();
+  EXPECT_EQ(queued(), before + 1) << "one flush event for the whole burst";
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return r.events.size() == 50; }, 10000));
+  for (long i = 0; i < 50; ++i) ASSERT_EQ(r.events[i].second, i);
+
+  // Once the loop took it, the next event posts the flush again.
+  std::thread([&] { dispatch->NotifyEvent(&r, 2, 50, false); }).join();
+  EXPECT_EQ(queued(), before + 1);
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return r.events.size() == 51; }, 10000));
+  EXPECT_EQ(r.events.back(), std::make_pair(2L, 50L));
+}
+
+// A handler that runs a nested event loop while its event is delivered still gets the events raised
+// meanwhile from that loop, as each notification had its own flush.
+TEST_F(AsyncDispatch, ANestedLoopInsideADeliveryGetsTheEventsRaisedMeanwhile) {
+  struct Nesting : IAsyncDispatchHandler {
+    IAsyncDispatch* d = nullptr;
+    std::vector<long> seen;
+    bool nestedGotIt = false;
+    void OnAsyncTimer(long) override {}
+    void OnAsyncEvent(long event, long) override {
+      seen.push_back(event);
+      if (event != 1) return;
+      std::thread([&] { d->NotifyEvent(this, 2, 0, false); }).join();
+      nestedGotIt = compat::PumpEventsUntil([&] { return seen.size() == 2; }, 10000);
+    }
+  } nesting;
+  nesting.d = dispatch.get();
+  std::thread([&] { dispatch->NotifyEvent(&nesting, 1, 0, false); }).join();
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return nesting.seen.size() == 2; }, 20000));
+  EXPECT_TRUE(nesting.nestedGotIt);
+  EXPECT_EQ(nesting.seen, (std::vector<long>{1, 2}));
 }
 
 TEST_F(AsyncDispatch, TimerIdsStartAt128AndAreReused) {

@@ -78,8 +78,13 @@ void XESynthLayer::SynchronizeAllControlWithParam(ISection*, bool withProps) {
 
 void XESynthLayer::SynchronizeControlWithParam(CLumControl* control, ISection* section, int paramId,
                                                bool withProps) {
+  if (!control || !section || paramId == -1) return;
   PARAMDESC d;
-  if (!control || !section || paramId == -1 || !section->GetParamDesc(paramId, &d)) return;
+  int value = 0;
+  // Without the properties' pass no control code runs between reading the description and the value, so
+  // one preparation of the description serves both.
+  const bool valueRead = !withProps;
+  if (!(valueRead ? section->GetParamDescAndI(paramId, &d, &value) : section->GetParamDesc(paramId, &d))) return;
   if (withProps) {
     if (d.flags & 3) control->Disable(true);
     else control->Enable(true);
@@ -98,7 +103,7 @@ void XESynthLayer::SynchronizeControlWithParam(CLumControl* control, ISection* s
     control->SetPtrValue(const_cast<char*>(text.c_str()), true);
   } else {
     if (control->GetMinIntValue() != d.minValue || control->GetMaxIntValue() != d.maxValue) withProps = true;
-    const int value = section->GetParamI(paramId);
+    if (!valueRead) value = section->GetParamI(paramId);
     control->SetMinIntValue(d.minValue, true);
     control->SetMaxIntValue(d.maxValue, true);
     if (Is<CLumCtrlCharEditText>(control) || Is<CLumCtrlTextSwitch>(control)) {
