@@ -71,6 +71,26 @@ int SongToSelect(const CHUNK_REMOTESYNTH& copy, int current) {
   return 0;
 }
 
+// A .PCG load changes only the banks its flags name, and the edit buffers, current state and mode that the
+// loader settles: the rest of the working copy is the image as it was and is not copied back, so that the
+// user does not wait for the whole image to be copied twice.
+void PutChanged(CHUNK_REMOTESYNTH& image, const CHUNK_REMOTESYNTH& copy, const CDirtyFlagSet& changed) {
+  static_assert(CDirtyFlagSet().programDirty.size() == NUM_PROGBANKS &&
+                CDirtyFlagSet().combinationDirty.size() == NUM_COMBIBANKS);
+  for (size_t bank = 0; bank < NUM_PROGBANKS; ++bank)
+    if (changed.programDirty[bank]) std::memcpy(image.prog[bank], copy.prog[bank], SIZE_PROGBANK);
+  for (size_t bank = 0; bank < NUM_COMBIBANKS; ++bank)
+    if (changed.combinationDirty[bank]) std::memcpy(image.combi[bank], copy.combi[bank], SIZE_COMBIBANK);
+  if (changed.drumKitDirty) std::memcpy(image.drumkit, copy.drumkit, sizeof image.drumkit);
+  if (changed.arpPatternDirty) std::memcpy(image.arppattern, copy.arppattern, sizeof image.arppattern);
+  if (changed.globalDirty) image.global = copy.global;
+  image.progEdit = copy.progEdit;
+  image.combiEdit = copy.combiEdit;
+  image.seqEdit = copy.seqEdit;
+  image.curState = copy.curState;
+  image.mode = copy.mode;
+}
+
 }  // namespace
 
 int32_t CFileLoader::SendSong(int song, const CHUNK_SONG& record) {
@@ -137,12 +157,14 @@ int CFileLoader::SendAllSongs(const CHUNK_REMOTESYNTH& copy, int currentSong, bo
   return int(NUM_SONGS);
 }
 
-void CFileLoader::Commit(CHUNK_REMOTESYNTH& copy, const PERSISTPARAMS& params, bool loadOnly) {
+void CFileLoader::Commit(CHUNK_REMOTESYNTH& copy, const PERSISTPARAMS& params, bool loadOnly,
+                         const CDirtyFlagSet* changed) {
   int mode;
   {
     ImageLock lock(host);
     CHUNK_REMOTESYNTH& image = *host.Image();
-    image = copy;
+    if (changed) PutChanged(image, copy, *changed);
+    else image = copy;
     if (image.mode == eModeProgEdit) image.mode = eModeProgPlay;
     if (image.mode == eModeCombiEdit) image.mode = eModeCombiPlay;
     mode = image.mode;
@@ -175,7 +197,7 @@ int CFileLoader::Apply(CHUNK_REMOTESYNTH& copy, PERSISTPARAMS& p, const CDirtyFl
         copy.combiEdit = copy.combi[c[kCurCombiBank] & 3][c[kCurCombiNumber] & 0x7F];
       }
       if (send && Failed(host.SendAllByDirtyFlags(&copy, changes))) return Reported(kPartlySent);
-      Commit(copy, p, loadOnly);
+      Commit(copy, p, loadOnly, p.type == FTYPE_ALL ? nullptr : &changes);
       return 1;
     }
     case FTYPE_SELECTEDBANKS:

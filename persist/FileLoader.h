@@ -79,7 +79,10 @@ class CFileLoader {
  private:
   int Apply(CHUNK_REMOTESYNTH& copy, PERSISTPARAMS& params, const CDirtyFlagSet& changes, bool loadOnly,
             bool fromHost);
-  void Commit(CHUNK_REMOTESYNTH& copy, const PERSISTPARAMS& params, bool loadOnly);
+  // Puts the copy into the image: all of it, or only the banks `changed` names and the edit buffers,
+  // current state and mode.
+  void Commit(CHUNK_REMOTESYNTH& copy, const PERSISTPARAMS& params, bool loadOnly,
+              const CDirtyFlagSet* changed = nullptr);
   // Reports `sentence` and returns 0, the result of a failed load.
   int Reported(const char* sentence) {
     host.Report(sentence);

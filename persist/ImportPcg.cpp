@@ -1,5 +1,6 @@
 // The .PCG reader: every size is checked against what remains before anything is read or allocated.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -23,6 +24,9 @@ constexpr const char* kUnknownPcgVersion = "[Import PCG] unknown PCG version num
 constexpr const char* kIllegalParamSize = "[Import PCG] illegal parameter size";
 
 constexpr uint32_t kSecondBankId = 0x20000;
+// A header read into an empty window brings this much with it: enough to tell whether the bank after it
+// differs, little enough that a bank that does goes mostly straight to its place.
+constexpr size_t kProbeBytes = 16 << 10;
 
 // Reads exactly n bytes; a short read is a size that did not fit.
 void Read(std::istream& in, void* buf, size_t n) {
@@ -42,19 +46,12 @@ ChunkHeader ReadChunkHeader(std::istream& in) {
   return {GetBE32(h), GetBE32(h + 4), GetBE16(h + 8)};
 }
 
-// Copies a record into the image; true when its bytes changed.
+// Copies records into the image; true when their bytes changed. Records that follow one another both in the
+// file and in the image are compared and copied as one block: whether any changed is the same as one by one.
 bool Store(uint8_t* target, const uint8_t* data, size_t size) {
   if (std::memcmp(target, data, size) == 0) return false;
   std::memcpy(target, data, size);
   return true;
-}
-
-// Records that follow one another both in the file and in the image are compared and copied as one block:
-// whether any of them changed is the same as record by record.
-template <class Chunk>
-bool StoreRun(Chunk* target, int count, const uint8_t* data) {
-  static_assert(sizeof(Chunk) == sizeof(target->b));
-  return count > 0 && Store(target->b, data, size_t(count) * sizeof(Chunk));
 }
 
 }  // namespace
@@ -67,15 +64,16 @@ class CReadWindow {
   // `at` is the stream's offset, `size` the bytes that may be read from there.
   CReadWindow(std::istream& in, uint64_t at, uint64_t size) : in(in), next(at), left(size) {}
 
-  // At least n unread bytes at the front; the file is shorter than it says when they are not there.
-  const uint8_t* need(size_t n) {
+  // At least n unread bytes at the front; the file is shorter than it says when they are not there. A read
+  // fills the window, or only up to `most` bytes where what follows may go straight to its place.
+  const uint8_t* need(size_t n, size_t most = SIZE_MAX) {
     if (end - begin >= n) return data();
     const size_t kept = end - begin;
     if (n - kept > left) throw ImportPcgError(kIllegalParamSize);
     buffer.grow(n, end);
     uint8_t* front = buffer.at(next - kept);
     std::memmove(front, buffer.data() + begin, kept);
-    const size_t fill = size_t(std::min<uint64_t>(left, buffer.size() - kept));
+    const size_t fill = size_t(std::min<uint64_t>(left, std::max(n, std::min(most, buffer.size())) - kept));
     Read(in, front + kept, fill);
     begin = size_t(front - buffer.data());
     end = begin + kept + fill;
@@ -94,6 +92,18 @@ class CReadWindow {
       consume(step);
       n -= step;
     }
+  }
+  // n bytes into `to`: those the window holds, and the rest with one read straight from the stream, so that
+  // they pass through no buffer on the way. A read cut short leaves `to` written in part.
+  void read(uint8_t* to, size_t n) {
+    const size_t held = std::min(n, available());
+    std::memcpy(to, data(), held);
+    consume(held);
+    if (n == held) return;
+    if (n - held > left) throw ImportPcgError(kIllegalParamSize);
+    Read(in, to + held, n - held);
+    next += n - held;
+    left -= n - held;
   }
   // Past n bytes without reading those not yet read.
   void jump(uint64_t n) {
@@ -145,6 +155,53 @@ void CImportPcg::storeGlobal(const uint8_t* data, size_t size) {
   if (Store(image->global.b, data, size)) dirty.globalDirty = 1;
 }
 
+CImportPcg::Placement CImportPcg::placementOf(uint32_t tag, uint32_t bankTag, uint16_t outer, uint16_t bank,
+                                               uint32_t recordSize, uint32_t bankId) {
+  Placement to;
+  if (productId != kProductZemra) return to;
+  // Kits and patterns: the first bank, or the second from a fixed index on.
+  const bool second = bankId == kSecondBankId;
+  const bool known = bankId == 0 || second;
+  if (tag == Tag("PRG1") && bankTag == Tag("PBK1")) {
+    if (!versionsMatch(outer, bank, 0) || bankId >= NUM_PROGBANKS || recordSize != SIZE_PROG) return to;
+    to = {image->prog[bankId][0].b, int(NUM_PER_BANK), [this, bankId] { dirty.setProgramDirty(int(bankId)); }};
+  } else if (tag == Tag("CMB1") && bankTag == Tag("CBK1")) {
+    if (!versionsMatch(outer, bank, 0x30) || bankId >= NUM_COMBIBANKS || recordSize != SIZE_COMBI) return to;
+    to = {image->combi[bankId][0].b, int(NUM_PER_BANK), [this, bankId] { dirty.setCombinationDirty(int(bankId)); }};
+  } else if (tag == Tag("DKT1") && bankTag == Tag("DBK1")) {
+    if (!versionsMatch(outer, bank, 0x30) || !known || recordSize != SIZE_DRUMKIT) return to;
+    const int kit = second ? 32 : 0;
+    to = {image->drumkit[kit].b, int(NUM_DRUMKITS) - kit, [this] { dirty.drumKitDirty = 1; }};
+  } else if (tag == Tag("ARP1") && bankTag == Tag("ABK1")) {
+    if (!versionsMatch(outer, bank, 0x30) || !known || recordSize != SIZE_ARPPATTERN) return to;
+    const int pattern = second ? 900 : 0;
+    to = {image->arppattern[pattern].b, int(NUM_ARPPATTERNS) - pattern, [this] { dirty.arpPatternDirty = 1; }};
+  }
+  return to;
+}
+
+int CImportPcg::storeInPlace(CReadWindow& window, const Placement& to, int count, unsigned recordSize) {
+  const int n = std::clamp(count, 0, to.fit);
+  int start = 0;
+  bool changed = false;
+  // Compared as many records at a time as the window holds whole, until one differs. When the window holds
+  // none, the first read takes one record: a bank that differs is most often found to at its first.
+  while (start < n && !changed) {
+    window.need(recordSize, start == 0 ? recordSize : SIZE_MAX);
+    const int pieceCount = int(std::min<uint64_t>(uint64_t(n - start), window.available() / recordSize));
+    const size_t bytes = size_t(pieceCount) * recordSize;
+    changed = Store(to.first + size_t(start) * recordSize, window.data(), bytes);
+    window.consume(bytes);
+    start += pieceCount;
+  }
+  if (!changed) return start;
+  to.mark();
+  // The bank is marked: the rest of it need not be compared and goes straight into its place. A read cut
+  // short leaves the bank in part: the loader reads into a working copy, which it then drops.
+  window.read(to.first + size_t(start) * recordSize, size_t(n - start) * recordSize);
+  return n;
+}
+
 // R17 records, first + pieceStart onwards below `limit`, each through its storage's conversion.
 template <class R17Storage, class StoreFn>
 void CImportPcg::convertRecords(int count, unsigned recordSize, const uint8_t* records, int first, int limit,
@@ -160,14 +217,7 @@ void CImportPcg::convertRecords(int count, unsigned recordSize, const uint8_t* r
 void CImportPcg::importPcmProgramBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records,
                                       uint16_t outer, uint16_t bank) {
   if (!versionsMatch(outer, bank, 0) || bankId >= NUM_PROGBANKS) return;
-  if (productId == kProductZemra) importQ52230PcmProgramBank(count, recordSize, bankId, records);
-  else importQ80440PcmProgramBank(count, recordSize, bankId, records);
-}
-
-void CImportPcg::importQ52230PcmProgramBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records) {
-  const int n = std::min(count, int(NUM_PER_BANK) - pieceStart);
-  if (recordSize == SIZE_PROG && n > 0 && StoreRun(&image->prog[bankId][pieceStart], n, records))
-    dirty.setProgramDirty(int(bankId));
+  importQ80440PcmProgramBank(count, recordSize, bankId, records);
 }
 
 void CImportPcg::importQ80440PcmProgramBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records) {
@@ -178,14 +228,7 @@ void CImportPcg::importQ80440PcmProgramBank(int count, unsigned recordSize, uint
 void CImportPcg::importCombinationBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records,
                                        uint16_t outer, uint16_t bank) {
   if (!versionsMatch(outer, bank, 0x30) || bankId >= NUM_COMBIBANKS) return;
-  if (productId == kProductZemra) importQ52230CombinationBank(count, recordSize, bankId, records);
-  else importQ80440CombinationBank(count, recordSize, bankId, records);
-}
-
-void CImportPcg::importQ52230CombinationBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records) {
-  const int n = std::min(count, int(NUM_PER_BANK) - pieceStart);
-  if (recordSize == SIZE_COMBI && n > 0 && StoreRun(&image->combi[bankId][pieceStart], n, records))
-    dirty.setCombinationDirty(int(bankId));
+  importQ80440CombinationBank(count, recordSize, bankId, records);
 }
 
 void CImportPcg::importQ80440CombinationBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records) {
@@ -197,14 +240,7 @@ void CImportPcg::importDrumKitBank(int count, unsigned recordSize, uint32_t bank
                                    uint16_t outer, uint16_t bank) {
   if (!versionsMatch(outer, bank, 0x30) || (bankId != 0 && bankId != kSecondBankId)) return;
   const int first = bankId == 0 ? 0 : 32;
-  if (productId == kProductZemra) importQ52230DrumKitBank(count, recordSize, first, records);
-  else importQ80440DrumKitBank(count, recordSize, first, records);
-}
-
-void CImportPcg::importQ52230DrumKitBank(int count, unsigned recordSize, int first, const uint8_t* records) {
-  first += pieceStart;
-  const int n = std::min(count, int(NUM_DRUMKITS) - first);
-  if (recordSize == SIZE_DRUMKIT && n > 0 && StoreRun(&image->drumkit[first], n, records)) dirty.drumKitDirty = 1;
+  importQ80440DrumKitBank(count, recordSize, first, records);
 }
 
 void CImportPcg::importQ80440DrumKitBank(int count, unsigned recordSize, int first, const uint8_t* records) {
@@ -217,15 +253,7 @@ void CImportPcg::importArpeggioBank(int count, unsigned recordSize, uint32_t ban
   if (!versionsMatch(outer, bank, 0x30) || recordSize != SIZE_ARPPATTERN) return;
   if (bankId != 0 && bankId != kSecondBankId) return;
   const int first = bankId == 0 ? 0 : 900;
-  if (productId == kProductZemra) importQ52230ArpeggioBank(count, recordSize, first, records);
-  else importQ80440ArpeggioBank(count, recordSize, first, records);
-}
-
-void CImportPcg::importQ52230ArpeggioBank(int count, unsigned recordSize, int first, const uint8_t* records) {
-  first += pieceStart;
-  const int n = std::min(count, int(NUM_ARPPATTERNS) - first);
-  if (recordSize == SIZE_ARPPATTERN && n > 0 && StoreRun(&image->arppattern[first], n, records))
-    dirty.arpPatternDirty = 1;
+  importQ80440ArpeggioBank(count, recordSize, first, records);
 }
 
 void CImportPcg::importQ80440ArpeggioBank(int count, unsigned recordSize, int first, const uint8_t* records) {
@@ -237,7 +265,7 @@ void CImportPcg::importBank(CReadWindow& window, uint32_t size, uint32_t tag, ui
   int64_t remaining = size;
   while (remaining > 0) {
     if (remaining < 12) throw ImportPcgError(kIllegalParamSize);
-    const uint8_t* h = window.need(12);
+    const uint8_t* h = window.need(12, kProbeBytes);
     const ChunkHeader bank{GetBE32(h), GetBE32(h + 4), GetBE16(h + 8)};
     if (int64_t(bank.size) > remaining - 12 || bank.size < 12) throw ImportPcgError(kIllegalParamSize);
     const uint8_t* sub = window.need(24) + 12;
@@ -245,9 +273,12 @@ void CImportPcg::importBank(CReadWindow& window, uint32_t size, uint32_t tag, ui
     window.consume(24);
     const uint64_t recordBytes = bank.size - 12;
     if (uint64_t(count) * recordSize > recordBytes) throw ImportPcgError(kIllegalParamSize);
-    // The records are stored as many at a time as the window holds whole.
     const int n = int(recordSize == 0 ? 0 : count);
-    for (int start = 0; start < n;) {
+    const Placement to = placementOf(tag, bank.tag, version, bank.version, recordSize, bankId);
+    int taken = 0;
+    if (to.first) taken = storeInPlace(window, to, n, recordSize);
+    // The R17's records are converted as many at a time as the window holds whole.
+    for (int start = 0; productId == kProductR17 && start < n;) {
       window.need(recordSize);
       const int pieceCount = int(std::min<uint64_t>(uint64_t(n - start), window.available() / recordSize));
       pieceStart = start;
@@ -262,10 +293,11 @@ void CImportPcg::importBank(CReadWindow& window, uint32_t size, uint32_t tag, ui
         importArpeggioBank(pieceCount, recordSize, bankId, records, version, bank.version);
       window.consume(size_t(pieceCount) * recordSize);
       start += pieceCount;
+      taken = start;
     }
     pieceStart = 0;
-    // Bytes after the last record are read too: a bank shorter than it says is an error.
-    window.skip(recordBytes - uint64_t(n) * recordSize);
+    // Records and bytes not stored are read too: a bank shorter than it says is an error.
+    window.skip(recordBytes - uint64_t(taken) * recordSize);
     remaining -= 12 + int64_t(bank.size);
   }
 }
@@ -313,7 +345,7 @@ bool CImportPcg::import(std::istream& in) {
     int64_t remaining = pcg.size;
     do {
       if (remaining < 12) throw ImportPcgError(kIllegalParamSize);
-      const uint8_t* h = window.need(12);
+      const uint8_t* h = window.need(12, kProbeBytes);
       const ChunkHeader chunk{GetBE32(h), GetBE32(h + 4), GetBE16(h + 8)};
       window.consume(12);
       if (int64_t(chunk.size) > remaining - 12) throw ImportPcgError(kIllegalParamSize);

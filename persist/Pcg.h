@@ -2,6 +2,7 @@
 // The instrument's .PCG data file: a 16-byte file header and one "PCG1" chunk of data chunks.
 // The writer copies records straight out of the image; the reader also takes the R17's files.
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <stdexcept>
@@ -58,7 +59,8 @@ class ImportPcgError : public std::runtime_error {
 class CImportPcg {
  public:
   CImportPcg(CHUNK_REMOTESYNTH* image, CDirtyFlagSet& dirty) : image(image), dirty(dirty) {}
-  // True when the whole file was read; false on any error. Records read before an error stay stored.
+  // True when the whole file was read; false on any error. Records read before an error stay stored, and
+  // a bank read in part at the error may stay stored in part.
   bool import(std::istream& in);
   // The error text of the last failed import.
   const std::string& lastError() const { return error; }
@@ -78,12 +80,19 @@ class CImportPcg {
                          uint16_t bank);
   void importArpeggioBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records,
                           uint16_t outer, uint16_t bank);
-  // Each kind for this model's records and for the R17's; kits and patterns start at index `first`.
-  void importQ52230PcmProgramBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records);
-  void importQ52230CombinationBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records);
-  void importQ52230DrumKitBank(int count, unsigned recordSize, int first, const uint8_t* records);
-  void importQ52230ArpeggioBank(int count, unsigned recordSize, int first, const uint8_t* records);
+  // This model's records of the kind their chunk holds map one to one onto the image: where the bank's first
+  // record goes, how many records fit there, and what a change marks. `first` is null for any other bank.
+  struct Placement {
+    uint8_t* first = nullptr;
+    int fit = 0;
+    std::function<void()> mark;
+  };
+  Placement placementOf(uint32_t tag, uint32_t bankTag, uint16_t outer, uint16_t bank, uint32_t recordSize,
+                        uint32_t bankId);
+  // Reads the first `count` records of a bank into their place, or as many as fit; how many it read.
+  int storeInPlace(CReadWindow& window, const Placement& to, int count, unsigned recordSize);
   void importQ52230Global(const uint8_t* data, size_t size);
+  // The R17's records of each kind; kits and patterns start at index `first`.
   void importQ80440PcmProgramBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records);
   void importQ80440CombinationBank(int count, unsigned recordSize, uint32_t bankId, const uint8_t* records);
   void importQ80440DrumKitBank(int count, unsigned recordSize, int first, const uint8_t* records);

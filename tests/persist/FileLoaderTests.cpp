@@ -2,6 +2,7 @@
 // which events go out, and that a failure anywhere leaves image and flags as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -459,6 +460,82 @@ TEST(FileLoader, PcgFilesGiveTheEditBuffersTheCurrentSounds) {
   EXPECT_EQ(0, std::memcmp(&host.image->combiEdit, &source->combi[2][3], SIZE_COMBI));
   EXPECT_EQ(0x3Fu, dirty.programDirty.to_ulong());
   EXPECT_EQ(std::vector<std::string>{"apply all"}, host.events);
+}
+
+// A .PCG puts into the image the banks that differ and the edit buffers of the current sounds, and flags
+// exactly those banks; what the file does not change stays as the image holds it.
+TEST(FileLoader, APcgLoadPutsInTheBanksThatDiffer) {
+  const Image other = RandomImage(83);
+  struct Case {
+    const char* name;
+    std::function<void(CHUNK_REMOTESYNTH&)> change;  // the file's image: the host's image so changed
+    std::string flags;
+  } cases[] = {
+      {"another set of sounds", [&](CHUNK_REMOTESYNTH& f) { std::memcpy(&f, other.get(), OFS_SONG); },
+       "programs 111111 combinations 1111 kits 1 patterns 1 global 1 current 0 songs 0"},
+      {"one combination and the global record",
+       [](CHUNK_REMOTESYNTH& f) {
+         f.combi[3][5].b[100] ^= 0x40;
+         f.global.b[7] ^= 0x01;
+       },
+       "programs 000000 combinations 1000 kits 0 patterns 0 global 1 current 0 songs 0"},
+      {"the last kit and a program of bank E",
+       [](CHUNK_REMOTESYNTH& f) {
+         f.drumkit[NUM_DRUMKITS - 1].b[SIZE_DRUMKIT - 1] ^= 0x01;
+         f.prog[4][127].b[0] ^= 0x01;
+       },
+       "programs 010000 combinations 0000 kits 1 patterns 0 global 0 current 0 songs 0"},
+      {"the last pattern", [](CHUNK_REMOTESYNTH& f) { f.arppattern[NUM_ARPPATTERNS - 1].b[3] ^= 0x01; },
+       "programs 000000 combinations 0000 kits 0 patterns 1 global 0 current 0 songs 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadHost host;
+    CFileLoader loader(host);
+    Image source = CopyOf(*host.image);
+    c.change(*source);
+    std::stringstream pcg(std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(CExportPcg(source.get(), pcg).saveAs(FTYPE_PCG_EXPORT));
+    CDirtyFlagSet dirty;
+    ASSERT_EQ(1, loader.LoadStream(pcg, 0, false, false, dirty));
+    EXPECT_EQ(c.flags, Flags(dirty));
+    Image expected = CopyOf(*host.image);
+    std::memcpy(expected.get(), source.get(), OFS_SONG);
+    expected->progEdit = source->prog[1][10];
+    expected->combiEdit = source->combi[2][3];
+    EXPECT_TRUE(Same(*expected, *host.image));
+  }
+}
+
+// A .PCG that another program cuts short while it loads, in a bank that differs from the image and so goes
+// straight into its place: the load fails, and image, flags, instrument and sections are as they were.
+TEST(FileLoader, APcgCutShortWhileItLoadsChangesNothing) {
+  const Image source = RandomImage(84);
+  std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(CExportPcg(source.get(), out).saveAs(FTYPE_PCG_EXPORT));
+  const Bytes pcg = BytesOf(out);
+  // Past the first records of a bank that the reader compares, and at the global record, the last.
+  const auto at = [&](const uint8_t* record, size_t size) {
+    const auto found = std::search(pcg.begin(), pcg.end(), record, record + size);
+    EXPECT_NE(pcg.end(), found);
+    return size_t(found - pcg.begin());
+  };
+  for (const size_t cut : {at(source->prog[2][60].b, SIZE_PROG) + 5, at(source->drumkit[40].b, SIZE_DRUMKIT),
+                           at(source->global.b, SIZE_GLOBAL) + SIZE_GLOBAL - 1}) {
+    SCOPED_TRACE(cut);
+    LoadHost host;
+    host.connected = true;
+    CFileLoader loader(host);
+    const Image before = CopyOf(*host.image);
+    CutWhileReadBuf buf(pcg, cut);
+    std::istream in(&buf);
+    CDirtyFlagSet dirty;
+    EXPECT_ANY_THROW(loader.LoadStream(in, 0, false, false, dirty));
+    EXPECT_TRUE(Same(*before, *host.image));
+    EXPECT_FALSE(dirty.isDirty());
+    EXPECT_TRUE(host.link.sends.empty());
+    EXPECT_TRUE(host.events.empty());
+  }
 }
 
 // Each way a file can fail to load gives its own sentence, naming the file, and changes nothing.

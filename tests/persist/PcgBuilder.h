@@ -1,6 +1,7 @@
 #pragma once
 // Small .PCG files for the reader tests (a file header, then chunks built by hand), and what the .PCG and
 // stream reader tests share: images, streams over bytes, dirty flags as text.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -109,6 +110,32 @@ class BytesView : public std::streambuf {
     return pos_type(base + off);
   }
   pos_type seekpos(pos_type pos, std::ios::openmode which) override { return seekoff(off_type(pos), std::ios::beg, which); }
+};
+
+// Bytes in memory read as a file that another program cut short while it loads: seeking to the end finds the
+// whole file's size, reads stop at `cut`.
+class CutWhileReadBuf : public std::streambuf {
+ public:
+  CutWhileReadBuf(const Bytes& b, size_t cut) : size(off_type(b.size())) {
+    char* data = reinterpret_cast<char*>(const_cast<uint8_t*>(b.data()));
+    setg(data, data, data + std::min(cut, b.size()));
+  }
+
+ protected:
+  pos_type seekoff(off_type off, std::ios::seekdir dir, std::ios::openmode) override {
+    const off_type held = egptr() - eback();
+    const off_type base = dir == std::ios::beg ? 0 : dir == std::ios::cur ? (beyond >= 0 ? beyond : gptr() - eback()) : size;
+    const off_type to = base + off;
+    if (to < 0 || to > size) return pos_type(off_type(-1));
+    beyond = to > held ? to : -1;
+    setg(eback(), eback() + std::min(to, held), egptr());
+    return pos_type(to);
+  }
+  pos_type seekpos(pos_type pos, std::ios::openmode which) override { return seekoff(off_type(pos), std::ios::beg, which); }
+
+ private:
+  off_type size;
+  off_type beyond = -1;  // a position past the cut, where reads find nothing
 };
 
 // A stream over bytes in memory that notes where each large read ended.

@@ -174,6 +174,9 @@ TEST(PcgReader, SkipsWhatItDoesNotAcceptAndReadsOn) {
   for (int i = 0; i < 20; ++i) twentyKits.insert(twentyKits.end(), kit.begin(), kit.end());
   const Bytes prog(SIZE_PROG, 0x33);
   const Bytes global(SIZE_GLOBAL, 0x44);
+  // Two records more than a bank holds, each its own bytes: a bank that differs is read straight into place.
+  Bytes programs(SIZE_PROG * 130);
+  for (size_t i = 0; i < programs.size(); ++i) programs[i] = uint8_t(i * 7 + i / SIZE_PROG);
 
   struct Case {
     const char* name;
@@ -199,6 +202,12 @@ TEST(PcgReader, SkipsWhatItDoesNotAcceptAndReadsOn) {
        [&](auto& before, auto& after) { EXPECT_TRUE(Same(before, after)); }},
       {"program bank F, record 0", PcgFile(0x95, Chunk("PRG1", 0, Bank("PBK1", 0x30, 5, SIZE_PROG, prog))),
        [&](auto&, auto& after) { EXPECT_EQ(0, std::memcmp(after.prog[5][0].b, prog.data(), SIZE_PROG)); }},
+      {"130 programs in bank B, then global", PcgFile(0x95, Concat({Chunk("PRG1", 0, Bank("PBK1", 0x30, 1, SIZE_PROG, programs)), Chunk("GLB1", 0x30, global)})),
+       [&](auto& before, auto& after) {
+         EXPECT_EQ(0, std::memcmp(after.prog[1], programs.data(), SIZE_PROGBANK));
+         EXPECT_EQ(0, std::memcmp(after.prog[2], before.prog[2], SIZE_PROGBANK));
+         EXPECT_EQ(0, std::memcmp(after.global.b, global.data(), SIZE_GLOBAL));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,9 +275,9 @@ std::vector<PlacedRecord> RecordsOf(const CHUNK_REMOTESYNTH& image, const Bytes&
   return records;
 }
 
-// The file offsets at which the reader's windows over the file end.
-std::vector<size_t> WindowEnds(const Bytes& f) {
-  Image image = RandomImage(2);
+// The file offsets at which the reader's windows over the file end, read over the image it was written from.
+std::vector<size_t> WindowEnds(const Bytes& f, const CHUNK_REMOTESYNTH& written) {
+  Image image = CopyOf(written);
   ReadEndsBuf buf(f);
   std::istream in(&buf);
   CDirtyFlagSet dirty;
@@ -304,7 +313,7 @@ TEST(PcgReader, AChangedRecordMarksItsBankWhereverItFallsInTheReads) {
   // At each window's end: the last byte it holds, the first byte after it and the last byte of its last whole
   // record, in the records they fall in.
   const std::vector<PlacedRecord> records = RecordsOf(*written, f);
-  const std::vector<size_t> ends = WindowEnds(f);
+  const std::vector<size_t> ends = WindowEnds(f, *written);
   ASSERT_GE(ends.size(), 8u);
   for (const size_t end : ends) {
     size_t lastWhole = 0;
