@@ -1,5 +1,6 @@
 #include "model/ExBank.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -57,6 +58,13 @@ void CExBank::Init(const char* shortName, const char* longName) {
   }
 }
 
+void CExBank::Renew(const char* shortName, const char* longName, int sampleCount) {
+  CLumOptionalAutoLock hold(lock);
+  ClearSampleNameList();
+  Init(shortName, longName);
+  this->sampleCount = sampleCount;
+}
+
 bool CExBank::AddSampleEntry(int sampleNumber, int secondStart, bool compressed, const char* name) {
   CLumOptionalAutoLock hold(lock);
   if (GetSampleNameEntryFromSampleNumber(static_cast<int16_t>(sampleNumber))) return false;
@@ -97,10 +105,23 @@ void CExBank::ClearSampleNameList() {
   while (!entries.empty()) entries.pop_back();
 }
 
+CExBankList::~CExBankList() {
+  CLumOptionalAutoLock hold(lock);
+  while (!banks.empty()) banks.pop_back();
+  while (!retired.empty()) retired.pop_back();
+}
+
 bool CExBankList::AddExBank(long exId, const char* shortName, const char* longName, int sampleCount) {
   CLumOptionalAutoLock hold(lock);
   if (GetExBankFromExId(exId)) return false;
-  banks.push_back(std::make_unique<CExBank>(exId, shortName, longName, sampleCount, lock));
+  const auto back = std::find_if(retired.begin(), retired.end(), [&](const auto& b) { return b->GetExId() == exId; });
+  if (back == retired.end()) {
+    banks.push_back(std::make_unique<CExBank>(exId, shortName, longName, sampleCount, lock));
+  } else {
+    (*back)->Renew(shortName, longName, sampleCount);
+    banks.push_back(std::move(*back));
+    retired.erase(back);
+  }
   return true;
 }
 
@@ -140,9 +161,15 @@ const char* CExBankList::GetBankShortNameFromIndex(int position) const {
   return bank ? bank->GetShortName() : "---";
 }
 
+// Mended: a reset (each synchronisation of the sample names begins with one) freed the banks while
+// descriptions and converters taken from them could still be used; they now stay, empty, until the list goes.
 void CExBankList::ClearList(bool) {
   CLumOptionalAutoLock hold(lock);
-  while (!banks.empty()) banks.pop_back();
+  while (!banks.empty()) {
+    banks.back()->ClearSampleNameList();
+    retired.push_back(std::move(banks.back()));
+    banks.pop_back();
+  }
 }
 
 }  // namespace Q52230

@@ -2,6 +2,7 @@
 // The instrument's expansion sample banks as the editor learnt them while connecting: a list of
 // banks, each with its list of sample names. Positions follow arrival order. The lists land on the MIDI
 // thread while pages read them: every call that touches a list holds the lock they are guarded with.
+// A bank object lives as long as its list: descriptions and converters handed out point into it.
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,10 @@ class CExBank {
   CStringConverterEnumExBankSampleName* GetNameConverter() const { return converter.get(); }
 
  private:
+  friend class CExBankList;
+  // Back in its list after a reset, reported anew: the same object, so what kept it sees the new contents.
+  void Renew(const char* shortName, const char* longName, int sampleCount);
+
   CLumCriticalSection* lock;
   long exId;
   char shortName[5];
@@ -70,7 +75,7 @@ class CExBank {
 class CExBankList {
  public:
   CExBankList() = default;
-  ~CExBankList() { ClearList(false); }
+  ~CExBankList();
   CExBankList(const CExBankList&) = delete;
   CExBankList& operator=(const CExBankList&) = delete;
 
@@ -88,6 +93,9 @@ class CExBankList {
  private:
   CLumCriticalSection* lock = nullptr;
   std::vector<std::unique_ptr<CExBank>> banks;
+  // Banks a reset took out, emptied of their names: kept until the list goes, since a description or a
+  // converter taken before the reset may still point at one. A bank reported again by its id comes back.
+  std::vector<std::unique_ptr<CExBank>> retired;
 };
 
 // The synth model's two expansion-bank lists: multisample banks and drum-sample banks.

@@ -483,10 +483,14 @@ int CToneAdjustSectionImpl::PutParamIExForToneAdjustValue(int pid, int value, un
     if (!field) return 0;
     const int v = sectiondetail::Limit(d, value);
     // The lowest value means "as the program": the slot stores -1.
-    const int stored = v == d.minValue ? field->PutRaw(d.data, d.offset, -1) : field->Put(d.data, d.offset, v);
+    const bool asProgram = v == d.minValue;
+    const int stored = asProgram ? field->PutRaw(d.data, d.offset, -1) : field->Put(d.data, d.offset, v);
+    // Mended: in an option bank the lowest value is a list position, which the instrument would read as a
+    // sample number: it gets the -1 the slot keeps. A built-in bank's lowest is already its own number.
+    const bool listPosition = asProgram && ExBankForToneAdjust(assign, U::OscOfSelectAssign(assign)) != nullptr;
+    const int sent = asProgram && !listPosition ? v : field->GetRaw(d.data, d.offset);
     if ((flags & PUTFLAG_SEND) && mode != eModeNoSend && host)
-      if (IRemoteMIDI* link = host->GetRemoteMidi())
-        link->SendParamChange(static_cast<unsigned char>(mode), pid, v == d.minValue ? v : field->GetRaw(d.data, d.offset));
+      if (IRemoteMIDI* link = host->GetRemoteMidi()) link->SendParamChange(static_cast<unsigned char>(mode), pid, sent);
     if (flags & PUTFLAG_NOTIFY) OnParamChanged(pid, eChgToneAdjustSelect);
     return stored;
   }
