@@ -3,6 +3,7 @@
 // the instrument's messages to the host and the editor.
 #include <cstring>
 
+#include "compat/Clock.h"
 #include "framework/Trace.h"
 #include "model/Section.h"
 #include "platform/MidiUtils.h"
@@ -32,10 +33,12 @@ int32_t Q52230Vst::processEvents(VstEvents* events) {
   return 1;
 }
 
-void Q52230Vst::process(float**, float**, int32_t) { blockTime = MidiUtils::getCurrentTime() * 1000; }
+// Mended: the block starts at the clock's microsecond, not at its whole millisecond, which stamped the
+// block's events up to a millisecond early.
+void Q52230Vst::process(float**, float**, int32_t) { blockTime = compat::NowMicros(); }
 
 void Q52230Vst::processReplacing(float**, float** outputs, int32_t frames) {
-  blockTime = MidiUtils::getCurrentTime() * 1000;
+  blockTime = compat::NowMicros();
   if (hostQueue) MidiProcFromMaster(hostQueue, -1);
   if (outputs && frames > 0)
     for (int i = 0; i < GetNumOutputs(); ++i)
@@ -65,7 +68,7 @@ void Q52230Vst::Forward(const tagMidiData& event, uint64_t time, eChgSource sour
 // The audio thread: it reads single atomic values of the model only and takes none of its locks. What the
 // model makes of a bank select, a program change or a controller runs after it on the worker thread.
 void Q52230Vst::MidiProcFromMaster(CMidiFifo* queue, int channelOverride) {
-  const float microsPerSample = 1000000.f / sampleRate;
+  const double rate = sampleRate;
   const int count = queue->Count();
   for (int i = 0; i < count; ++i) {
     // A sound the worker has still to select holds what follows it, as the instrument must hear it first.
@@ -97,7 +100,9 @@ void Q52230Vst::MidiProcFromMaster(CMidiFifo* queue, int channelOverride) {
         if (e.status == 0xF2 || e.status == 0xFA || e.status == 0xFB || e.status == 0xFC) return;
         break;
     }
-    Forward(e, blockTime + uint64_t(float(e.time) * microsPerSample), kSourceHostMidi);
+    // Mended: divided in double, to the microsecond; a single-precision factor of microseconds per sample put
+    // some offsets a microsecond off (1727 frames at 44.1 kHz a microsecond late).
+    Forward(e, blockTime + uint64_t(double(e.time) * 1000000.0 / rate), kSourceHostMidi);
   }
 }
 

@@ -50,14 +50,24 @@ void Q95VstEditor::Uninitialize() {
 void Q95VstEditor::GetDefaultWindowSize(int* width, int* height) { BackgroundLayer::GetBaseImageSize(width, height); }
 
 bool Q95VstEditor::open(void* window) {
+  // An editor still open goes first: the base would close it after the window below was made, and close
+  // disposes of our own window.
+  close();
   compat::x11::InstallBackendForHostWindow(window);
-  if (!compat::CanAdoptHostWindow(window)) {
+  // Mended: a handle the display does not know as a window (adopting it fails) gets a window of our own, as a
+  // handle the platform cannot adopt at all does, instead of an editor open in no window. The adopted window
+  // is handed on as it is; the base releases it on close.
+  WindowRef adopted = compat::CanAdoptHostWindow(window)
+                          ? compat::AdoptHostWindow(window, m_rcClient.right - m_rcClient.left,
+                                                    m_rcClient.bottom - m_rcClient.top)
+                          : nullptr;
+  if (!adopted) {
     const Rect bounds{0, 0, short(m_rcClient.bottom), short(m_rcClient.right)};
     if (CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute, &bounds, &ownWindow) != noErr) return false;
     ShowWindow(ownWindow);
-    window = ownWindow;
+    adopted = ownWindow;
   }
-  return CLumVstEditor::open(window);
+  return CLumVstEditor::open(adopted);
 }
 
 void Q95VstEditor::close() {

@@ -313,3 +313,7 @@ void SetupHardwareNotificationListener() {
   TMW_THROW_IF_OSERR(
       AudioHardwareAddPropertyListener(kAudioHardwarePropertyDevices, &HardwareNotificationListenerProc, nullptr));
 }
+
+void RemoveHardwareNotificationListener() {
+  AudioHardwareRemovePropertyListener(kAudioHardwarePropertyDevices, &HardwareNotificationListenerProc);
+}

@@ -60,3 +60,5 @@ void Device_GetBufferFrameSizeRangeInCurrentFormat(AudioDeviceID id, AudioValueR
 
 // A change of the system's device list raises idle task 6.
 void SetupHardwareNotificationListener();
+// Undoes SetupHardwareNotificationListener; nothing when none is installed.
+void RemoveHardwareNotificationListener();

@@ -481,6 +481,8 @@ void beforeExit() {
   finishAudio();
   DisposeMidiClient();
   ReleaseWindows();
+  // Mended: the listener start-up installed goes with the shell, or each start-up in the process adds one more.
+  RemoveHardwareNotificationListener();
 }
 
 int PatinaMain(const PatinaOptions& options) {
@@ -503,6 +505,7 @@ int PatinaMain(const PatinaOptions& options) {
     finishAudio();
     DisposeMidiClient();
     ReleaseWindows();
+    RemoveHardwareNotificationListener();
     return 1;
   }
   if (options.headless || !options.png.empty()) return RunHeadless(options);

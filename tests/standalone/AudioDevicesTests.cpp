@@ -31,6 +31,8 @@ class DeviceList : public ::testing::Test {
     SetIdleTaskHandler(6, &Note<6>);
   }
   void TearDown() override {
+    // A listener a test installed goes with it: the next start-up of the shell in this process installs its own.
+    RemoveHardwareNotificationListener();
     SetIdleTaskHandler(4, nullptr);
     SetIdleTaskHandler(6, nullptr);
     RestoreSystemDevices();

@@ -115,6 +115,10 @@ TEST_F(Components, TheUnitTakesAHostsCallsAsItsEffectsCalls) {
   ASSERT_EQ(noErr, AudioUnitInitialize(unit));
   EXPECT_EQ(48000.f, state->sampleRate);
   EXPECT_EQ(256, state->blockSize);
+  // The component's code stays loaded for the process: the counts start from what another test's unit of it
+  // (the shell's) left.
+  state->events = 0;
+  state->eventLists = 0;
   ASSERT_EQ(noErr, MusicDeviceMIDIEvent(unit, 0x90, 60, 100, 17));
   ASSERT_EQ(noErr, MusicDeviceMIDIEvent(unit, 0x80, 60, 0, 18));
   EXPECT_EQ(0, state->events) << "events wait for the next render";
