@@ -293,6 +293,8 @@ class CRemoteSynthImpl : public IRemoteSynth,
   // Ends a connection whose instrument went away, with a status the user can read.
   void DropLostConnection();
   void ApplyNotStandaloneLocalControl();
+  // The image's local-control switch, read under the image lock.
+  bool LocalControlOn() const;
   void SetStatus(const char* text);
   static const char* NoAnswerText();
 

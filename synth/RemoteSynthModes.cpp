@@ -61,14 +61,18 @@ SSoundIndex CRemoteSynthImpl::PutCurSound(const SSoundIndex& sound) {
     // The instrument plays it; the edit buffers keep what the audition will put back.
     TRACE("RemoteSynth: PutCurSound(%d:%d) in audition mode\n", int(bank), number);
     link->SendProgramChange(bank, unsigned(number));
-    if (soundOf == eModeProgPlay) {
-      state[kCurProgBank] = uint8_t(bank), state[kCurProgNumber] = uint8_t(number);
-      progStorages.Select(unsigned(bank), unsigned(number));
-    } else if (soundOf == eModeMulti) {
-      state[kCurSongNumber] = uint8_t(number);
-    } else if (soundOf == eModeCombiPlay) {
-      state[kCurCombiBank] = uint8_t(bank), state[kCurCombiNumber] = uint8_t(number);
+    {
+      // Mended: under the image lock, as the receive handlers write the current sound.
+      CLumAutoLock imageGuard(imageLock);
+      if (soundOf == eModeProgPlay) {
+        state[kCurProgBank] = uint8_t(bank), state[kCurProgNumber] = uint8_t(number);
+      } else if (soundOf == eModeMulti) {
+        state[kCurSongNumber] = uint8_t(number);
+      } else if (soundOf == eModeCombiPlay) {
+        state[kCurCombiBank] = uint8_t(bank), state[kCurCombiNumber] = uint8_t(number);
+      }
     }
+    if (soundOf == eModeProgPlay) progStorages.Select(unsigned(bank), unsigned(number));
     return GetCurSound(true);
   }
   TRACE("RemoteSynth: PutCurSound(%d:%d)\n", int(bank), number);
