@@ -98,7 +98,7 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
   TRACE("RemoteSynth: SetConnected(%s)\n", "FALSE");
   connected = false;
   link->parentWindow = parentWindow;
-  const bool activated = link->UIActivate();
+  const bool activated = OpenProgressWindow();
   connectionReported = true;
   standalone = isStandalone;
   const std::string captionText = GetModalCaption(kPMID, standalone);
