@@ -1,9 +1,10 @@
 // A connection and an audition read and write the image on the main thread while the receive handlers
 // write the same records on the MIDI thread: a dump the instrument sends, or one of its parameter
 // changes. Each case lands a handler on a thread of its own and waits for it through a relaxed flag,
-// which orders nothing, then runs the main-thread path: ThreadSanitizer reports any access of that path
-// that does not take the image lock the handler wrote under. Each case also checks what the path read
-// or put back.
+// which orders nothing, then runs the main-thread path: ThreadSanitizer reports an access of that path
+// that does not take the image lock the handler wrote under, where nothing else (another lock, a sleep
+// reading the clock under its lock) orders the two threads first. Each case also checks what the path
+// read or put back.
 #include <gtest/gtest.h>
 
 #include <atomic>
