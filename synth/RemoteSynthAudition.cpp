@@ -63,54 +63,59 @@ void AUDSTATE::clear() {
 bool CRemoteSynthImpl::BeginAudition(AUDCTX context) {
   if (GetAuditionState()) return false;
   TRACE("RemoteSynth: BeginAudition\n");
-  const uint8_t* state = CurState();
   const uint8_t sound = soundMode;
-  switch (context) {
-    case AUDCTX_DRUMKIT: {
-      if (GetMode() != eModeGlobal) return false;
-      const auto [kit, second] = drumKits.GetSelection();
-      if (kit >= NUM_DRUMKITS) return false;
-      audition.savedSelection = kit;
-      audition.savedNumber = second;
-      std::memcpy(audition.soundBackup, image->drumkit[kit].b, SIZE_DRUMKIT);
-      break;
-    }
-    case AUDCTX_ARPPATTERN: {
-      if (GetMode() != eModeGlobal) return false;
-      const unsigned selection = arpPatterns.GetSelection().first;
-      audition.savedSelection = selection;
-      audition.savedNumber = 0;
-      if (selection > 4 && selection - 5 < NUM_ARPPATTERNS)
-        std::memcpy(audition.patternBackup, image->arppattern[selection - 5].b, SIZE_ARPPATTERN);
-      if (sound == eModeProgPlay) std::memcpy(audition.soundBackup, image->progEdit.b, SIZE_PROG);
-      else if (sound == eModeMulti) std::memcpy(audition.soundBackup, image->seqEdit.b, SIZE_SEQTIMBRE);
-      else if (sound == eModeCombiPlay) std::memcpy(audition.soundBackup, image->combiEdit.b, SIZE_COMBI);
-      break;
-    }
-    case AUDCTX_SOUND:
-    case AUDCTX_SOUNDPARAM:
-      if (sound == eModeProgPlay) {
-        audition.savedSelection = state[kCurProgBank];
-        audition.savedNumber = state[kCurProgNumber];
-        std::memcpy(audition.soundBackup, image->progEdit.b, SIZE_PROG);
-      } else if (sound == eModeCombiPlay) {
-        audition.savedSelection = state[kCurCombiBank];
-        audition.savedNumber = state[kCurCombiNumber];
-        std::memcpy(audition.soundBackup, image->combiEdit.b, SIZE_COMBI);
-      } else if (sound == eModeMulti) {
-        audition.savedSelection = 0;
-        audition.savedNumber = state[kCurSongNumber];
-        std::memcpy(audition.soundBackup, image->seqEdit.b, SIZE_SEQTIMBRE);
-        audition.savedTrack = uint8_t(multi.GetCurTrack() & 15);
-      } else {
-        return false;
+  {
+    // Mended: what the audition replaces is read under the image lock the receive handlers write under,
+    // and the audition begins under it, so the current dumps it keeps out are the ones after the backup.
+    CLumAutoLock imageGuard(imageLock);
+    const uint8_t* state = CurState();
+    switch (context) {
+      case AUDCTX_DRUMKIT: {
+        if (GetMode() != eModeGlobal) return false;
+        const auto [kit, second] = drumKits.GetSelection();
+        if (kit >= NUM_DRUMKITS) return false;
+        audition.savedSelection = kit;
+        audition.savedNumber = second;
+        std::memcpy(audition.soundBackup, image->drumkit[kit].b, SIZE_DRUMKIT);
+        break;
       }
-      SaveRealtime(rtc, audition.savedRealtime);
-      break;
-    default:
-      break;
+      case AUDCTX_ARPPATTERN: {
+        if (GetMode() != eModeGlobal) return false;
+        const unsigned selection = arpPatterns.GetSelection().first;
+        audition.savedSelection = selection;
+        audition.savedNumber = 0;
+        if (selection > 4 && selection - 5 < NUM_ARPPATTERNS)
+          std::memcpy(audition.patternBackup, image->arppattern[selection - 5].b, SIZE_ARPPATTERN);
+        if (sound == eModeProgPlay) std::memcpy(audition.soundBackup, image->progEdit.b, SIZE_PROG);
+        else if (sound == eModeMulti) std::memcpy(audition.soundBackup, image->seqEdit.b, SIZE_SEQTIMBRE);
+        else if (sound == eModeCombiPlay) std::memcpy(audition.soundBackup, image->combiEdit.b, SIZE_COMBI);
+        break;
+      }
+      case AUDCTX_SOUND:
+      case AUDCTX_SOUNDPARAM:
+        if (sound == eModeProgPlay) {
+          audition.savedSelection = state[kCurProgBank];
+          audition.savedNumber = state[kCurProgNumber];
+          std::memcpy(audition.soundBackup, image->progEdit.b, SIZE_PROG);
+        } else if (sound == eModeCombiPlay) {
+          audition.savedSelection = state[kCurCombiBank];
+          audition.savedNumber = state[kCurCombiNumber];
+          std::memcpy(audition.soundBackup, image->combiEdit.b, SIZE_COMBI);
+        } else if (sound == eModeMulti) {
+          audition.savedSelection = 0;
+          audition.savedNumber = state[kCurSongNumber];
+          std::memcpy(audition.soundBackup, image->seqEdit.b, SIZE_SEQTIMBRE);
+          audition.savedTrack = uint8_t(multi.GetCurTrack() & 15);
+        } else {
+          return false;
+        }
+        SaveRealtime(rtc, audition.savedRealtime);
+        break;
+      default:
+        break;
+    }
+    audition.kind = context;
   }
-  audition.kind = context;
   audition.savedMode = uint8_t(GetMode());
   audition.savedVirtualMode = virtualMode;
   audition.savedSoundMode = sound;
@@ -120,6 +125,9 @@ bool CRemoteSynthImpl::BeginAudition(AUDCTX context) {
   return true;
 }
 
+// Mended: every write of the image here, and every read of it for what is kept, holds the image lock
+// the receive handlers write under (the instrument's own parameter changes still land during an
+// audition); none holds it across a send to the instrument.
 bool CRemoteSynthImpl::EndAudition(bool keep) {
   if (!GetAuditionState()) return false;
   AUDSTATE& a = audition;
@@ -128,7 +136,10 @@ bool CRemoteSynthImpl::EndAudition(bool keep) {
     case AUDCTX_DRUMKIT:
       if (!keep && a.savedSelection < NUM_DRUMKITS) {
         link->SendDrumkitDump(eBankID(-1), int(a.savedSelection), a.soundBackup, SIZE_DRUMKIT, false);
-        std::memcpy(image->drumkit[a.savedSelection].b, a.soundBackup, SIZE_DRUMKIT);
+        {
+          CLumAutoLock imageGuard(imageLock);
+          std::memcpy(image->drumkit[a.savedSelection].b, a.soundBackup, SIZE_DRUMKIT);
+        }
         drumKits.Select(a.savedSelection, a.savedNumber);
       }
       break;
@@ -136,17 +147,21 @@ bool CRemoteSynthImpl::EndAudition(bool keep) {
       if (!keep) {
         if (a.savedSelection > 4 && a.savedSelection - 5 < NUM_ARPPATTERNS) {
           link->SendArpPatternDump(int(a.savedSelection - 5), a.patternBackup, SIZE_ARPPATTERN, false);
+          CLumAutoLock imageGuard(imageLock);
           std::memcpy(image->arppattern[a.savedSelection - 5].b, a.patternBackup, SIZE_ARPPATTERN);
         }
         if (a.savedSoundMode == eModeProgPlay) {
           link->SendCurProgDump(a.soundBackup, SIZE_PROG);
+          CLumAutoLock imageGuard(imageLock);
           std::memcpy(image->progEdit.b, a.soundBackup, SIZE_PROG);
         } else if (a.savedSoundMode == eModeMulti) {
           link->SendCurSongTimbreDump(a.soundBackup, SIZE_SEQTIMBRE);
           multi.PutParamIEx(kMultiCurTrackPid, a.savedTrack & 15, PUTFLAG_SEND, eChgEdit);
+          CLumAutoLock imageGuard(imageLock);
           std::memcpy(image->seqEdit.b, a.soundBackup, SIZE_SEQTIMBRE);
         } else if (a.savedSoundMode == eModeCombiPlay) {
           link->SendCurCombiDump(a.soundBackup, SIZE_COMBI);
+          CLumAutoLock imageGuard(imageLock);
           std::memcpy(image->combiEdit.b, a.soundBackup, SIZE_COMBI);
         }
         arpPatterns.Select(a.savedSelection, 0);
@@ -160,17 +175,28 @@ bool CRemoteSynthImpl::EndAudition(bool keep) {
           if (link->GetMode() != a.savedMode) link->SendModeChange(a.savedMode);
           // The edit buffer takes the sound the audition ended on.
           if (a.savedSoundMode == eModeProgPlay) {
-            LoadProgramFromStorage(&image->progEdit,
-                                   GetProgramFromStorage(eBankID(state[kCurProgBank]), state[kCurProgNumber]));
+            {
+              CLumAutoLock imageGuard(imageLock);
+              LoadProgramFromStorage(&image->progEdit,
+                                     GetProgramFromStorage(eBankID(state[kCurProgBank]), state[kCurProgNumber]));
+            }
             UpdateFXType(progPlay);
           } else if (a.savedSoundMode == eModeMulti) {
-            const unsigned song = state[kCurSongNumber] & 127;
-            std::memcpy(image->seqEdit.b, image->song[song].timbre.b, SIZE_SEQTIMBRE);
-            multi.SetCurTrack(image->song[song].trailer[OFS_SONG_TRACK - SIZE_SEQTIMBRE] & 15);
+            int track;
+            {
+              CLumAutoLock imageGuard(imageLock);
+              const unsigned song = state[kCurSongNumber] & 127;
+              std::memcpy(image->seqEdit.b, image->song[song].timbre.b, SIZE_SEQTIMBRE);
+              track = image->song[song].trailer[OFS_SONG_TRACK - SIZE_SEQTIMBRE] & 15;
+            }
+            multi.SetCurTrack(track);
             UpdateFXType(multi);
           } else if (a.savedSoundMode == eModeCombiPlay) {
-            const unsigned bank = state[kCurCombiBank] & 3, number = state[kCurCombiNumber] & 127;
-            image->combiEdit = image->combi[bank][number];
+            {
+              CLumAutoLock imageGuard(imageLock);
+              const unsigned bank = state[kCurCombiBank] & 3, number = state[kCurCombiNumber] & 127;
+              image->combiEdit = image->combi[bank][number];
+            }
             UpdateFXType(combiPlay);
           }
           rtc.ResetStat(1);
@@ -192,20 +218,29 @@ bool CRemoteSynthImpl::EndAudition(bool keep) {
       if (link->GetMode() != a.savedMode) link->SendModeChange(a.savedMode);
       if (a.savedSoundMode == eModeProgPlay) {
         link->SendCurProgDump(a.soundBackup, SIZE_PROG);
-        std::memcpy(image->progEdit.b, a.soundBackup, SIZE_PROG);
-        state[kCurProgBank] = uint8_t(a.savedSelection), state[kCurProgNumber] = uint8_t(a.savedNumber);
+        {
+          CLumAutoLock imageGuard(imageLock);
+          std::memcpy(image->progEdit.b, a.soundBackup, SIZE_PROG);
+          state[kCurProgBank] = uint8_t(a.savedSelection), state[kCurProgNumber] = uint8_t(a.savedNumber);
+        }
         UpdateFXType(progPlay);
         SendToneAdjustValues(progPlay);
       } else if (a.savedSoundMode == eModeMulti) {
         link->SendCurSongTimbreDump(a.soundBackup, SIZE_SEQTIMBRE);
         multi.PutParamIEx(kMultiCurTrackPid, a.savedTrack & 15, PUTFLAG_SEND, eChgEdit);
-        std::memcpy(image->seqEdit.b, a.soundBackup, SIZE_SEQTIMBRE);
-        state[kCurSongBank] = 0, state[kCurSongNumber] = uint8_t(a.savedNumber);
+        {
+          CLumAutoLock imageGuard(imageLock);
+          std::memcpy(image->seqEdit.b, a.soundBackup, SIZE_SEQTIMBRE);
+          state[kCurSongBank] = 0, state[kCurSongNumber] = uint8_t(a.savedNumber);
+        }
         UpdateFXType(multi);
       } else if (a.savedSoundMode == eModeCombiPlay) {
         link->SendCurCombiDump(a.soundBackup, SIZE_COMBI);
-        std::memcpy(image->combiEdit.b, a.soundBackup, SIZE_COMBI);
-        state[kCurCombiBank] = uint8_t(a.savedSelection), state[kCurCombiNumber] = uint8_t(a.savedNumber);
+        {
+          CLumAutoLock imageGuard(imageLock);
+          std::memcpy(image->combiEdit.b, a.soundBackup, SIZE_COMBI);
+          state[kCurCombiBank] = uint8_t(a.savedSelection), state[kCurCombiNumber] = uint8_t(a.savedNumber);
+        }
         UpdateFXType(combiPlay);
       }
       Sleep(100);

@@ -17,6 +17,9 @@ namespace Q52230 {
 const char SZMSG_SENDALL_USUAL[] = "Transmitting...";
 const char SZMSG_RCVALL_USUAL[] = "Receiving...";
 
+CRemoteSynthCommands::ProgressScope::ProgressScope(CRemoteSynthImpl& model)
+    : link(*model.link), opened(model.OpenProgressWindow()) {}
+
 const char* CommandStatusText(uint32_t status) {
   switch (status) {
     case 0xC0000004u: return "Error!\nMode is Wrong";
@@ -149,7 +152,7 @@ bool CRemoteSynthCommands::Exec(int command, int a1, int a2, int a3, int a4, uin
 // ---- Code 3: programs, combinations and songs to the instrument ---------------------------------------------
 
 bool CRemoteSynthCommands::TransmitSounds(int kind, int bank, int number, int flags, uint32_t* status) {
-  ProgressScope window(*m.link);
+  ProgressScope window(m);
   if (kind < 0 || kind > eModeMulti) {
     Write(status, int32_t(RSCMD_STATUS_WRONGKIND));
     return false;
@@ -268,7 +271,7 @@ bool CRemoteSynthCommands::TransmitSongs(int number, int flags, uint32_t* status
 // ---- Code 4: from the instrument ---------------------------------------------------------------------------
 
 bool CRemoteSynthCommands::ReceiveSounds(int kind, int bank, int number, int flags, uint32_t* status) {
-  ProgressScope window(*m.link);
+  ProgressScope window(m);
   if (kind < 0 || kind > eModeMulti) {
     Write(status, int32_t(RSCMD_STATUS_WRONGKIND));
     return false;
@@ -410,7 +413,7 @@ bool CRemoteSynthCommands::DrumKits(int command, int kit, int flags, uint32_t* s
   int32_t result = kRemoteOK;
   if (command == RSCMD_RECEIVEDRUMKITS) {
     if (kit < 0) {
-      ProgressScope window(*m.link);
+      ProgressScope window(m);
       Caption(std::string("All Drumkit ") + SZMSG_RCVALL_USUAL, "DRUMKIT");
       result = m.link->SendDrumkitDumpReq(all, -1);
     } else {
@@ -439,7 +442,7 @@ bool CRemoteSynthCommands::ArpPatterns(int command, int pattern, uint32_t* statu
   int32_t result = kRemoteOK;
   if (command == RSCMD_RECEIVEARPPATTERNS) {
     if (pattern < 0) {
-      ProgressScope window(*m.link);
+      ProgressScope window(m);
       Caption(std::string("All Arpeggio Pattern ") + SZMSG_RCVALL_USUAL, "ARP Pattern");
       result = m.link->SendArpPatternDumpReq(-1);
     } else {

@@ -169,7 +169,7 @@ class CRemoteSynthCommands {
   // command was the one that opened it.
   class ProgressScope {
    public:
-    explicit ProgressScope(IRemoteMIDI& link) : link(link), opened(link.UIActivate()) {}
+    explicit ProgressScope(CRemoteSynthImpl& model);
     ~ProgressScope() {
       if (opened) link.UIDeactivate();
     }

@@ -87,7 +87,7 @@ bool CRemoteSynthCommands::CopyFromCombi(int bank, int number, int withEffects) 
 }
 
 bool CRemoteSynthCommands::NewSong(int song, int flags, uint32_t* status) {
-  ProgressScope window(*m.link);
+  ProgressScope window(m);
   if (song < 0 || song > int(NUM_SONGS) - 1) return false;
   int32_t result = kRemoteOK;
   const auto end = [&] {

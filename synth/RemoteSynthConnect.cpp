@@ -57,8 +57,13 @@ void CRemoteSynthImpl::SendLocalControl(bool on) {
   link->SendShortMsg((long long)MidiUtils::getCurrentTime() * 1000, message, sizeof message);
 }
 
+bool CRemoteSynthImpl::LocalControlOn() const {
+  CLumAutoLock imageGuard(imageLock);
+  return (image->global.b[OFS_GLOBAL_CTRL] & 1) != 0;
+}
+
 void CRemoteSynthImpl::ApplyNotStandaloneLocalControl() {
-  const bool localOn = (image->global.b[OFS_GLOBAL_CTRL] & 1) != 0;
+  const bool localOn = LocalControlOn();
   if (!standalone && localOn && setup.IsOn(SETUP_AUTOLOCALCTRL)) {
     localCtrl = LOCALCTRL_TURNED_OFF;
     SendLocalControl(false);
@@ -93,14 +98,19 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
   TRACE("RemoteSynth: SetConnected(%s)\n", "FALSE");
   connected = false;
   link->parentWindow = parentWindow;
-  const bool activated = link->UIActivate();
+  const bool activated = OpenProgressWindow();
   connectionReported = true;
   standalone = isStandalone;
   const std::string captionText = GetModalCaption(kPMID, standalone);
   const char* caption = captionText.c_str();
   SetStatus("");
 
-  if (!autoLoaded && !recallPending) InitAllChunk(image.get());
+  if (!autoLoaded && !recallPending) {
+    // Mended: under the lock the receive handlers write under, and its mode byte published.
+    CLumAutoLock imageGuard(imageLock);
+    InitAllChunk(image.get());
+    PublishMode();
+  }
 
   const std::string inName = setup.GetText(SETUP_MIDIINNAME), outName = setup.GetText(SETUP_MIDIOUTNAME);
   bool linked = false;
@@ -141,7 +151,14 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
   // Bring the instrument's current sounds, global data and mode in line with the image; meanwhile
   // its own answers to these changes must not reach the image.
   SetDumpProgramChangeProtect(true);
-  const uint8_t* state = CurState();
+  // Mended: the current sounds are read under the image lock, and the global data sent from a copy made
+  // under it, since the global dump requested below lands meanwhile; the lock is never held across a send
+  // (a handler waiting for it would stall the link's receive thread).
+  uint8_t state[kCurSongNumber + 1];
+  {
+    CLumAutoLock imageGuard(imageLock);
+    std::memcpy(state, CurState(), sizeof state);
+  }
   // The search left its own scale on the window; the global dump's bytes move the bar on a fresh one.
   link->UIConfigure("Receiving...", 1000, 1000, 0);
   link->SendGlobalDumpReq();
@@ -158,14 +175,20 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
   Sleep(200);
   link->SendProgramChange(eBankID(state[kCurCombiBank]), state[kCurCombiNumber]);
   Sleep(100);
-  link->SendGlobalDump(image->global.b, SIZE_GLOBAL);
+  {
+    std::vector<uint8_t> global(SIZE_GLOBAL);
+    {
+      CLumAutoLock imageGuard(imageLock);
+      std::memcpy(global.data(), image->global.b, SIZE_GLOBAL);
+    }
+    link->SendGlobalDump(global.data(), SIZE_GLOBAL);
+  }
   link->SendModeChange(uint8_t(GetMode()));
   Sleep(200);
   SetDumpProgramChangeProtect(false);
   Set_NowInitializing(false);
 
-  const bool localOn = (image->global.b[OFS_GLOBAL_CTRL] & 1) != 0;
-  if (standalone && !localOn) {
+  if (standalone && !LocalControlOn()) {
     localCtrl = LOCALCTRL_TURNED_ON;
     SendLocalControl(true);
   } else {

@@ -20,6 +20,7 @@
 #include "remote/IRealtimeMIDIOut.h"
 #include "remote/IRemoteMIDI.h"
 #include "remote/IRemoteSynth.h"
+#include "synth/RealtimeSendGate.h"
 #include "synth/RemoteSynthSections.h"
 
 namespace Q52230 {
@@ -213,6 +214,10 @@ class CRemoteSynthImpl : public IRemoteSynth,
   // Why the last Connect or transfer ended as it did, in words ("" after a success).
   const std::string& GetStatusText() const override { return statusText; }
   int GetLocalControlState() const { return localCtrl; }
+  // Opens the link's progress window (its All Sound Off with it) with the real-time sends shut out, so
+  // that no note let through is queued after the All Sound Off; true when this call opened it.
+  bool OpenProgressWindow();
+  const CRealtimeSendGate& GetRealtimeSendGate() const { return realtimeGate; }
   int GetPendingSongSelection() const { return pendingSong; }
   void FireOnRemoteSynthMIDIIn(const void* data, unsigned int length);
   // The macro presets to their file (HiLevelDataPath), creating its folder; false when not written.
@@ -293,6 +298,8 @@ class CRemoteSynthImpl : public IRemoteSynth,
   // Ends a connection whose instrument went away, with a status the user can read.
   void DropLostConnection();
   void ApplyNotStandaloneLocalControl();
+  // The image's local-control switch, read under the image lock.
+  bool LocalControlOn() const;
   void SetStatus(const char* text);
   static const char* NoAnswerText();
 
@@ -376,6 +383,7 @@ class CRemoteSynthImpl : public IRemoteSynth,
   std::vector<IRemoteSynthSink*> sinks;
   std::vector<IRemoteSynthMIDISink*> midiSinks;
   std::atomic<IRTMIDISink*> rtMIDISink{nullptr};
+  CRealtimeSendGate realtimeGate;
   mutable CLumCriticalSection sinkLock;
   // Held by the receive handlers and by loads while they write the image, and by the sections around
   // each read and write of it, so neither a page nor a host chunk loaded on the host's thread meets a

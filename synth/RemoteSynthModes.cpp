@@ -61,14 +61,18 @@ SSoundIndex CRemoteSynthImpl::PutCurSound(const SSoundIndex& sound) {
     // The instrument plays it; the edit buffers keep what the audition will put back.
     TRACE("RemoteSynth: PutCurSound(%d:%d) in audition mode\n", int(bank), number);
     link->SendProgramChange(bank, unsigned(number));
-    if (soundOf == eModeProgPlay) {
-      state[kCurProgBank] = uint8_t(bank), state[kCurProgNumber] = uint8_t(number);
-      progStorages.Select(unsigned(bank), unsigned(number));
-    } else if (soundOf == eModeMulti) {
-      state[kCurSongNumber] = uint8_t(number);
-    } else if (soundOf == eModeCombiPlay) {
-      state[kCurCombiBank] = uint8_t(bank), state[kCurCombiNumber] = uint8_t(number);
+    {
+      // Mended: under the image lock, as the receive handlers write the current sound.
+      CLumAutoLock imageGuard(imageLock);
+      if (soundOf == eModeProgPlay) {
+        state[kCurProgBank] = uint8_t(bank), state[kCurProgNumber] = uint8_t(number);
+      } else if (soundOf == eModeMulti) {
+        state[kCurSongNumber] = uint8_t(number);
+      } else if (soundOf == eModeCombiPlay) {
+        state[kCurCombiBank] = uint8_t(bank), state[kCurCombiNumber] = uint8_t(number);
+      }
     }
+    if (soundOf == eModeProgPlay) progStorages.Select(unsigned(bank), unsigned(number));
     return GetCurSound(true);
   }
   TRACE("RemoteSynth: PutCurSound(%d:%d)\n", int(bank), number);
@@ -97,10 +101,22 @@ bool CRemoteSynthImpl::RTMIDIOut(long long time, const void* data, unsigned int 
   return SendRTMIDI(time, data, length);
 }
 
-// Takes no lock of the model's: the link's queue is all it touches.
+// Takes no lock of the model's: the link's queue is all it touches. Mended: the window check and the send
+// are one step against the window's opening (the gate, which never makes this thread wait), so a note
+// checked just before the window opened cannot be queued after its All Sound Off.
 bool CRemoteSynthImpl::SendRTMIDI(long long time, const void* data, unsigned int length) {
-  if (link->UIIsActive() || !data || length == 0) return false;
-  return link->SendShortMsg(time, data, length) >= 0;
+  if (!data || length == 0 || !realtimeGate.Enter()) return false;
+  const bool sent = !link->UIIsActive() && link->SendShortMsg(time, data, length) >= 0;
+  realtimeGate.Leave();
+  return sent;
+}
+
+bool CRemoteSynthImpl::OpenProgressWindow() {
+  realtimeGate.Shut();
+  const bool opened = link->UIActivate();
+  // Once it is open, the window check holds the notes back.
+  realtimeGate.Reopen();
+  return opened;
 }
 
 void CRemoteSynthImpl::FollowRTMIDI(const void* data, unsigned int length, eChgSource source) {

@@ -104,7 +104,7 @@ int CRemoteSynthImpl::HandleReceiveAll(const char* caption, int* stepInOut, bool
   const std::vector<ReceiveStage> stages = ReceiveStages();
   const unsigned count = unsigned(stages.size()) + 1;
 
-  const bool opened = link->UIActivate();
+  const bool opened = OpenProgressWindow();
   link->UIWait(200);
   SetStatus("");
   receivingAll = true;
@@ -227,7 +227,7 @@ int CRemoteSynthImpl::SendAllStages(CHUNK_REMOTESYNTH& sent, const char* caption
 
   // Prologue: the instrument's own program changes and current dumps stay out of the image meanwhile.
   SetDumpProgramChangeProtect(true);
-  const bool opened = link->UIActivate();
+  const bool opened = OpenProgressWindow();
   link->SendModeAndStateReq();
   const uint8_t* state = sent.curState.b;
   const eBankID progBank = eBankID(state[kCurProgBank]), combiBank = eBankID(state[kCurCombiBank]);

@@ -1,12 +1,17 @@
 // The host's audio thread passes its notes to the instrument through the model without waiting for any
 // of its locks, and holds them back while the progress window is up; the main thread opens and closes
 // that window around a connection. Nothing but the window's own state orders the two threads, so
-// ThreadSanitizer reports a plain read of it on the audio thread.
+// ThreadSanitizer reports a plain read of it on the audio thread. And a note is never queued after the
+// All Sound Off that goes out as the window opens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "compat/toolbox/Headless.h"
 #include "sim/SimInstrument.h"
@@ -42,4 +47,78 @@ TEST(AudioThread, NotesWaitWhileTheProgressWindowIsUpAroundAConnection) {
   EXPECT_TRUE(resumed);
   model.reset();
   compat::headless::ClearScript();
+}
+
+namespace {
+
+// Its window check reports the window as it stood when the check began, and the audio thread's first check
+// then waits: until the window has opened (its All Sound Off sent), or until the window's opening is shown
+// to wait for this send. Whichever comes first decides where the note lands.
+class WindowLink : public synthtest::RecordingLink {
+ public:
+  const CRemoteSynthImpl* model = nullptr;
+  mutable std::atomic<bool> holdNextCheck{false}, checking{false};
+  std::atomic<bool> opened{false}, shown{false};
+
+  bool UIActivate() override {
+    Log("All Sound Off");
+    shown = true;
+    opened = true;
+    return true;
+  }
+  void UIDeactivate() override { shown = false; }
+  bool UIIsActive() const override {
+    const bool active = shown;
+    if (holdNextCheck.exchange(false)) {
+      checking = true;
+      testsupport::WaitFor([&] { return opened || model->GetRealtimeSendGate().ShutWaitsForASend(); });
+    }
+    return active;
+  }
+  int32_t SendShortMsg(long long, const void* data, unsigned size) override {
+    const auto* b = static_cast<const uint8_t*>(data);
+    Log(size == 3 && (b[0] & 0xF0) == 0x90 ? "note" : "short");
+    return 0;
+  }
+  int32_t SendModeChange(unsigned char) override { return 0; }
+  std::vector<std::string> Order() {
+    std::lock_guard<std::mutex> hold(lock);
+    return order;
+  }
+
+ private:
+  void Log(const char* what) {
+    std::lock_guard<std::mutex> hold(lock);
+    order.push_back(what);
+  }
+  std::mutex lock;
+  std::vector<std::string> order;
+};
+
+}  // namespace
+
+// A note checked just before a connection opens the window is queued before the window's All Sound Off,
+// never after it (where nothing would silence it: its note-off is held back while the window is up).
+TEST(AudioThread, ANoteCheckedJustBeforeTheWindowOpensGoesOutBeforeItsAllSoundOff) {
+  synthtest::TempPreferences preferences;
+  auto* link = new WindowLink;
+  CRemoteSynthImpl model(nullptr, link);
+  link->model = &model;
+  link->holdNextCheck = true;
+  bool sent = false;
+  std::thread audio([&] {
+    const uint8_t noteOn[3] = {0x90, 60, 100};
+    sent = model.SendRTMIDI(0, noteOn, sizeof noteOn);
+  });
+  ASSERT_TRUE(testsupport::WaitFor([&] { return link->checking.load(); }));
+  const bool connected = model.Connect(false, false);
+  audio.join();
+  EXPECT_TRUE(connected);
+  EXPECT_TRUE(sent);
+  const std::vector<std::string> order = link->Order();
+  const auto note = std::find(order.begin(), order.end(), "note");
+  const auto soundOff = std::find(order.begin(), order.end(), "All Sound Off");
+  ASSERT_NE(note, order.end());
+  ASSERT_NE(soundOff, order.end());
+  EXPECT_LT(note, soundOff) << "the note was queued after the All Sound Off";
 }

@@ -78,6 +78,15 @@ TEST_F(ModeChangeOnTheMIDIThread, AConnectionLeavesTheInstrumentInTheModeThatLan
   EXPECT_EQ(link->LastModeSent(), "mode 4");
 }
 
+// A connection resets the image, whose mode byte is then Program Play again: that is the mode every
+// reader without the lock sees and the one the instrument is left in, not the one that landed before.
+TEST_F(ModeChangeOnTheMIDIThread, AConnectionThatResetsTheImagePublishesItsMode) {
+  Land(eModeMulti);
+  ASSERT_TRUE(model->Connect(false, false));
+  EXPECT_EQ(model->GetMode(), eModeProgPlay);
+  EXPECT_EQ(link->LastModeSent(), "mode 2");
+}
+
 // The sound mode a disconnection keeps is the one the change already set, so only ThreadSanitizer
 // judges this case.
 TEST_F(ModeChangeOnTheMIDIThread, ADisconnectionReadsTheModeThatLanded) {
