@@ -93,6 +93,8 @@ void PutChanged(CHUNK_REMOTESYNTH& image, const CHUNK_REMOTESYNTH& copy, const C
 
 }  // namespace
 
+bool IFileLoadHost::OpenProgressWindow() { return Link()->UIActivate(); }
+
 int32_t CFileLoader::SendSong(int song, const CHUNK_SONG& record) {
   IRemoteMIDI* link = host.Link();
   const void* control = host.SongControl();
@@ -111,7 +113,7 @@ int32_t CFileLoader::SendSong(int song, const CHUNK_SONG& record) {
 
 int CFileLoader::SendAllSongs(const CHUNK_REMOTESYNTH& copy, int currentSong, bool& selected) {
   IRemoteMIDI* link = host.Link();
-  const bool opened = link->UIActivate();
+  const bool opened = host.OpenProgressWindow();
   int sent = 0;
   for (; sent < int(NUM_SONGS); ++sent) {
     // Each song fills its own slice of the bar.

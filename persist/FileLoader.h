@@ -26,6 +26,8 @@ class IFileLoadHost {
   // Loads a stored program into dst: banks 0 to 5 of `from`, 6 to 16 of the preset image; false otherwise.
   virtual bool LoadProgram(CHUNK_PROG* dst, CHUNK_REMOTESYNTH& from, int bank, int number) = 0;
   virtual IRemoteMIDI* Link() = 0;
+  // Opens the link's progress window; the model's form first holds back the notes a host is playing.
+  virtual bool OpenProgressWindow();
   virtual const CHUNK_SEQCTRL* SongControl() = 0;
   virtual bool Connected() = 0;
   virtual bool Initializing() = 0;

@@ -19,6 +19,7 @@ class CRemoteSynthImpl::FileHost : public IFileLoadHost {
     return src && m.LoadProgramFromStorage(dst, src);
   }
   IRemoteMIDI* Link() override { return m.link.get(); }
+  bool OpenProgressWindow() override { return m.OpenProgressWindow(); }
   const CHUNK_SEQCTRL* SongControl() override { return &m.songControl; }
   bool Connected() override { return m.connected; }
   bool Initializing() override { return m.nowInitializing; }

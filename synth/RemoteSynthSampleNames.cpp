@@ -124,7 +124,7 @@ bool CRemoteSynthImpl::HandleReceivePCMSampleNames() {
   exBanks.ResetBankList();
   if (!link) return true;
   SMSDSBankDumpInfo* info = link->GetMSDSBankDumpInfo();
-  const bool opened = link->UIActivate();
+  const bool opened = OpenProgressWindow();
   int32_t result = kRemoteOK;
   const auto end = [&](bool ok) {
     if (ok) SyncParamOnReceiveSampleNames(true);
