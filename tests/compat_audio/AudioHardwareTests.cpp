@@ -94,10 +94,13 @@ TEST(NullDevice, IsListedByDefaultAndRendersAtItsNominalRate) {
   ASSERT_TRUE(WaitFor([&] { return counter.cycles > 0 && counter.lastEntry >= counter.firstEntry + 1000000; }));
   ASSERT_EQ(noErr, AudioDeviceStop(null, proc));
   ASSERT_EQ(noErr, AudioDeviceDestroyIOProcID(null, proc));
+  // The rate the cycles' own times stand for is exact; the rate seen at the callbacks' entries only as good
+  // as a loaded machine's wake-ups (a first wake-up 20 ms late reads 2 % fast), so it gets a wide margin.
+  ASSERT_GT(counter.lastHost.load(), counter.firstHost.load()) << "cycles carry host time";
+  const double hostSeconds = double(counter.lastHost - counter.firstHost) / 1e9;
+  EXPECT_NEAR(44100.0, double(counter.framesBeforeLast) / hostSeconds, 44.1) << "frames per second of the cycles";
   const double seconds = double(counter.lastEntry - counter.firstEntry) / 1e6;
-  const double counted = double(counter.framesBeforeLast) / seconds;
-  EXPECT_NEAR(44100.0, counted, 441.0) << "frames per second of the clock";
-  EXPECT_GT(counter.lastHost.load(), counter.firstHost.load()) << "cycles carry host time";
+  EXPECT_NEAR(44100.0, double(counter.framesBeforeLast) / seconds, 4410.0) << "frames per second of the clock";
 
   const int after = counter.cycles;
   compat::SleepMicros(20000);
