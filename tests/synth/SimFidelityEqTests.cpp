@@ -44,32 +44,6 @@ class SimFidelityEq : public synthtest::SimModelTest {
         [](zemra::sim::SimMemory& m) { std::memcpy(m.image.progEdit.b + OFS_PROG_EQ, kEditedEq, sizeof kEditedEq); });
     std::memcpy(model->GetRawChunkPtr()->progEdit.b + OFS_PROG_EQ, kEditedEq, sizeof kEditedEq);
   }
-  std::string RecordDifferences(size_t at, size_t size) {
-    const uint8_t* editors = reinterpret_cast<const uint8_t*>(model->GetRawChunkPtr()) + at;
-    const Bytes instruments = sim.Read(at, size);
-    std::string out;
-    for (size_t i = 0; i < size; ++i)
-      if (editors[i] != instruments.at(i)) out += " " + std::to_string(i);
-    return out;
-  }
-  void InSoundMode(uint8_t mode) {
-    if (model->GetMode() == mode) return;
-    sim.SendModeChange(mode);
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetMode() == mode; }, 10000));
-  }
-  // At the editor, through the id's section as a page makes it, or at the instrument, as from its front panel.
-  void Edit(bool atInstrument, int mode, int id, int value) {
-    if (atInstrument) {
-      sim.SendParamChange(uint8_t(mode), uint32_t(id), value);
-      return;
-    }
-    const uint32_t before = sim.MessagesHandled();
-    ISection* owner = nullptr;
-    ASSERT_TRUE(model->GetEditBuffer(mode)->FindSectionByPID(id, &owner));
-    owner->PutParamI(id, value);
-    ASSERT_EQ(owner->GetParamI(id), value);
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, 10000));
-  }
 };
 
 TEST_F(SimFidelityEq, ATimbreGivenAProgramTakesItsEqOnBothSides) {

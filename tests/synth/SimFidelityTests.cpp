@@ -29,34 +29,10 @@ constexpr size_t kTimbre = 836, kTimbreSize = 112, kOscillator1 = 836 + 168, kOs
 
 class SimFidelity : public synthtest::SimModelTest {
  protected:
-  // The offsets inside the record of `size` bytes at image offset `at` where the editor and the instrument differ.
-  std::string RecordDifferences(size_t at, size_t size) {
-    const uint8_t* editors = reinterpret_cast<const uint8_t*>(model->GetRawChunkPtr()) + at;
-    return Differences(editors, sim.Read(at, size), size);
-  }
   // Sends one change over the editor's link and waits until the instrument has taken it.
   void Send(int mode, int id, int value) {
     const uint32_t before = sim.MessagesHandled();
     ASSERT_EQ(model->GetRemoteMidi()->SendParamChange(uint8_t(mode), id, value), 0);
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, 10000));
-  }
-  // As from the front panel; the editor follows, so that its link switches back to this mode.
-  void InSoundMode(uint8_t mode) {
-    if (model->GetMode() == mode) return;
-    sim.SendModeChange(mode);
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetMode() == mode; }, 10000));
-  }
-  // An edit at the editor, through its section as a page makes it, or at the instrument, as from its front panel.
-  void Edit(bool atInstrument, int mode, int id, int value) {
-    if (atInstrument) {
-      sim.SendParamChange(uint8_t(mode), uint32_t(id), value);
-      return;
-    }
-    const uint32_t before = sim.MessagesHandled();
-    ISection* owner = nullptr;
-    ASSERT_TRUE(model->GetEditBuffer(mode)->FindSectionByPID(id, &owner));
-    owner->PutParamI(id, value);
-    ASSERT_EQ(owner->GetParamI(id), value);
     ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, 10000));
   }
   void SendPatternChoice(int arpeggiator) {
