@@ -14,40 +14,13 @@
 #include "plugin/Q95VstEditor.h"
 #include "tests/compat_x11/XvfbServer.h"
 #include "tests/framework/DrawTestUtil.h"
-#include "tests/plugin/PluginFixture.h"
+#include "tests/plugin/X11PluginFixture.h"
 
 namespace {
 
-class X11EditorWindow : public plugintest::ConnectedPlugin {
+class X11EditorWindow : public plugintest::X11ConnectedPlugin {
  protected:
-  void SetUp() override {
-    ZEMRA_REQUIRE_XVFB();
-    const char* name = testsupport::XvfbServer::Instance().Display().c_str();
-    ASSERT_TRUE(compat::x11::InstallX11Backend(name));
-    installed = true;
-    ASSERT_TRUE(ResourceManager::Initialize());
-    drawtest::SetFrameworkBundle(ZEMRA_BUNDLE_DIR);
-    ASSERT_TRUE(FontManager::Initialize());
-    ConnectedPlugin::SetUp();
-    if (HasFatalFailure()) return;
-    hostDisplay = compat::x11::Display::Open(name);
-    ASSERT_TRUE(hostDisplay);
-    editor = effect->GetVstEditor();
-  }
-  void TearDown() override {
-    if (!installed) return;
-    if (editor) host.CloseEditor();
-    ConnectedPlugin::TearDown();
-    hostDisplay.reset();
-    FontManager::Uninitialize();
-    ResourceManager::Uninitialize();
-    compat::x11::UninstallX11Backend();
-  }
   bool Exists(compat::x11::NativeWindow window) { return hostDisplay->Geometry(window, nullptr, nullptr, nullptr, nullptr); }
-
-  bool installed = false;
-  std::unique_ptr<compat::x11::Display> hostDisplay;
-  Q95VstEditor* editor = nullptr;
 };
 
 TEST_F(X11EditorWindow, AHandleThatNamesNoWindowOpensTheEditorInAWindowOfItsOwn) {

@@ -24,7 +24,7 @@
 #include "framework/ResourceManager.h"
 #include "plugin/Q95VstEditor.h"
 #include "tests/framework/DrawTestUtil.h"
-#include "tests/plugin/PluginFixture.h"
+#include "tests/plugin/X11PluginFixture.h"
 #include "tests/support/TestWindows.h"
 
 using namespace Q52230;
@@ -35,24 +35,14 @@ namespace {
 constexpr int kAmpLevel = 0x0C00;  // oscillator 1's amp level
 
 // The plug-in's editor opened by a host into the host's own X window, made on a connection of the host's.
-class X11SliderDrag : public plugintest::ConnectedPlugin {
+class X11SliderDrag : public plugintest::X11ConnectedPlugin {
  protected:
   void SetUp() override {
-    ZEMRA_REQUIRE_XVFB();
-    const char* name = testsupport::XvfbServer::Instance().Display().c_str();
-    ASSERT_TRUE(compat::x11::InstallX11Backend(name));
-    installed = true;
-    ASSERT_TRUE(ResourceManager::Initialize());
-    drawtest::SetFrameworkBundle(ZEMRA_BUNDLE_DIR);
-    ASSERT_TRUE(FontManager::Initialize());
-    ConnectedPlugin::SetUp();
-    if (HasFatalFailure()) return;
-    hostDisplay = compat::x11::Display::Open(name);
-    ASSERT_TRUE(hostDisplay);
+    X11ConnectedPlugin::SetUp();
+    if (HasFatalFailure() || !hostDisplay) return;
     hostWindow = hostDisplay->CreateTopLevel(40, 30, 820, 610, "host");
     hostDisplay->Show(hostWindow);
     ASSERT_TRUE(hostDisplay->WaitMapped(hostWindow, 3000));
-    editor = effect->GetVstEditor();
     ASSERT_TRUE(host.OpenEditor(reinterpret_cast<void*>(uintptr_t(hostWindow))));
     layer = editor->GetMainLayer();
     ASSERT_TRUE(layer);
@@ -69,12 +59,7 @@ class X11SliderDrag : public plugintest::ConnectedPlugin {
   void TearDown() override {
     if (!installed) return;
     sim.SetParamApplier(nullptr);
-    if (editor) host.CloseEditor();
-    ConnectedPlugin::TearDown();
-    hostDisplay.reset();
-    FontManager::Uninitialize();
-    ResourceManager::Uninitialize();
-    compat::x11::UninstallX11Backend();
+    X11ConnectedPlugin::TearDown();
   }
   // The host's idle calls, which run the editor's share of the platform's loop, until `done` holds.
   bool IdleUntil(const std::function<bool()>& done) {
@@ -96,10 +81,7 @@ class X11SliderDrag : public plugintest::ConnectedPlugin {
     return ampLevel;
   }
 
-  bool installed = false;
-  std::unique_ptr<compat::x11::Display> hostDisplay;
   compat::x11::NativeWindow hostWindow = 0, native = 0;
-  Q95VstEditor* editor = nullptr;
   BackgroundLayer* layer = nullptr;
   IRemoteSynth* synth = nullptr;
   std::mutex lock;
