@@ -1,6 +1,7 @@
 // The plug-in's MIDI: the host's events to the instrument (bank selects and program changes on the
 // global channel select sounds instead), the editor's notes to the instrument on the worker thread, and
 // the instrument's messages to the host and the editor.
+#include <algorithm>
 #include <cstring>
 
 #include "compat/Clock.h"
@@ -27,8 +28,10 @@ int32_t Q52230Vst::processEvents(VstEvents* events) {
     const VstEvent* e = events->events[i];
     if (!e || e->type != kVstMidiType) continue;
     const auto* midi = reinterpret_cast<const VstMidiEvent*>(e);
+    // Mended: a negative offset from a host read as unsigned stamped its event a day ahead (a note-off held
+    // back that long leaves the note hanging); it plays at the block's start.
     hostQueue->Push(uint8_t(midi->midiData[0]), uint8_t(midi->midiData[1]), uint8_t(midi->midiData[2]),
-                    uint32_t(midi->deltaFrames));
+                    uint32_t(std::max<int32_t>(0, midi->deltaFrames)));
   }
   return 1;
 }

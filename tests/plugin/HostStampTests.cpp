@@ -3,6 +3,7 @@
 // start where the test wants it, inside a millisecond.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -45,6 +46,7 @@ TEST_F(HostStamps, AnEventIsStampedAtTheBlocksStartPlusItsOffsetToTheMicrosecond
   } cases[] = {
       {44100, 0},    {44100, 1},    {44100, 441},  {44100, 1727},  // 1727: 39160.997 us
       {48000, 48},   {48000, 4095}, {96000, 7},    {22050, 8191},
+      {44100, -5},  // a host's negative offset: the block's start
   };
   testsupport::HeldClock held;
   uint8_t note = 40;
@@ -63,8 +65,8 @@ TEST_F(HostStamps, AnEventIsStampedAtTheBlocksStartPlusItsOffsetToTheMicrosecond
       compat::AdvanceHeldClock(1000);
       return Stamp(note, &stamp);
     })) << "the instrument heard no note";
-    EXPECT_EQ(start + uint64_t(c.frames) * 1000000 / uint64_t(c.rate), stamp)
-        << "off by " << int64_t(stamp - start) - int64_t(uint64_t(c.frames) * 1000000 / uint64_t(c.rate)) << " us";
+    const uint64_t offset = uint64_t(std::max(0, c.frames)) * 1000000 / uint64_t(c.rate);
+    EXPECT_EQ(start + offset, stamp) << "off by " << int64_t(stamp - start) - int64_t(offset) << " us";
     ++note;
   }
 }
