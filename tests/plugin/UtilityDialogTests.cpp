@@ -603,6 +603,11 @@ TEST_F(UtilityDialogs, KitPatternAndScaleDialogsSendTheirCommandsAndTheInstrumen
 TEST_F(UtilityDialogs, ProtectedMemoryShowsTheProtectBoxAndSendsNothing) {
   std::atomic<int> received{0};
   sim.SetMessageObserver([&](const std::vector<uint8_t>&) { ++received; });
+  // The instrument's thread may still hear the fixture's teardown traffic: the counter must not be seen then.
+  struct ObserverOff {
+    zemra::sim::SimInstrument& sim;
+    ~ObserverOff() { sim.SetMessageObserver(nullptr); }
+  } observerOff{sim};
   struct Case {
     eMode mode;
     int protectBit;  // programs, combinations, drum kits, patterns, songs

@@ -84,6 +84,11 @@ TEST_F(Transfer, LateAnswersSucceedInsideTheReplyWindowAndTimeOutAfterIt) {
     std::lock_guard<std::mutex> hold(lock);
     heard.push_back(message);
   });
+  // A late answer may still arrive after the cases end (or an assertion left early): never into a dead list.
+  struct ObserverOff {
+    SimInstrument& sim;
+    ~ObserverOff() { sim.SetMessageObserver(nullptr); }
+  } observerOff{sim};
   auto heardSince = [&](size_t from, bool marker) {
     std::lock_guard<std::mutex> hold(lock);
     for (size_t i = from; i < heard.size(); ++i)
