@@ -181,9 +181,9 @@ intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, vo
     }
     return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
   }
-  // The message thread runs the loop and the editor's idle: the host's idle calls have nothing to do.
+  // The message thread runs the loop and the editor's own idle timer; a host's effEditIdle still gives the
+  // editor a tick there (a short job, run even while a transfer's window is up), effIdle nothing.
   if (opcode == effIdle) return 1;
-  if (opcode == effEditIdle) return 0;
   if (RunsOnCaller(opcode)) return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
   switch (opcode) {
     case effClose:
