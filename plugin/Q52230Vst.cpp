@@ -128,7 +128,8 @@ namespace {
 
 namespace mt = zemra::message_thread;
 
-// Calls that touch nothing the message thread owns, or that the audio thread makes: they run on the caller.
+// Calls that touch nothing the message thread owns, that the audio thread makes, or that read the model: they
+// run on the caller.
 bool RunsOnCaller(int32_t opcode) {
   switch (opcode) {
     case effProcessEvents:
@@ -147,6 +148,14 @@ bool RunsOnCaller(int32_t opcode) {
     case effKeysRequired:
     case effGetInputProperties:
     case effGetOutputProperties:
+    // The host's frequent reads of names and values rely on the model's own locking, as they always did:
+    // the thread may sit in a stretch of a connection that runs no loop, and a host's GUI must not wait.
+    case effGetProgram:
+    case effGetProgramName:
+    case effGetProgramNameIndexed:
+    case effGetParamName:
+    case effGetParamLabel:
+    case effGetParamDisplay:
       return true;
     default:
       return false;
@@ -327,11 +336,6 @@ void Q52230Vst::setParameter(int32_t index, float value) {
 }
 
 float Q52230Vst::getParameter(int32_t index) {
-  if (threaded && !zemra::message_thread::IsCurrent()) {
-    float result = 0.f;
-    zemra::message_thread::Call([&] { result = getParameter(index); });
-    return result;
-  }
   int pid, min, max;
   if (!ParameterRange(index, &pid, &min, &max)) return 0.f;
   return CParameter::RegulateFromInt(synth->GetAutomation()->GetParamI(pid), max - min + 1, min);
