@@ -14,6 +14,7 @@
 #include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/Headless.h"
 #include "framework/AudioEffect.h"
+#include "framework/MessageThread.h"
 #include "framework/VstInterface.h"
 
 extern "C" AEffect* VSTPluginMain(audioMasterCallback host);
@@ -375,10 +376,12 @@ OSStatus View::Create(Unit* unit, unsigned long nativeParent, int* width, int* h
   *height = rect->bottom - rect->top;
   void* parent = reinterpret_cast<void*>(uintptr_t(nativeParent));
   if (!nativeParent) {
+    // Our copy of the platform layer's windows belong to the plug-in's message thread.
     const Rect bounds{0, 0, short(*height), short(*width)};
-    if (CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &own_) != noErr)
-      return couldNotOpenComponentErr;
-    ShowWindow(own_);
+    zemra::message_thread::Call([&] {
+      if (CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &own_) == noErr) ShowWindow(own_);
+    });
+    if (!own_) return couldNotOpenComponentErr;
     parent = own_;
   }
   open_ = Dispatch(effEditOpen, 0, 0, parent) != 0;
@@ -391,9 +394,9 @@ OSStatus View::Create(Unit* unit, unsigned long nativeParent, int* width, int* h
 
 void View::Idle() {
   if (!open_) return;
-  // Without a display nothing else runs this copy of the platform layer's loop: its timers and posted
-  // events (the editor's idle, the synth model's connection) run here.
-  if (own_) compat::PumpPendingEvents();
+  // Without a display and without the plug-in's message thread nothing else runs this copy of the platform
+  // layer's loop: its timers and posted events (the editor's idle, the synth model's connection) run here.
+  if (own_ && !zemra::message_thread::Running()) compat::PumpPendingEvents();
   Dispatch(effEditIdle);
   unit_->pumped = true;
 }
@@ -403,20 +406,23 @@ OSStatus View::Draw(UInt32* pixels, int width, int height, int rowPixels) {
   Dispatch(effEditDraw);
   if (!pixels) return noErr;
   if (!own_) return paramErr;
-  PixMapHandle pm = GetGWorldPixMap(GetWindowPort(own_));
-  const auto* base = reinterpret_cast<const uint8_t*>(GetPixBaseAddr(pm));
-  Rect bounds{};
-  GetPortBounds(GetWindowPort(own_), &bounds);
-  const int rowBytes = (*pm)->rowBytes & 0x3FFF;
-  const int w = std::min(width, bounds.right - bounds.left), h = std::min(height, bounds.bottom - bounds.top);
-  for (int y = 0; y < h; ++y) std::memcpy(pixels + size_t(y) * size_t(rowPixels), base + y * rowBytes, size_t(w) * 4);
+  zemra::message_thread::Call([&] {
+    PixMapHandle pm = GetGWorldPixMap(GetWindowPort(own_));
+    const auto* base = reinterpret_cast<const uint8_t*>(GetPixBaseAddr(pm));
+    Rect bounds{};
+    GetPortBounds(GetWindowPort(own_), &bounds);
+    const int rowBytes = (*pm)->rowBytes & 0x3FFF;
+    const int w = std::min(width, bounds.right - bounds.left), h = std::min(height, bounds.bottom - bounds.top);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(pixels + size_t(y) * size_t(rowPixels), base + y * rowBytes, size_t(w) * 4);
+  });
   return noErr;
 }
 
 void View::Close() {
   if (open_) Dispatch(effEditClose);
   open_ = false;
-  if (own_) DisposeWindow(own_);
+  if (own_) zemra::message_thread::Call([this] { DisposeWindow(own_); });
   own_ = nullptr;
 }
 

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 
 #include "Source/Common/FontManager/FontManager.h"
 #include "Source/Common/Layers/UIFormInfo.h"
 #include "compat/toolbox/EventLoop.h"
+#include "framework/MessageThread.h"
 #include "framework/ResourceManager.h"
 #include "framework/Trace.h"
 #include "model/Section.h"
@@ -26,7 +28,12 @@ Q52230Vst::Q52230Vst(audioMasterCallback audioMaster) : AudioEffectX(audioMaster
 Q52230Vst::~Q52230Vst() {
   // The worker starts only once Initialize has marked the effect initialized, and Uninitialize stops it
   // and destroys its signal: the signal is not touched again here.
-  if (initialized) Uninitialize();
+  if (initialized) {
+    if (Q95VstEditor* e = GetVstEditor()) e->close();
+    Uninitialize();
+  }
+  // After effClose on the host's thread: the effect no longer needs the thread (the last user ends it).
+  if (threaded) zemra::message_thread::Release();
 }
 
 bool Q52230Vst::Initialize() {
@@ -118,12 +125,96 @@ void Q52230Vst::Uninitialize() {
 
 Q95VstEditor* Q52230Vst::GetVstEditor() const { return static_cast<Q95VstEditor*>(editor); }
 
+namespace {
+
+namespace mt = zemra::message_thread;
+
+// Calls that touch nothing the message thread owns, or that the audio thread makes: they run on the caller.
+bool RunsOnCaller(int32_t opcode) {
+  switch (opcode) {
+    case effProcessEvents:
+    case effStartProcess:
+    case effStopProcess:
+    case effSetProcessPrecision:
+    case effGetTailSize:
+    case effSetBypass:
+    case effGetPlugCategory:
+    case effGetEffectName:
+    case effGetVendorString:
+    case effGetProductString:
+    case effGetVendorVersion:
+    case effGetVstVersion:
+    case effCanDo:
+    case effKeysRequired:
+    case effGetInputProperties:
+    case effGetOutputProperties:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Calls that tear down or rebuild what a running modal loop may stand on wait for the loop's top level.
+mt::When DepthFor(int32_t opcode) {
+  switch (opcode) {
+    case effEditClose:
+    case effEditMouse:
+    case effEditKey:
+      return mt::When::TopLevel;
+    default:
+      return mt::When::AnyDepth;
+  }
+}
+
+}  // namespace
+
+void Q52230Vst::AdoptMessageThread() { threaded = true; }
+
 intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
-  // The plug-in's copy of the platform layer has no loop of its own: the host's idle calls run it, and
-  // with it the connection and everything the dispatcher brings to the main thread.
-  if ((opcode == effIdle || opcode == effEditIdle) && compat::IsEventLoopThread()) compat::PumpPendingEvents();
+  if (!threaded || mt::IsCurrent()) {
+    // Without a thread of its own the plug-in's loop runs only from the host's idle calls, on the loop's thread.
+    if ((opcode == effIdle || opcode == effEditIdle) && !threaded && compat::IsEventLoopThread())
+      compat::PumpPendingEvents();
+    if (opcode == effIdle) return 1;
+    if (opcode == effClose) {
+      CloseEverything();
+      return 0;
+    }
+    return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+  }
+  // The message thread runs the loop and the editor's idle: the host's idle calls have nothing to do.
   if (opcode == effIdle) return 1;
-  return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+  if (opcode == effEditIdle) return 0;
+  if (RunsOnCaller(opcode)) return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+  switch (opcode) {
+    case effClose:
+      mt::Call([this] { CloseEverything(); }, mt::When::TopLevel);
+      return 0;
+    case effSetProgram:
+      mt::Post([this, value] { setProgram(int32_t(value)); });
+      return 0;
+    case effSetChunk: {
+      // Taken now, loaded on the thread: a transfer running there (the connection's) must not hold the host.
+      if (!ptr || value <= 0) return 0;
+      auto bytes = std::make_shared<std::string>(static_cast<const char*>(ptr), size_t(value));
+      mt::Post([this, bytes, preset = index != 0] { setChunk(bytes->data(), int32_t(bytes->size()), preset); });
+      return 1;
+    }
+    default:
+      break;
+  }
+  intptr_t result = 0;
+  mt::Call([&] { result = AudioEffectX::dispatcher(opcode, index, value, ptr, opt); }, DepthFor(opcode));
+  return result;
+}
+
+void Q52230Vst::CloseEverything() {
+  // The editor goes first: its pages' teardown still calls into the synth model.
+  if (Q95VstEditor* e = GetVstEditor()) e->close();
+  Uninitialize();
+  // Deleted here, on the thread its windows and timers belong to, not later by the host's thread.
+  delete editor;
+  editor = nullptr;
 }
 
 void Q52230Vst::OnAsyncEvent(long event, long) {
@@ -222,6 +313,10 @@ bool Q52230Vst::ParameterRange(int32_t index, int* pid, int* min, int* max) cons
 }
 
 void Q52230Vst::setParameter(int32_t index, float value) {
+  if (threaded && !zemra::message_thread::IsCurrent()) {
+    zemra::message_thread::Post([this, index, value] { setParameter(index, value); });
+    return;
+  }
   int pid, min, max;
   if (!ParameterRange(index, &pid, &min, &max)) return;
   ISection* automation = synth->GetAutomation();
@@ -233,6 +328,11 @@ void Q52230Vst::setParameter(int32_t index, float value) {
 }
 
 float Q52230Vst::getParameter(int32_t index) {
+  if (threaded && !zemra::message_thread::IsCurrent()) {
+    float result = 0.f;
+    zemra::message_thread::Call([&] { result = getParameter(index); });
+    return result;
+  }
   int pid, min, max;
   if (!ParameterRange(index, &pid, &min, &max)) return 0.f;
   return CParameter::RegulateFromInt(synth->GetAutomation()->GetParamI(pid), max - min + 1, min);

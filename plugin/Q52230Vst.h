@@ -47,6 +47,9 @@ class Q52230Vst : public IXThreadProc,
 
   bool Initialize();
   void Uninitialize();
+  // The effect was made on the plug-in's message thread (see framework/MessageThread.h) and holds one use
+  // of it: host calls hand their work there from now on, and the destructor gives the use back.
+  void AdoptMessageThread();
 
   // ---- AudioEffectX ----
   intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
@@ -147,6 +150,8 @@ class Q52230Vst : public IXThreadProc,
 
  private:
   void CheckHost() const;
+  // effClose: the editor, the effect's model and threads, then the editor object.
+  void CloseEverything();
   void ResetBankSelect(int pairs);
   void CountNote(int channel, uint8_t status, uint8_t note, uint8_t velocity);
   void MidiProcFromMaster(CMidiFifo* queue, int channel);
@@ -169,6 +174,7 @@ class Q52230Vst : public IXThreadProc,
   std::mutex pendingLock;
   const bool instrument = true;
   bool initialized = false;
+  bool threaded = false;
   bool resourcesUp = false, formsUp = false, fontsUp = false;
   std::atomic<bool> bypass{false};
   std::atomic<bool> midiOutToHost{false};

@@ -1,4 +1,5 @@
 // The plug-in's exported entry points; everything else in the shared object stays hidden.
+#include "framework/MessageThread.h"
 #include "plugin/Q52230Vst.h"
 
 // Defined where the shared object carries the simulated instrument.
@@ -6,8 +7,18 @@ void RegisterPluginSimulator() __attribute__((weak));
 
 extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback audioMaster) {
   if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0) == 0) return nullptr;
-  if (RegisterPluginSimulator) RegisterPluginSimulator();
-  return ZemraEditorCreateEffectInstance(audioMaster);
+  // The effect is made on the plug-in's own message thread, whose loop then runs it whether or not the
+  // host ever sends an idle call.
+  namespace mt = zemra::message_thread;
+  if (!mt::Acquire()) return nullptr;
+  AEffect* effect = nullptr;
+  mt::Call([&] {
+    if (RegisterPluginSimulator) RegisterPluginSimulator();
+    effect = ZemraEditorCreateEffectInstance(audioMaster);
+    if (effect) static_cast<Q52230Vst*>(static_cast<AudioEffect*>(effect->object))->AdoptMessageThread();
+  });
+  if (!effect) mt::Release();
+  return effect;
 }
 
 // The older hosts' name of the entry point; "main" cannot be declared in C++, so the symbol is named.

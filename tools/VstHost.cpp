@@ -3,11 +3,27 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
-// The effect being started, before its record can carry the host's pointer in `user`.
-thread_local VstHost* t_starting = nullptr;
+// The host of each effect, and the one whose effect is being started. Plug-ins call back from threads of
+// their own (a message thread), also while the entry point runs, so neither is the caller's alone.
+std::mutex g_hostsLock;
+std::vector<std::pair<AEffect*, VstHost*>> g_hosts;
+VstHost* g_starting = nullptr;
+
+VstHost* HostOf(AEffect* effect) {
+  std::lock_guard<std::mutex> guard(g_hostsLock);
+  for (const auto& [e, h] : g_hosts)
+    if (e == effect) return h;
+  return g_starting;
+}
+
+void Forget(AEffect* effect) {
+  std::lock_guard<std::mutex> guard(g_hostsLock);
+  std::erase_if(g_hosts, [&](const auto& entry) { return entry.first == effect; });
+}
 
 constexpr float kUntouched = 12345.f;
 
@@ -36,15 +52,21 @@ bool VstHost::Load(const std::string& path) {
 }
 
 bool VstHost::Start(VstPluginMainProc entry) {
-  t_starting = this;
+  {
+    std::lock_guard<std::mutex> guard(g_hostsLock);
+    g_starting = this;
+  }
   AEffect* effect = entry ? entry(Callback) : nullptr;
-  t_starting = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(g_hostsLock);
+    g_starting = nullptr;
+    if (effect && effect->magic == kEffectMagic) g_hosts.emplace_back(effect, this);
+  }
   if (!effect || effect->magic != kEffectMagic) {
     error_ = "the entry point returned no effect";
     return false;
   }
   effect_ = effect;
-  effect_->user = this;
   Dispatch(effOpen);
   Dispatch(effSetSampleRate, 0, 0, nullptr, float(sampleRate_));
   Dispatch(effMainsChanged, 0, 1);
@@ -154,12 +176,14 @@ void VstHost::CloseEditor() {
   editorOpen_ = false;
 }
 
-void VstHost::Close() {
+void VstHost::Close(bool editorFirst) {
   if (!effect_) return;
-  CloseEditor();
+  if (editorFirst) CloseEditor();
   Dispatch(effMainsChanged, 0, 0);
   Dispatch(effClose);
+  Forget(effect_);
   effect_ = nullptr;
+  editorOpen_ = false;
 }
 
 std::vector<VstHost::Call> VstHost::Calls() const {
@@ -186,7 +210,7 @@ void VstHost::ClearRecords() {
 }
 
 intptr_t VstHost::Callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
-  VstHost* host = effect && effect->user ? static_cast<VstHost*>(effect->user) : t_starting;
+  VstHost* host = HostOf(effect);
   if (opcode == audioMasterVersion) return kVstVersion;
   return host ? host->Answer(opcode, index, value, ptr, opt) : 0;
 }

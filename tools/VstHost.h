@@ -78,8 +78,9 @@ class VstHost {
   // A press at a window point, as hosts pass it with effEditMouse.
   intptr_t Mouse(int x, int y);
   void CloseEditor();
-  // effClose; the plug-in deletes itself. Also done by the destructor.
-  void Close();
+  // effClose; the plug-in deletes itself. Also done by the destructor. The editor is closed first unless
+  // `editorFirst` is false, as hosts that close a project with the editor open do.
+  void Close(bool editorFirst = true);
 
   std::vector<Call> Calls() const;
   size_t CountCalls(int32_t opcode) const;

@@ -6,6 +6,7 @@
 // Peak resident memory of the process is reported as a counter (MB).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -62,7 +63,8 @@ VstHost* ConnectedHost() {
     auto* h = new VstHost;
     h->SetSampleRate(48000);
     if (!h->Load(ZEMRA_PLUGIN_SO)) return h;
-    for (int i = 0; i < 2000 && h->ProgramNameIndexed(0).rfind("InitProgram", 0) != 0; ++i) h->EffectIdle();
+    // The plug-in connects on its own thread; a minute is far more than the receive takes.
+    for (int i = 0; i < 30000 && h->ProgramNameIndexed(0).rfind("InitProgram", 0) != 0; ++i) usleep(2000);
     return h;
   }();
   return host;

@@ -105,7 +105,7 @@ struct LoopState {
   // under another generation may be out of date.
   uint64_t handlersGeneration = 0;
   std::atomic<bool> threadKnown{false};
-  std::thread::id thread;
+  std::atomic<std::thread::id> thread;
 };
 
 LoopState& State() {
@@ -116,7 +116,7 @@ LoopState& State() {
 void ClaimLoopThread() {
   LoopState& s = State();
   if (!s.threadKnown.load(std::memory_order_acquire)) {
-    s.thread = std::this_thread::get_id();
+    s.thread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     s.threadKnown.store(true, std::memory_order_release);
   }
 }
@@ -568,8 +568,17 @@ namespace compat {
 
 bool IsEventLoopThread() {
   LoopState& s = State();
-  return s.threadKnown.load(std::memory_order_acquire) && s.thread == std::this_thread::get_id();
+  return s.threadKnown.load(std::memory_order_acquire) &&
+         s.thread.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
+
+void ClaimEventLoopThread() {
+  LoopState& s = State();
+  s.thread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  s.threadKnown.store(true, std::memory_order_release);
+}
+
+size_t EventLoopDepth() { return State().frames.size(); }
 
 void NoteUserActivity() {
   uint64_t now = NowMicros();

@@ -1,6 +1,7 @@
 #pragma once
 // Event-loop services beyond the toolbox calls: the main-thread identity, the end of idle time, and the
 // test pump.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -8,6 +9,11 @@ namespace compat {
 
 // The thread that runs the event loop: the first thread that ran it or installed a handler or timer.
 bool IsEventLoopThread();
+// Makes the calling thread the loop's thread from now on: a plug-in's own message thread, which starts
+// anew after the last instance ended the one before.
+void ClaimEventLoopThread();
+// Loop thread: how many loops run on it now (0 outside any; above 1 inside a modal loop or a pump).
+size_t EventLoopDepth();
 
 // User input (mouse or keys) ends the idle time of idle timers. Called by the input backends.
 void NoteUserActivity();

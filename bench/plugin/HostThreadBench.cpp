@@ -1,0 +1,116 @@
+// The host's side of the plug-in's start, against the simulated instrument:
+// - open to connected: from the entry point until the instrument's memory is in (the programs carry its
+//   names), with no editor;
+// - the host GUI thread's longest call meanwhile (the start's receive-all runs all that time): the host
+//   asks for parameters and program names every 1/60 s, as a host's GUI refreshes them.
+// The plug-in's own message thread (the built shared object, no idle calls) against the idle-driven path it
+// replaces (the same code linked into this process, where no message thread runs and the loop runs only
+// inside the host's effIdle calls, sent every 1/60 s), in the same run.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "plugin/Q52230Vst.h"
+#include "sim/SimInstrument.h"
+#include "tools/VstHost.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct StartFigures {
+  double openToConnectedMs = 0;
+  double longestCallMs = 0;
+  bool connected = false;
+};
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Drives one start as a GUI thread does, 60 turns a second; `idle` sends effIdle on each turn.
+StartFigures DriveStart(VstHost& host, bool idle) {
+  StartFigures f;
+  const auto start = Clock::now();
+  for (int turn = 0; turn < 60 * 120; ++turn) {
+    auto timed = [&](auto call) {
+      const auto t0 = Clock::now();
+      call();
+      f.longestCallMs = std::max(f.longestCallMs, Ms(Clock::now() - t0));
+    };
+    if (idle) timed([&] { host.EffectIdle(); });
+    std::string name;
+    timed([&] { host.GetParameter(turn % 16); });
+    timed([&] { name = host.ProgramNameIndexed(0); });
+    if (name.rfind("InitProgram A", 0) == 0) {
+      f.connected = true;
+      break;
+    }
+    usleep(1000000 / 60);
+  }
+  f.openToConnectedMs = Ms(Clock::now() - start);
+  return f;
+}
+
+std::string Folder() {
+  static std::string dir = [] {
+    char tmpl[] = "/tmp/zemra-bench-XXXXXX";
+    return std::string(mkdtemp(tmpl));
+  }();
+  return dir;
+}
+
+void UseOwnFolders() {
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) setenv(name, Folder().c_str(), 1);
+}
+
+StartFigures ThreadedStart() {
+  UseOwnFolders();
+  setenv("ZEMRA_SIMULATOR", "1", 1);
+  VstHost host;
+  host.SetProduct("Plain Host", 1);
+  const auto t0 = Clock::now();
+  if (!host.Load(ZEMRA_PLUGIN_SO)) return {};
+  StartFigures f = DriveStart(host, false);
+  f.openToConnectedMs = Ms(Clock::now() - t0);  // the entry point's own time too
+  unsetenv("ZEMRA_SIMULATOR");
+  return f;
+}
+
+StartFigures IdleDrivenStart() {
+  UseOwnFolders();
+  zemra::sim::SimInstrument sim;
+  if (!sim.Register()) return {};
+  VstHost host;
+  host.SetProduct("Plain Host", 1);
+  const auto t0 = Clock::now();
+  if (!host.Start(&ZemraEditorCreateEffectInstance)) return {};
+  StartFigures f = DriveStart(host, true);
+  f.openToConnectedMs = Ms(Clock::now() - t0);
+  host.Close();
+  return f;
+}
+
+void BM_HostStart_ThreadVersusIdleDriven(benchmark::State& state) {
+  StartFigures threaded, idleDriven;
+  for (auto _ : state) {
+    threaded = ThreadedStart();
+    idleDriven = IdleDrivenStart();
+  }
+  if (!threaded.connected || !idleDriven.connected) {
+    state.SkipWithError("a start did not connect");
+    return;
+  }
+  state.counters["open_to_connected_ms"] = threaded.openToConnectedMs;
+  state.counters["open_to_connected_idle_ms"] = idleDriven.openToConnectedMs;
+  state.counters["open_to_connected_ratio"] = threaded.openToConnectedMs / idleDriven.openToConnectedMs;
+  state.counters["longest_gui_call_ms"] = threaded.longestCallMs;
+  state.counters["longest_gui_call_idle_ms"] = idleDriven.longestCallMs;
+  state.counters["longest_gui_call_ratio"] = threaded.longestCallMs / idleDriven.longestCallMs;
+}
+
+}  // namespace
+
+BENCHMARK(BM_HostStart_ThreadVersusIdleDriven)->Unit(benchmark::kMillisecond)->Iterations(1);

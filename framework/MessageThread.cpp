@@ -1,0 +1,202 @@
+#include "framework/MessageThread.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "compat/toolbox/CarbonEvents.h"
+#include "compat/toolbox/EventLoop.h"
+#include "framework/Trace.h"
+
+namespace zemra::message_thread {
+
+namespace {
+
+constexpr UInt32 kJobsEventKind = MakeOSType("Zjob");
+// While a modal loop holds back top-level jobs, how often the thread looks whether it has ended.
+constexpr double kTopLevelRetrySeconds = 0.01;
+
+struct Job {
+  std::function<void()> run;
+  bool topLevel;
+};
+
+struct Shared {
+  std::mutex life;  // Acquire and Release, one at a time
+  int users = 0;
+  std::thread thread;
+  std::atomic<bool> running{false};
+  std::atomic<std::thread::id> id;
+
+  std::mutex lock;  // the fields below
+  std::condition_variable finished;
+  std::deque<Job> jobs;
+  bool wakePosted = false;
+
+  // The thread's own.
+  bool quit = false;
+  EventLoopTimerRef retry = nullptr;
+};
+
+Shared& S() {
+  static auto* shared = new Shared;  // lives to the end of the process
+  return *shared;
+}
+
+void RunJobs();
+
+void OnRetry(EventLoopTimerRef timer, void*) {
+  RemoveEventLoopTimer(timer);
+  S().retry = nullptr;
+  RunJobs();
+}
+
+// Runs every job this depth may run; top-level ones left behind are looked at again shortly.
+void RunJobs() {
+  Shared& s = S();
+  const bool topLevel = compat::EventLoopDepth() <= 1;
+  bool heldBack = false;
+  for (;;) {
+    Job job;
+    {
+      std::lock_guard<std::mutex> guard(s.lock);
+      s.wakePosted = false;
+      auto it = s.jobs.begin();
+      while (it != s.jobs.end() && it->topLevel && !topLevel) ++it;
+      heldBack = it != s.jobs.begin();
+      if (it == s.jobs.end()) break;
+      job = std::move(*it);
+      s.jobs.erase(it);
+    }
+    try {
+      job.run();
+    } catch (const std::exception& e) {
+      TRACE("message thread: a job threw: %s\n", e.what());
+    } catch (...) {
+      TRACE("message thread: a job threw\n");
+    }
+  }
+  if (heldBack && !s.retry)
+    InstallEventLoopTimer(GetCurrentEventLoop(), kTopLevelRetrySeconds, 0, &OnRetry, nullptr, &s.retry);
+}
+
+OSStatus OnJobsEvent(EventHandlerCallRef, EventRef, void*) {
+  RunJobs();
+  return noErr;
+}
+
+void Wake() {
+  EventRef event = nullptr;
+  if (CreateEvent(nullptr, kEventClassUser, kJobsEventKind, 0, kEventAttributeUserEvent, &event) != noErr) return;
+  PostEventToQueue(GetMainEventQueue(), event, kEventPriorityHigh);
+  ReleaseEvent(event);
+}
+
+void Body(std::promise<void>* started) {
+  Shared& s = S();
+  compat::ClaimEventLoopThread();
+  s.id.store(std::this_thread::get_id());
+  static const EventTypeSpec kJobs{kEventClassUser, kJobsEventKind};
+  EventHandlerUPP proc = NewEventHandlerUPP(&OnJobsEvent);
+  EventHandlerRef handler = nullptr;
+  InstallApplicationEventHandler(proc, 1, &kJobs, nullptr, &handler);
+  s.quit = false;
+  started->set_value();
+  while (!s.quit) RunCurrentEventLoop(kEventDurationForever);
+  // A job queued after the last Release (none should be) still runs: its caller may wait for it.
+  RunJobs();
+  if (s.retry) RemoveEventLoopTimer(s.retry);
+  s.retry = nullptr;
+  RemoveEventHandler(handler);
+  DisposeEventHandlerUPP(proc);
+}
+
+}  // namespace
+
+bool Acquire() {
+  Shared& s = S();
+  std::lock_guard<std::mutex> guard(s.life);
+  if (s.users > 0) {
+    ++s.users;
+    return true;
+  }
+  std::promise<void> started;
+  std::future<void> up = started.get_future();
+  try {
+    s.thread = std::thread(&Body, &started);
+  } catch (const std::exception& e) {
+    TRACE("message thread: cannot start: %s\n", e.what());
+    return false;
+  }
+  up.wait();
+  s.running = true;
+  s.users = 1;
+  return true;
+}
+
+void Release() {
+  Shared& s = S();
+  std::lock_guard<std::mutex> guard(s.life);
+  if (s.users <= 0 || --s.users > 0) return;
+  Post(
+      [] {
+        S().quit = true;
+        QuitEventLoop(GetCurrentEventLoop());
+      },
+      When::TopLevel);
+  s.thread.join();
+  s.running = false;
+  s.id.store(std::thread::id());
+}
+
+bool Running() { return S().running.load(); }
+
+bool IsCurrent() { return Running() && S().id.load() == std::this_thread::get_id(); }
+
+void Post(std::function<void()> job, When when) {
+  Shared& s = S();
+  if (!s.running.load()) {
+    job();
+    return;
+  }
+  bool wake;
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.jobs.push_back({std::move(job), when == When::TopLevel});
+    wake = !s.wakePosted;
+    s.wakePosted = true;
+  }
+  if (wake) Wake();
+}
+
+void Call(const std::function<void()>& job, When when) {
+  if (!Running() || IsCurrent()) {
+    job();
+    return;
+  }
+  Shared& s = S();
+  bool done = false;
+  Post(
+      [&] {
+        try {
+          job();
+        } catch (...) {
+          std::lock_guard<std::mutex> guard(s.lock);
+          done = true;
+          s.finished.notify_all();
+          throw;
+        }
+        std::lock_guard<std::mutex> guard(s.lock);
+        done = true;
+        s.finished.notify_all();
+      },
+      when);
+  std::unique_lock<std::mutex> guard(s.lock);
+  s.finished.wait(guard, [&] { return done; });
+}
+
+}  // namespace zemra::message_thread

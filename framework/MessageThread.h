@@ -1,0 +1,28 @@
+#pragma once
+// A plug-in's own message thread: hosts on Linux give a plug-in no event loop, so the plug-in runs its
+// copy of the platform loop (timers, posted events, its windows and modal loops) on a thread of its own,
+// one per process, started with the first instance and ended with the last. The host's calls hand their
+// work to it as jobs. Where no such thread runs (the plug-in's code linked into a program that runs the
+// loop itself), jobs run inline on the caller.
+#include <functional>
+
+namespace zemra::message_thread {
+
+// A job that only the loop's top level may run waits while a modal loop (a transfer's progress window)
+// runs on the thread: what it tears down or reloads may be on the stack below.
+enum class When { AnyDepth, TopLevel };
+
+// Starts the thread for the first user; false when it cannot start. Every Acquire that succeeded takes
+// one Release, never on the thread itself; the last one ends the thread and joins it.
+bool Acquire();
+void Release();
+bool Running();
+bool IsCurrent();
+
+// Runs `job` on the thread and returns when it has run; inline on the thread itself or when none runs.
+void Call(const std::function<void()>& job, When when = When::AnyDepth);
+// Queues `job` for the thread and returns at once; inline when none runs. Jobs run in the order queued,
+// except that any-depth jobs pass top-level ones while a modal loop runs.
+void Post(std::function<void()> job, When when = When::TopLevel);
+
+}  // namespace zemra::message_thread

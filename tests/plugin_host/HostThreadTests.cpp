@@ -1,0 +1,178 @@
+// The built plug-in under hosts that never idle, close in any order and call from their GUI and audio
+// threads at once. The simulated instrument in the plug-in's own MIDI system writes what it hears to a
+// log, the only window into it a host has.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/framework/TestTempDir.h"
+#include "tests/support/Wait.h"
+#include "tools/VstHost.h"
+
+namespace {
+
+// The plug-in opens the instrument's log once per process: one file for every test, each reading what was
+// written after it started.
+const std::string& LogPath() {
+  static const std::string path = [] {
+    std::string p = "/tmp/zemra-plugin-host-" + std::to_string(getpid()) + ".log";
+    std::atexit([] { std::remove(LogPath().c_str()); });
+    return p;
+  }();
+  return path;
+}
+
+// One plug-in in a host that never sends effIdle or effEditIdle, with folders and a log of its own.
+class NoIdleHost : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) setenv(name, dir.path.c_str(), 1);
+    setenv("ZEMRA_SIMULATOR", "1", 1);
+    setenv("ZEMRA_SIMULATOR_LOG", LogPath().c_str(), 1);
+    std::ifstream in(LogPath(), std::ios::ate);
+    logStart = in ? std::streamoff(in.tellg()) : 0;
+  }
+  void TearDown() override {
+    unsetenv("ZEMRA_SIMULATOR");
+    unsetenv("ZEMRA_SIMULATOR_LOG");
+  }
+
+  bool Load(VstHost& h) {
+    h.SetProduct("Plain Host", 1);
+    return h.Load(ZEMRA_PLUGIN_SO);
+  }
+  // The simulated instrument names its programs after their place: the names show it was received.
+  static bool Received(VstHost& h) {
+    return testsupport::WaitFor([&] { return h.ProgramNameIndexed(0).rfind("InitProgram A", 0) == 0; });
+  }
+  // The instrument's log holds a line ending in `bytes` (hexadecimal, as "90 3c 64").
+  bool Heard(const std::string& bytes) {
+    return testsupport::WaitFor([&] {
+      std::ifstream in(LogPath());
+      in.seekg(logStart);
+      std::string line;
+      while (std::getline(in, line))
+        if (line.size() >= bytes.size() && line.compare(line.size() - bytes.size(), bytes.size(), bytes) == 0)
+          return true;
+      return false;
+    });
+  }
+  static VstHost::MidiEvent Note(uint8_t status, uint8_t note, uint8_t velocity) {
+    return {0, 0, {status, note, velocity}};
+  }
+
+  TestTempDir dir;
+  std::streamoff logStart = 0;
+  VstHost host;
+  // No window of the host's platform layer: the plug-in's editor makes a window of its own.
+  int parentToken = 0;
+};
+
+TEST_F(NoIdleHost, ConnectsAndFollowsNotesProgramsAndParameters) {
+  ASSERT_TRUE(Load(host)) << host.Error();
+  ASSERT_TRUE(Received(host)) << "not connected without idle calls: " << host.ProgramNameIndexed(0);
+
+  host.SetProgram(5);
+  EXPECT_TRUE(testsupport::WaitFor([&] { return host.GetProgram() == 5; })) << host.GetProgram();
+  EXPECT_TRUE(Heard("c0 05")) << "the program change never reached the instrument";
+
+  // The program was selected once the connection's transfers were over (the host's selection waits for
+  // them): notes now pass the instrument's gate.
+  host.Process(256, {Note(0x90, 60, 100)});
+  host.Process(256, {Note(0x80, 60, 0)});
+  EXPECT_TRUE(Heard("90 3c 64")) << "the note on never reached the instrument";
+  EXPECT_TRUE(Heard("80 3c 00")) << "the note off never reached the instrument";
+
+  host.SetParameter(4, 1.0f);
+  EXPECT_TRUE(testsupport::WaitFor([&] { return host.ParameterDisplay(4) == "127"; })) << host.ParameterDisplay(4);
+  EXPECT_FLOAT_EQ(1.0f, host.GetParameter(4));
+}
+
+// Each order a host may close in; the plug-in must survive it and leave the process ready for the next.
+TEST_F(NoIdleHost, EveryCloseOrderIsSafe) {
+  struct Case {
+    const char* name;
+    bool waitConnected;
+    std::function<void(VstHost&, void*)> steps;
+  };
+  const std::vector<Case> cases = {
+      {"effClose with the editor open", true, [](VstHost& h, void* p) { ASSERT_TRUE(h.OpenEditor(p)); }},
+      {"effClose while still connecting", false, [](VstHost&, void*) {}},
+      {"effClose with the editor opened twice", true,
+       [](VstHost& h, void* p) {
+         ASSERT_TRUE(h.OpenEditor(p));
+         ASSERT_EQ(1, h.Dispatch(effEditOpen, 0, 0, p)) << "a second effEditOpen refused";
+       }},
+      {"editor closed, then effClose", true,
+       [](VstHost& h, void* p) {
+         ASSERT_TRUE(h.OpenEditor(p));
+         h.CloseEditor();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VstHost h;
+    ASSERT_TRUE(Load(h)) << h.Error();
+    if (c.waitConnected) {
+      ASSERT_TRUE(Received(h));
+    }
+    c.steps(h, &parentToken);
+    h.Close(false);
+  }
+  // The last instance ended the plug-in's thread; a new one starts it again and connects.
+  ASSERT_TRUE(Load(host)) << host.Error();
+  EXPECT_TRUE(Received(host));
+}
+
+TEST_F(NoIdleHost, TheEditorOpensAndCloses50Times) {
+  ASSERT_TRUE(Load(host)) << host.Error();
+  ASSERT_TRUE(Received(host));
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(host.OpenEditor(&parentToken)) << "opening " << i;
+    host.CloseEditor();
+  }
+  host.Process(256, {Note(0x90, 64, 90)});
+  EXPECT_TRUE(Heard("90 40 5a")) << "notes stopped after the editor came and went";
+}
+
+// The host's GUI thread works the plug-in (editor, parameters, programs, chunks) while its audio thread
+// plays: every note arrives, and neither thread waits for the other.
+TEST_F(NoIdleHost, GuiAndAudioThreadsCallAtOnce) {
+  ASSERT_TRUE(Load(host)) << host.Error();
+  ASSERT_TRUE(Received(host));
+  std::atomic<bool> playing{true};
+  std::thread audio([&] {
+    for (uint8_t n = 0; playing || n < 8; n = uint8_t((n + 1) % 64)) {
+      host.Process(128, {Note(0x90, uint8_t(36 + n), 80)});
+      host.Process(128, {Note(0x80, uint8_t(36 + n), 0)});
+      usleep(2900);  // a block's length at 44.1 kHz: the host's pace, not a wait for anything
+    }
+  });
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(host.OpenEditor(&parentToken));
+    host.SetParameter(round % 8, float(round % 2));
+    EXPECT_FALSE(host.ParameterDisplay(round % 8).empty());
+    host.SetProgram(round);
+    const std::string chunk = host.GetChunk(true);
+    EXPECT_FALSE(chunk.empty());
+    host.Draw();
+    host.CloseEditor();
+  }
+  playing = false;
+  audio.join();
+  EXPECT_TRUE(Heard("90 2b 50")) << "a note played while the GUI thread worked never arrived";
+  EXPECT_TRUE(testsupport::WaitFor([&] { return host.GetProgram() == 9; })) << host.GetProgram();
+}
+
+}  // namespace
