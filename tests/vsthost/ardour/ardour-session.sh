@@ -49,7 +49,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Ardour's own dummy backend paces its cycles with an ordinary thread, which a loaded machine delays by
 # more than a block; a JACK server in real-time mode keeps the cycles on time where it may (root, rtprio).
 export JACK_DEFAULT_SERVER=zemra-ardour-$$ JACK_NO_AUDIO_RESERVATION=1
-jackd -R -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
+# A client late for its cycle is dropped by the server after its time-out; a sanitizer build of the plug-in
+# on a loaded machine may be, so it is long here.
+jackd -R -t 10000 -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
 jack=$!
 if ! jack_wait -w -t 30 > /dev/null 2>&1; then
   echo "the JACK server did not start:"
@@ -71,6 +73,8 @@ for stage in play reopen; do
   if ((status != 0)); then
     echo "the $stage run failed (status $status); the instrument heard:"
     cat "$ZEMRA_SIMULATOR_LOG" 2>/dev/null || echo "(nothing)"
+    echo "the JACK server said:"
+    cat "$work/jackd.log"
     exit 1
   fi
 done
