@@ -200,6 +200,10 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
       return vendorSpecific(index, value, ptr, opt);
     case effKeysRequired:
       return keysRequired();
+    case effCanBeAutomated:
+      return canParameterBeAutomated(index) ? 1 : 0;
+    case effGetParameterProperties:
+      return ptr ? getParameterProperties(index, static_cast<VstParameterProperties*>(ptr)) : 0;
     default:
       return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
   }

@@ -141,6 +141,9 @@ class AudioEffectX : public AudioEffect {
   virtual int32_t getVendorVersion() { return 0; }
   virtual intptr_t vendorSpecific(int32_t, intptr_t, void*, float) { return 0; }
   virtual int32_t keysRequired() { return 0; }
+  virtual bool canParameterBeAutomated(int32_t) { return false; }
+  // Texts within the record's label (kVstMaxLabelLen) and short label (kVstMaxShortLabelLen) fields.
+  virtual bool getParameterProperties(int32_t, VstParameterProperties*) { return false; }
 
   // False when the host refused or ignored the events.
   virtual bool sendVstEventsToHost(VstEvents* events);

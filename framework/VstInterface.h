@@ -181,6 +181,32 @@ struct VstPinProperties {
   char future[48];
 };
 
+// A parameter's description (effGetParameterProperties); a host fills it with zeros before asking.
+enum VstParameterFlags : int32_t {
+  kVstParameterIsSwitch = 1 << 0,
+  kVstParameterUsesIntegerMinMax = 1 << 1,
+  kVstParameterUsesFloatStep = 1 << 2,
+  kVstParameterUsesIntStep = 1 << 3,
+};
+struct VstParameterProperties {
+  float stepFloat;
+  float smallStepFloat;
+  float largeStepFloat;
+  char label[kVstMaxLabelLen];
+  int32_t flags;
+  int32_t minInteger;
+  int32_t maxInteger;
+  int32_t stepInteger;
+  int32_t largeStepInteger;
+  char shortLabel[kVstMaxShortLabelLen];
+  int16_t displayIndex;
+  int16_t category;
+  int16_t numParametersInCategory;
+  int16_t reserved;
+  char categoryLabel[24];
+  char future[16];
+};
+
 // Editor rectangle, 16-bit, in this field order.
 struct ERect {
   int16_t top;
@@ -252,3 +278,5 @@ static_assert(sizeof(void*) != 8 || sizeof(VstMidiSysexEvent) == 48, "sysex even
 static_assert(sizeof(void*) != 8 || offsetof(VstEvents, events) == 16, "event list layout");
 static_assert(sizeof(ERect) == 8, "ERect is four shorts");
 static_assert(sizeof(VstPinProperties) == 128, "pin properties");
+static_assert(sizeof(VstParameterProperties) == 152 && offsetof(VstParameterProperties, shortLabel) == 96,
+              "parameter properties");

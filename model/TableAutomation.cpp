@@ -29,6 +29,13 @@ std::vector<PARAMDESC> BuildAutomationRows() {
 
 }  // namespace
 
+const char* AutomationShortCaption(unsigned index) {
+  static const char* const names[16] = {"Cutoff",  "Reso",    "EG Int",  "EG Rel",  "Knob 1",  "Knob 2",
+                                        "Knob 3",  "Knob 4",  "IFX1 On", "IFX2 On", "IFX3 On", "IFX4 On",
+                                        "IFX5 On", "MFX1 On", "MFX2 On", "TFX On"};
+  return index < 16 ? names[index] : nullptr;
+}
+
 const TABLEDESC TABLEDESC_AUTOMATION = TableData::Make(BuildAutomationRows());
 
 }  // namespace Q52230

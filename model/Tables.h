@@ -8,6 +8,9 @@
 namespace Q52230 {
 
 extern const TABLEDESC TABLEDESC_AUTOMATION;
+// The automation rows' names for hosts that show at most 7 characters: distinct and readable where the
+// captions are cut alike. Null past the table.
+const char* AutomationShortCaption(unsigned index);
 
 // The instrument's tables (rows generated in model/data).
 extern const TABLEDESC TABLEDESC_PROGPLAY;       // 205 rows

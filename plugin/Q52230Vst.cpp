@@ -14,6 +14,7 @@
 #include "framework/Trace.h"
 #include "model/Section.h"
 #include "model/Sound.h"
+#include "model/Tables.h"
 #include "plugin/MidiRules.h"
 #include "framework/Parameter.h"
 #include "plugin/Q95VstEditor.h"
@@ -341,11 +342,29 @@ float Q52230Vst::getParameter(int32_t index) {
   return CParameter::RegulateFromInt(synth->GetAutomation()->GetParamI(pid), max - min + 1, min);
 }
 
+// Hosts show the 8-byte name where they have nothing better: the full captions would be cut alike.
 void Q52230Vst::getParameterName(int32_t index, char* text) {
   ISection* automation = synth ? synth->GetAutomation() : nullptr;
   PARAMDESC desc;
-  if (automation && index >= 0 && automation->GetParamDescByIndex(unsigned(index), &desc))
-    VstCopyString(text, desc.caption, kVstMaxParamStrLen);
+  if (automation && index >= 0 && automation->GetParamDescByIndex(unsigned(index), &desc)) {
+    const char* shortName = AutomationShortCaption(unsigned(index));
+    VstCopyString(text, shortName ? shortName : desc.caption, kVstMaxParamStrLen);
+  }
+}
+
+bool Q52230Vst::canParameterBeAutomated(int32_t index) {
+  int pid, min, max;
+  return ParameterRange(index, &pid, &min, &max);
+}
+
+bool Q52230Vst::getParameterProperties(int32_t index, VstParameterProperties* properties) {
+  ISection* automation = synth ? synth->GetAutomation() : nullptr;
+  PARAMDESC desc;
+  if (!automation || index < 0 || !automation->GetParamDescByIndex(unsigned(index), &desc)) return false;
+  const char* shortName = AutomationShortCaption(unsigned(index));
+  VstCopyString(properties->label, desc.caption, kVstMaxLabelLen);
+  VstCopyString(properties->shortLabel, shortName ? shortName : desc.caption, kVstMaxShortLabelLen);
+  return true;
 }
 
 void Q52230Vst::getParameterLabel(int32_t index, char* text) {

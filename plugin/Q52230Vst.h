@@ -58,6 +58,8 @@ class Q52230Vst : public IXThreadProc,
   void getParameterName(int32_t index, char* text) override;
   void getParameterLabel(int32_t index, char* text) override;
   void getParameterDisplay(int32_t index, char* text) override;
+  bool canParameterBeAutomated(int32_t index) override;
+  bool getParameterProperties(int32_t index, VstParameterProperties* properties) override;
   int32_t getProgram() override;
   void setProgram(int32_t index) override;
   void setProgramName(char*) override {}

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <set>
+#include <string>
 
 #include "plugin/Q95VstEditor.h"
 #include "tests/plugin/PluginFixture.h"
@@ -97,6 +100,46 @@ TEST(HostKinds, AnswersEveryHostGetsAlike) {
     host.Text(effGetProgramName, 0, kVstMaxProgNameLen, &over);
     ASSERT_FALSE(over);
   }
+}
+
+// Hosts list, name and automate the parameters by these answers: every one automatable, its full name in
+// the properties and a short name that tells it from the others in the 8 bytes hosts give a name.
+TEST(HostKinds, ParametersAreAutomatableWithFullNamesAndDistinctShortOnes) {
+  PluginFolders folders;
+  VstHost host;
+  ASSERT_TRUE(host.Start(&ZemraEditorCreateEffectInstance)) << host.Error();
+  const char* const fullNames[16] = {"Filter Cutoff", "Filter Resonance", "EG-Intensity", "EG-Release",
+                                     "Knob 1",        "Knob 2",           "Knob 3",       "Knob 4",
+                                     "IFX1 On/Off",   "IFX2 On/Off",      "IFX3 On/Off",  "IFX4 On/Off",
+                                     "IFX5 On/Off",   "MFX1 On/Off",      "MFX2 On/Off",  "TFX On/Off"};
+  std::set<std::string> shortNames;
+  for (int i = 0; i < 16; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(1, host.Dispatch(effCanBeAutomated, i));
+    // As the host hands it over: zeroed, of the exact size, so a write past it is seen.
+    auto properties = std::make_unique<VstParameterProperties>();
+    ASSERT_EQ(1, host.Dispatch(effGetParameterProperties, i, 0, properties.get()));
+    EXPECT_STREQ(fullNames[i], properties->label);
+    bool overran = true;
+    const std::string name = host.ParameterName(i, &overran);
+    EXPECT_FALSE(overran);
+    EXPECT_EQ(name, properties->shortLabel) << "the short label is the parameter's name";
+    EXPECT_FALSE(name.empty());
+    EXPECT_TRUE(shortNames.insert(name).second) << "\"" << name << "\" names two parameters";
+  }
+  EXPECT_EQ("Cutoff", host.ParameterName(0));
+  EXPECT_EQ("Reso", host.ParameterName(1));
+
+  // Past the 16 rows: nothing to automate, and the host's record stays as it gave it.
+  for (int index : {16, -1, 1000}) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(0, host.Dispatch(effCanBeAutomated, index));
+    VstParameterProperties properties{};
+    EXPECT_EQ(0, host.Dispatch(effGetParameterProperties, index, 0, &properties));
+    EXPECT_STREQ("", properties.label);
+    EXPECT_EQ("", host.ParameterName(index));
+  }
+  EXPECT_EQ(0, host.Dispatch(effGetParameterProperties, 0, 0, nullptr));
 }
 
 TEST(HostKinds, ModeChangesResetTheGlobalChannelsBankSelect) {

@@ -54,7 +54,7 @@ TEST(PluginSharedObject, AHostLoadsItConnectsAndListsProgramsAndParameters) {
     EXPECT_FALSE(host.ParameterName(i, &overran).empty()) << "parameter " << i;
     EXPECT_FALSE(overran) << "parameter " << i << " wrote past the host's buffer";
   }
-  EXPECT_EQ("Filter ", host.ParameterName(0));
+  EXPECT_EQ("Cutoff", host.ParameterName(0));
   EXPECT_EQ("Knob 1", host.ParameterName(4));
 }
 

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The built plug-in in a real host: Ardour's headless session tool (ardour7-lua), on a JACK server of its own
+# (`jackd -d dummy`), makes a session with the plug-in on a MIDI track, plays and automates it, saves, and
+# reopens the session in a new process (ZemraSession.lua says what each run checks). The plug-in talks to the
+# simulated instrument, which logs every channel message it hears.
+#   ardour-session.sh PLUGIN.so
+# Exit 77 (skipped) only where Ardour or JACK is not installed.
+set -euo pipefail
+plugin=$1
+here=$(cd "$(dirname "$0")" && pwd)
+
+lua=$(command -v ardour7-lua || true)
+scanner=/usr/lib/ardour7/ardour-vst-scanner
+if [[ -z $lua || ! -x $scanner ]]; then
+  echo "SKIPPED: Ardour's ardour7-lua and ardour-vst-scanner are not installed (apt-get install ardour)"
+  exit 77
+fi
+if ! command -v jackd > /dev/null; then
+  echo "SKIPPED: jackd is not installed (apt-get install jackd2)"
+  exit 77
+fi
+[[ -f $plugin ]] || { echo "no plug-in at $plugin"; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zemra-ardour.XXXXXX")
+jack=
+finish() {
+  if [[ -n $jack ]]; then kill "$jack" 2> /dev/null && wait "$jack" 2> /dev/null || true; fi
+  # ZEMRA_ARDOUR_KEEP=DIR keeps the session, the logs and the instrument's logs for a look.
+  if [[ -n ${ZEMRA_ARDOUR_KEEP:-} ]]; then cp -r "$work" "$ZEMRA_ARDOUR_KEEP"; fi
+  rm -rf "$work"
+}
+trap finish EXIT
+# Ardour's settings, plug-in cache and session, and the plug-in's preferences and instance lock, all in
+# this test's own folders.
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+# The bundle's folder, lib/vst, as a user adds it to Ardour's search path.
+export LXVST_PATH
+LXVST_PATH=$(cd "$(dirname "$plugin")/../../.." && pwd)
+export ZEMRA_SIMULATOR=1
+unset ZEMRA_TEST ZEMRA_TIME_SCALE DISPLAY
+# A plug-in built with the sanitizers brings their runtime in when Ardour loads it (preloaded, it hangs
+# Ardour's tools at their start). Ardour's own leaks are not the plug-in's.
+export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+# Ardour's own dummy backend paces its cycles with an ordinary thread, which a loaded machine delays by
+# more than a block; a JACK server in real-time mode keeps the cycles on time where it may (root, rtprio).
+export JACK_DEFAULT_SERVER=zemra-ardour-$$ JACK_NO_AUDIO_RESERVATION=1
+# A client late for its cycle is dropped by the server after its time-out; a sanitizer build of the plug-in
+# on a loaded machine may be, so it is long here.
+jackd -R -t 10000 -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
+jack=$!
+if ! jack_wait -w -t 30 > /dev/null 2>&1; then
+  echo "the JACK server did not start:"
+  cat "$work/jackd.log"
+  exit 1
+fi
+
+# Ardour finds a VST 2 plug-in once its scanner has indexed it, as its plug-in manager's scan does.
+LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f -q "$plugin"
+
+status=0
+for stage in play reopen; do
+  echo "== $stage"
+  export ZEMRA_SIMULATOR_LOG=$work/instrument-$stage.log
+  timeout 600 "$lua" "$here/ZemraSession.lua" "$stage" "$work/session" "$ZEMRA_SIMULATOR_LOG" \
+    > "$work/$stage.out" 2>&1 || status=$?
+  # The lines of Ardour's own Lua plug-ins say nothing about ours.
+  grep -v -E '^(ACE|AVL|LTC|MIDI Note Mapper|SinGen|Voice/Level)' "$work/$stage.out" || true
+  if ((status != 0)); then
+    echo "the $stage run failed (status $status); the instrument heard:"
+    cat "$ZEMRA_SIMULATOR_LOG" 2>/dev/null || echo "(nothing)"
+    echo "the JACK server said:"
+    cat "$work/jackd.log"
+    exit 1
+  fi
+done
