@@ -1,4 +1,5 @@
 #include "framework/CLumDrawContext.h"
+#include "framework/LumTextDrawObserver.h"
 
 #include <algorithm>
 #include <cstring>
@@ -254,11 +255,43 @@ void CLumDrawContext::DrawText(float x, float y, const char* text, unsigned long
   CGContextShowTextAtPoint(m_context, x, PortHeight() - y, text, length);
 }
 
+namespace {
+LumTextDrawObserver g_textObserver = nullptr;
+void* g_textObserverUser = nullptr;
+
+// The columns from the pen's start to the last glyph's last column, tabs stepped as the drawing steps them.
+int InkWidth(tagLumBmpFontInfo* font, const char* text, int x, bool expandTabs) {
+  int pen = x, ink = x;
+  for (const char* p = text; *p; ++p) {
+    const int c = static_cast<unsigned char>(*p) & 0x7F;
+    if (c == 13) {
+      pen += expandTabs ? 40 - pen % 40 : 0;
+      continue;
+    }
+    if (c != ' ' && font->glyphWidth[c] > 0) ink = std::max(ink, pen + font->glyphWidth[c]);
+    pen += font->advance[c];
+  }
+  return ink - x;
+}
+}  // namespace
+
+void LumSetTextDrawObserver(LumTextDrawObserver observer, void* user) {
+  g_textObserver = observer;
+  g_textObserverUser = user;
+}
+
 void CLumDrawContext::DrawBmpText(int x, int y, const char* text, int count, CLumBmp* strip, int cellWidth,
                                   int cellHeight) {
   if (!strip || !text) return;
   if (cellWidth == 0) cellWidth = strip->GetWidth();
   if (cellHeight == 0) cellHeight = strip->GetHeight() / 128;
+  if (g_textObserver) {
+    int length = int(std::strlen(text));
+    while (length > 0 && text[length - 1] == ' ') --length;
+    g_textObserver({this, x, y, text, length * cellWidth, std::min(count, length) * cellWidth, nullptr, 0, false, strip,
+                    cellWidth, cellHeight},
+                   g_textObserverUser);
+  }
   for (int i = 0; i < count && text[i]; ++i) {
     const int code = static_cast<signed char>(text[i]);
     CopyBmp(x + i * cellWidth, y, cellWidth, cellHeight, strip, 0, code * cellHeight);
@@ -268,6 +301,10 @@ void CLumDrawContext::DrawBmpText(int x, int y, const char* text, int count, CLu
 void CLumDrawContext::DrawBmpTextProportional(int x, int y, const char* text, int maxWidth, tagLumBmpFontInfo* font,
                                               unsigned int colour, bool expandTabs) {
   if (!font || !font->image || !text) return;
+  if (g_textObserver)
+    g_textObserver({this, x, y, text, InkWidth(font, text, x, expandTabs), maxWidth, font, colour, expandTabs, nullptr,
+                    0, 0},
+                   g_textObserverUser);
   int remaining = maxWidth;
   int pen = x;
   for (const char* p = text; *p; ++p) {

@@ -146,7 +146,7 @@ constexpr ValueBarBack kValueBarBacks[] = {
     {"HorizontalValueBarBack_154X13_4C", 154, 13, 121, 129}, {"HorizontalValueBarBack_154X13_5C", 154, 13, 113, 121},
     {"HorizontalValueBarBack_103X13", 103, 13, 63, 71},    {"HorizontalValueBarBack_67X13_0C", 67, 13, 63, 0},
     {"HorizontalValueBarBack_30X10_0C", 30, 10, 26, 0},    {"HorizontalValueBarBack_39X4_0C", 39, 4, 35, 0},
-    {"HorizontalValueBarBack_39X6_0C", 39, 6, 35, 0},
+    {"HorizontalValueBarBack_39X6_0C", 39, 6, 35, 0},      {"HorizontalValueBarBack_68X13_4C", 68, 13, 35, 43},
 };
 
 void DrawValueBarBack(cairo_t* cr, const ArtImage& im, int) {

@@ -19,6 +19,7 @@ struct FontStyle {
   double size;     // pixels
   double baseline; // from the top of the cell
   bool shadow;
+  double squeeze = 1.0;  // the face drawn this much narrower: a condensed face for small plates
 };
 
 // In the order of the metrics table.
@@ -31,7 +32,7 @@ constexpr FontStyle kStyles[kBmpFontCount] = {
     {"DejaVu Sans Condensed", CAIRO_FONT_WEIGHT_BOLD, 10.5, 9, false},   // FontHelvB11
     {"DejaVu Sans Condensed", CAIRO_FONT_WEIGHT_BOLD, 10.5, 9, true},    // FontHelvB11_Shadow
     {"DejaVu Sans", CAIRO_FONT_WEIGHT_BOLD, 11.5, 10, false},            // FontArialB12
-    {"DejaVu Sans Condensed", CAIRO_FONT_WEIGHT_BOLD, 6.5, 5, false},    // FontMiniMoji5
+    {"DejaVu Sans Condensed", CAIRO_FONT_WEIGHT_BOLD, 9, 7, false, 0.8},  // FontMiniMoji5
 };
 
 // Codes 0 to 31 are glyph slots: 2 and 4 carry the plus and minus of the fixed-cell value texts; 13, 25 and
@@ -92,7 +93,9 @@ void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
   cairo_set_font_options(cr, options);
   cairo_font_options_destroy(options);
   cairo_select_font_face(cr, style.family, CAIRO_FONT_SLANT_NORMAL, style.weight);
-  cairo_set_font_size(cr, style.size);
+  cairo_matrix_t size;
+  cairo_matrix_init_scale(&size, style.size * style.squeeze, style.size);
+  cairo_set_font_matrix(cr, &size);
 
   cairo_text_extents_t ext;
   cairo_text_extents(cr, text, &ext);

@@ -35,11 +35,13 @@ void DrawPanelBase(cairo_t* cr, const ArtImage& im) {
   PanelFill(cr, im, FromHex(0x32353C), kPanel);
   RecessedField(cr, 340, 20, 230, 56, kBoxRadius, kPanelDeep);  // around the LCD
   RecessedField(cr, 344, 24, 222, 48, kFieldRadius, kLcd);
-  RaisedBox(cr, 28, 16, 204, 66, kBoxRadius, kPanelRaised);  // realtime knobs
-  RaisedBox(cr, 242, 20, 70, 68, kBoxRadius, kPanelRaised);  // arpeggiator, drum track, browse, utility
-  RaisedBox(cr, 600, 20, 100, 68, kBoxRadius, kPanelRaised);  // modes
+  RaisedBox(cr, 8, 16, 228, 70, kBoxRadius, kPanelRaised);  // realtime knobs with their set switches
+  RaisedBox(cr, 242, 20, 92, 68, kBoxRadius, kPanelRaised);  // global, arpeggiator, drum track, browse, utility
+  RaisedBox(cr, 592, 20, 92, 68, kBoxRadius, kPanelRaised);  // modes, each switch's name at its right
   const char* const modes[] = {"COMBI", "PROG", "MULTI"};
-  for (int i = 0; i < 3; ++i) Text(cr, 643, 38 + i * 21.5, modes[i], 9, kTextOnPanel, true);
+  for (int i = 0; i < 3; ++i) Text(cr, 636, 37 + i * 21, modes[i], 9, kTextOnPanel, true);
+  RaisedBox(cr, 692, 20, 110, 68, kBoxRadius, kPanelRaised);  // tempo: its name, LED and knob
+  Text(cr, 702, 37, "TEMPO", 9, kTextOnPanel, true);
   RecessedField(cr, 3, 123, im.width - 6, 405, kFieldRadius, kPanelDeep);  // under the pages
   RaisedBox(cr, 0, 526, im.width, im.height - 526, 0, FromHex(0x202227));  // controller row
 }
@@ -94,11 +96,12 @@ void DrawPanelButton(cairo_t* cr, const ArtImage& im, int frame) {
 }
 
 // A labelled panel button: no LED, the label lights amber when on. The label is the image's arg in the table.
-const char* const kButtonLabels[] = {"TONE", "USER", "ARP", "UTIL", "BROWSE", "OK", "Cancel", "ON", "WRITE"};
+const char* const kButtonLabels[] = {"TONE",  "USER",  "ARP", "UTIL",  "BROWSE", "OK",
+                                     "Cancel", "ON",   "WRITE", "GLOBAL", "DRUM"};
 void DrawLabelledButton(cairo_t* cr, const ArtImage& im, int frame) {
   const bool on = frame == 1;
   RaisedBox(cr, 0, 0, im.width, im.height, kBoxRadius, kPanelRaised, on);
-  const double size = std::min(7.0, im.height - 4.0);
+  const double size = std::min(im.height >= 18 ? 8.0 : 7.0, im.height - 4.0);
   CentredText(cr, im.width / 2.0, im.height / 2.0 + size / 2 - 0.5 + (on ? 1 : 0), kButtonLabels[im.arg], size,
               on ? kAccent : kTextOnPanel, true);
 }
@@ -359,7 +362,7 @@ void AddPanelArt(std::vector<ArtImage>& table) {
       {"Background_EasyEdit", 804, 403, kEasyPage},        {"Background_SubTab", 790, 236, kSubPage},
       {"Background_SubTab_Small", 790, 230, kSubPage},      {"Background_SubTab_Middle", 790, 300, kSubPage},
       {"Background_BlueBrowser_Large", 802, 414, kBrowserLarge}, {"Background_BlueBrowser_Small", 232, 414, kBrowserSmall},
-      {"Background_RedBrowser", 802, 414, kRedBrowser},    {"Background_ParamBrowser", 802, 414, kParamBrowser},
+      {"Background_RedBrowser", 232, 414, kRedBrowser},    {"Background_ParamBrowser", 232, 414, kParamBrowser},
   };
   for (const Back& b : backs) table.push_back({b.name, b.width, b.height, 1, DrawBackground, b.kind});
 
@@ -384,8 +387,11 @@ void AddPanelArt(std::vector<ArtImage>& table) {
   table.push_back({"Switch_Select_TONE", 30, 12, 2, DrawLabelledButton, 0});
   table.push_back({"Switch_Select_USER", 30, 12, 2, DrawLabelledButton, 1});
   table.push_back({"Switch_Select_ARP", 30, 12, 2, DrawLabelledButton, 2});
-  table.push_back({"Switch_Utility", 34, 18, 2, DrawLabelledButton, 3});
-  table.push_back({"Switch_Browse", 34, 18, 2, DrawLabelledButton, 4});
+  table.push_back({"Switch_Utility", 40, 18, 2, DrawLabelledButton, 3});
+  table.push_back({"Switch_Browse", 40, 18, 2, DrawLabelledButton, 4});
+  table.push_back({"Switch_Arp", 40, 18, 2, DrawLabelledButton, 2});
+  table.push_back({"Switch_DrumTrack", 40, 18, 2, DrawLabelledButton, 10});
+  table.push_back({"Switch_Global", 40, 18, 2, DrawLabelledButton, 9});
   table.push_back({"Switch_ON_L", 30, 13, 2, DrawLabelledButton, 7});
   table.push_back({"EasyEditWriteButton", 90, 22, 2, DrawLabelledButton, 8});
   table.push_back({"Switch_Arrow_Up", 14, 12, 1, DrawArrowSwitch, 0});
@@ -407,7 +413,7 @@ void AddPanelArt(std::vector<ArtImage>& table) {
   table.push_back({"Image_About", 420, 360, 1, DrawAbout, 0});
   table.push_back({"Image_Tempo_LED", 8, 8, 2, DrawLed, 0});
   table.push_back({"Image_Logo_VAEL", 64, 24, 2, DrawLogo, 0});
-  table.push_back({"TextSwitch_RTC", 42, 15, 1, DrawLabelPlate, 0});  // two lines of a long name
+  table.push_back({"TextSwitch_RTC", 44, 19, 1, DrawLabelPlate, 0});  // two lines of a long name
   table.push_back({"ControllerKeyboard", kWhiteKeys * kWhiteWidth, 70, 8, DrawKeyboard, 0});
   table.push_back({"ControllerWheel", 20, 64, 128, DrawWheel, 0});
   for (int i = 0; i < int(std::size(kTabStrips)); ++i)

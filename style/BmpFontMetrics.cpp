@@ -30,8 +30,8 @@ constexpr FontRule kRules[kBmpFontCount] = {
     {"FontHelvB11", 12, 9, 11, 3, 3, 5, 6, 6, 8, 10, 0, "M10 N9 r5 W11", false},
     {"FontHelvB11_Shadow", 12, 12, 11, 3, 3, 5, 6, 6, 8, 10, 11, "M8 N7 r4 W11", false, 5},
     {"FontArialB12", 12, 10, 12, 3, 3, 5, 7, 7, 9, 12, 0, "W14 i3", false},
-    // Knob labels of nine capitals sit on 36 px plates: measured glyphs get three columns of ink.
-    {"FontMiniMoji5", 6, 6, 4, 2, 2, 3, 4, 4, 4, 6, 0, "W6 i2", false, -1, 4},
+    // Knob labels of nine capitals sit on 44 px plates: a face squeezed to four fifths, capitals seven rows tall.
+    {"FontMiniMoji5", 9, 9, 4, 2, 2, 3, 4, 5, 5, 7, 0, "W7 i2", false, -1, 0},
 };
 
 constexpr const char* kNarrow = "!'(),.:;I[]`ijl|";

@@ -79,11 +79,11 @@ TEST_F(Registry, MetricsHoldTheGivenValues) {
   EXPECT_EQ(LumGetBmpTextWidth(Font("FontHelvB11"), "MNr"), 24);
   EXPECT_EQ(Font("FontHelvB11_Shadow")->glyphWidth['M'], 11);
   EXPECT_EQ(LumGetBmpTextWidth(Font("FontGeneva9"), "\x01\x02\x17\x18\x19"), 1 + 10 + 7 + 5 + 7);
-  EXPECT_EQ(LumGetBmpTextWidth(Font("FontMiniMoji5"), "W i"), 10);
+  EXPECT_EQ(LumGetBmpTextWidth(Font("FontMiniMoji5"), "W i"), 11);
   EXPECT_STREQ(FontManager::FontName_ParamValue, "FontGeneva9");
   EXPECT_STREQ(FontManager::FontName_ParamLabel, "FontHelvB11");
   EXPECT_STREQ(FontManager::FontName_CategoryLabel, "FontArialB12");
-  const int widest[] = {5, 10, 10, 10, 10, 11, 11, 14, 6};
+  const int widest[] = {5, 10, 10, 10, 10, 11, 11, 14, 7};
   for (int f = 0; f < 9; ++f) {
     tagLumBmpFontInfo* font = Font(kNames[f]);
     EXPECT_EQ(*std::max_element(font->advance, font->advance + 128), widest[f]) << kNames[f];

@@ -65,8 +65,11 @@ void CTRZCtrlList::DrawCell(CLumOffscreenContext* cell, CLumCtrlListItem* item, 
   if (m_bProportional && m_pPropFont) {
     uint32_t colour = m_uTextColour;
     if (!item->m_bEnabled) colour = (colour & 0x00FFFFFFu) | uint32_t(float(colour >> 24) * m_fDisabledAlpha) << 24;
-    const std::string cut(caption, size_t(n));
-    cell->DrawBmpTextProportional(x, y, cut.c_str(), iw, m_pPropFont, colour, true);
+    // Proportional glyphs are measured, not counted in cells: the whole caption within the cell's room.
+    const std::string whole(caption, size_t(len));
+    const int px = mx + (m_param.textX ? m_param.textX
+                                       : std::max((iw - LumGetBmpTextWidth(m_pPropFont, whole.c_str())) / 2, 0));
+    cell->DrawBmpTextProportional(px, y, whole.c_str(), iw - (px - mx), m_pPropFont, colour, true);
   } else {
     cell->DrawBmpText(x, y, caption, n, font, cw, m_param.charHeight);
   }

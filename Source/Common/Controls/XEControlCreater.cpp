@@ -56,6 +56,8 @@ constexpr ValueBarStyle kValueBars[] = {
     {146, "HorizontalValueBarBack_154X13_5C", "HorizontalValueBar", 113, 0, 121, 2, 4, 1},
     {103, "HorizontalValueBarBack_103X13", "HorizontalValueBar", 63, 0, 71, 2, 5, 1},
     {67, "HorizontalValueBarBack_67X13_0C", "HorizontalValueBar", 63, 0, 0, 0, 0, 0},
+    // A short bar with the value beside it, for rows of intensities.
+    {68, "HorizontalValueBarBack_68X13_4C", "HorizontalValueBar", 35, 0, 43, 2, 4, 1},
     {30, "HorizontalValueBarBack_30X10_0C", "HorizontalValueBar_30X10", 26, 8, 0, 0, 0, 0},
     {39, "HorizontalValueBarBack_39X4_0C", "HorizontalValueBar_39X4", 35, 3, 0, 0, 0, 0},
     {40, "HorizontalValueBarBack_39X6_0C", "HorizontalValueBar_39X4", 35, 4, 0, 0, 0, 0},

@@ -7,6 +7,7 @@
 #include "framework/CLumDrawContext.h"
 #include "framework/ResourceManager.h"
 #include "model/ExBank.h"
+#include "style/PanelStyle.h"
 
 unsigned char AboutLayer::acEXUniqueFolder[100];
 
@@ -53,13 +54,15 @@ int AboutLayer::OnCreate() {
   const int x = (w - pw) / 2 + pw - 218;
   const int y = (h - ph) + 171;
   XEControlCreater creater;
+  // Light on the plate's raised body, as the plate's own names are.
+  const uint32_t colour = panelstyle::ArgbOf(panelstyle::kTextOnPanel);
   const std::string version = mProductName + " Ver. " + mVersion;
-  if (CLumControl* c = creater.CreateStaticText(x, y, 210, 13, version.c_str(), "FontHelvB11", 0xFF404040u, 0, 0,
+  if (CLumControl* c = creater.CreateStaticText(x, y, 210, 13, version.c_str(), "FontHelvB11", colour, 0, 0,
                                                 kIdVersionText, nullptr))
     AddControl(c, true), c->Show(false);
   const std::string expansions = ExpansionLine(mListA, mListB);
   if (!expansions.empty())
-    if (CLumControl* c = creater.CreateStaticText(x, y + 13, 210, 13, expansions.c_str(), "FontHelvB11", 0xFF404040u,
+    if (CLumControl* c = creater.CreateStaticText(x, y + 13, 210, 13, expansions.c_str(), "FontHelvB11", colour,
                                                   0, 0, kIdExpansionText, nullptr))
       AddControl(c, true), c->Show(false);
   return ModalLayer::OnCreate();

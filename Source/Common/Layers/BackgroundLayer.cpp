@@ -39,10 +39,11 @@ constexpr uint32_t kKnobLabelText = 0xEEB4B7B9u;
 struct PanelPoint {
   int x, y;
 };
-constexpr PanelPoint kModeSwitchAt[4] = {{609, 27}, {609, 70}, {609, 48}, {282, 27}};
+// Combination, multi, program in the modes box; global at the top right of the panel switches' box.
+constexpr PanelPoint kModeSwitchAt[4] = {{600, 25}, {600, 67}, {600, 46}, {288, 25}};
 // Knobs 5 to 8 lie below the panel's visible area: they follow the model but are never seen.
-constexpr PanelPoint kKnobAt[8] = {{69, 41}, {114, 41}, {159, 41}, {204, 41},
-                              {177, 1041}, {204, 1041}, {231, 1041}, {258, 1041}};
+constexpr PanelPoint kKnobAt[8] = {{54, 42}, {99, 42}, {144, 42}, {189, 42},
+                                   {177, 1042}, {204, 1042}, {231, 1042}, {258, 1042}};
 constexpr const char* kKnobSetImage[3] = {"Switch_Select_TONE", "Switch_Select_USER", "Switch_Select_ARP"};
 constexpr const char* kKnobLabels[3][4] = {{"CUTOFF", "RESONANCE", "EG INT", "RELEASE"},
                                            {"", "", "", ""},
@@ -276,7 +277,8 @@ void BackgroundLayer::CreateModeSelectSwitches() {
   XEControlCreater creater;
   creater.m_pBackImage = GetBaseImage();
   for (int i = 0; i < 4; ++i) {
-    CLumCtrlSwitch* s = creater.CreateSwitch(kModeSwitchAt[i].x, kModeSwitchAt[i].y, "Switch_ModeSelect", 2,
+    CLumCtrlSwitch* s = creater.CreateSwitch(kModeSwitchAt[i].x, kModeSwitchAt[i].y,
+                                             i == 3 ? "Switch_Global" : "Switch_ModeSelect", 2,
                                              kIdModeSwitch + i, i);
     Add(s, true);
     s->SetIntValue(0, false);
@@ -331,7 +333,7 @@ void BackgroundLayer::CreateRTKnobSelectSwitches() {
   XEControlCreater creater;
   creater.m_pBackImage = GetBaseImage();
   for (int i = 0; i < 3; ++i) {
-    CLumCtrlSwitch* s = creater.CreateSwitch(35, 34 + 13 * i, kKnobSetImage[i], 2, kIdRTKnobSet + i, i);
+    CLumCtrlSwitch* s = creater.CreateSwitch(16, 37 + 14 * i, kKnobSetImage[i], 2, kIdRTKnobSet + i, i);
     Add(s, true);
     s->SetIntValue(0, false);
     mRTKnobSelectSwitch[i] = s;
@@ -358,11 +360,10 @@ void BackgroundLayer::CreateRealTimeKnobs() {
     Add(knob, true);
     mRTKnob[i] = knob;
   }
-  // Each plate is centred over its knob and ends where the knob's ring begins; it is tall enough for a name
-  // on two lines.
+  // Each plate is centred over its knob, clear of it; it is tall enough for a name on two lines.
   for (int i = 0; i < 8; ++i) {
     const PanelPoint k = kKnobAt[i % 4];
-    auto* plate = creater.CreateTextSwitch(new KnobPlate(), k.x - 1, k.y - 11 + (i >= 4 ? 36 : 0), "TextSwitch_RTC", 1,
+    auto* plate = creater.CreateTextSwitch(new KnobPlate(), k.x - 2, k.y - 22 + (i >= 4 ? 1000 : 0), "TextSwitch_RTC", 1,
                                            "FontMiniMoji5", kKnobLabelText, kIdKnobLabel + i, 0, 0, 1);
     Add(plate, false);
   }
@@ -371,13 +372,13 @@ void BackgroundLayer::CreateRealTimeKnobs() {
 void BackgroundLayer::CreateTempoKnob() {
   XEControlCreater creater;
   creater.m_pBackImage = GetBaseImage();
-  mTempoLED = creater.CreateSwitch(657, 14, "Image_Tempo_LED", 2, kIdTempoLed, 0);
+  mTempoLED = creater.CreateSwitch(704, 50, "Image_Tempo_LED", 2, kIdTempoLed, 0);
   Add(mTempoLED, false);
   mTempoLED->SetIntValue(0, true);
 
   tagLumCtrlKnobParam p{};
-  p.x = p.backX = 639;
-  p.y = p.backY = 33;
+  p.x = p.backX = 750;
+  p.y = p.backY = 34;
   p.image = LoadImage("Knob_RealTimeKnob");
   p.backImage = GetBaseImage();
   p.frames = 127;
@@ -401,8 +402,8 @@ void BackgroundLayer::CreateTempoKnob() {
 void BackgroundLayer::CreatePanelSwitches() {
   XEControlCreater creater;
   creater.m_pBackImage = GetBaseImage();
-  mDrumTrackSwitch = creater.CreateSwitch(282, 48, "Switch_ModeSelect", 2, kIdDrumTrackSwitch, 0);
-  mArpSwitch = creater.CreateSwitch(248, 48, "Switch_ModeSelect", 2, kIdArpSwitch, 0);
+  mDrumTrackSwitch = creater.CreateSwitch(288, 46, "Switch_DrumTrack", 2, kIdDrumTrackSwitch, 0);
+  mArpSwitch = creater.CreateSwitch(248, 46, "Switch_Arp", 2, kIdArpSwitch, 0);
   for (CLumCtrlSwitch* s : {mDrumTrackSwitch, mArpSwitch}) {
     Add(s, true);
     s->SetIntValue(0, false);
@@ -412,7 +413,7 @@ void BackgroundLayer::CreatePanelSwitches() {
 void BackgroundLayer::CreateBlueBrowsers() {
   XEControlCreater creater;
   creater.m_pBackImage = GetBaseImage();
-  Add(creater.CreateSwitch(248, 70, "Switch_Browse", 2, kIdBrowseSwitch, 0), true);
+  Add(creater.CreateSwitch(248, 67, "Switch_Browse", 2, kIdBrowseSwitch, 0), true);
   // Registered for the main window's whole life: an audition always ends on a change of connection, mode
   // or stored sounds, with or without a browser open.
   mBlueBrowserData = new BlueBrowserData(m_pSynth);
@@ -422,7 +423,7 @@ void BackgroundLayer::CreateBlueBrowsers() {
 void BackgroundLayer::CreateUtilitySwitch() {
   XEControlCreater creater;
   creater.m_pBackImage = GetBaseImage();
-  Add(creater.CreateSwitch(282, 70, "Switch_Utility", 2, kIdUtilitySwitch, 0), true);
+  Add(creater.CreateSwitch(288, 67, "Switch_Utility", 2, kIdUtilitySwitch, 0), true);
 }
 
 void BackgroundLayer::CreateLogoSwitches() {

@@ -1,0 +1,21 @@
+#pragma once
+// Every bitmap text a draw context is asked to draw, handed to one observer (a layout checker).
+#include "framework/CLumDrawContext.h"
+
+// A bitmap text as a context was asked to draw it, for a layout checker: the whole text at (x, y) in the
+// context, the columns its ink takes and the room it was given (a fixed-cell text: its cells and the cells
+// drawn), and what its ink is made of.
+struct LumTextDraw {
+  const CLumDrawContext* ctx;
+  int x, y;
+  const char* text;
+  int width, room;
+  tagLumBmpFontInfo* font;  // proportional glyphs tinted with `colour`; null for fixed cells
+  unsigned int colour;
+  bool expandTabs;  // byte 13 steps to the next 40 pixels
+  CLumBmp* strip;  // fixed cells: the strip, with its cell size
+  int cellWidth, cellHeight;
+};
+// One observer at a time; null stops observing. Draws on any thread call it, so set it only while one thread draws.
+using LumTextDrawObserver = void (*)(const LumTextDraw& draw, void* user);
+void LumSetTextDrawObserver(LumTextDrawObserver observer, void* user);

@@ -1,0 +1,142 @@
+// The layout checker over the whole editor against the simulated instrument: the panel with every page of
+// every mode and each of their sub-level tabs, every browser and dialog; and the checker's own faults shown
+// on a small page made wrong on purpose.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+#include "Source/Common/Controls/CTabControl.h"
+#include "Source/Common/Controls/XEStaticText.h"
+#include "Source/Common/Layers/CTabPageLayer.h"
+#include "Source/Common/Layers/ModalLayer.h"
+#include "Source/Common/Layers/XELayerBase.h"
+#include "framework/LumWindow.h"
+#include "tests/plugin/EditorWindowFixture.h"
+#include "tests/plugin/LayoutChecker.h"
+
+using namespace Q52230;
+using layoutcheck::LayoutChecker;
+
+namespace {
+
+class LayoutCheck : public plugintest::EditorWindow {
+ protected:
+  // The window's layer index of the open dialog's frame: the dimmed panel below it is not what it shows.
+  int ModalIndex() {
+    CLumWindowLayer* modal = menu->GetModalLayer();
+    return modal ? editor->GetLayerIndex(modal) : 0;
+  }
+  std::string CheckEveryTab(LayoutChecker& checker, const std::string& where, CTabPageLayer* page) {
+    std::string faults = checker.Check(where);
+    CTabControl* tabs = page ? page->GetSublevelTab() : nullptr;
+    for (int t = 0; tabs && t < tabs->GetTabPageCount(); ++t) {
+      tabs->SetActivePageByIndex(t);
+      Idle(2);
+      faults += checker.Check(where + " tab " + std::to_string(t));
+    }
+    return faults;
+  }
+};
+
+// Every page of every mode with each of its sub-level tabs, and the panel around them.
+TEST_F(LayoutCheck, EveryPageAndSubTabReadsWholeAndClear) {
+  const auto start = std::chrono::steady_clock::now();
+  LayoutChecker checker(editor);
+  const struct {
+    eMode mode;
+    const char* name;
+  } modes[] = {{eModeCombiPlay, "Combi"}, {eModeMulti, "Multi"}, {eModeProgPlay, "Program"}, {eModeGlobal, "Global"}};
+  std::string faults;
+  int pages = 0;
+  for (const auto& m : modes) {
+    synth->PutMode(m.mode);
+    ASSERT_TRUE(IdleUntil([&] { return layer->GetGUIMode() == GuiModeOf(m.mode); })) << m.name;
+    CTabControl* tab = layer->GetMainTab(GuiModeOf(m.mode));
+    ASSERT_TRUE(tab) << m.name;
+    for (int p = 0; p < tab->GetTabPageCount(); ++p) {
+      tab->SetActivePageByIndex(p);
+      Idle(2);
+      auto* page = dynamic_cast<CTabPageLayer*>(tab->GetTabPageLayer(p));
+      faults += CheckEveryTab(checker, std::string(m.name) + " page " + std::to_string(p), page);
+      ++pages;
+    }
+  }
+  std::printf("%d pages checked in %.1f s\n", pages,
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  EXPECT_EQ(faults, "");
+}
+
+// Every browser and dialog the utility menu, the panel and the pages open, in its frame over the dimmed panel.
+TEST_F(LayoutCheck, EveryBrowserAndDialogReadsWholeAndClear) {
+  LayoutChecker checker(editor);
+  std::vector<std::pair<std::string, std::function<void()>>> dialogs = {
+      {"write", [&] { menu->OpenWriteBrowser(); }},
+      {"rename", [&] { menu->OpenRenameBrowser(0); }},
+      {"list", [&] { menu->OpenParamBrowser(12, eModeProgPlay, 1); }},
+      {"AMS source", [&] { menu->OpenParamBrowser(13, eModeProgEdit, 0x0100); }},
+      {"sound browser", [&] { menu->OpenBlueBrowser(); }},
+  };
+  for (int kind : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11})
+    dialogs.push_back({"browser " + std::to_string(kind), [&, kind] { menu->OpenRedBrowser(kind, eModeProgPlay, 1); }});
+  for (int id : {1001, 1003, 1004, 1031, 1032, 1033, 1035, 1037, 1038, 1039, 1040, 1041, 1042, 1047, 1058, 1059,
+                 1060, 1063, 1067, 1068, 1071, 1072, 1073, 1079})
+    dialogs.push_back({"dialog " + std::to_string(id), [&, id] { menu->OpenFamilyBrowser(id); }});
+  std::string faults;
+  for (const auto& [name, open] : dialogs) {
+    open();
+    Idle(2);
+    if (!menu->GetModalLayer()) {
+      faults += name + ": did not open\n";
+      continue;
+    }
+    faults += checker.Check(name, ModalIndex());
+    menu->CloseModalBrowser();
+    Idle(2);
+  }
+  menu->OpenAbout();
+  Idle(2);
+  ASSERT_TRUE(menu->GetAboutLayer());
+  faults += checker.Check("about box", editor->GetLayerIndex(menu->GetAboutLayer()));
+  EXPECT_EQ(faults, "");
+}
+
+// A caption widened past its box and another faded into its page are named with the page, the control and
+// the measure; put back, the page is clean again.
+TEST_F(LayoutCheck, AWidenedCaptionAndAFadedOneAreNamedWithTheirPage) {
+  ShowPage(eModeProgPlay, 0);
+  CTabControl* tab = layer->GetMainTab(GuiModeOf(eModeProgPlay));
+  auto* page = dynamic_cast<CTabPageLayer*>(tab->GetTabPageLayer(0));
+  ASSERT_TRUE(page && page->GetSublevelTab());
+  auto* sub = dynamic_cast<CTabPageLayer*>(page->GetSublevelTab()->GetActivePage());
+  ASSERT_TRUE(sub);
+  std::vector<XEStaticText*> labels;
+  for (CLumControl* c : sub->GetControls())
+    if (auto* label = dynamic_cast<XEStaticText*>(c); label && label->IsVisible() && label->GetText().size() > 3)
+      labels.push_back(label);
+  ASSERT_GE(labels.size(), 2u);
+  XEStaticText* wide = labels[0];
+  XEStaticText* faded = labels[1];
+  const std::string text = wide->GetText();
+  const uint32_t colour = faded->GetTextColor();
+  LayoutChecker checker(editor);
+  ASSERT_EQ(checker.Check("Program play"), "");
+
+  std::string longer = text + " and a good deal more than its box holds";
+  wide->SetPtrValue(longer.data(), false);
+  faded->SetTextColor(0xFF3C4049u);  // the sub-page's own colour, near enough
+  const std::string faults = checker.Check("Program play");
+  std::printf("%s", faults.c_str());
+  EXPECT_NE(faults.find("Program play [" ), std::string::npos);
+  EXPECT_NE(faults.find("\"" + longer + "\" text \"" + longer + "\" is "), std::string::npos) << faults;
+  EXPECT_NE(faults.find("px wide in a room of"), std::string::npos) << faults;
+  EXPECT_NE(faults.find("\"" + faded->GetText() + "\" text \"" + faded->GetText() + "\" stands 1"), std::string::npos)
+      << faults;
+
+  wide->SetPtrValue(const_cast<char*>(text.c_str()), false);
+  faded->SetTextColor(colour);
+  EXPECT_EQ(checker.Check("Program play"), "");
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+#include "tests/plugin/LayoutChecker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <sstream>
+#include <typeinfo>
+
+#include <cxxabi.h>
+
+#include "Source/Common/Controls/XEStaticBmp.h"
+#include "Source/Common/Controls/XEStaticText.h"
+#include "Source/Common/Layers/XELayerBase.h"
+#include "compat/draw/GrafPort.h"
+#include "compat/window/WindowToolbox.h"
+#include "framework/CLumBmp.h"
+#include "framework/LumControl.h"
+#include "framework/LumTextDrawObserver.h"
+#include "framework/LumWindow.h"
+#include "framework/LumWindowLayer.h"
+
+namespace layoutcheck {
+namespace {
+
+struct Box {
+  int left, top, right, bottom;
+  bool Meets(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+  bool Holds(const Box& o) const { return left <= o.left && top <= o.top && right >= o.right && bottom >= o.bottom; }
+  bool operator==(const Box& o) const {
+    return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+  }
+};
+
+Box BoxOf(const CLumControl* c) { return {c->GetRect().left, c->GetRect().top, c->GetRect().right, c->GetRect().bottom}; }
+
+// Shown on the page: hidden controls and the ones parked off the page on purpose (at 1000 and beyond) are not.
+bool OnPage(const CLumControl* c) {
+  return c->IsVisible() && c->GetWidth() > 0 && c->GetHeight() > 0 && c->GetRect().left < 1000 &&
+         c->GetRect().top < 1000;
+}
+
+std::string TypeName(const void* object, const std::type_info& type) {
+  (void)object;
+  int status = 0;
+  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && name ? name : type.name();
+  std::free(name);
+  return out;
+}
+
+double Channel(uint32_t c) {
+  const double v = double(c & 0xFF) / 255.0;
+  return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(uint32_t argb) {
+  return 0.2126 * Channel(argb >> 16) + 0.7152 * Channel(argb >> 8) + 0.0722 * Channel(argb);
+}
+
+// The middle one of the values' luminances: a few stray pixels (a shadow, a frame's edge) move it little.
+double MedianLuminance(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+double LayoutChecker::Contrast(uint32_t a, uint32_t b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::string LayoutChecker::Describe(const CLumControl* c) {
+  if (!c) return "the page's background";
+  std::ostringstream out;
+  out << TypeName(c, typeid(*c)) << " " << c->m_iId;
+  if (c->m_iUserValue) out << "/" << c->m_iUserValue;
+  const Box b = BoxOf(c);
+  out << " at (" << b.left << ", " << b.top << " " << b.right - b.left << "x" << b.bottom - b.top << ")";
+  if (auto* label = dynamic_cast<const XEStaticText*>(c)) out << " \"" << label->GetText() << "\"";
+  return out.str();
+}
+
+void LayoutChecker::Observe(const LumTextDraw& d, void* self) {
+  auto* me = static_cast<LayoutChecker*>(self);
+  Text t{me->m_layer, me->m_control, d.x, d.y, d.width, d.room, d.text, {}, {}, false};
+  t.inPage = me->m_layer && d.ctx == me->m_layer->GetDrawContext();
+  // The glyphs' pixels where the context draws them: ink is what stands out of its cell (a bright glyph over
+  // its dark shadow, or a cell's pixels unlike its corner), clipped to the room as the drawing is.
+  auto add = [&](CLumBmp* image, int sx, int sy, int w, int h, int at) {
+    const uint32_t corner = image->GetPixel(sx, sy);
+    for (int gy = 0; gy < h; ++gy)
+      for (int gx = 0; gx < w; ++gx) {
+        const uint32_t p = image->GetPixel(sx + gx, sy + gy);
+        if ((p >> 24) < 0x20) continue;
+        t.glyph.emplace_back(at + gx, d.y + gy);
+        const bool ink = d.font ? (p >> 24) >= 0x80 && Luminance(p) >= 0.2 : p != corner && (p >> 24) >= 0x80;
+        if (ink) t.ink.emplace_back(at + gx, d.y + gy);
+      }
+  };
+  if (d.font && d.font->image) {
+    int pen = d.x, remaining = d.room;
+    for (const char* p = d.text; *p && remaining >= 1; ++p) {
+      const int c = static_cast<unsigned char>(*p) & 0x7F;
+      if (c == 13) {
+        const int step = d.expandTabs ? 40 - pen % 40 : 0;
+        pen += step;
+        remaining -= step;
+        continue;
+      }
+      const int w = std::min({d.font->glyphWidth[c], remaining, d.font->image->GetWidth()});
+      if (w > 0) add(d.font->image, 0, c * d.font->cellHeight, w, d.font->cellHeight, pen);
+      pen += d.font->advance[c];
+      remaining -= d.font->advance[c];
+    }
+  } else if (d.strip) {
+    for (int i = 0; i * d.cellWidth < d.room && d.text[i]; ++i) {
+      const int code = static_cast<signed char>(d.text[i]);
+      if (code > 32) add(d.strip, 0, code * d.cellHeight, d.cellWidth, d.cellHeight, d.x + i * d.cellWidth);
+    }
+  }
+  me->m_texts.push_back(std::move(t));
+}
+
+// The layer drawn again as its refresh draws it, each text taken down with the control that drew it: a page
+// refreshes itself (its texts are the controls' under them, or its background's), other layers draw their
+// controls one by one.
+void LayoutChecker::Capture(CLumWindowLayer* layer) {
+  m_layer = layer;
+  m_control = nullptr;
+  CLumDrawContext* ctx = layer->GetDrawContext();
+  if (!ctx) return;
+  const size_t first = m_texts.size();
+  if (auto* page = dynamic_cast<XELayerBase*>(layer)) {
+    page->OnRefresh();
+    for (size_t i = first; i < m_texts.size(); ++i) {
+      Text& t = m_texts[i];
+      if (!t.inPage) continue;
+      const Box at{t.x, t.y, t.x + 1, t.y + 1};
+      for (CLumControl* c : layer->GetControls())
+        if (OnPage(c) && BoxOf(c).Meets(at) && (!t.control || !dynamic_cast<const XEStaticBmp*>(c))) t.control = c;
+    }
+  } else {
+    for (CLumControl* c : layer->GetControls()) {
+      if (!c->IsVisible()) continue;
+      m_control = c;
+      c->SetDirty(false);
+      c->Draw(ctx);
+    }
+  }
+  m_control = nullptr;
+}
+
+std::string LayoutChecker::PlaceFaults(const std::string& where, CLumWindowLayer* layer) const {
+  std::ostringstream out;
+  std::vector<const CLumControl*> shown;
+  for (CLumControl* c : layer->GetControls())
+    if (OnPage(c)) shown.push_back(c);
+  const Box page{0, 0, layer->GetWidth(), layer->GetHeight()};
+  auto flat = [](const CLumControl* c) { return dynamic_cast<const XEStaticBmp*>(c) != nullptr; };
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const Box a = BoxOf(shown[i]);
+    if (!page.Holds(a))
+      out << where << ": " << Describe(shown[i]) << " runs past its page (" << page.right << "x" << page.bottom << ")\n";
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      const Box b = BoxOf(shown[j]);
+      if (a == b || !a.Meets(b)) continue;
+      // A picture (a group's box, a plate) holds the controls drawn on it; a group box the other half crosses
+      // is cut.
+      if ((flat(shown[i]) && a.Holds(b)) || (flat(shown[j]) && b.Holds(a))) continue;
+      const char* what = flat(shown[i]) || flat(shown[j]) ? " crosses " : " overlaps ";
+      out << where << ": " << Describe(shown[j]) << what << Describe(shown[i]) << "\n";
+    }
+  }
+  return out.str();
+}
+
+std::string LayoutChecker::TextFaults(const std::string& where, const Text& t) const {
+  std::ostringstream out;
+  const std::string name = where + ": " + Describe(t.control) + " text \"" + t.text + "\"";
+  if (t.width > t.room) out << name << " is " << t.width << " px wide in a room of " << t.room << "\n";
+  if (!t.inPage || t.ink.empty()) return out.str();
+  Box ink{t.ink[0].first, t.ink[0].second, t.ink[0].first + 1, t.ink[0].second + 1};
+  for (const auto& [x, y] : t.ink)
+    ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1), std::max(ink.bottom, y + 1)};
+  if (t.control && !BoxOf(t.control).Holds(ink))
+    out << name << " runs out of its box: ink (" << ink.left << ", " << ink.top << ")-(" << ink.right << ", "
+        << ink.bottom << ")\n";
+  // Contrast on the composed window: the ink's pixels against the other pixels of the text's box, a pixel
+  // around it. A text hidden under a layer above is not seen and not measured.
+  const tagLumRect& lr = t.layer->GetRect();
+  GrafPort* port = GetWindowPort(m_window->GetWindowRef());
+  if (!port) return out.str();
+  auto covered = [&](int wx, int wy) {
+    bool above = false;
+    for (CLumWindowLayer* l : m_shown) {
+      if (above) {
+        const tagLumRect& r = l->GetRect();
+        if (wx >= r.left && wx < r.right && wy >= r.top && wy < r.bottom) return true;
+      }
+      above = above || l == t.layer;
+    }
+    return false;
+  };
+  std::set<std::pair<int, int>> glyph(t.glyph.begin(), t.glyph.end());
+  std::vector<double> inkLum, backLum;
+  int hidden = 0;
+  for (const auto& [x, y] : t.ink) {
+    const int wx = x + lr.left, wy = y + lr.top;
+    if (wx < 0 || wy < 0 || wx >= port->width || wy >= port->height || covered(wx, wy)) {
+      ++hidden;
+      continue;
+    }
+    inkLum.push_back(Luminance(port->Row(wy)[wx]));
+  }
+  if (inkLum.empty()) return out.str();
+  if (hidden) out << name << " is partly hidden under another layer (" << hidden << " of " << t.ink.size() << " pixels)\n";
+  for (int y = ink.top - 1; y <= ink.bottom; ++y)
+    for (int x = ink.left - 1; x <= ink.right; ++x) {
+      const int wx = x + lr.left, wy = y + lr.top;
+      if (glyph.count({x, y}) || wx < 0 || wy < 0 || wx >= port->width || wy >= port->height) continue;
+      backLum.push_back(Luminance(port->Row(wy)[wx]));
+    }
+  const double li = MedianLuminance(inkLum), lb = MedianLuminance(backLum);
+  const double ratio = (std::max(li, lb) + 0.05) / (std::min(li, lb) + 0.05);
+  if (!backLum.empty() && ratio < kMinContrast)
+    out << name << " stands " << std::round(ratio * 100) / 100 << ":1 against the pixels around it\n";
+  return out.str();
+}
+
+std::string LayoutChecker::Check(const std::string& where, int firstLayer) {
+  m_texts.clear();
+  m_shown.clear();
+  for (int i = 0; i < m_window->GetLayerCount(); ++i) {
+    CLumWindowLayer* layer = m_window->GetLayerByIndex(i);
+    if (layer && layer->IsVisible() && layer->GetDrawContext()) m_shown.push_back(layer);
+  }
+  LumSetTextDrawObserver(&LayoutChecker::Observe, this);
+  for (int i = firstLayer; i < m_window->GetLayerCount(); ++i) {
+    CLumWindowLayer* layer = m_window->GetLayerByIndex(i);
+    if (layer && layer->IsVisible()) Capture(layer);
+  }
+  LumSetTextDrawObserver(nullptr, nullptr);
+  m_layer = nullptr;
+  m_window->DrawLayers(true);
+  std::string faults;
+  for (int i = firstLayer; i < m_window->GetLayerCount(); ++i) {
+    CLumWindowLayer* layer = m_window->GetLayerByIndex(i);
+    if (!layer || !layer->IsVisible()) continue;
+    const std::string place = where + " [" + TypeName(layer, typeid(*layer)) + "]";
+    faults += PlaceFaults(place, layer);
+    for (const Text& t : m_texts)
+      if (t.layer == layer) faults += TextFaults(place, t);
+  }
+  return faults;
+}
+
+}  // namespace layoutcheck

@@ -1,0 +1,50 @@
+#pragma once
+// What a musician would trip over on the window as it stands: a text wider than its box by its font's own
+// metrics, a control past its page or across a group box, two controls over each other, and a text whose
+// ink stands below 4.5:1 against the pixels around it on the composed window. Each fault is a line naming the
+// place, the control and the measure.
+#include <string>
+#include <vector>
+
+class CLumControl;
+class CLumWindow;
+class CLumWindowLayer;
+struct LumTextDraw;
+
+namespace layoutcheck {
+
+class LayoutChecker {
+ public:
+  static constexpr double kMinContrast = 4.5;
+
+  explicit LayoutChecker(CLumWindow* window) : m_window(window) {}
+  // Redraws the window's shown layers from `firstLayer` up and returns their faults, each line starting with
+  // `where`. Layers below `firstLayer` (a dimmed panel under a dialog) still cover nothing but are not checked.
+  std::string Check(const std::string& where, int firstLayer = 0);
+
+  // The contrast ratio of two colours (0xAARRGGBB, alpha ignored) by their relative luminance.
+  static double Contrast(uint32_t a, uint32_t b);
+  static std::string Describe(const CLumControl* c);
+
+ private:
+  struct Text {
+    CLumWindowLayer* layer;
+    const CLumControl* control;  // null: the page's own background
+    int x, y, width, room;
+    std::string text;
+    std::vector<std::pair<int, int>> ink, glyph;  // the ink, and every pixel a glyph touches, in the context
+    bool inPage;                                  // drawn in the page's own buffer (not a list's cell)
+  };
+  static void Observe(const LumTextDraw& draw, void* self);
+  void Capture(CLumWindowLayer* layer);
+  std::string PlaceFaults(const std::string& where, CLumWindowLayer* layer) const;
+  std::string TextFaults(const std::string& where, const Text& t) const;
+
+  CLumWindow* m_window;
+  CLumWindowLayer* m_layer = nullptr;
+  const CLumControl* m_control = nullptr;
+  std::vector<Text> m_texts;
+  std::vector<CLumWindowLayer*> m_shown;
+};
+
+}  // namespace layoutcheck
