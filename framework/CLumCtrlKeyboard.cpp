@@ -125,7 +125,7 @@ void CLumCtrlKeyboard::Update(bool force, bool flush) {
   if (m_bVisible) {
     if (!force && !m_bDirty) return;
     m_bDirty = 0;
-    Draw(m_pLayer->GetDrawContext());
+    DrawMarkedStrips(m_pLayer->GetDrawContext());
     if (m_span.right > m_span.left) {
       tagLumRect rc{m_span.left + m_rc.left, m_span.top + m_rc.top, m_span.right + m_rc.left,
                     m_span.bottom + m_rc.top};
@@ -138,7 +138,13 @@ void CLumCtrlKeyboard::Update(bool force, bool flush) {
   }
 }
 
+// A layer that repaints itself has painted its background over every strip: all are drawn again.
 void CLumCtrlKeyboard::Draw(CLumDrawContext* ctx) {
+  for (auto& state : m_states) state |= kRedraw;
+  DrawMarkedStrips(ctx);
+}
+
+void CLumCtrlKeyboard::DrawMarkedStrips(CLumDrawContext* ctx) {
   if (!ctx || !m_bVisible || !m_param.stripTable) return;
   const int L = m_rc.left, T = m_rc.top, H = GetHeight();
   for (size_t s = 0; s < m_states.size(); ++s) {

@@ -1,6 +1,7 @@
 #pragma once
 // An on-screen piano keyboard: presses and slides report note on and off; the owner lights keys with
-// SetIntValue, and only the strips whose light changed are redrawn.
+// SetIntValue, and Update redraws only the strips whose light changed. Draw paints every strip, as a
+// layer's repaint needs.
 #include <vector>
 
 #include "framework/LumControl.h"
@@ -49,6 +50,7 @@ class CLumCtrlKeyboard : public CLumControl {
 
  protected:
   void Report(int note, bool on);
+  void DrawMarkedStrips(CLumDrawContext* ctx);
 
   tagLumCtrlKeyboardParam m_param{};
   int m_iCurrent = kNone;

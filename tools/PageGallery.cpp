@@ -98,7 +98,12 @@ bool PageGallery::ShowPage(const std::string& pageName) {
     compat::PumpEventsUntil([&] { return m_parts->model->GetMode() == want; }, 5000);
   }
   compat::PumpPendingEvents();
-  // Two ticks: the first shows the sub-level tab's active page, the second draws it.
+  // The memory came in before the page was built: the page hears of it as the main window's pages hear of a
+  // receive, so that what it draws at idle from the image (the LFO graphs) shows that memory.
+  if (Q52230::ISection* edit = m_parts->model->GetEditBuffer(m_parts->page->GetTargetMode()))
+    m_parts->page->OnIdleSectionReinitialized(edit);
+  // Two ticks: the first shows the sub-level tab's active page and recomputes what the page draws from the
+  // image, the second draws it.
   Idle(0);
   Idle(0);
   return true;
@@ -129,6 +134,8 @@ void PageGallery::Idle(int elapsedMs) {
 }
 
 Q52230::CRemoteSynthImpl* PageGallery::Model() const { return m_parts->model.get(); }
+
+EditTabPageLayerBase* PageGallery::Page() const { return m_parts->page; }
 
 zemra::sim::SimInstrument& PageGallery::Sim() const { return m_parts->sim; }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 class CLumWindow;
+class EditTabPageLayerBase;
 namespace Q52230 {
 class CRemoteSynthImpl;
 }
@@ -34,6 +35,8 @@ class PageGallery {
   const std::string& Error() const { return m_error; }
   // After Open: the model and the instrument it is connected to.
   Q52230::CRemoteSynthImpl* Model() const;
+  // The page ShowPage built; null before.
+  EditTabPageLayerBase* Page() const;
   zemra::sim::SimInstrument& Sim() const;
 
  private:

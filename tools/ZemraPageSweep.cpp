@@ -2,6 +2,7 @@
 // builds them against the simulated instrument whose whole memory the model has read, saved as PNGs
 // (PAGE.png, PAGE-tabN.png) for looking the pages over.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -19,7 +20,7 @@ namespace {
 const char* const kUsage =
     "usage: zemra-pagesweep [--bundle DIR] [--page NAME] OUTDIR\n"
     "  writes OUTDIR/PAGE.png and OUTDIR/PAGE-tabN.png for every page of the main window (or the one named),\n"
-    "  read from the simulated instrument's memory\n";
+    "  read from the simulated instrument's memory; OUTDIR is made when it is not there\n";
 
 class SweepWindow : public CLumWindow {};
 
@@ -35,6 +36,12 @@ int main(int argc, char** argv) {
     else zemra::tools::RefuseArgument("zemra-pagesweep", "unknown option '" + a + "'", kUsage);
   }
   if (out.empty()) zemra::tools::RefuseArgument("zemra-pagesweep", "no OUTDIR", kUsage);
+  std::error_code made;
+  std::filesystem::create_directories(out, made);
+  if (made) {
+    std::fprintf(stderr, "zemra-pagesweep: cannot make the folder %s: %s\n", out.c_str(), made.message().c_str());
+    return 1;
+  }
   compat::SetTimeScale(20);  // the instrument's mandated pauses of a receive-all, twenty times faster
   CLumMouse::Initialize(false);
   CLumKey::Initialize();

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "compat/window/StandardLook.h"
 #include "compat/window/WindowBackend.h"
 #include "compat/window/WindowState.h"
 
@@ -163,6 +164,12 @@ void SizeWindow(WindowRef window, short width, short height, Boolean) {
   const int fromStride = ((*from)->rowBytes & 0x3FFF), toStride = ((*to)->rowBytes & 0x3FFF);
   for (int y = 0; y < rows; ++y)
     std::memcpy(GetPixBaseAddr(to) + y * toStride, GetPixBaseAddr(from) + y * fromStride, size_t(cols) * 4);
+  // A window made larger than its content (by a window manager that ignores its fixed size) shows the panel's
+  // colour where nothing draws, never black.
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(GetPixBaseAddr(to) + y * toStride);
+    std::fill(row + (y < rows ? cols : 0), row + width, 0xFF000000u | compat::look::kPanel);
+  }
   CGrafPtr current = nullptr;
   GetGWorld(&current, nullptr);
   if (current == Ext(window)->port) SetGWorld(port, nullptr);

@@ -430,7 +430,7 @@ void Session::WindowChanged(WindowRef w) {
     if (s.child)
       display_->MoveResize(s.native, 0, 0, width, height);
     else
-      display_->MoveResize(s.native, b.left, b.top, width, height);
+      display_->MoveResizeTopLevel(s.native, b.left, b.top, width, height);
   }
   if (!s.child && s.movable != IsWindowUserMovable(w)) {
     s.movable = IsWindowUserMovable(w);

@@ -9,6 +9,8 @@
 #include <X11/keysym.h>
 #include <poll.h>
 
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -181,19 +183,46 @@ int Display::ScreenWidth() const { return DisplayWidth(m->dpy, m->screen); }
 int Display::ScreenHeight() const { return DisplayHeight(m->dpy, m->screen); }
 NativeWindow Display::Root() const { return RootWindow(m->dpy, m->screen); }
 
+namespace {
+
+// The toolbox's windows have no grow box: the one size a window has is its smallest and largest, so a window
+// manager neither offers to resize it nor keeps the size it was made with.
+void SetFixedSizeHints(::Display* dpy, Window w, int x, int y, int width, int height) {
+  XSizeHints hints{};
+  hints.flags = PPosition | PSize | PMinSize | PMaxSize;
+  hints.x = x;
+  hints.y = y;
+  hints.width = hints.min_width = hints.max_width = width > 0 ? width : 1;
+  hints.height = hints.min_height = hints.max_height = height > 0 ? height : 1;
+  XSetWMNormalHints(dpy, w, &hints);
+}
+
+// WM_CLASS as X programs set it: the program's name, and the same capitalised as its class.
+void SetClassHint(::Display* dpy, Window w) {
+  std::string name = program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name
+                                                                                       : "zemra";
+  std::string cls = name;
+  cls[0] = char(std::toupper(static_cast<unsigned char>(cls[0])));
+  XClassHint hint{name.data(), cls.data()};
+  XSetClassHint(dpy, w, &hint);
+}
+
+}  // namespace
+
 NativeWindow Display::CreateTopLevel(int x, int y, int width, int height, const std::string& title) {
   NativeWindow w = m->Create(Root(), x, y, width, height, false);
   if (!w) return 0;
   XSetWMProtocols(m->dpy, w, &m->wmDelete, 1);
-  XSizeHints hints{};
-  hints.flags = PPosition | PSize;
-  hints.x = x;
-  hints.y = y;
-  hints.width = width;
-  hints.height = height;
-  XSetWMNormalHints(m->dpy, w, &hints);
+  SetFixedSizeHints(m->dpy, w, x, y, width, height);
+  SetClassHint(m->dpy, w);
   SetTitle(w, title);
   return w;
+}
+
+void Display::MoveResizeTopLevel(NativeWindow window, int x, int y, int width, int height) {
+  // The hints first: a window manager holds a window to the size range it last read.
+  SetFixedSizeHints(m->dpy, window, x, y, width, height);
+  MoveResize(window, x, y, width, height);
 }
 
 NativeWindow Display::CreateChild(NativeWindow parent, int x, int y, int width, int height) {

@@ -81,7 +81,10 @@ class Display {
   int ScreenHeight() const;
   NativeWindow Root() const;
 
+  // A window for the window manager, named by WM_NAME and WM_CLASS (the program's name), of a fixed size.
   NativeWindow CreateTopLevel(int x, int y, int width, int height, const std::string& title);
+  // Moves and sizes a top-level window, and tells the window manager that this is its one size.
+  void MoveResizeTopLevel(NativeWindow window, int x, int y, int width, int height);
   // A window inside `parent`, which may belong to another client (a host's window).
   NativeWindow CreateChild(NativeWindow parent, int x, int y, int width, int height);
   // An override-redirect window (menus, alerts drawn by us): no decoration, placed where asked.

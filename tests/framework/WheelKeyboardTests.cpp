@@ -2,7 +2,6 @@
 
 #include "framework/CLumCtrlKeyboard.h"
 #include "framework/CLumCtrlWheel.h"
-#include "framework/CLumOffscreenContext.h"
 #include "tests/framework/ControlTestUtil.h"
 #include "tests/framework/WindowFixture.h"
 
@@ -98,23 +97,30 @@ TEST_F(WheelKeyboardTest, KeyboardReportsNotesWhileSliding) {
   kb.Destroy();
 }
 
-TEST(Keyboard, LightsRedrawOnlyTheirStrips) {
+// Update redraws only the strips whose light changed; Draw, which a layer's repaint calls after painting its
+// background over the keyboard, paints every strip again.
+TEST_F(WheelKeyboardTest, UpdateRedrawsChangedStripsAndDrawPaintsThemAll) {
   KeyboardFixture f;
   CLumCtrlKeyboard kb;
   ASSERT_TRUE(kb.Create(&f.param, 1, 0));
-  kb.Show(false);
-  CLumOffscreenContext ctx(40, 10);
-  kb.Draw(&ctx);  // the first draw paints every strip
+  Add(kb);
+  const auto span = [&] { return std::pair{kb.GetDirtySpan().left, kb.GetDirtySpan().right}; };
+  kb.Update(true, false);
+  EXPECT_EQ(span(), std::pair(0, 40)) << "the first update paints every strip";
   EXPECT_EQ(kb.GetStripState(0), 0u);
 
   kb.SetIntValue(24 | int(0x80000000u), true);  // index 3: bit 1 in strips 1 and 2
   EXPECT_EQ(kb.GetStripState(1), 0x80000001u);
   EXPECT_EQ(kb.GetStripState(2), 0x80000001u);
   EXPECT_EQ(kb.GetStripState(0), 0u);
-  kb.Update(false, false);  // no layer: nothing drawn
-  kb.Draw(&ctx);
-  EXPECT_EQ(kb.GetDirtySpan().left, 10);
-  EXPECT_EQ(kb.GetDirtySpan().right, 30);
+  kb.Update(false, false);
+  EXPECT_EQ(span(), std::pair(10, 30));
+  kb.Update(false, false);
+  EXPECT_EQ(span(), std::pair(40, 0)) << "nothing changed, nothing drawn";
+
+  kb.Draw(layer->GetDrawContext());
+  EXPECT_EQ(span(), std::pair(0, 40)) << "a repaint draws the strips the updates used up";
+  EXPECT_EQ(kb.GetStripState(1), 1u) << "the light stays";
 
   kb.SetIntValue(24, true);
   EXPECT_EQ(kb.GetStripState(1), 0x80000000u);
@@ -122,6 +128,7 @@ TEST(Keyboard, LightsRedrawOnlyTheirStrips) {
   kb.SetIntValue(29 | int(0x80000000u), true);
   EXPECT_EQ(kb.GetStripState(0), 0u) << "notes outside the range are ignored";
   EXPECT_EQ(kb.GetStripState(3), 0u);
+  kb.Destroy();
 
   CLumCtrlKeyboard bad;
   EXPECT_FALSE(bad.Create(nullptr, 1, 0));

@@ -3,13 +3,17 @@
 // switches, tempo, the logo menu, the temporary LCD value and the program-mode swap of the tab sets.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/Layers/PanelKeyboardMap.h"
 #include "framework/CLumCtrlKeyboard.h"
 #include "framework/CLumCtrlWheel.h"
+#include "framework/CLumOffscreenContext.h"
 #include "model/Section.h"
 #include "model/Sound.h"
 #include "model/XEUtils.h"
@@ -250,6 +254,67 @@ TEST_F(MainWindowPanel, MidiPassingThroughShowsOnTheKeyboardAndWheels) {
   EXPECT_EQ(0u, state(1));
 }
 
+// The panel's keyboard as a keyboard made for the purpose draws it on its own, with `held` lit.
+std::unique_ptr<CLumOffscreenContext> FreshKeyboard(std::initializer_list<int> held) {
+  const PanelKeyboardMap& map = PanelKeyboardMap::Get();
+  tagLumCtrlKeyboardParam p{};
+  p.keys = ResourceManager::GetInstance()->LoadImage("ControllerKeyboard");
+  p.notes = PanelKeyboardMap::kKeys;
+  p.strips = PanelKeyboardMap::kSegments;
+  p.stripTable = map.segments;
+  p.noteTable = map.keys;
+  p.positionMap = map.pixels;
+  p.lowestNote = PanelKeyboardMap::kLowestNote;
+  CLumCtrlKeyboard fresh;
+  auto ctx = std::make_unique<CLumOffscreenContext>(PanelKeyboardMap::kWidth, PanelKeyboardMap::kHeight);
+  if (!p.keys || !fresh.Create(&p, 1, 0)) return nullptr;
+  fresh.Show(false);
+  for (int note : held) fresh.SetIntValue(note | int(0x80000000u), false);
+  fresh.Draw(ctx.get());
+  fresh.Destroy();
+  return ctx;
+}
+
+// Every refresh of the window, and every light that comes and goes, leaves the keyboard row as a keyboard
+// drawn from scratch with the same keys held shows it.
+TEST_F(MainWindowPanel, TheKeyboardShowsAllItsKeysAfterARefreshAndAPressAndRelease) {
+  const auto differs = [&](const char* when, std::initializer_list<int> held) -> std::string {
+    editor->OnIdle();
+    host.Draw();
+    const std::string png = zemra::test::SaveWindowPNG(editor, std::string("keyboard-") + when);
+    CLumBmp shown;
+    const std::unique_ptr<CLumOffscreenContext> want = FreshKeyboard(held);
+    if (!want || !shown.LoadPNGFromFile(png.c_str(), nullptr, 0)) return "no picture";
+    for (int y = 0; y < PanelKeyboardMap::kHeight; ++y)
+      for (int x = 0; x < PanelKeyboardMap::kWidth; ++x) {
+        const uint32_t w = want->GetBitmap()->GetPixel(x, y) & 0xFFFFFF, s = shown.GetPixel(131 + x, 528 + y) & 0xFFFFFF;
+        if (w != s)
+          return testing::PrintToString(when) + ": key pixel " + std::to_string(x) + "," + std::to_string(y) +
+                 " shows " + std::to_string(s) + ", a fresh keyboard " + std::to_string(w) + " (" + png + ")";
+      }
+    return "";
+  };
+  EXPECT_EQ("", differs("opened", {}));
+  layer->RequestRefresh();
+  EXPECT_EQ("", differs("refreshed", {}));
+
+  // C4 held by the instrument, through a refresh, and let go.
+  layer->OnMidiIn(0x90, 60, 100);
+  EXPECT_EQ("", differs("held", {60}));
+  layer->RequestRefresh();
+  EXPECT_EQ("", differs("held-refreshed", {60}));
+  layer->OnMidiIn(0x80, 60, 0);
+  EXPECT_EQ("", differs("released", {}));
+
+  // Clicked on the window: a black key played and let go.
+  CLumControl* keyboard = layer->GetControlById(BackgroundLayer::kIdKeyboard, 0);
+  ASSERT_TRUE(keyboard);
+  const uint8_t ch = uint8_t(synth->GetGlobalChannel() & 15);
+  zemra::test::Click(editor, keyboard->GetRect().left + 15, keyboard->GetRect().top + 10);
+  EXPECT_TRUE(HeardWithin({uint8_t(0x80 | ch), 22, 64}));
+  EXPECT_EQ("", differs("clicked", {}));
+}
+
 TEST(PanelKeyboardMap, KeysSegmentsAndPixelsFollowTheKeyboardsRules) {
   const PanelKeyboardMap& m = PanelKeyboardMap::Get();
   const auto key = [&](int x, int y) { return m.pixels[y * PanelKeyboardMap::kWidth + x]; };
@@ -346,6 +411,62 @@ TEST_F(MainWindowPanel, TheLogoMenuSendsAllSoundOff) {
   for (const Bytes& m : TakeShorts()) controllers += (m[0] & 0xF0) == 0xB0 && (m[1] == 120 || m[1] == 123);
   EXPECT_EQ(32, controllers);
   EXPECT_EQ(1, layer->GetControlById(BackgroundLayer::kIdLogo, 0)->GetIntValue()) << "lit while connected";
+}
+
+// One click on the LCD's number and the digits, then Return: the sound the typed number shows in the LCD is
+// selected. A GM bank numbers its programs from 1, in program play and edit alike.
+TEST_F(MainWindowPanel, ANumberTypedAfterOneClickSelectsTheSoundTheLcdShowsWithIt) {
+  const struct {
+    const char* what;
+    eMode mode;
+    uint8_t bank;
+    const char* typed;
+    uint8_t number;
+    const char* shown;
+  } cases[] = {
+      {"user bank A", eModeProgPlay, eBankA, "20", 20, "020"},
+      {"GM bank", eModeProgPlay, eBankGM, "20", 19, "020"},
+      {"GM bank in program edit", eModeProgEdit, eBankGM, "20", 19, "020"},
+      {"GM drum bank, its first", eModeProgPlay, eBankGD, "1", 0, "001"},
+      {"combination bank A", eModeCombiPlay, eBankA, "7", 7, "007"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    synth->PutMode(c.mode);
+    synth->PutCurSound({c.bank, 64});
+    ASSERT_TRUE(IdleUntil([&] { return synth->GetMode() == c.mode && synth->GetCurSound(true).bank == c.bank; }));
+    Press(BackgroundLayer::kIdSoundNumber);
+    zemra::test::Type(c.typed);
+    zemra::test::Type("\r");
+    EXPECT_TRUE(IdleUntil([&] { return synth->GetCurSound(true).number == c.number; }))
+        << "selected " << int(synth->GetCurSound(true).number);
+    EXPECT_EQ(c.bank, synth->GetCurSound(true).bank);
+    EXPECT_TRUE(IdleUntil([&] { return Text(BackgroundLayer::kIdSoundNumber) == c.shown; }))
+        << "the LCD shows " << Text(BackgroundLayer::kIdSoundNumber);
+  }
+}
+
+// The logo lights while the instrument is connected, however the connection comes and goes.
+TEST_F(MainWindowPanel, TheLogoFollowsTheConnection) {
+  CLumControl* logo = layer->GetControlById(BackgroundLayer::kIdLogo, 0);
+  ASSERT_TRUE(logo);
+  EXPECT_EQ(1, logo->GetIntValue()) << "connected when the window opened";
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    int lit;
+  } steps[] = {
+      {"disconnected", [&] { synth->Disconnect(); }, 0},
+      {"connected again", [&] { ASSERT_TRUE(synth->Connect(false, false)); }, 1},
+      {"the instrument unplugged", [&] { sim.Unregister(); }, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_TRUE(IdleUntil([&] { return synth->GetConnected() == (step.lit == 1); }));
+    // The connection notice is queued for the window's next idle tick, which then shows it.
+    EXPECT_TRUE(IdleUntil([&] { return logo->GetIntValue() == step.lit; }));
+  }
 }
 
 TEST_F(MainWindowPanel, ATemporaryLcdValueGivesWayToTheSoundAfterItsTime) {

@@ -226,6 +226,31 @@ TEST_F(SoundBrowser, BankAndCategorySwitchesFilterTheList) {
   EXPECT_TRUE(IdleUntil([&] { return menu->browser == nullptr; }));
 }
 
+// The LCD's category field, drawn as a dropdown, opens its list: the sound browser on the current sound's
+// category. The field pops up again by itself.
+TEST_F(SoundBrowser, TheLcdCategoryFieldOpensTheBrowserOnTheSoundsCategory) {
+  const int category = XEUtils::GetCurSoundCategory(synth, synth->GetSoundMode());
+  ASSERT_GE(category, 0);
+  Press(BackgroundLayer::kIdCategory);
+  editor->OnIdle();
+  BigBlueBrowserLayer* browser = menu->browser;
+  ASSERT_TRUE(browser) << "a click opens the list";
+  EXPECT_EQ(1, layer->GetControlById(BackgroundLayer::kIdBrowseSwitch, 0)->GetIntValue());
+  EXPECT_EQ(1, browser->GetCategorySwitch(1 + category)->GetIntValue());
+  CTRZCtrlList* list = browser->GetList();
+  ASSERT_TRUE(IdleUntil([&] { return list->GetNumItems() > 0 && list->GetNumItems() < 17 * 128; }))
+      << list->GetNumItems() << " listed";
+  IBankList* banks = synth->GetAllSounds(eModeProgPlay);
+  for (int i = 0; i < list->GetNumItems(); ++i) {
+    const int item = list->GetItem(i)->m_data1;
+    ASSERT_EQ(category, BlueBrowserBase::GetCategory(eModeProgPlay, banks->GetAt(unsigned(item / 256))->GetAt(unsigned(item % 256))))
+        << "item " << item;
+  }
+  EXPECT_TRUE(IdleUntil([&] { return layer->GetControlById(BackgroundLayer::kIdCategory, 0)->GetIntValue() == 0; }));
+  ClickControl(browser->GetControlById(BlueBrowserBase::kIdCancel, 0));
+  EXPECT_TRUE(IdleUntil([&] { return menu->browser == nullptr; }));
+}
+
 TEST(SoundBrowserCategory, TheRecordsCategoryByteGivesCategoryAndSubCategory) {
   struct Case {
     int mode;

@@ -1,9 +1,18 @@
 // Framework windows shown by the X server: pixels, input from the server, keys and modifiers.
 #include <X11/keysym.h>
 
+#include <memory>
+#include <vector>
+
 #include "compat/toolbox/ToolboxBackend.h"
+#include "compat/window/StandardLook.h"
 #include "compat/window/WindowBackend.h"
+#include "compat/window/WindowToolbox.h"
 #include "tests/x11_windows/X11Fixture.h"
+
+// Last: Xlib's macros (None, Status, Bool) stay out of the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace zemra::test {
 namespace {
@@ -61,6 +70,54 @@ TEST_F(X11WindowTest, TheScreenShowsTheComposedBufferAndEveryFlushedChange) {
   window->Show();
   ASSERT_TRUE(display->WaitMapped(native, 3000));
   EXPECT_TRUE(PumpUntil([&] { return FirstDifference(*display, w).empty(); })) << FirstDifference(*display, w);
+}
+
+// What a window manager reads of the window, on a connection of its own: its one size (the size it was given
+// last, never the one it was made with), the program's class and the title. A window made larger anyway
+// shows the panel's colour where nothing draws.
+TEST_F(X11WindowTest, TheWindowManagerReadsOneFixedSizeTheClassAndTheTitle) {
+  window->Resize(600, 400, false);
+  display->Sync();
+  const std::unique_ptr<::Display, int (*)(::Display*)> connection(
+      XOpenDisplay(testsupport::XvfbServer::Instance().Display().c_str()), XCloseDisplay);
+  ::Display* manager = connection.get();
+  ASSERT_TRUE(manager);
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(manager, native, &hints, &supplied));
+  EXPECT_EQ(PMinSize | PMaxSize, hints.flags & (PMinSize | PMaxSize));
+  EXPECT_EQ(std::vector<int>({600, 400, 600, 400, 600, 400}),
+            std::vector<int>({hints.min_width, hints.min_height, hints.max_width, hints.max_height, hints.width,
+                              hints.height}))
+      << "smallest, largest and proposed size";
+  XClassHint cls{};
+  ASSERT_TRUE(XGetClassHint(manager, native, &cls));
+  EXPECT_STREQ("x11_windows_tests", cls.res_name);
+  EXPECT_STREQ("X11_windows_tests", cls.res_class);
+  XFree(cls.res_name);
+  XFree(cls.res_class);
+  char* title = nullptr;
+  ASSERT_TRUE(XFetchName(manager, native, &title));
+  EXPECT_STREQ("Test", title);
+  XFree(title);
+
+  RecordingLayer* back = AddLayer("back", 0, 0, 600, 400);
+  back->Paint(0xFF203040);
+  window->DrawLayers(true);
+  // Within the test server's 1024 x 768 screen, which the pixels are read from.
+  XResizeWindow(manager, native, 700, 480);
+  XSync(manager, False);
+  WindowRef w = window->GetWindowRef();
+  const auto width = [&] {
+    Rect r{};
+    GetWindowBounds(w, kWindowContentRgn, &r);
+    return r.right - r.left;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return width() == 700; })) << "the window follows its new size: " << width();
+  EXPECT_TRUE(PumpUntil([&] { return FirstDifference(*display, w).empty(); })) << FirstDifference(*display, w);
+  std::vector<uint32_t> corner;
+  ASSERT_TRUE(display->ReadPixels(native, 650, 450, 1, 1, &corner));
+  EXPECT_EQ(compat::look::kPanel, corner[0]) << std::hex << "the area the panel does not cover: " << corner[0];
 }
 
 TEST_F(X11WindowTest, AClickFromTheServerReachesTheControlUnderIt) {

@@ -219,7 +219,10 @@ class BackgroundLayer : public XESynthLayer, public IMIDIReceiver, public CParam
   void OnIdleRemoteSynthProgramModeChanged(IRemoteSynth*, int programMode) override {
     OnProgramModeChanged(programMode);
   }
-  void OnIdleRemoteSynthConnectionStateChanged(IRemoteSynth*, bool, bool) override { OnModeChanged(); }
+  void OnIdleRemoteSynthConnectionStateChanged(IRemoteSynth*, bool, bool) override {
+    OnModeChanged();
+    UpdateLogoSwitches();
+  }
   void OnIdleRemoteSynthCurSoundChanged(IRemoteSynth*, const Q52230::SSoundIndex&) override;
   void OnIdleRemoteSynthBankListChanged(IRemoteSynth*, int, const Q52230::SSoundIndex&) override;
   void OnIdleRemoteSynthSeqStateChanged(IRemoteSynth*, bool) override { UpdateMainLCD(); }
@@ -234,6 +237,7 @@ class BackgroundLayer : public XESynthLayer, public IMIDIReceiver, public CParam
   int OnLumCtrlMouseLButtonLongDown(CLumControl* control, int x, int y, int flags) override;
   int OnLumCtrlMouseLButtonDoubleClick(CLumControl* control, int x, int y, int flags) override;
   int OnLumCtrlKeyDown(CLumControl* control, int key, int, int) override;
+  int OnLumCtrlKeyChar(CLumControl* control, int c) override;
   void OnLumCtrlBeginEdit(CLumControl* control) override;
   void OnLumCtrlEndEdit(CLumControl* control) override;
 
@@ -268,6 +272,7 @@ class BackgroundLayer : public XESynthLayer, public IMIDIReceiver, public CParam
   void OnPanelSwitch(CLumControl* control, int value);
   void OnMainTabChosen(int id, int page);
   void OnLogoSwitch(CLumControl* logo);
+  bool OpenSoundBrowser();
   int PanelChannel();
   void OnKeyboardNote(int value);
   void OnWheel(CLumControl* wheel, int value);

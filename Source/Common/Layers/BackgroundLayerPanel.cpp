@@ -6,6 +6,7 @@
 #include "Source/Common/Layers/BackgroundLayer.h"
 #include "Source/Common/Layers/BlueBrowserData.h"
 #include "framework/AudioEffect.h"
+#include "framework/CLumCtrlCharEditText.h"
 #include "framework/CLumCtrlSwitch.h"
 #include "framework/LumMenu.h"
 #include "framework/LumTime.h"
@@ -69,8 +70,9 @@ void BackgroundLayer::OnLumCtrlPtrValueChanged(CLumControl* control, void* point
   const char* text = static_cast<const char*>(pointer);
   if (!text || !m_pSynth) return;
   if (control->m_iId == kIdSoundNumber) {
+    // Read in the sound kind the LCD shows the number in: program edit shows a GM bank's numbers from 1 too.
     const SSoundIndex s = m_pSynth->GetCurSound(false);
-    const int n = XEUtils::GetProgramNumberByString(m_pSynth, eMode(m_pSynth->GetMode()), eBankID(s.bank), text);
+    const int n = XEUtils::GetProgramNumberByString(m_pSynth, eMode(m_pSynth->GetSoundMode()), eBankID(s.bank), text);
     ChangeCurrentSound({s.bank, uint8_t(std::clamp(n, 0, 127))});
     Pause(100);
   } else if (control->m_iId == kIdTempo) {
@@ -98,7 +100,12 @@ int BackgroundLayer::OnLumCtrlMouseLButtonDown(CLumControl* control, int, int, i
     if (control->GetIntValue() == 1) return 1;
     control->SetIntValue(1, true);
     mCatDropdownReleaseMs = LumGetSystemTimeMs();
-    if (mBlueBrowserData) mBlueBrowserData->categoryFilter = XEUtils::GetCurSoundCategory(m_pSynth, m_pSynth->GetSoundMode());
+    // The field's list is the sound browser, opened on the current sound's category (it opens on all).
+    const bool opened = OpenSoundBrowser();
+    if (mBlueBrowserData) {
+      mBlueBrowserData->categoryFilter = XEUtils::GetCurSoundCategory(m_pSynth, m_pSynth->GetSoundMode());
+      if (opened) mBlueBrowserData->UpdateAllBrowsers(nullptr, false);
+    }
     return 0;
   }
   if (id == kIdBank) {
@@ -126,10 +133,7 @@ int BackgroundLayer::OnLumCtrlMouseLButtonDown(CLumControl* control, int, int, i
     return 1;
   }
   if (id == kIdBrowseSwitch) {
-    if (GetGUIMode() == 3 || Blocked()) return 1;
-    control->SetIntValue(1, true);
-    // The switch stays lit while the browser is open; closing it sets the switch back.
-    if (!mMenu || !mMenu->OpenBlueBrowser()) control->SetIntValue(0, true);
+    OpenSoundBrowser();
     return 1;
   }
   if (id == kIdLogo) {
@@ -137,6 +141,17 @@ int BackgroundLayer::OnLumCtrlMouseLButtonDown(CLumControl* control, int, int, i
     return 1;
   }
   return 0;
+}
+
+// Nothing in GUI mode 3 (only the global switch on) or while the sequencer runs. The browse switch stays lit
+// while the browser is open; closing it sets the switch back.
+bool BackgroundLayer::OpenSoundBrowser() {
+  if (GetGUIMode() == 3 || Blocked()) return false;
+  CLumControl* browse = GetControlById(kIdBrowseSwitch, 0);
+  if (browse) browse->SetIntValue(1, true);
+  if (mMenu && mMenu->OpenBlueBrowser()) return true;
+  if (browse) browse->SetIntValue(0, true);
+  return false;
 }
 
 void BackgroundLayer::OnLogoSwitch(CLumControl* logo) {
@@ -171,6 +186,15 @@ int BackgroundLayer::OnLumCtrlKeyDown(CLumControl* control, int key, int, int) {
     return 1;
   }
   control->SetIntValue(control->GetIntValue(), true);
+  return 0;
+}
+
+// A digit typed into the focused sound number starts a new number: one click and the digits, as on the
+// instrument, without a double click first.
+int BackgroundLayer::OnLumCtrlKeyChar(CLumControl* control, int c) {
+  if (control->m_iId != kIdSoundNumber || c < '0' || c > '9') return 0;
+  auto* number = dynamic_cast<CLumCtrlCharEditText*>(control);
+  if (number && !number->IsEditing()) number->EnterEdit("");
   return 0;
 }
 
