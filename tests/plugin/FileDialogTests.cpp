@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 
 #include "Source/Common/Layers/BackgroundLayerMenu.h"
 #include "framework/VstInterface.h"
@@ -167,6 +168,7 @@ TEST_F(FileDialogs, ASaveThatCannotWriteSaysWhyAndKeepsTheOldFile) {
   if (root) ::setfsuid(65534);
   compat::headless::ExpectPopupItem("Save...");
   compat::headless::ExpectSaveFile(folder, "keep.ZMRall");
+  ExpectAlert("already exists. Do you want to replace it?", 1);
   ExpectAlert("Save Error\nThe file \u201C" + old + "\u201D could not be created: Permission denied.", 1);
   menu->OnUtilitySwitch();
   if (root) ::setfsuid(0);
@@ -222,7 +224,11 @@ TEST_F(FileDialogs, EveryBadFileChosenInTheOpenDialogSaysWhyAndChangesNothing) {
     b.resize(size);
     return b;
   };
-  std::vector<uint8_t> damaged = all, otherModel = all, otherPcg = pcg, padded = pcg;
+  // The banks as a host keeps them are archived: a byte changed inside the first compressed block.
+  std::stringstream banks(std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_EQ(1, synth->SaveStream(banks, FTYPE_SELECTEDBANKS, 0));
+  const std::string bankBytes = banks.str();
+  std::vector<uint8_t> damaged(bankBytes.begin(), bankBytes.end()), otherModel = all, otherPcg = pcg, padded = pcg;
   damaged[32 + 12 + 4 + 40] ^= 0x5A;
   std::memcpy(&otherModel[16], "VXYZ", 4);
   otherPcg[4] = 0x90;
@@ -289,7 +295,9 @@ TEST_F(FileDialogs, ASaveOntoAFileAsksBeforeReplacingAndANameWithoutExtensionGet
     compat::headless::ExpectSaveFile(dir, "keep.ZMRall");
     ExpectAlert("\u201Ckeep.ZMRall\u201D already exists. Do you want to replace it?", answer);
     menu->OnUtilitySwitch();
-    if (answer == 2) EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}), FileBytes(keep)) << "Cancel keeps the file";
+    if (answer == 2) {
+      EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}), FileBytes(keep)) << "Cancel keeps the file";
+    }
   }
   EXPECT_GT(FileBytes(keep).size(), 200u) << "replaced once the user agreed";
 
@@ -326,7 +334,9 @@ TEST_F(FileDialogs, TheStandalonesFileMenuOpensTheLoadAndSaveDialogsOnTheirType)
     const std::string& shown = compat::headless::ModalLog().back();
     EXPECT_EQ(0u, shown.find(c.shows)) << shown;
     EXPECT_NE(std::string::npos, shown.find(preset ? "*Program (*.ZMRpr)" : "*All Data (*.ZMRall)")) << shown;
-    if (save) EXPECT_NE(std::string::npos, shown.find(preset ? "\"Untitled.ZMRpr\"" : "\"Untitled.ZMRall\"")) << shown;
+    if (save) {
+      EXPECT_NE(std::string::npos, shown.find(preset ? "\"Untitled.ZMRpr\"" : "\"Untitled.ZMRall\"")) << shown;
+    }
   }
 }
 
