@@ -187,7 +187,7 @@ class FileDialogWindow : public WindowModal {
       result.paths = {full};
       result.accepted = true;
       result.popupIndex = popupIndex != request.popupIndex ? popupIndex : -1;
-      LastFolder() = folder;
+      LastFolder() = Parent(full);
       done = true;
     }
     return true;
