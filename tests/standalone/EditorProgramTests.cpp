@@ -129,20 +129,27 @@ class Running {
   pid_t pid = -1;
 };
 
-Window FindWindowNamed(Display* display, Window under, const std::string& name) {
+// The largest window named `name` under `under` (the menu bar carries the program's name too).
+Window FindWindowNamed(Display* display, Window under, const std::string& name, int* area = nullptr) {
+  int best = 0;
+  Window result = 0;
   char* found = nullptr;
+  XWindowAttributes a{};
   if (XFetchName(display, under, &found) && found) {
-    const bool match = name == found;
+    if (name == found && XGetWindowAttributes(display, under, &a)) best = a.width * a.height, result = under;
     XFree(found);
-    if (match) return under;
   }
   Window root = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
-  Window result = 0;
   if (XQueryTree(display, under, &root, &parent, &children, &count)) {
-    for (unsigned i = 0; i < count && !result; ++i) result = FindWindowNamed(display, children[i], name);
+    for (unsigned i = 0; i < count; ++i) {
+      int size = 0;
+      const Window w = FindWindowNamed(display, children[i], name, &size);
+      if (w && size > best) best = size, result = w;
+    }
     if (children) XFree(children);
   }
+  if (area) *area = best;
   return result;
 }
 
