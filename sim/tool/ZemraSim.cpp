@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
       wire += reply.size();
       if (m.type == RxType::kDump || m.type == RxType::kCurDump) body += UnpackedSize(reply.size() - m.headSize - 1);
       // A song slot the instrument does not use answers "does not exist", as the editor's receive expects.
-      else if (song && m.type == RxType::kResultReport && ResultCodeFromReport(m.report) == kRemoteNotExist) ++emptySongs;
+      else if (song && m.type == RxType::kResultReport && ResultCodeFromReport(m.report) == Q52230::kRemoteNotExist) ++emptySongs;
       else ++refused;
     }
     double seconds = double(compat::NowMicros() - start) / 1e6;
