@@ -18,6 +18,7 @@
 #include "persist/FileLoader.h"
 #include "persist/LoadErrors.h"
 #include "persist/Persist.h"
+#include "persist/SafeSave.h"
 #include "remote/IRemoteMIDI.h"
 #include "remote/RemoteResult.h"
 
@@ -474,10 +475,11 @@ int CFileLoader::SaveStream(std::ostream& out, FTYPE type, unsigned int index) {
 }
 
 int CFileLoader::LoadFile(const char* path, unsigned int index) {
-  const std::string problem = OpenFailureText(path);
+  std::string problem = OpenFailureText(path);
+  if (problem.empty()) problem = SizeFailureText(path);
   if (!problem.empty()) throw fileioerror(problem);
   CFileInStream in(path);
-  if (!in) throw fileioerror("The file \u201C" + std::string(path) + "\u201D could not be opened.");
+  if (!in) throw fileioerror("The file \u201C" + std::string(path) + "\u201D could not be opened: " + std::strerror(errno) + ".");
   CDirtyFlagSet dirty;
   try {
     return LoadStream(in, index, false, false, dirty);
@@ -486,50 +488,11 @@ int CFileLoader::LoadFile(const char* path, unsigned int index) {
   }
 }
 
-// The stream goes to a new file beside the target, which takes the target's name only when it is whole:
-// a save that fails at any point leaves the old file as it was.
 int CFileLoader::SaveFile(const char* path, FTYPE type, unsigned int index) {
   std::ostringstream out(std::ios::binary);
   if (!SaveStream(out, type, index)) return Reported("The data could not be put into a file of that type.");
-  const std::string bytes = out.str();
-  const std::string target = path ? path : "";
-  std::string temp = target + ".XXXXXX";
-  const auto failed = [&](const char* step) {
-    const std::string sentence =
-        "The file \u201C" + target + "\u201D could not be " + step + ": " + std::strerror(errno) + ".";
-    return Reported(sentence.c_str());
-  };
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return failed("created");
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = errno;
-      ::close(fd);
-      ::unlink(temp.c_str());
-      errno = error;
-      return failed("written");
-    }
-    done += size_t(n);
-  }
-  // A saved file is readable by the user's group and others, as a file the user made would be.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    errno = error;
-    return failed("written");
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    errno = error;
-    return failed("saved");
-  }
+  std::string why;
+  if (!SaveFileWhole(path ? path : "", out.str(), why)) return Reported(why.c_str());
   return 1;
 }
 

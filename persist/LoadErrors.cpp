@@ -4,11 +4,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 
 #include "persist/BigEndian.h"
+#include "model/RemoteSynthChunk.h"
+#include "persist/FileInStream.h"
 #include "persist/PersistTypes.h"
 
 namespace Q52230 {
@@ -50,6 +54,26 @@ std::string OpenFailureText(const char* path) {
   return {};
 }
 
+std::string SizeFailureText(const char* path) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return {};
+  uint8_t h[kHead] = {};
+  const bool whole = std::fread(h, 1, sizeof h, f) == sizeof h;
+  const bool sized = std::fseek(f, 0, SEEK_END) == 0;
+  const int64_t size = sized ? int64_t(::ftello(f)) : -1;
+  std::fclose(f);
+  if (!whole || size < 0) return {};
+  int64_t declared = -1;
+  if (IsPcg(h)) declared = int64_t(kHead) + GetBE32(h + 20);
+  else if ((h[0] == 't' && h[1] == 'r') || std::memcmp(h, "Ccnk", 4) == 0) declared = 8 + int64_t(GetBE32(h + 4));
+  if (declared < 0) return {};
+  // No file of the editor, compressed or not, comes near twice the whole memory.
+  const int64_t largest = std::min<int64_t>(declared, 2 * int64_t(sizeof(CHUNK_REMOTESYNTH)) + (1 << 20));
+  if (size <= largest) return {};
+  return "The file " + Named(path) + " holds " + std::to_string(size) + " bytes, more than a file of its kind can (" +
+         std::to_string(largest) + "): nothing was read.";
+}
+
 std::string ReadFailureText(const char* path, std::istream& in, const std::exception& e) {
   in.clear();
   const std::streamoff stopped = in.tellg();
@@ -83,6 +107,15 @@ std::string ReadFailureText(const char* path, std::istream& in, const std::excep
   }
   const int64_t at = stopped >= 0 ? int64_t(stopped) : size;
   return "The file " + Named(path) + " is damaged at byte " + std::to_string(at) + ": nothing was loaded.";
+}
+
+std::string UnrecognisedFileText(const char* path) {
+  std::string why = OpenFailureText(path);
+  if (why.empty()) why = SizeFailureText(path);
+  if (!why.empty()) return why;
+  CFileInStream in(path);
+  if (!in) return "The file " + Named(path) + " could not be opened: " + std::strerror(errno) + ".";
+  return ReadFailureText(path, in, fileioerror("unknown format"));
 }
 
 }  // namespace Q52230

@@ -9,6 +9,13 @@ namespace Q52230 {
 // Empty when `path` names a file that can be opened and holds enough to be read; else the reason.
 std::string OpenFailureText(const char* path);
 
+// Empty when the file at `path` is no longer than the stream its header declares, and that no longer
+// than any file of the editor can be; else the reason. Only the header is read.
+std::string SizeFailureText(const char* path);
+
+// Why the file at `path`, which no reader recognises, cannot be loaded.
+std::string UnrecognisedFileText(const char* path);
+
 // Why reading the file at `path` through `in` failed with `e`; clears the stream's state.
 std::string ReadFailureText(const char* path, std::istream& in, const std::exception& e);
 

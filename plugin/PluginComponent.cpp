@@ -32,6 +32,8 @@ constexpr size_t kMaxEvents = 1024;
 // which takes every call and does nothing.
 class QuietPluginInterface : public IPATINAPLUGIN_patinavstinterface1 {
  public:
+  AEffect* effect = nullptr;
+
   void GetCombiMIDIChannel(uint8_t* channel) override {
     if (channel) *channel = 0;
   }
@@ -44,12 +46,18 @@ class QuietPluginInterface : public IPATINAPLUGIN_patinavstinterface1 {
   void OnExclusiveFunction08(uint32_t, int32_t, bool) override {}
   void OnExclusiveFunction0B(uint32_t, int32_t, int32_t) override {}
   void OnExclusiveFunction06(uint32_t, int32_t, uint8_t) override {}
-  void OnBankOpen() override {}
+  void OnBankOpen() override { FileMenu(kFileOpenBank); }
   void Reserved11() override {}
-  void OnBankSaveAs() override {}
-  void OnPresetImport() override {}
-  void OnPresetExport() override {}
+  void OnBankSaveAs() override { FileMenu(kFileSaveBankAs); }
+  void OnPresetImport() override { FileMenu(kFileImportPreset); }
+  void OnPresetExport() override { FileMenu(kFileExportPreset); }
   void OnKnobModeChanged(int32_t) override {}
+
+ private:
+  // The editor opens the dialog at its next idle tick.
+  void FileMenu(FileMenuEntry entry) {
+    if (effect) effect->dispatcher(effect, effVendorSpecific, kFileMenuRequest, entry, nullptr, 0);
+  }
 };
 
 class Unit {
@@ -269,6 +277,7 @@ OSStatus Unit::SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, const v
       if (!record || record->version != kPatinaInterfaceVersion) return kAUErrInvalidParameter;
       host = record->host;
       auto* own = dynamic_cast<IPATINAPLUGIN_patinavstinterface1*>(static_cast<AudioEffect*>(effect->object));
+      quiet.effect = effect;
       record->result = own ? own : &quiet;
       return noErr;
     }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "Source/Common/FontManager/FontManager.h"
+#include "Source/Common/Layers/BackgroundLayer.h"
 #include "Source/Common/Layers/UIFormInfo.h"
 #include "compat/toolbox/EventLoop.h"
 #include "framework/MessageThread.h"
@@ -15,7 +16,9 @@
 #include "model/Section.h"
 #include "model/Sound.h"
 #include "model/Tables.h"
+#include "persist/SafeSave.h"
 #include "plugin/MidiRules.h"
+#include "plugin/PluginComponent.h"
 #include "framework/Parameter.h"
 #include "plugin/Q95VstEditor.h"
 
@@ -40,6 +43,8 @@ bool Q52230Vst::Initialize() {
   midiOutToHost = false;
   bypass = false;
   if (!instanceLock.Validate()) return false;
+  // The one instance running: a save that a killed process left unfinished is removed now.
+  Q52230::RemoveUnfinishedSaves();
   if (!ResourceManager::Initialize()) return false;
   resourcesUp = true;
   // The pages' forms: without them every page built from a form stays empty.
@@ -124,6 +129,18 @@ void Q52230Vst::Uninitialize() {
 }
 
 Q95VstEditor* Q52230Vst::GetVstEditor() const { return static_cast<Q95VstEditor*>(editor); }
+
+intptr_t Q52230Vst::vendorSpecific(int32_t index, intptr_t value, void*, float) {
+  if (index != zemra::plugin::kFileMenuRequest || value < 0 || value > zemra::plugin::kFileExportPreset) return 0;
+  Q95VstEditor* e = GetVstEditor();
+  BackgroundLayer* layer = e ? e->GetMainLayer() : nullptr;
+  if (!layer || !layer->GetMenu()) return 0;
+  // A bank is all data, a preset one sound: the Load and Save dialogs, opened on that type.
+  const bool save = value == zemra::plugin::kFileSaveBankAs || value == zemra::plugin::kFileExportPreset;
+  const bool preset = value >= zemra::plugin::kFileImportPreset;
+  layer->GetMenu()->PostCommand(4, save ? 1008 : 1007, preset ? 1 : 0, 0);
+  return 1;
+}
 
 namespace {
 

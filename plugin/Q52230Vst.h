@@ -77,7 +77,8 @@ class Q52230Vst : public IXThreadProc,
   int32_t getVendorVersion() override { return kVendorVersion; }
   int32_t canDo(char* text) override;
   int32_t keysRequired() override { return 1; }
-  intptr_t vendorSpecific(int32_t, intptr_t, void*, float) override { return 0; }
+  // The standalone's File menu entries (kFileMenuRequest): the editor's load or save dialog; 1 when queued.
+  intptr_t vendorSpecific(int32_t index, intptr_t value, void*, float) override;
   void suspend() override {}
   void resume() override { wantEvents(1); }
   void setSampleRate(float rate) override;

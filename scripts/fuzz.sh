@@ -16,7 +16,7 @@ cmake --build "$build" -j "$(nproc)"
 corpus="$build/corpus"
 export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 "$build/fuzz_seeds" "$corpus"
-targets=(archive stream pcg hilevel settings host_midi uri_list info_plist clipboard chunk loader sysex midi_in link prefs png)
+targets=(archive stream pcg hilevel settings host_midi uri_list info_plist clipboard chunk loader load_errors sysex midi_in link prefs png)
 for t in "${targets[@]}"; do
   mkdir -p "$corpus/$t" "$build/artifacts/$t"
   # The .PCG readers read a data chunk through a 512 KB window: their inputs get room to run past its edge.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts the standalone editor with the simulated instrument switched
-# on (--hardware: look for a real instrument instead). With a display it opens the editor's window; without
-# one it connects, receives the instrument's memory, saves the editor window as a PNG and says where.
+# on (--hardware: look for a real instrument instead). With a display it opens the editor's window, saves it
+# as a PNG once connected and stays until the user quits; without one it connects, receives the instrument's
+# memory, saves the editor window as a PNG, says where and ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 args=(--simulator)

@@ -1,5 +1,5 @@
-// zemra-editor: the standalone editor. With a display it opens its window; without one it runs until
-// the editor has connected and received, saves the editor window as a PNG and ends.
+// zemra-editor: the standalone editor. With a display it opens its window, which stays until the user
+// quits; without one it runs until the editor has connected and received, saves the window as a PNG and ends.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +13,7 @@ namespace {
 const char kUsage[] =
     "usage: zemra-editor [--simulator] [--png FILE] [--help]\n"
     "  --simulator  switch on the simulated instrument (no hardware needed)\n"
-    "  --png FILE   without a display: where to save the editor window (default zemra-editor.png)\n"
+    "  --png FILE   save the editor window once connected (without a display: then end; default zemra-editor.png)\n"
     "  --help       print this text\n";
 
 }  // namespace

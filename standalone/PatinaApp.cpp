@@ -1,19 +1,23 @@
 #include "standalone/PatinaApp.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "compat/Clock.h"
 #include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/Headless.h"
 #include "compat/toolbox/Nib.h"
+#include "compat/toolbox/PrivateFiles.h"
 #include "compat/window/HeadlessWindows.h"
 #include "compat/x11/X11Backend.h"
 #include "compat/toolbox/CFBundle.h"
 #include "compat/toolbox/CFPreferences.h"
 #include "platform/AsyncProgressUI.h"
 #include "platform/TMWUtils.h"
+#include "plugin/AtomicInstance.h"
 #include "standalone/Alerts.h"
 #include "standalone/AudioDevices.h"
 #include "standalone/CalcCPULoad.h"
@@ -29,6 +33,7 @@ void (*gPatinaExit)(int status) = &std::exit;
 
 namespace {
 
+constexpr char kAlreadyRunning[] = "Zemra Editor is already running in another program: close it first.";
 constexpr UInt32 kHICommandQuit = MakeOSType("quit");
 constexpr UInt32 kCmdPlay = MakeOSType("PLAY"), kCmdStop = MakeOSType("STOP"), kCmdLock = MakeOSType("LOCK"),
                  kCmdUnlock = MakeOSType("ULCK");
@@ -181,10 +186,9 @@ bool TakeWindowFromDisplay() {
   return true;
 }
 
-// Run until the plug-in has connected and received (and audio ran a while), save the editor window, say
-// where and what ran, and close the window as a user would.
-// Returns the status the process ends with: 1 when the instrument was not reached.
-int RunHeadless(const PatinaOptions& options) {
+// Waits until the plug-in has connected and received (and audio ran a while), saves the editor window, and
+// says where and what ran. True when the instrument was reached.
+bool ReportWhenReady(const PatinaOptions& options) {
   const uint64_t start = compat::NowMicros();
   // Receiving a whole memory at cable speed takes minutes; an hour means the plug-in hangs.
   if (!compat::PumpEventsUntil([&] { return PluginState() != 0 && compat::NowMicros() - start >= 1500000; }, 3600000))
@@ -203,7 +207,7 @@ int RunHeadless(const PatinaOptions& options) {
   if (compat::headless::SaveWindowAsPNG(carbonWindow, png.c_str()))
     std::printf("Editor window saved as %s\n", png.c_str());
   else
-    std::fprintf(stderr, "zemra-editor: cannot write %s\n", png.c_str());
+    std::fprintf(stderr, "zemra-editor: cannot write %s: %s\n", png.c_str(), std::strerror(errno));
   std::printf("Instrument: %s\n", connected ? "connected, memory received" : "not found");
   std::printf("MIDI inputs: %s\n", DescribeMidiInputs().c_str());
   if (const AudioDeviceID device = getCurrentAudioDeviceID()) {
@@ -216,6 +220,13 @@ int RunHeadless(const PatinaOptions& options) {
     std::printf("Audio: no device\n");
   }
   std::fflush(stdout);
+  return connected;
+}
+
+// Without a display: report, then close the window as a user would.
+// Returns the status the process ends with: 1 when the instrument was not reached.
+int RunHeadless(const PatinaOptions& options) {
+  const bool connected = ReportWhenReady(options);
   EventRef close = nullptr;
   CreateEvent(nullptr, kEventClassWindow, kEventWindowClose, 0, 0, &close);
   gHeadlessStatus = connected ? 0 : 1;
@@ -279,7 +290,19 @@ void PatinaStartUp(const PatinaOptions& options) {
     throw PatinaStartupFailure{"Zemra Plug-In Editor.component not found in " + compat::audio::ComponentFolder()};
   }
   if (options.simulator) setenv("ZEMRA_SIMULATOR", "1", 1);
-  setupGraph(synthEntry[0].description);
+  try {
+    setupGraph(synthEntry[0].description);
+  } catch (const TMWException&) {
+    // The plug-in refuses a second instance; the user is told which, instead of a platform error number.
+    if (!compat::PrivateLockIsHeld(CAtomicInstance::kLockName)) throw;
+    // Without a display the sentence below is all the user sees: no alert tells it a second time.
+    if (!options.headless) {
+      CFStringRef key = CFStringCreateWithCString(nullptr, kAlreadyRunning, kCFStringEncodingUTF8);
+      ShowErrorAlert(key, "");
+      CFRelease(key);
+    }
+    throw PatinaStartupFailure{kAlreadyRunning};
+  }
 
   CheckUpdated();
   getMidiEntry();
@@ -508,7 +531,9 @@ int PatinaMain(const PatinaOptions& options) {
     RemoveHardwareNotificationListener();
     return 1;
   }
-  if (options.headless || !options.png.empty()) return RunHeadless(options);
+  if (options.headless) return RunHeadless(options);
+  // With a display the window stays until the user closes it or quits; a PNG asked for is saved on the way.
+  if (!options.png.empty()) ReportWhenReady(options);
   RunApplicationEventLoop();
   EndProcess(0);
   return 0;

@@ -8,8 +8,8 @@
 
 struct PatinaOptions {
   bool simulator = false;  // switch on the simulated instrument in the plug-in's MIDI system
-  bool headless = false;   // no display: as with `png`, to the default file when none is named
-  std::string png;         // run until the plug-in is ready, save the editor window here, close it
+  bool headless = false;   // no display: run until the plug-in is ready, save the window as `png`, close it
+  std::string png;         // where to save the editor window once the plug-in is ready (empty: default / none)
 };
 
 // A start-up step failed: the reason goes to stderr and the process ends with status 1.

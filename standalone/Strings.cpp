@@ -24,6 +24,8 @@ constexpr Entry kGerman[] = {
     {"MIDI Device changed", "Die MIDI-Geräte haben sich geändert"},
     {"Unsupported format", "Nicht unterstütztes Format"},
     {"Zemra Plug-In Editor.component not found", "Zemra Plug-In Editor.component wurde nicht gefunden"},
+    {"Zemra Editor is already running in another program: close it first.",
+     "Zemra Editor läuft bereits in einem anderen Programm: schließen Sie es zuerst."},
     {"Settings", "Einstellungen"},
     {"Audio", "Audio"},
     {"Options", "Optionen"},

@@ -1,5 +1,6 @@
 // The controls' gallery: one of each editor control in a few states. With DISPLAY set it opens a window
 // to play with them (values are taken back as they are proposed); --save writes the gallery as a PNG.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
     const int width = pages ? PageGallery::kWidth : forms ? FormGallery::kWidth : ControlGallery::WidthOf(page);
     const int height = pages ? PageGallery::kHeight : forms ? FormGallery::kHeight : ControlGallery::HeightOf(page);
     if (!window->Create(title, 60, 60, width, height, 0, nullptr, nullptr, nullptr)) {
-      std::fprintf(stderr, "no window\n");
+      std::fprintf(stderr, "zemra-gallery: no window could be made\n");
       return 1;
     }
     std::unique_ptr<ControlGallery> gallery;
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
       error = gallery->Error();
     }
     if (!built) {
-      std::fprintf(stderr, "%s\n", error.c_str());
+      std::fprintf(stderr, "zemra-gallery: %s\n", error.c_str());
       status = 1;
     }
     window->gallery = gallery.get();
@@ -127,10 +128,12 @@ int main(int argc, char** argv) {
       // Nothing to save: the error says why.
     } else if (!save.empty()) {
       if (mainPage) mainPage->Idle(kTickMs);
+      errno = 0;
       const bool saved = mainPage ? mainPage->SavePNG(save)
                          : gallery ? gallery->SavePNG(save, zoom) : form->SavePNG(save, zoom);
       if (!saved) {
-        std::fprintf(stderr, "cannot write %s\n", save.c_str());
+        std::fprintf(stderr, "zemra-gallery: cannot write %s: %s\n", save.c_str(),
+                     errno ? std::strerror(errno) : "the picture could not be encoded");
         status = 1;
       }
     } else if (onScreen) {

@@ -48,7 +48,7 @@ Options ParseOptions(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--hardware") options.hardware = true;
     else if (a == "--din") options.din = true;
-    else if (a == "--load" && i + 1 < argc) options.load = argv[++i];
+    else if (a == "--load" && i + 1 < argc && *argv[i + 1]) options.load = argv[++i];
     else if (a == "--load") zemra::tools::RefuseArgument("zemra-receive", "--load needs a file", kUsage);
     else if (a == "--trace") g_enabletrace = 1;
     else if (a == "--help" || a == "-h") zemra::tools::PrintUsage(kUsage);

@@ -1,6 +1,7 @@
 #include "compat/toolbox/PrivateFiles.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,17 @@ bool PrivateTempDirectory(std::string& out) {
 
 int CreateExclusiveFile(const std::string& path) {
   return open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+bool PrivateLockIsHeld(const char* name) {
+  std::string folder;
+  if (!PrivateTempDirectory(folder)) return false;
+  const int fd = open((folder + name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  // A shared lock is refused only while someone holds the exclusive one; it goes with the descriptor.
+  const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return held;
 }
 
 }  // namespace compat

@@ -13,4 +13,8 @@ bool PrivateTempDirectory(std::string& out);
 // (errno set) when it exists, is a link, or cannot be made.
 int CreateExclusiveFile(const std::string& path);
 
+// True when another open file description holds an exclusive flock on the file `name` of the private
+// folder (a running instance's lock); a missing file is held by nobody.
+bool PrivateLockIsHeld(const char* name);
+
 }  // namespace compat

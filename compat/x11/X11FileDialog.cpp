@@ -1,11 +1,14 @@
-// A small open/save dialog drawn by us: the entries of one folder that the dialog accepts, a name field
-// (save), the type popup as a line that a click (or Ctrl+Left/Right) changes, and Cancel and Open/Save
-// buttons. Keys: Up/Down select, Return opens the selected folder or accepts, Backspace edits the name
-// (open: goes to the parent folder), Escape cancels; a double click opens or accepts the entry.
+// A small open/save dialog drawn by us: the entries of one folder that the dialog accepts, with a scroll
+// bar when they do not fit, a field for a typed name or path (a folder goes there, a file is taken), the
+// type popup as a line that a click (or Ctrl+Left/Right) changes, and Cancel and Open/Save buttons. Keys:
+// Up/Down select, Return takes the typed path or opens the selected folder or accepts, Backspace edits the
+// field (open, when it is empty: goes to the parent folder), Escape cancels; a double click opens or
+// accepts the entry; the wheel and the scroll bar move the list.
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -18,6 +21,7 @@ namespace {
 constexpr int kWidth = 500, kHeight = 420, kMargin = 12, kRowHeight = 18, kRows = 14;
 constexpr int kListTop = 58, kListHeight = kRows * kRowHeight, kFieldTop = kListTop + kListHeight + 10;
 constexpr int kFieldHeight = 24, kTypeTop = kFieldTop + kFieldHeight + 8, kButtonTop = kHeight - kMargin - 26;
+constexpr int kBarWidth = 14, kBarLeft = kWidth - kMargin - kBarWidth;
 
 struct Entry {
   std::string name;
@@ -38,6 +42,34 @@ std::string Parent(const std::string& folder) {
 bool IsFolder(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A typed path: absolute, from the home folder ("~/"), or from `folder`; "." and ".." resolved.
+std::string Resolve(const std::string& folder, const std::string& typed) {
+  std::string path;
+  if (typed[0] == '/') path = typed;
+  else if (typed == "~" || typed.rfind("~/", 0) == 0) path = std::string(std::getenv("HOME") ? std::getenv("HOME") : "/") + typed.substr(1);
+  else path = Join(folder, typed);
+  std::vector<std::string> parts;
+  size_t at = 0;
+  while (at <= path.size()) {
+    const size_t slash = std::min(path.find('/', at), path.size());
+    const std::string part = path.substr(at, slash - at);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    at = slash + 1;
+  }
+  std::string out;
+  for (const std::string& part : parts) out += "/" + part;
+  return out.empty() ? "/" : out;
 }
 
 // Where the next dialog starts: where the last one ended, else the home folder.
@@ -74,6 +106,14 @@ class FileDialogWindow : public WindowModal {
         return;
       case InputEvent::kButtonDown:
         Click(e.x, e.y, e.clickCount);
+        break;
+      case InputEvent::kMotion:
+        // Dragging on the scroll bar moves the list along.
+        if (!e.buttons || !Scrolls() || e.x < kBarLeft - kBarWidth || e.y < kListTop || e.y >= kListTop + kListHeight) return;
+        Click(kBarLeft, e.y, 1);
+        break;
+      case InputEvent::kWheel:
+        if (Scrolls()) scroll = std::clamp(scroll - 3 * e.wheelDelta, 0, int(entries.size()) - kRows);
         break;
       case InputEvent::kKeyDown:
         Key(e.charCode, e.modifiers);
@@ -124,7 +164,37 @@ class FileDialogWindow : public WindowModal {
     }
   }
 
+  // A typed name with a folder in it: a folder goes there; in a save, "folder/name" saves there.
+  bool TakeTypedPath() {
+    const std::string& typed = request.save ? name : path;
+    if (typed.empty() || (request.save && typed.find('/') == std::string::npos && typed != "~" && typed != ".."))
+      return false;
+    const std::string full = Resolve(folder, typed);
+    if (IsFolder(full)) {
+      Enter(full);
+      (request.save ? name : path).clear();
+      return true;
+    }
+    if (request.save) {
+      const size_t slash = full.rfind('/');
+      const std::string in = slash == 0 ? "/" : full.substr(0, slash);
+      if (typed.back() == '/' || !IsFolder(in)) return true;  // no such folder: the field stays for a fix
+      Enter(in);
+      name = full.substr(slash + 1);
+      return false;
+    }
+    if (IsFile(full)) {
+      result.paths = {full};
+      result.accepted = true;
+      result.popupIndex = popupIndex != request.popupIndex ? popupIndex : -1;
+      LastFolder() = Parent(full);
+      done = true;
+    }
+    return true;
+  }
+
   void Accept() {
+    if (TakeTypedPath()) return;
     if (request.save) {
       if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return;
       result.paths = {folder};
@@ -138,6 +208,8 @@ class FileDialogWindow : public WindowModal {
     LastFolder() = folder;
     done = true;
   }
+
+  bool Scrolls() const { return int(entries.size()) > kRows; }
 
   void Select(int index) {
     if (entries.empty()) return;
@@ -162,6 +234,10 @@ class FileDialogWindow : public WindowModal {
         Accept();
     } else if (y >= kTypeTop && y < kTypeTop + kRowHeight && !request.popupTypes.empty()) {
       CycleType(1);
+    } else if (Scrolls() && x >= kBarLeft && x < kBarLeft + kBarWidth && y >= kListTop && y < kListTop + kListHeight) {
+      // The thumb's middle goes where the bar was clicked.
+      const int hidden = int(entries.size()) - kRows;
+      scroll = std::clamp(int(std::lround(double(y - kListTop) / kListHeight * entries.size() - kRows / 2.0)), 0, hidden);
     } else if (x >= kMargin && x < kWidth - kMargin && y >= kListTop && y < kListTop + kListHeight) {
       const int index = scroll + (y - kListTop) / kRowHeight;
       if (index < int(entries.size())) {
@@ -182,22 +258,24 @@ class FileDialogWindow : public WindowModal {
         break;
       case kCharReturn:
       case kCharEnter:
-        if (selected >= 0 && entries[size_t(selected)].folder)
+        if (!request.save && !path.empty())
+          TakeTypedPath();
+        else if (selected >= 0 && entries[size_t(selected)].folder)
           OpenEntry(selected);
         else
           Accept();
         break;
       case kCharEscape: done = true; break;
       case kCharBackspace:
-        if (!request.save)
+        if (!request.save && path.empty())
           Enter(Parent(folder));
-        else if (!name.empty())
-          name.pop_back();
+        else if (!(request.save ? name : path).empty())
+          (request.save ? name : path).pop_back();
         break;
       default:
-        if (request.save && c >= 0x20 && c < 0x7F && c != '/' && !command) {
-          name += char(c);
-          selected = -1;
+        if (c >= 0x20 && c < 0x7F && !command) {
+          (request.save ? name : path) += char(c);
+          if (request.save) selected = -1;
         }
         break;
     }
@@ -211,22 +289,28 @@ class FileDialogWindow : public WindowModal {
     c.Text(kMargin, 24, heading, 13, true, kText);
     c.Text(kMargin, 46, folder, 11, false, kDimText);
     c.Fill(kMargin, kListTop, kWidth - 2 * kMargin, kListHeight, kField);
+    const int rowWidth = kWidth - 2 * kMargin - (Scrolls() ? kBarWidth : 0);
     for (int row = 0; row < kRows && scroll + row < int(entries.size()); ++row) {
       const int index = scroll + row;
       const Entry& e = entries[size_t(index)];
       const int top = kListTop + row * kRowHeight;
       const bool lit = index == selected;
-      if (lit) c.Fill(kMargin, top, kWidth - 2 * kMargin, kRowHeight, kHighlight);
+      if (lit) c.Fill(kMargin, top, rowWidth, kRowHeight, kHighlight);
       c.Text(kMargin + 6, top + kRowHeight - 5, e.folder ? Join(e.name, "") : e.name, 12, e.folder,
              lit ? kHighlightText : kText);
     }
-    c.Frame(kMargin, kListTop, kWidth - 2 * kMargin, kListHeight, kPanelEdge);
-    if (request.save) {
-      c.Text(kMargin, kFieldTop + 17, "Name:", 12, false, kText);
-      c.Fill(70, kFieldTop, kWidth - 70 - kMargin, kFieldHeight, kField);
-      c.Frame(70, kFieldTop, kWidth - 70 - kMargin, kFieldHeight, kText);
-      c.Text(76, kFieldTop + 17, name + "|", 12, false, kText);
+    if (Scrolls()) {
+      const int n = int(entries.size());
+      const int thumb = std::max(16, kListHeight * kRows / n), travel = kListHeight - thumb;
+      const int thumbTop = kListTop + travel * scroll / (n - kRows);
+      c.Fill(kBarLeft, kListTop, kBarWidth, kListHeight, kPanel);
+      c.Fill(kBarLeft + 2, thumbTop + 2, kBarWidth - 4, thumb - 4, kDimText);
     }
+    c.Frame(kMargin, kListTop, kWidth - 2 * kMargin, kListHeight, kPanelEdge);
+    c.Text(kMargin, kFieldTop + 17, request.save ? "Name:" : "Path:", 12, false, kText);
+    c.Fill(70, kFieldTop, kWidth - 70 - kMargin, kFieldHeight, kField);
+    c.Frame(70, kFieldTop, kWidth - 70 - kMargin, kFieldHeight, kText);
+    c.Text(76, kFieldTop + 17, (request.save ? name : path) + "|", 12, false, kText);
     if (!request.popupTypes.empty()) {
       const int index = std::clamp(popupIndex, 0, int(request.popupTypes.size()) - 1);
       c.Text(kMargin, kTypeTop + 14, "Type: " + request.popupTypes[size_t(index)] + "  (click to change)", 12, false,
@@ -238,7 +322,7 @@ class FileDialogWindow : public WindowModal {
   }
 
   FileDialogRequest request;
-  std::string folder, name;
+  std::string folder, name, path;  // path: what is typed in an open dialog
   std::vector<Entry> entries;
   int selected = -1, scroll = 0, popupIndex = -1;
   PushButton cancel, accept;

@@ -1,6 +1,7 @@
 // zemra-sim: registers the simulated instrument on the virtual MIDI system, finds it the way the editor
 // does, asks for its identity and its mode and state, and on request reads its whole memory or writes the
 // memory image to a file.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "compat/Clock.h"
 #include "framework/ToolArgs.h"
 #include "platform/MIDIPorts.h"
+#include "remote/RemoteResult.h"
 #include "sim/RawHost.h"
 #include "sim/SimInstrument.h"
 
@@ -79,24 +81,34 @@ int main(int argc, char** argv) {
   if (receiveAll) {
     uint64_t start = compat::NowMicros();
     double cpu = CpuSeconds();
-    size_t body = 0, wire = 0, refused = 0;
+    size_t body = 0, wire = 0, refused = 0, emptySongs = 0;
     for (const Message& request : zemra::sim::WholeMemoryRequests(g)) {
-      std::vector<uint8_t> reply = host.Exchange(request.ToVector(), 600000000);
+      const std::vector<uint8_t> asked = request.ToVector();
+      std::vector<uint8_t> reply = host.Exchange(asked, 600000000);
       RxMessage m = ClassifyFromInstrument(reply.data(), reply.size(), g);
+      const RxMessage r = ClassifyToInstrument(asked.data(), asked.size(), g);
+      const bool song = r.kind == kDumpSongTimbres || r.kind == kDumpSongControl;
       wire += reply.size();
       if (m.type == RxType::kDump || m.type == RxType::kCurDump) body += UnpackedSize(reply.size() - m.headSize - 1);
+      // A song slot the instrument does not use answers "does not exist", as the editor's receive expects.
+      else if (song && m.type == RxType::kResultReport && ResultCodeFromReport(m.report) == Q52230::kRemoteNotExist) ++emptySongs;
       else ++refused;
     }
     double seconds = double(compat::NowMicros() - start) / 1e6;
-    std::printf("receive-all: %zu record bytes (%zu on the wire), %zu requests refused, %.3f s, %.1f KB/s, %.3f s CPU\n",
-                body, wire, refused, seconds, double(body) / 1024.0 / seconds, CpuSeconds() - cpu);
+    std::printf("receive-all: %zu record bytes (%zu on the wire), %zu song requests for empty songs, %zu requests "
+                "refused, %.3f s, %.1f KB/s, %.3f s CPU\n",
+                body, wire, emptySongs, refused, seconds, double(body) / 1024.0 / seconds, CpuSeconds() - cpu);
+    if (refused) {
+      std::fprintf(stderr, "zemra-sim: the simulated instrument refused %zu requests of a receive-all\n", refused);
+      return 1;
+    }
   }
 
   if (imagePath) {
     std::vector<uint8_t> image = sim.ImageCopy();
     FILE* f = std::fopen(imagePath, "wb");
     if (!f || std::fwrite(image.data(), 1, image.size(), f) != image.size()) {
-      std::fprintf(stderr, "zemra-sim: cannot write %s\n", imagePath);
+      std::fprintf(stderr, "zemra-sim: cannot write %s: %s\n", imagePath, std::strerror(errno));
       if (f) std::fclose(f);
       return 1;
     }

@@ -583,6 +583,10 @@ TEST(FileLoader, LoadFailuresSayWhatIsWrongWithTheFile) {
       {"cut .PCG", write("cut.PCG", cut(pcg, pcg.size() / 2)), "is cut short"},
       {".PCG cut in its last bank", write("end.PCG", cut(pcg, pcg.size() - SIZE_GLOBAL - 100)), "is cut short"},
       {"damaged .PCG", write("bad.PCG", pcgBadChunk), "is damaged (illegal parameter size)"},
+      {"a whole .PCG with zeros after it", write("long.PCG", cut(pcg, pcg.size() + 100000)),
+       "holds " + std::to_string(pcg.size() + 100000) + " bytes, more than a file of its kind can (" +
+           std::to_string(pcg.size()) + ")"},
+      {"a whole .ZMRall with a byte after it", write("long.ZMRall", cut(all, all.size() + 1)), "more than a file of its kind can"},
       {"a picture", write("picture.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}), "is not a file of this editor"},
   };
   for (const auto& c : cases) {

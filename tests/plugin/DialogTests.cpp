@@ -348,6 +348,20 @@ TEST_F(Dialogs, WriteProgramStoresTheEditBufferIntoTheChosenSlot) {
   EXPECT_EQ(nullptr, menu->GetModalPage());
   EXPECT_EQ("Written By The Dialog", NameAtInstrument(Image()->prog[now.bank][target]));
   EXPECT_EQ(Bytes(Image()->prog[now.bank][target]), AtInstrument(Image()->prog[now.bank][target]));
+
+  // The written program is the current one: the LCD shows it and the next Write dialog starts there.
+  const std::string number = XEUtils::GetProgNumberAsString(synth, eModeProgPlay, eBankID(now.bank), target);
+  EXPECT_TRUE(IdleUntil([&] { return TextOf(layer, BackgroundLayer::kIdSoundNumber) == number; }))
+      << TextOf(layer, BackgroundLayer::kIdSoundNumber) << " instead of " << number;
+  EXPECT_EQ("Written By The Dialog", Trimmed(TextOf(layer, BackgroundLayer::kIdSoundName)));
+  menu->OpenWriteBrowser();
+  page = menu->GetModalPage();
+  ASSERT_TRUE(dynamic_cast<WriteBrowser*>(page));
+  char digits[4];
+  std::snprintf(digits, sizeof digits, "%03d", target);
+  EXPECT_EQ(0u, TextOf(page, WriteBrowser::kIdNumber).find(digits)) << TextOf(page, WriteBrowser::kIdNumber);
+  Press(page, WriteBrowser::kIdCancel);
+  Idle();
 }
 
 TEST_F(Dialogs, ARefusedWriteLeavesTheNameAsItWas) {

@@ -8,11 +8,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <sstream>
 
 #include "Source/Common/Layers/BackgroundLayerMenu.h"
+#include "framework/VstInterface.h"
 #include "model/Section.h"
+#include "plugin/PluginComponent.h"
 #include "tests/plugin/EditorWindowFixture.h"
 
 using namespace Q52230;
@@ -31,6 +37,20 @@ std::string Descriptions(const std::vector<FiletypeInfo>& types) {
 std::vector<uint8_t> FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.' || (std::string(e->d_name) != "." && std::string(e->d_name) != "..")) names.insert(e->d_name);
+    closedir(d);
+  }
+  return names;
 }
 
 TEST_F(FileDialogs, TypeListsFollowTheModeThePageAndTheBank) {
@@ -148,6 +168,7 @@ TEST_F(FileDialogs, ASaveThatCannotWriteSaysWhyAndKeepsTheOldFile) {
   if (root) ::setfsuid(65534);
   compat::headless::ExpectPopupItem("Save...");
   compat::headless::ExpectSaveFile(folder, "keep.ZMRall");
+  ExpectAlert("already exists. Do you want to replace it?", 1);
   ExpectAlert("Save Error\nThe file \u201C" + old + "\u201D could not be created: Permission denied.", 1);
   menu->OnUtilitySwitch();
   if (root) ::setfsuid(0);
@@ -184,6 +205,139 @@ TEST_F(FileDialogs, TheSaveDialogProposesAnUntitledNameOfTheType) {
   menu->OnUtilitySwitch();
   EXPECT_NE(std::string::npos, compat::headless::ModalLog().back().find("(name \"Untitled.ZMRall\")"))
       << compat::headless::ModalLog().back();
+}
+
+// Every way a file can be wrong, chosen in the open dialog that lists it by its extension (or under "All
+// files"): the loader's sentence in the alert, and neither the image nor the instrument changed.
+TEST_F(FileDialogs, EveryBadFileChosenInTheOpenDialogSaysWhyAndChangesNothing) {
+  const std::string& dir = folders.dir.path;
+  compat::headless::ExpectPopupItem("Save...");
+  compat::headless::ExpectSaveFile(dir, "whole.ZMRall");
+  menu->OnUtilitySwitch();
+  compat::headless::ExpectPopupItem("Export...");
+  compat::headless::ExpectSaveFile(dir, "whole.PCG");
+  menu->OnUtilitySwitch();
+  const std::vector<uint8_t> all = FileBytes(dir + "/whole.ZMRall"), pcg = FileBytes(dir + "/whole.PCG");
+  ASSERT_GT(all.size(), 200u);
+  ASSERT_GT(pcg.size(), 200u);
+  const auto cut = [](std::vector<uint8_t> b, size_t size) {
+    b.resize(size);
+    return b;
+  };
+  // The banks as a host keeps them are archived: a byte changed inside the first compressed block.
+  std::stringstream banks(std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_EQ(1, synth->SaveStream(banks, FTYPE_SELECTEDBANKS, 0));
+  const std::string bankBytes = banks.str();
+  std::vector<uint8_t> damaged(bankBytes.begin(), bankBytes.end()), otherModel = all, otherPcg = pcg, padded = pcg;
+  damaged[32 + 12 + 4 + 40] ^= 0x5A;
+  std::memcpy(&otherModel[16], "VXYZ", 4);
+  otherPcg[4] = 0x90;
+  padded.resize(pcg.size() + (3 << 20));  // a whole .PCG followed by zeros
+  const std::string unreadable = dir + "/locked.ZMRall";
+  WriteFile(unreadable, all);
+  ::chmod(unreadable.c_str(), 0);
+
+  enum Dialog { kLoad, kImport };
+  const int kLoadAllFiles = 4;  // after All Data, All Prog, Bank Program and Program
+  const struct {
+    const char* file;
+    std::vector<uint8_t> bytes;
+    Dialog dialog;
+    int type;
+    std::string says;
+  } cases[] = {
+      {"empty.ZMRall", {}, kLoad, 0, "is empty: nothing was loaded"},
+      {"short.ZMRall", {'t', 'r', 'p'}, kLoad, 0, "is too short (3 bytes)"},
+      {"cut.ZMRall", cut(all, all.size() / 2), kLoad, 0,
+       "is cut short: it holds " + std::to_string(all.size() / 2) + " of its " + std::to_string(all.size()) + " bytes"},
+      {"damaged.ZMRall", damaged, kLoad, 0, "is damaged at byte "},
+      {"other.ZMRall", otherModel, kLoad, 0, "is a file of another instrument"},
+      {"random.ZMRall", std::vector<uint8_t>(5000, 0xA7), kLoad, 0, "is not a file of this editor"},
+      {"locked.ZMRall", all, kLoad, 0, "could not be opened: Permission denied"},
+      {"other.PCG", otherPcg, kImport, 0, "is a .PCG file of another instrument"},
+      {"cut.PCG", cut(pcg, pcg.size() / 2), kImport, 0, "is cut short"},
+      {"padded.PCG", padded, kImport, 0, "more than a file of its kind can"},
+      {"picture.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}, kLoad, kLoadAllFiles,
+       "is not a file of this editor"},
+  };
+  // The superuser reads any file: the loads run as another user, as a user's would.
+  ASSERT_EQ(0, ::chmod(dir.c_str(), 0755));
+  const auto* image = reinterpret_cast<const uint8_t*>(Image());
+  const std::vector<uint8_t> imageBefore(image, image + sizeof(CHUNK_REMOTESYNTH));
+  const std::vector<uint8_t> instrumentBefore = sim.ImageCopy();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = dir + "/" + c.file;
+    if (path != unreadable) WriteFile(path, c.bytes);
+    ::chmod(path.c_str(), path == unreadable ? 0 : 0644);
+    compat::headless::ExpectPopupItem(c.dialog == kLoad ? "Load..." : "Import...");
+    compat::headless::ExpectOpenFile(path, c.type);
+    ExpectAlert(c.says, 1);
+    const bool root = ::geteuid() == 0;
+    if (root) ::setfsuid(65534);
+    menu->OnUtilitySwitch();
+    if (root) ::setfsuid(0);
+    const std::string& shown = compat::headless::ModalLog().back();
+    EXPECT_NE(std::string::npos, shown.find(path)) << "the sentence names the file: " << shown;
+    EXPECT_TRUE(std::vector<uint8_t>(image, image + sizeof(CHUNK_REMOTESYNTH)) == imageBefore);
+    EXPECT_TRUE(sim.ImageCopy() == instrumentBefore);
+  }
+}
+
+TEST_F(FileDialogs, ASaveOntoAFileAsksBeforeReplacingAndANameWithoutExtensionGetsTheTypes) {
+  const std::string dir = folders.dir.path + "/user";
+  ASSERT_EQ(0, ::mkdir(dir.c_str(), 0755));
+  const std::string keep = dir + "/keep.ZMRall";
+  WriteFile(keep, {'o', 'l', 'd'});
+  for (const int answer : {2, 1}) {
+    SCOPED_TRACE(answer == 1 ? "replace" : "cancel");
+    compat::headless::ExpectPopupItem("Save...");
+    compat::headless::ExpectSaveFile(dir, "keep.ZMRall");
+    ExpectAlert("\u201Ckeep.ZMRall\u201D already exists. Do you want to replace it?", answer);
+    menu->OnUtilitySwitch();
+    if (answer == 2) {
+      EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}), FileBytes(keep)) << "Cancel keeps the file";
+    }
+  }
+  EXPECT_GT(FileBytes(keep).size(), 200u) << "replaced once the user agreed";
+
+  // "one" under Program: one.ZMRpr, which the Load dialog then lists under its type.
+  compat::headless::ExpectPopupItem("Save...");
+  compat::headless::ExpectSaveFile(dir, "one", 3);
+  menu->OnUtilitySwitch();
+  EXPECT_EQ((std::set<std::string>{"keep.ZMRall", "one.ZMRpr"}), Names(dir)) << "and no other file";
+  compat::headless::ExpectPopupItem("Load...");
+  compat::headless::ExpectOpenFile(dir + "/one.ZMRpr", 3);
+  menu->OnUtilitySwitch();
+}
+
+// The standalone's File menu: a bank is all data, a preset the current sound, each in the load or save dialog.
+TEST_F(FileDialogs, TheStandalonesFileMenuOpensTheLoadAndSaveDialogsOnTheirType) {
+  const struct {
+    zemra::plugin::FileMenuEntry entry;
+    const char* shows;
+  } cases[] = {
+      {zemra::plugin::kFileOpenBank, "open dialog: "},
+      {zemra::plugin::kFileSaveBankAs, "save dialog: "},
+      {zemra::plugin::kFileImportPreset, "open dialog: "},
+      {zemra::plugin::kFileExportPreset, "save dialog: "},
+  };
+  AEffect* vst = effect->getAeffect();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    const bool preset = c.entry == zemra::plugin::kFileImportPreset || c.entry == zemra::plugin::kFileExportPreset;
+    const bool save = c.entry == zemra::plugin::kFileSaveBankAs || c.entry == zemra::plugin::kFileExportPreset;
+    compat::headless::ExpectFileDialogCancel();
+    const size_t shownBefore = compat::headless::ModalLog().size();
+    EXPECT_EQ(1, vst->dispatcher(vst, effVendorSpecific, zemra::plugin::kFileMenuRequest, c.entry, nullptr, 0));
+    ASSERT_TRUE(IdleUntil([&] { return compat::headless::ModalLog().size() > shownBefore; }));
+    const std::string& shown = compat::headless::ModalLog().back();
+    EXPECT_EQ(0u, shown.find(c.shows)) << shown;
+    EXPECT_NE(std::string::npos, shown.find(preset ? "*Program (*.ZMRpr)" : "*All Data (*.ZMRall)")) << shown;
+    if (save) {
+      EXPECT_NE(std::string::npos, shown.find(preset ? "\"Untitled.ZMRpr\"" : "\"Untitled.ZMRall\"")) << shown;
+    }
+  }
 }
 
 }  // namespace

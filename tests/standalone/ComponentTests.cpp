@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "compat/audio/ComponentInterface.h"
 #include "compat/toolbox/EventLoop.h"
@@ -154,7 +155,16 @@ TEST_F(Components, TheUnitTakesAHostsCallsAsItsEffectsCalls) {
   PatinaHostPropertyData* pointer = &record;
   ASSERT_EQ(noErr, AudioUnitSetProperty(unit, kPatinaPropertyID, kAUScopeGlobal, 0, &pointer, sizeof pointer));
   ASSERT_NE(nullptr, record.result) << "the plug-in hands back its object";
+  // The File menu's entries reach the effect, each as its own request.
   record.result->OnBankOpen();
+  record.result->OnBankSaveAs();
+  record.result->OnBankSaveAs();
+  record.result->OnPresetImport();
+  record.result->OnPresetExport();
+  record.result->OnPresetExport();
+  record.result->OnPresetExport();
+  const int32_t requests[4] = {state->fileMenu[0], state->fileMenu[1], state->fileMenu[2], state->fileMenu[3]};
+  EXPECT_EQ((std::vector<int32_t>{1, 2, 1, 3}), std::vector<int32_t>(requests, requests + 4));
 
   ASSERT_EQ(noErr, AudioUnitUninitialize(unit));
   CloseComponent(unit);

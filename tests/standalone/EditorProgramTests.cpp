@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 #include <fstream>
@@ -14,6 +18,9 @@
 
 #include "tests/compat_x11/XvfbServer.h"
 #include "tests/standalone/component/TestComponentState.h"
+
+// Last: its macros (None, Bool, Status) would meet names in the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -74,6 +81,78 @@ std::vector<uint32_t> ReadPNG(const std::string& path, int* width, int* height) 
   return pixels;
 }
 
+// A program started in the background as Start starts it, its output read line by line.
+class Running {
+ public:
+  Running(const std::string& program, const std::string& args, const std::string& env) {
+    const std::string home = kRoot + "/home";
+    mkdir(home.c_str(), 0700);
+    const std::string command = "echo $$; exec env -u ZEMRA_TEST -u ZEMRA_SIMULATOR XDG_CONFIG_HOME='" + home +
+                                "' XDG_DATA_HOME='" + home + "' XDG_RUNTIME_DIR='" + home + "' " + env + " '" +
+                                program + "' " + args + " 2>&1";
+    pipe = popen(command.c_str(), "r");
+    char line[64];
+    if (pipe && std::fgets(line, sizeof line, pipe)) pid = std::atoi(line);
+  }
+  ~Running() {
+    if (pipe && Alive()) kill(pid, SIGTERM);
+    if (pipe) pclose(pipe);
+  }
+  // Reads until a line holding `text` (true) or the end of the output (false).
+  bool WaitForLine(const std::string& text) {
+    char buffer[512];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe)) {
+      output += buffer;
+      if (std::string(buffer).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  bool Alive() const { return pid > 0 && kill(pid, 0) == 0 && !Zombie(); }
+  // The exit status once the program ended by itself.
+  int Wait() {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    const int raw = pclose(pipe);
+    pipe = nullptr;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+  std::string output;
+
+ private:
+  bool Zombie() const {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    for (int i = 0; i < 3 && stat >> field;) ++i;
+    return field == "Z";
+  }
+  FILE* pipe = nullptr;
+  pid_t pid = -1;
+};
+
+// The largest window named `name` under `under` (the menu bar carries the program's name too).
+Window FindWindowNamed(Display* display, Window under, const std::string& name, int* area = nullptr) {
+  int best = 0;
+  Window result = 0;
+  char* found = nullptr;
+  XWindowAttributes a{};
+  if (XFetchName(display, under, &found) && found) {
+    if (name == found && XGetWindowAttributes(display, under, &a)) best = a.width * a.height, result = under;
+    XFree(found);
+  }
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, under, &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count; ++i) {
+      int size = 0;
+      const Window w = FindWindowNamed(display, children[i], name, &size);
+      if (w && size > best) best = size, result = w;
+    }
+    if (children) XFree(children);
+  }
+  if (area) *area = best;
+  return result;
+}
+
 TEST(EditorProgram, RunsHeadlessWithTheComponentOfItsInstallFolder) {
   const std::string program = Install(kRoot);
   const std::string png = kRoot + "/editor.png";
@@ -132,9 +211,9 @@ TEST(EditorProgram, OpensTheBuiltPlugInAndConnectsToTheSimulatedInstrument) {
   if (!xvfb.Running()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
   const std::string shownPng = kRoot + "/plugin-editor-x11.png";
   unlink(shownPng.c_str());
-  const Outcome shown = Start(ZEMRA_EDITOR, "--simulator --png '" + shownPng + "'", "DISPLAY=" + xvfb.Display());
-  ASSERT_EQ(0, shown.status) << shown.output;
-  EXPECT_NE(std::string::npos, shown.output.find("Instrument: connected, memory received")) << shown.output;
+  // The run command's own command line; with a display it saves the picture and stays.
+  Running shown(ZEMRA_EDITOR, "--simulator --png '" + shownPng + "'", "DISPLAY=" + xvfb.Display());
+  ASSERT_TRUE(shown.WaitForLine("Instrument: connected, memory received")) << shown.output;
   int shownWidth = 0, shownHeight = 0;
   const std::vector<uint32_t> onScreen = ReadPNG(shownPng, &shownWidth, &shownHeight);
   ASSERT_EQ(width, shownWidth);
@@ -147,6 +226,50 @@ TEST(EditorProgram, OpensTheBuiltPlugInAndConnectsToTheSimulatedInstrument) {
   size_t wrong = 0;
   for (size_t i = 0; i < headless.size(); ++i) wrong += headless[i] != onScreen[i] && !inLed(i);
   EXPECT_EQ(0u, wrong) << "pixels of the X window that differ from the headless window";
+}
+
+// With a display the editor stays until the user closes its window; a second copy meanwhile says that
+// the first holds the instrument and ends with 1.
+TEST(EditorProgram, WithADisplayTheWindowStaysUntilClosedAndASecondCopySaysWhy) {
+  testsupport::XvfbServer& xvfb = testsupport::XvfbServer::Instance();
+  if (!xvfb.Running()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  const std::string png = kRoot + "/stays.png";
+  Running first(ZEMRA_EDITOR, "--simulator --png '" + png + "'", "DISPLAY=" + xvfb.Display());
+  ASSERT_TRUE(first.WaitForLine("Instrument: connected, memory received")) << first.output;
+
+  const Outcome second = Start(ZEMRA_EDITOR, "--simulator");
+  EXPECT_EQ(1, second.status) << second.output;
+  const std::string sentence = "Zemra Editor is already running in another program: close it first.";
+  const size_t at = second.output.find(sentence);
+  EXPECT_NE(std::string::npos, at) << second.output;
+  EXPECT_EQ(std::string::npos, second.output.find("start-up failed")) << second.output;
+
+  // Twenty seconds of real time after connecting, the first still runs with its window shown.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < until) {
+    ASSERT_TRUE(first.Alive()) << "the editor ended by itself: " << first.output;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  Display* display = XOpenDisplay(xvfb.Display().c_str());
+  ASSERT_NE(nullptr, display);
+  const Window window = FindWindowNamed(display, DefaultRootWindow(display), "Zemra Editor");
+  ASSERT_NE(0u, window) << "no window named Zemra Editor";
+  XWindowAttributes attributes{};
+  ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
+  EXPECT_EQ(IsViewable, attributes.map_state);
+
+  // Closed as a window manager closes it: the process ends, with 0.
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window;
+  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &close);
+  XFlush(display);
+  XCloseDisplay(display);
+  EXPECT_EQ(0, first.Wait()) << first.output;
 }
 
 }  // namespace

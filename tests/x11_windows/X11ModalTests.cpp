@@ -3,6 +3,8 @@
 #include <X11/keysym.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include "compat/toolbox/CFUtil.h"
@@ -164,15 +166,73 @@ TEST_F(X11FileDialogTest, OpenWalksIntoFoldersAndListsOnlyAcceptedFiles) {
   EXPECT_FALSE(backend.RunFileDialog(Request(false)).accepted);
 }
 
-TEST_F(X11FileDialogTest, SaveTakesTheTypedNameAndRefusesNamesWithSlashes) {
-  OnLoopSoon input([&] {
-    for (int i = 0; i < 8; ++i) Press(display, {XK_BackSpace});
-    Press(display, {XK_x, XK_1, XK_slash, XK_Return});  // the slash is not taken
-  });
-  compat::FileDialogResult r = compat::CurrentToolboxBackend().RunFileDialog(Request(true));
+// A typed name, or a path: a folder that does not exist keeps the dialog open until the path is mended.
+TEST_F(X11FileDialogTest, SaveTakesATypedNameOrPath) {
+  const struct {
+    const char* what;
+    std::vector<uint32_t> keys;
+    std::string folder, name;
+  } cases[] = {
+      {"a name", {XK_x, XK_1, XK_Return}, "", "x1"},
+      {"a folder and a name", {XK_s, XK_u, XK_b, XK_slash, XK_x, XK_Return}, "/sub", "x"},
+      {"a missing folder, mended",
+       {XK_n, XK_o, XK_slash, XK_x, XK_Return, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_y,
+        XK_Return},
+       "/sub", "y"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OnLoopSoon input([&] {
+      for (int i = 0; i < 8; ++i) Press(display, {XK_BackSpace});
+      for (uint32_t k : c.keys) Press(display, {k});
+    });
+    compat::FileDialogResult r = compat::CurrentToolboxBackend().RunFileDialog(Request(true));
+    ASSERT_TRUE(r.accepted);
+    EXPECT_EQ(r.paths, std::vector<std::string>{temp.path + c.folder});
+    EXPECT_EQ(r.saveName, c.name);
+  }
+}
+
+// The open dialog takes a typed path: a folder is entered, a file is taken (the next dialog starts in
+// the folder the last one ended in).
+TEST_F(X11FileDialogTest, OpenTakesATypedPath) {
+  OnLoopSoon input([&] { Press(display, {XK_s, XK_u, XK_b, XK_slash, XK_c, XK_period, XK_p, XK_c, XK_g, XK_Return}); });
+  compat::FileDialogResult r = compat::CurrentToolboxBackend().RunFileDialog(Request(false));
   ASSERT_TRUE(r.accepted);
-  EXPECT_EQ(r.paths, std::vector<std::string>{temp.path});
-  EXPECT_EQ(r.saveName, "x1");
+  EXPECT_EQ(r.paths, std::vector<std::string>{temp.path + "/sub/c.pcg"});
+  OnLoopSoon again([&] { Press(display, {XK_period, XK_period, XK_Return, XK_a, XK_period, XK_p, XK_c, XK_g, XK_Return}); });
+  r = compat::CurrentToolboxBackend().RunFileDialog(Request(false));
+  ASSERT_TRUE(r.accepted);
+  EXPECT_EQ(r.paths, std::vector<std::string>{temp.path + "/a.pcg"});
+}
+
+// More files than rows: the scroll bar brings the last ones into the list, where a double click takes one.
+TEST_F(X11FileDialogTest, TheScrollBarBringsTheLastFilesIntoView) {
+  const std::string many = temp.path + "/many";
+  mkdir(many.c_str(), 0700);
+  for (int i = 0; i < 30; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/f%02d.pcg", i);
+    std::ofstream(many + name) << "x";
+  }
+  // The dialog lies where the server puts a top-level window without a manager: centred, a third down.
+  const int left = (display->ScreenWidth() - 500) / 2, top = std::max(0, (display->ScreenHeight() - 420) / 3);
+  const auto click = [&](int x, int y, int count) {
+    display->FakeMotion(left + x, top + y);
+    for (int i = 0; i < count; ++i) {
+      display->FakeButton(1, true);
+      display->FakeButton(1, false);
+    }
+  };
+  OnLoopSoon input([&] {
+    Press(display, {XK_m, XK_a, XK_n, XK_y, XK_Return});
+    display->Sync();
+    click(500 - 12 - 7, 58 + 14 * 18 - 2, 1);  // the bottom of the bar
+    click(100, 58 + 13 * 18 + 9, 2);          // the last row
+  });
+  compat::FileDialogResult r = compat::CurrentToolboxBackend().RunFileDialog(Request(false));
+  ASSERT_TRUE(r.accepted);
+  EXPECT_EQ(r.paths, std::vector<std::string>{many + "/f29.pcg"});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The main window's file dialogs: the type list of each, which files an open dialog lists, and what a
 // confirmed file does (load, save, import, export, or choose the file loaded at start-up).
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "framework/LumMessageBox.h"
 #include "model/Section.h"
 #include "model/XEUtils.h"
+#include "persist/LoadErrors.h"
 #include "persist/Persist.h"
 
 namespace {
@@ -42,6 +44,9 @@ void Add(std::vector<FiletypeInfo>& out, int ftype) {
   for (const FiletypeInfo& t : kTypes)
     if (t.ftype == ftype) out.push_back(t);
 }
+
+// Last in the open dialogs: every file, whatever its name; the file's content then decides its type.
+constexpr FiletypeInfo kAnyFile = {0, "All files", "*"};
 
 constexpr unsigned char kThisProduct = 0x95, kR17Product = 0x85;
 
@@ -98,7 +103,7 @@ int BackgroundLayerMenu::CurrentGlobalSelection() {
   return page == 4 ? 0 : page == 5 ? 1 : -1;
 }
 
-void BackgroundLayerMenu::OpenFileDialog(int menuId) {
+void BackgroundLayerMenu::OpenFileDialog(int menuId, bool oneSound) {
   Q52230::IRemoteSynth* synth = Self().GetRemoteSynth();
   std::unique_ptr<CLumFileDialog> dialog;
   const char* title = nullptr;
@@ -112,14 +117,23 @@ void BackgroundLayerMenu::OpenFileDialog(int menuId) {
       break;
     default: return;
   }
+  if (menuId == 1007 || menuId == 1009) mFileTypes.push_back(kAnyFile);
   if (!dialog->Create(Self().GetParentWindow(), this, nullptr)) {
     dialog->Destroy();
     return;
   }
   if (title) dialog->SetTitle(title);
   AddFileTypesToDialog(dialog.get(), mFileTypes);
-  dialog->SetFileTypeIndex(0);
-  if (menuId == 1008 && !mFileTypes.empty()) dialog->SetFilePath(("Untitled" + FileTypeExtension(mFileTypes[0])).c_str());
+  size_t first = 0;
+  if (oneSound && synth) {
+    const int mode = synth->GetSoundMode();
+    const int single = mode == Q52230::eModeCombiPlay ? kCombi : mode == Q52230::eModeMulti ? kSeq : kProg;
+    for (size_t i = 0; i < mFileTypes.size(); ++i)
+      if (mFileTypes[i].ftype == single) first = i;
+  }
+  dialog->SetFileTypeIndex(int(first));
+  if (menuId == 1008 && !mFileTypes.empty())
+    dialog->SetFilePath(("Untitled" + FileTypeExtension(mFileTypes[first])).c_str());
   auto* save = dynamic_cast<CLumSaveFileDialog*>(dialog.get());
   auto* open = dynamic_cast<CLumOpenFileDialog*>(dialog.get());
   // The terminate notification deletes the dialog once it ran.
@@ -146,13 +160,15 @@ int BackgroundLayerMenu::OnLumFileDialogBrowseFilterFSRef(CLumFileDialog* dialog
 
 int BackgroundLayerMenu::OnLumFileDialogBrowseFilter_Common(CLumFileDialog* dialog, const char* path, bool isFolder) {
   if (isFolder) return 1;
+  const int typeIndex = dialog->GetFileTypeIndex();
+  if (typeIndex >= 0 && typeIndex < int(mFileTypes.size()) && mFileTypes[size_t(typeIndex)].ftype == kAnyFile.ftype) return 1;
   const char* dot = std::strrchr(path, '.');
   const char* slash = std::strrchr(path, '/');
   if (!dot || (slash && dot < slash)) return 0;
   const int index = dialog->GetFileTypeIndex();
   if (index < 0 || index >= int(mFileTypes.size())) return 0;
-  if (strcasecmp(dot, FileTypeExtension(mFileTypes[size_t(index)]).c_str()) != 0) return 0;
-  return Q52230::PersistFindStreamType(path, nullptr, nullptr) ? 1 : 0;
+  // Every file of the type's extension is listed: one the loader refuses says why when it is chosen.
+  return strcasecmp(dot, FileTypeExtension(mFileTypes[size_t(index)]).c_str()) == 0 ? 1 : 0;
 }
 
 void BackgroundLayerMenu::OnLumFileDialogAction(CLumFileDialog* dialog, int action, void*) {
@@ -164,9 +180,18 @@ void BackgroundLayerMenu::OnLumFileDialogAction(CLumFileDialog* dialog, int acti
     if (!dialog->GetItemPath(0, folder, sizeof folder) || !dialog->m_reply.saveFileName ||
         !compat::CFStringToUtf8(dialog->m_reply.saveFileName, name) || name.empty())
       return;
+    // A name typed without an extension gets the type's, so that the open dialog lists the file.
+    const int type = dialog->GetFileTypeIndex();
+    const char* dot = std::strrchr(name.c_str(), '.');
+    if ((!dot || dot == name.c_str()) && type >= 0 && type < int(mFileTypes.size()))
+      name += FileTypeExtension(mFileTypes[size_t(type)]);
     dialog->SetSaveFileNameToDialog(name.c_str());
-    // The file is not made here: the save writes beside it and renames, so a failed save leaves it whole.
+    // The file is not made here: the save writes it unseen and puts it in place whole.
     std::snprintf(path, sizeof path, "%s/%s", folder, name.c_str());
+    struct stat st{};
+    if (::stat(path, &st) == 0 &&
+        AskOk("\u201C" + name + "\u201D already exists. Do you want to replace it?") != 1)
+      return;
   } else if (!dialog->GetItemPath(0, path, sizeof path)) {
     return;
   }
@@ -178,7 +203,11 @@ void BackgroundLayerMenu::RunConfirmedFile(CLumFileDialog* dialog, const std::st
   Q52230::IRemoteSynth* synth = Self().GetRemoteSynth();
   const int index = dialog->GetFileTypeIndex();
   if (!synth || index < 0 || index >= int(mFileTypes.size())) return;
-  const int type = mFileTypes[size_t(index)].ftype;
+  int type = mFileTypes[size_t(index)].ftype;
+  Q52230::FTYPE found{};
+  unsigned char product = 0;
+  const bool recognised = Q52230::PersistFindStreamType(path.c_str(), &found, &product);
+  if (type == kAnyFile.ftype) type = found;
   unsigned option = 0;
   if (type == kBankProg || type == kBankCombi) option = synth->GetCurSound(true).bank;
   if (type == kKit && synth->GetDrumKits()) option = synth->GetDrumKits()->GetSelection().first;
@@ -192,15 +221,13 @@ void BackgroundLayerMenu::RunConfirmedFile(CLumFileDialog* dialog, const std::st
     }
     return;
   }
-  unsigned char product = 0;
   if (dynamic_cast<XEFileSelectDialog*>(dialog)) {
-    if (!Q52230::PersistFindStreamType(path.c_str(), nullptr, &product)) AlertStop("Error: Invalid data file");
+    if (!recognised) AlertStop("Error: Invalid data file");
     else if (product != kThisProduct || !synth->SelectFileName(path.c_str(), option)) AlertStop("Select file Error");
     return;
   }
-  Q52230::FTYPE found{};
-  if (!Q52230::PersistFindStreamType(path.c_str(), &found, &product)) {
-    AlertStop("Error: Invalid data file");
+  if (!recognised) {
+    AlertStop("Error: Invalid data file\n" + Q52230::UnrecognisedFileText(path.c_str()));
     return;
   }
   if (product == kR17Product && AskOk("File is R17 data. Are your sure?") != 1) return;

@@ -205,6 +205,7 @@ void BackgroundLayerMenu::RunOneCommand() {
     case 1: OpenRedBrowser(c.a1, Q52230::eMode(c.a2), c.a3); break;
     case 2: OpenWriteBrowser(); break;
     case 3: OpenParamBrowser(c.a1, Q52230::eMode(c.a2), c.a3); break;
+    case 4: OpenFileDialog(c.a1, c.a2 != 0); break;
     default: break;
   }
 }

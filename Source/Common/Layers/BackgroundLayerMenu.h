@@ -17,7 +17,7 @@ class CTabControl;
 class ModalLayer;
 
 // A request to the main window: 0 about box; 1 red browser (a1 kind, a2 mode, a3 parameter id); 2 write
-// browser; 3 parameter browser (as 1).
+// browser; 3 parameter browser (as 1); 4 file dialog (a1 its menu id, a2 1: on the current sound's own type).
 struct XECommand {
   int cmd, a1, a2, a3;
 };
@@ -112,7 +112,8 @@ class BackgroundLayerMenu : public BackgroundLayer::IMenu, public CLumFileDialog
 
   // ---- file dialogs ----
   // Opens the dialog of menu entry 1007 (Load), 1008 (Save), 1009 (Import), 1010 (Export) or 1075 (auto-load).
-  void OpenFileDialog(int menuId);
+  // `oneSound`: the type popup starts on the single-sound type of the sound mode, where the list has it.
+  void OpenFileDialog(int menuId, bool oneSound = false);
   const std::vector<FiletypeInfo>& GetFileTypes() const { return mFileTypes; }
   void OnLumFileDialogAction(CLumFileDialog* dialog, int action, void* user) override;
   void OnLumFileDialogFileTypeChanged(CLumFileDialog* dialog, int index, void* user) override;

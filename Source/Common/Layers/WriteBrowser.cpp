@@ -224,6 +224,9 @@ void WriteBrowser::OnSave() {
     if (cat && sub) XEUtils::SetCurSoundSubCategory(s, mode, oldSub);
     if (buffer) buffer->PutParamS(kNameParam, oldName.c_str());
     LumMessageBoxForWindow(FailureText(status), caption.c_str(), GetParentWindow(), 0, 4);
+  } else if (mode != Q52230::eModeMulti) {
+    // The written slot becomes the current sound on both sides: the LCD and the next Write dialog show it.
+    s->PutCurSound({uint8_t(b), uint8_t(n)});
   }
   EndModal();
 }

@@ -10,6 +10,8 @@
 #include "framework/CLumDrawContext.h"
 #include "framework/CLumVstEditor.h"
 #include "framework/LumWindowLayer.h"
+#include "framework/VstInterface.h"
+#include "plugin/PluginComponent.h"
 #include "tests/standalone/component/TestComponentState.h"
 
 namespace {
@@ -68,6 +70,10 @@ class Effect : public AudioEffectX {
   intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override {
     if (opcode == effGetEffectName) {
       std::strcpy(static_cast<char*>(ptr), "Zemra Plug-In Editor");
+      return 1;
+    }
+    if (opcode == effVendorSpecific && index == zemra::plugin::kFileMenuRequest && value >= 0 && value < 4) {
+      ++g_state.fileMenu[value];
       return 1;
     }
     return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);

@@ -23,6 +23,7 @@ struct State {
   int32_t lastDelta;
   int32_t idles;  // editor idle calls
   int32_t opens;  // editors made (one for each view the host creates)
+  int32_t fileMenu[4];  // the File menu requests, by entry
 };
 using StateProc = State* (*)();
 }  // namespace testcomponent
