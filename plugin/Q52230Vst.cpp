@@ -72,6 +72,7 @@ bool Q52230Vst::Initialize() {
   workerSignal.Reset();
   running = true;
   worker.Run(this);
+  OpenController();
 
   auto* newEditor = new (std::nothrow) Q95VstEditor(this, synth);
   setEditor(newEditor);
@@ -90,6 +91,7 @@ void Q52230Vst::Uninitialize() {
       synth->SetRTMIDISink(nullptr);
       synth->UnadviseSink(this);
     }
+    CloseController();
     running = false;
     workerSignal.Set();
     worker.Join();
@@ -125,8 +127,9 @@ intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, vo
   return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
 }
 
-void Q52230Vst::OnAsyncEvent(long event, long) {
-  if (event != kEventConnect || !synth) return;
+void Q52230Vst::OnAsyncEvent(long event, long param) {
+  if (event != kEventConnect) return RunControllerEvent(event, param);
+  if (!synth) return;
   CheckHost();
   try {
     synth->Connect(IsHostStandalone(), true);
@@ -314,6 +317,7 @@ bool Q52230Vst::getProgramNameIndexed(int32_t, int32_t index, char* text) {
 
 void Q52230Vst::OnRemoteSynthModeChanged(IRemoteSynth*, int mode) {
   updateDisplay();
+  QueueDisplayRefresh();
   if (mode == eModeMulti) ResetBankSelect(16);
   else if (mode == eModeCombiPlay || mode == eModeProgPlay) ResetBankSelect(1);
 }
