@@ -275,7 +275,11 @@ OSStatus Unit::SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, const v
       if (size != sizeof record) return kAUErrInvalidParameter;
       std::memcpy(&record, data, sizeof record);
       if (!record || record->version != kPatinaInterfaceVersion) return kAUErrInvalidParameter;
-      host = record->host;
+      {
+        // A host that goes away hands over no object; the effect asks for it from its own thread.
+        std::lock_guard<std::mutex> guard(g_unitsLock);
+        host = record->host;
+      }
       auto* own = dynamic_cast<IPATINAPLUGIN_patinavstinterface1*>(static_cast<AudioEffect*>(effect->object));
       quiet.effect = effect;
       record->result = own ? own : &quiet;
@@ -324,7 +328,7 @@ OSStatus Unit::Render(void* self, AudioUnitRenderActionFlags*, const AudioTimeSt
   return noErr;
 }
 
-intptr_t Unit::HostCallback(AEffect* effect, int32_t opcode, int32_t, intptr_t, void* ptr, float) {
+intptr_t Unit::HostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t, void* ptr, float) {
   Unit* unit = t_opening;
   if (!unit) {
     std::lock_guard<std::mutex> guard(g_unitsLock);
@@ -349,6 +353,9 @@ intptr_t Unit::HostCallback(AEffect* effect, int32_t opcode, int32_t, intptr_t, 
       return unit ? intptr_t(unit->rate) : 44100;
     case audioMasterGetBlockSize:
       return unit ? intptr_t(unit->maxFrames) : 1024;
+    case audioMasterVendorSpecific:
+      // The effect asks for the standalone host's interface object.
+      return index == int32_t(kPatinaPropertyID) ? reinterpret_cast<intptr_t>(StandaloneHostOf(effect)) : 0;
     case audioMasterWantMidi:
     case audioMasterIdle:
     case audioMasterUpdateDisplay:

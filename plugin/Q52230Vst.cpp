@@ -85,6 +85,7 @@ bool Q52230Vst::Initialize() {
   workerSignal.Reset();
   running = true;
   worker.Run(this);
+  OpenController();
 
   auto* newEditor = new (std::nothrow) Q95VstEditor(this, synth);
   setEditor(newEditor);
@@ -103,6 +104,7 @@ void Q52230Vst::Uninitialize() {
       synth->SetRTMIDISink(nullptr);
       synth->UnadviseSink(this);
     }
+    CloseController();
     running = false;
     workerSignal.Set();
     worker.Join();
@@ -243,8 +245,9 @@ void Q52230Vst::CloseEverything() {
   editor = nullptr;
 }
 
-void Q52230Vst::OnAsyncEvent(long event, long) {
-  if (event != kEventConnect || !synth) return;
+void Q52230Vst::OnAsyncEvent(long event, long param) {
+  if (event != kEventConnect) return RunControllerEvent(event, param);
+  if (!synth) return;
   CheckHost();
   try {
     synth->Connect(IsHostStandalone(), true);
@@ -454,6 +457,7 @@ bool Q52230Vst::getProgramNameIndexed(int32_t, int32_t index, char* text) {
 
 void Q52230Vst::OnRemoteSynthModeChanged(IRemoteSynth*, int mode) {
   updateDisplay();
+  QueueDisplayRefresh();
   if (mode == eModeMulti) ResetBankSelect(16);
   else if (mode == eModeCombiPlay || mode == eModeProgPlay) ResetBankSelect(1);
 }

@@ -18,6 +18,7 @@
 #include "plugin/AtomicInstance.h"
 #include "plugin/HostKind.h"
 #include "plugin/MidiFifo.h"
+#include "plugin/PatinaInterface.h"
 #include "remote/IRealtimeMIDIOut.h"
 #include "remote/IRemoteSynth.h"
 
@@ -29,7 +30,8 @@ class Q52230Vst : public IXThreadProc,
                   public Q52230::IRTMIDISink,
                   public IAsyncDispatchHandler,
                   public Q52230::IPlugInHostKind,
-                  public IGUIMidiSink {
+                  public IGUIMidiSink,
+                  public IPATINAPLUGIN_patinavstinterface1 {
  public:
   static constexpr int kNumPrograms = 128;
   static constexpr int kNumParams = 16;
@@ -41,6 +43,9 @@ class Q52230Vst : public IXThreadProc,
   static constexpr int32_t kVendorVersion = 0x01000000;
   // The dispatcher's event that connects the synth model.
   static constexpr long kEventConnect = 1;
+  // The standalone host's controller events, run on the main thread (Q52230VstController.cpp).
+  static constexpr long kEventControllerKnob = 0x50, kEventControllerSwitch = 0x51,
+                        kEventControllerDisplay = 0x52, kEventKnobMode = 0x53;
 
   explicit Q52230Vst(audioMasterCallback audioMaster);
   ~Q52230Vst() override;
@@ -105,12 +110,19 @@ class Q52230Vst : public IXThreadProc,
   void OnRemoteSynthExtCtlStateChanged(Q52230::IRemoteSynth*, const Q52230::SExtCtlState&) override {}
   void OnRemoteSynthMasterVolumeChanged(Q52230::IRemoteSynth*, unsigned int) override {}
   void OnRemoteSynthModeChanged(Q52230::IRemoteSynth* synth, int mode) override;
-  void OnRemoteSynthCurSoundChanged(Q52230::IRemoteSynth*, const Q52230::SSoundIndex&) override { updateDisplay(); }
+  void OnRemoteSynthCurSoundChanged(Q52230::IRemoteSynth*, const Q52230::SSoundIndex&) override {
+    updateDisplay();
+    QueueDisplayRefresh();
+  }
   void OnRemoteSynthBankListChanged(Q52230::IRemoteSynth*, Q52230::eMode, const Q52230::SSoundIndex&) override {
     updateDisplay();
+    QueueDisplayRefresh();
   }
   void OnRemoteSynthAuditionStateChanged(Q52230::IRemoteSynth*, bool) override {}
-  void OnRemoteSynthProgramModeChanged(Q52230::IRemoteSynth*, int) override { updateDisplay(); }
+  void OnRemoteSynthProgramModeChanged(Q52230::IRemoteSynth*, int) override {
+    updateDisplay();
+    QueueDisplayRefresh();
+  }
   void OnRemoteSynthBeginUIUtility(Q52230::IRemoteSynth*) override {}
   void OnRemoteSynthEndUIUtility(Q52230::IRemoteSynth*, bool) override {}
   // A chunk that came while a song played is applied once it stops.
@@ -144,6 +156,25 @@ class Q52230Vst : public IXThreadProc,
   Q52230::IRemoteSynth* GetSynth() const { return synth; }
   Q95VstEditor* GetVstEditor() const;
   bool IsInitialized() const { return initialized; }
+  // ---- The standalone host's controller devices and settings (Q52230VstController.cpp) ----
+  void GetCombiMIDIChannel(uint8_t* channel) override;
+  void OnControllerConnected(int32_t type, uint32_t source) override;
+  void OnControllerDisconnected(uint32_t source) override;
+  void OnExclusiveFunction03(uint32_t source, int32_t knob, int32_t step) override;
+  void OnExclusiveFunction04(uint32_t, uint8_t, int32_t) override {}
+  void OnExclusiveFunction05(uint32_t, int32_t, int32_t, int32_t) override {}
+  void OnExclusiveFunction07(uint32_t, int32_t, uint8_t) override {}
+  void OnExclusiveFunction08(uint32_t source, int32_t switchId, bool on) override;
+  void OnExclusiveFunction0B(uint32_t, int32_t, int32_t) override {}
+  void OnExclusiveFunction06(uint32_t, int32_t, uint8_t) override {}
+  void OnBankOpen() override {}
+  void Reserved11() override {}
+  void OnBankSaveAs() override {}
+  void OnPresetImport() override {}
+  void OnPresetExport() override {}
+  void OnKnobModeChanged(int32_t mode) override;
+  int GetControllerKnobMode() const { return knobMode; }
+
   bool HasPendingChunk() {
     std::lock_guard<std::mutex> hold(pendingLock);
     return !pendingChunk.empty();
@@ -163,6 +194,15 @@ class Q52230Vst : public IXThreadProc,
   void MidiProcFollow(CMidiFifo* queue);
   void Forward(const tagMidiData& event, uint64_t time, Q52230::eChgSource source);
   int ChannelOfHeldNotes();
+  // Controller devices: the work of a host call, posted to the main thread; the displays refreshed there.
+  void PostController(long event, long param);
+  void QueueDisplayRefresh();
+  void OpenController();
+  void CloseController();
+  void RunControllerEvent(long event, long param);
+  void TurnRealtimeKnob(int knob, int step);
+  void PressControllerSwitch(int id);
+  void RefreshControllerDisplays();
   // Parses and applies one chunk; 1 when the state was taken.
   int32_t LoadChunk(const void* data, size_t size, bool isPreset);
   // The automation row's range, or false when the row is unknown.
@@ -203,6 +243,21 @@ class Q52230Vst : public IXThreadProc,
   mutable bool hostChecked = false;
   int setChunkSkip = 0, getChunkSkip = 0;
   int lastProgram = 0;
+  // Controller sources the host connected (its MIDI source endpoints) with their type (0 and 2 with
+  // displays, 1 LEDs only) and what each last showed; `controllerLock` guards them and the posting.
+  struct ControllerShown {
+    uint32_t source = 0;
+    int type = 0;
+    bool fresh = true;  // nothing sent yet: the next refresh sends everything
+    std::string lcd[5];
+    static constexpr int kLeds = 11;  // by LED id; -1: not sent yet
+    int led[kLeds] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  };
+  std::mutex controllerLock;
+  std::vector<ControllerShown> controllers;
+  bool controllerOpen = false;
+  bool displayQueued = false;
+  std::atomic<int> knobMode{2};
   // The list of events for the host, made once: the audio thread neither allocates nor locks.
   std::vector<VstMidiEvent> outEvents;
   std::vector<uint8_t> outList;

@@ -59,6 +59,7 @@ OutputDevice getDeviceInfo(AudioDeviceID id) {
   d.name = text;
   Boolean settable = false;
   if (AudioDeviceGetClockSources(id, &d.clockSources, &settable) == noErr) d.clockSourceSettable = settable;
+  if (AudioDeviceGetBufferFrameSizeRule(id, &d.framesRule) != noErr) d.framesRule = 0;
 
   std::vector<AudioStreamID> streams;
   TMW_THROW_IF_OSERR(AudioDeviceGetStreams(id, false, &streams));
@@ -206,6 +207,11 @@ int getAudioValueAndLatency(AudioDeviceID id, const AudioStreamBasicDescription&
   }
   out = Listed(id)->formats[size_t(index - 1)].range;
   return 0;
+}
+
+UInt32 getBufferFrameSizeRule(AudioDeviceID id) {
+  const OutputDevice* d = Listed(id);
+  return d ? d->framesRule : 0;
 }
 
 void Device_IsSupportClockSource(AudioDeviceID id, bool& has, bool& settable) {

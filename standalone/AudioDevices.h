@@ -23,6 +23,7 @@ struct OutputDevice {
   std::vector<Stream> formats;
   std::vector<UInt32> clockSources;
   bool clockSourceSettable = false;
+  UInt32 framesRule = 0;  // kAudioDeviceFramesPowersOfTwo | kAudioDeviceFramesShared
 };
 
 extern std::vector<OutputDevice> gAudioDeviceList;
@@ -43,6 +44,8 @@ bool getStreamDescriptionByAudioDeviceIDAndIndex(AudioDeviceID id, int format, A
 UInt32 getChannelsByAudioAudioDeviceID(AudioDeviceID id, int format);  // 0 for a device not in the list
 int getAudioStreamIndexByAudioStreamBasicDescription(AudioDeviceID id, const AudioStreamBasicDescription& d);
 int getAudioValueAndLatency(AudioDeviceID id, const AudioStreamBasicDescription& d, AudioValueRangeAndLatency& out);
+// The listed device's buffer-size rule (AudioDeviceGetBufferFrameSizeRule); 0 for a device not in the list.
+UInt32 getBufferFrameSizeRule(AudioDeviceID id);
 
 void Device_IsSupportClockSource(AudioDeviceID id, bool& has, bool& settable);
 void Device_GetClockSourceIDList(AudioDeviceID id, std::vector<UInt32>& list);

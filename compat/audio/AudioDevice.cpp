@@ -96,6 +96,7 @@ OSStatus Device::SetFrames(UInt32 frames) {
   {
     std::lock_guard<std::mutex> guard(lock_);
     if (frames < spec_.frameRange.minimum || frames > spec_.frameRange.maximum ||
+        (spec_.framesPowersOfTwo && (frames & (frames - 1))) ||
         std::count(spec_.refusedFrames.begin(), spec_.refusedFrames.end(), frames))
       return kAudioHardwareIllegalOperationError;
     if (frames == spec_.frames) return noErr;
@@ -117,6 +118,11 @@ void Device::ChangeFrames(UInt32 frames) {
 AudioValueRange Device::FrameRange() const {
   std::lock_guard<std::mutex> guard(lock_);
   return spec_.frameRange;
+}
+
+UInt32 Device::FrameRule() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return (spec_.framesPowersOfTwo ? kAudioDeviceFramesPowersOfTwo : 0u) | (spec_.framesShared ? kAudioDeviceFramesShared : 0u);
 }
 
 OSStatus Device::ClockSources(std::vector<UInt32>* ids, Boolean* settable) const {

@@ -31,6 +31,8 @@ struct DeviceSpec {
   AudioValueRange frameRange{32, 8192};
   UInt32 frames = 512;
   std::vector<UInt32> refusedFrames{};  // frame counts the device refuses although they are in range
+  bool framesPowersOfTwo = false;       // only powers of two are taken
+  bool framesShared = false;            // the size is a server's, shared with every other program on it
   std::vector<std::pair<UInt32, std::string>> clockSources{};  // empty: the device has no clock source property
   bool clockSettable = true;
   UInt32 clockSource = 0;
@@ -59,6 +61,7 @@ class Device {
   UInt32 Frames() const;
   virtual OSStatus SetFrames(UInt32 frames);
   AudioValueRange FrameRange() const;
+  UInt32 FrameRule() const;  // kAudioDeviceFramesPowersOfTwo | kAudioDeviceFramesShared
   OSStatus ClockSources(std::vector<UInt32>* ids, Boolean* settable) const;
   OSStatus ClockSource(UInt32* id) const;
   OSStatus SetClockSource(UInt32 id);

@@ -61,6 +61,10 @@ OSStatus AudioDeviceGetAvailableNominalSampleRates(AudioDeviceID device, std::ve
 OSStatus AudioDeviceGetBufferFrameSize(AudioDeviceID device, UInt32* frames);
 OSStatus AudioDeviceSetBufferFrameSize(AudioDeviceID device, UInt32 frames);
 OSStatus AudioDeviceGetBufferFrameSizeRange(AudioDeviceID device, AudioValueRange* range);
+// Which buffer sizes inside the range a device takes, and whose the size is (a sound server's size is
+// every client's: a program should follow it rather than set it).
+enum : UInt32 { kAudioDeviceFramesPowersOfTwo = 1, kAudioDeviceFramesShared = 2 };
+OSStatus AudioDeviceGetBufferFrameSizeRule(AudioDeviceID device, UInt32* rule);
 // kAudioHardwareUnknownPropertyError when the device has no clock sources at all.
 OSStatus AudioDeviceGetClockSources(AudioDeviceID device, std::vector<UInt32>* sources, Boolean* settable);
 OSStatus AudioDeviceGetClockSource(AudioDeviceID device, UInt32* source);

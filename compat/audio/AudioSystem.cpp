@@ -328,6 +328,10 @@ OSStatus AudioDeviceGetBufferFrameSizeRange(AudioDeviceID device, AudioValueRang
   return ReadDevice(device, range, [&](Device& d) { return d.FrameRange(); });
 }
 
+OSStatus AudioDeviceGetBufferFrameSizeRule(AudioDeviceID device, UInt32* rule) {
+  return ReadDevice(device, rule, [&](Device& d) { return d.FrameRule(); });
+}
+
 OSStatus AudioDeviceGetClockSources(AudioDeviceID device, std::vector<UInt32>* sources, Boolean* settable) {
   return WithDevice(device, [&](Device& d) { return d.ClockSources(sources, settable); });
 }

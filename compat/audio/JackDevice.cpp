@@ -33,9 +33,9 @@ class JackDevice : public Device {
     jack_client_close(client_);
   }
 
-  // JACK takes powers of two only.
   OSStatus SetFrames(UInt32 frames) override {
     const AudioValueRange range = FrameRange();
+    // JACK takes powers of two only (the spec says so to the device's users).
     if (frames < range.minimum || frames > range.maximum || (frames & (frames - 1)))
       return kAudioHardwareIllegalOperationError;
     if (frames == Frames()) return noErr;
@@ -119,6 +119,8 @@ std::unique_ptr<Device> OpenJackDevice() {
   spec.rates = {{rate, rate}};
   spec.rate = rate;
   spec.frameRange = {16, 8192};
+  spec.framesPowersOfTwo = true;
+  spec.framesShared = true;
   spec.frames = jack_get_buffer_size(client);
   spec.clocked = false;
   return std::make_unique<JackDevice>(client, std::move(spec), std::move(playback));

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 #include "compat/Clock.h"
 #include "compat/midi/VirtualMIDI.h"
@@ -18,12 +19,18 @@ void RegisterPluginSimulator() {
   if (!instrument || !log || !*log) return;
   static std::mutex lock;
   static FILE* file = nullptr;
+  static std::string path;
   std::lock_guard<std::mutex> guard(lock);
-  if (file) return;
+  // The plug-in stays loaded in a test's process: a later test names a file of its own.
+  if (file && path == log) return;
+  if (file) std::fclose(file);
+  path = log;
   file = std::fopen(log, "a");
   if (!file) return;
   instrument->SetMessageObserver([](const std::vector<uint8_t>& message) {
     if (message.empty() || message[0] < 0x80 || message[0] >= 0xF0) return;
+    std::lock_guard<std::mutex> hold(lock);
+    if (!file) return;
     std::fprintf(file, "%llu %llu", static_cast<unsigned long long>(compat::NowMicros()),
                  static_cast<unsigned long long>(compat::midi::DeliveredPacketStamp() / 1000));
     for (uint8_t b : message) std::fprintf(file, " %02x", b);

@@ -296,10 +296,17 @@ bool graphSetOutputDeviceAndStream(AudioDeviceID device, bool anyRate, const Aud
     AudioValueRange range{};
     UInt32 current = 0;
     Device_GetBufferFrameSizeRangeInCurrentFormat(device, range, current);
-    if (AudioDeviceSetBufferFrameSize(device, frames) != noErr) {
+    UInt32 rule = 0;
+    if (AudioDeviceGetBufferFrameSizeRule(device, &rule) != noErr) rule = 0;
+    if ((rule & kAudioDeviceFramesShared) && allowDeviceFrames) {
+      // A server's size is every program's on it: followed and shown unless the user asked for a size.
+      if (e.host.setFrameSizeControl) e.host.setFrameSizeControl(device, format, current);
+    } else if (AudioDeviceSetBufferFrameSize(device, frames) != noErr) {
       if (!allowDeviceFrames)
-        throw PatinaSetBufferSizeException("Cannot set buffer size to audio device.",
-                                           "( " + Decimal(range.minimum) + " - " + Decimal(range.maximum) + " )");
+        throw PatinaSetBufferSizeException(
+            "Cannot set buffer size to audio device.",
+            Decimal(frames) + " frames refused ( " + Decimal(range.minimum) + " - " + Decimal(range.maximum) +
+                ((rule & kAudioDeviceFramesPowersOfTwo) ? ", powers of two" : "") + " )");
       TMW_THROW_IF_OSERR(AudioDeviceGetBufferFrameSize(device, &current));
       if (e.host.setFrameSizeControl) e.host.setFrameSizeControl(device, format, current);
     }

@@ -5,6 +5,7 @@
 
 #include "compat/audio/AudioHardware.h"
 #include "platform/TMWUtils.h"
+#include "standalone/CalcCPULoad.h"
 #include "standalone/midi/ControllerMessages.h"
 
 namespace standalone {
@@ -44,6 +45,11 @@ PatinaHostMIDIManager::~PatinaHostMIDIManager() {
   }
   // Disposing waits for read procedures in progress, which take `midiLock`: no lock is held here.
   for (MIDIPortRef p : {inputPort, clockPort, outputPort}) MIDIPortDispose(p);
+  // The plug-in outlives the manager: it is told that no host object is there any more.
+  if (plugin) {
+    PatinaHostPropertyData gone{nullptr, nullptr, kPatinaInterfaceVersion};
+    unit.ExchangeInterfaces(gone);
+  }
 }
 
 void PatinaHostMIDIManager::SetSampleRateAndBufferFrameSize(double rate, uint32_t count) {
@@ -289,7 +295,13 @@ void PatinaHostMIDIManager::GetCpuCost_patinavstinterface1(bool* processing, flo
                                                            float* number, bool* flag2) {
   bool running = false;
   float load = 0;
-  if (cpuLoad) cpuLoad(running, load);
+  if (cpuLoad) {
+    cpuLoad(running, load);
+  } else {
+    // The audio engine's meter (0 until a whole ring of the current run was measured).
+    running = CalcCPULoad_GetIsProcessing();
+    CalcCPULoad_GetCPULoad(load);
+  }
   if (processing) *processing = running;
   if (loadPercent) *loadPercent = 100.0f * load;
   if (flag1) *flag1 = false;

@@ -77,6 +77,7 @@ class PatinaHostMIDIManager : public IPATINAHOST_patinavstinterface1, public CON
   double Tempo() const { return tempo.Tempo(); }
 
   IPATINAPLUGIN_patinavstinterface1* Plugin() const { return plugin; }
+  // Where the load comes from: the audio engine's meter unless a test sets another source first.
   void SetCpuLoadSource(std::function<void(bool& processing, float& load)> source) { cpuLoad = std::move(source); }
 
   // The bodies of the input and clock ports' read procedures (MIDI system threads).

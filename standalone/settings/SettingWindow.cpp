@@ -72,8 +72,16 @@ const Stream* SelectedStream() {
   return d >= 0 && f >= 0 ? &gAudioDeviceList[size_t(d)].formats[size_t(f)] : nullptr;
 }
 
+bool PowersOfTwo(AudioDeviceID device) { return getBufferFrameSizeRule(device) & kAudioDeviceFramesPowersOfTwo; }
+bool SelectedPowersOfTwo() {
+  const int device = SelectedDevice();
+  return device >= 0 && PowersOfTwo(gAudioDeviceList[size_t(device)].id);
+}
+
+// Frames at a position of the selected device's slider.
 int SliderFrames(const Stream& s, int position) {
-  return BufferFrameSize_SliderValueToBufferSize(int(s.range.minimumFrames), int(s.range.maximumFrames), position);
+  return BufferFrameSize_SliderValueToBufferSize(int(s.range.minimumFrames), int(s.range.maximumFrames), position,
+                                                 SelectedPowersOfTwo());
 }
 
 void SetPlayMenu(bool playing) {
@@ -216,9 +224,17 @@ static void updateFrameSizeControl() {
   const Stream* st = SelectedStream();
   s.w.buffer.active = st != nullptr;
   const int min = st ? int(st->range.minimumFrames) : 0, max = st ? int(st->range.maximumFrames) : 0;
+  const bool powers = SelectedPowersOfTwo();
+  // A server's size is shown as it stands; a device of its own proposes the format's latency.
+  UInt32 frames = st ? UInt32(st->range.latency) : 0;
+  const int device = SelectedDevice();
+  if (st && device >= 0 && (gAudioDeviceList[size_t(device)].framesRule & kAudioDeviceFramesShared)) {
+    UInt32 server = 0;
+    if (AudioDeviceGetBufferFrameSize(gAudioDeviceList[size_t(device)].id, &server) == noErr && server) frames = server;
+  }
   s.w.buffer.minimum = 0;
-  s.w.buffer.maximum = st ? BufferFrameSize_GetSliderMaxValue(min, max) : 0;
-  s.w.buffer.value = st ? BufferFrameSize_BufferSizeToSliderValue(min, max, int(st->range.latency)) : 0;
+  s.w.buffer.maximum = st ? BufferFrameSize_GetSliderMaxValue(min, max, powers) : 0;
+  s.w.buffer.value = st ? BufferFrameSize_BufferSizeToSliderValue(min, max, int(frames), powers) : 0;
   setLatencyString();
 }
 
@@ -281,7 +297,8 @@ void SetFrameSizeControlByFrameSizeValue(AudioDeviceID device, const AudioStream
   State& s = S();
   AudioValueRangeAndLatency range{};
   if (getAudioValueAndLatency(device, format, range) == 0)
-    s.w.buffer.value = BufferFrameSize_BufferSizeToSliderValue(int(range.minimumFrames), int(range.maximumFrames), int(frames));
+    s.w.buffer.value = BufferFrameSize_BufferSizeToSliderValue(int(range.minimumFrames), int(range.maximumFrames),
+                                                               int(frames), PowersOfTwo(device));
   s.gBufferFrameSizeControlUserTouched = false;
   setLatencyString();
   s.applied.currentBufferFrameSize = frames;
@@ -579,7 +596,8 @@ void RefreshFormatAndBufferControls() {
   AudioValueRangeAndLatency range{};
   const bool listed = getAudioValueAndLatency(device, format, range) == 0;
   const int min = listed ? int(range.minimumFrames) : 0, max = listed ? int(range.maximumFrames) : 0;
-  s.w.buffer.maximum = listed ? BufferFrameSize_GetSliderMaxValue(min, max) : 0;
-  s.w.buffer.value = listed ? BufferFrameSize_BufferSizeToSliderValue(min, max, int(getCurrentBufferFrameSize())) : 0;
+  const bool powers = PowersOfTwo(device);
+  s.w.buffer.maximum = listed ? BufferFrameSize_GetSliderMaxValue(min, max, powers) : 0;
+  s.w.buffer.value = listed ? BufferFrameSize_BufferSizeToSliderValue(min, max, int(getCurrentBufferFrameSize()), powers) : 0;
   setLatencyString();
 }

@@ -1,8 +1,6 @@
 // The JACK device against a real server: `jackd -d dummy` started by the test (no sound card, no
 // realtime rights needed). Skipped, with the reason, where jackd cannot start.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,35 +8,13 @@
 #include <string>
 
 #include "compat/audio/FakeAudio.h"
+#include "tests/support/JackServer.h"
 #include "tests/support/Wait.h"
 
 namespace {
 
 using namespace compat::audio;
 using testsupport::WaitFor;
-
-class DummyServer {
- public:
-  explicit DummyServer(const std::string& name) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-      freopen("/dev/null", "w", stdout);
-      execlp("jackd", "jackd", "-n", name.c_str(), "-r", "-d", "dummy", "-r", "48000", "-p", "256", nullptr);
-      _exit(127);
-    }
-  }
-  ~DummyServer() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  // False once the server has ended (it could not start).
-  bool Running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-
- private:
-  pid_t pid_ = -1;
-};
 
 struct Cycles {
   std::atomic<int> count{0};
@@ -61,36 +37,10 @@ OSStatus SizeChanged(AudioDeviceID, UInt32, Boolean, AudioPropertyID, void*) {
   return noErr;
 }
 
-AudioDeviceID FindJack() {
-  std::vector<AudioDeviceID> devices;
-  AudioHardwareGetDevices(&devices);
-  for (AudioDeviceID d : devices) {
-    CFStringRef name = nullptr;
-    if (AudioDeviceGetName(d, &name) != noErr) continue;
-    char text[128] = {};
-    CFStringGetCString(name, text, sizeof text, kCFStringEncodingUTF8);
-    CFRelease(name);
-    if (std::string(text).rfind("JACK", 0) == 0) return d;
-  }
-  return 0;
-}
-
 TEST(JackDevice, ListsTheServerRendersItsCyclesAndFollowsABufferSizeChange) {
-  const std::string name = "zemra-test-" + std::to_string(getpid());
-  DummyServer server(name);
-  setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-  AudioDeviceID jack = 0;
-  // The server needs a moment before it takes clients; the list is read afresh until it does.
-  for (int attempt = 0; attempt < 100 && !jack && server.Running(); ++attempt) {
-    RestoreSystemDevices();
-    jack = FindJack();
-    if (!jack) usleep(50000);
-  }
-  if (!jack) {
-    unsetenv("JACK_DEFAULT_SERVER");
-    RestoreSystemDevices();
-    GTEST_SKIP() << "jackd -d dummy did not start here (is jackd2 installed?)";
-  }
+  testsupport::DummyJackServer server("zemra-test-" + std::to_string(getpid()));
+  const AudioDeviceID jack = server.Device();
+  if (!jack) GTEST_SKIP() << "jackd -d dummy did not start here (is jackd2 installed?)";
 
   std::vector<AudioStreamID> streams;
   ASSERT_EQ(noErr, AudioDeviceGetStreams(jack, false, &streams));
@@ -103,6 +53,9 @@ TEST(JackDevice, ListsTheServerRendersItsCyclesAndFollowsABufferSizeChange) {
   UInt32 frames = 0;
   AudioDeviceGetBufferFrameSize(jack, &frames);
   EXPECT_EQ(256u, frames);
+  UInt32 rule = 0;
+  ASSERT_EQ(noErr, AudioDeviceGetBufferFrameSizeRule(jack, &rule));
+  EXPECT_EQ(kAudioDeviceFramesPowersOfTwo | kAudioDeviceFramesShared, rule) << "the server's size, in powers of two";
 
   Cycles cycles;
   ASSERT_EQ(noErr, AudioDeviceCreateIOProcID(jack, &Cycles::Proc, &cycles, nullptr));
@@ -125,8 +78,6 @@ TEST(JackDevice, ListsTheServerRendersItsCyclesAndFollowsABufferSizeChange) {
   AudioDeviceStop(jack, &Cycles::Proc);
   AudioDeviceDestroyIOProcID(jack, &Cycles::Proc);
   AudioDeviceRemovePropertyListener(jack, 0, false, kAudioDevicePropertyBufferFrameSize, &SizeChanged);
-  unsetenv("JACK_DEFAULT_SERVER");
-  RestoreSystemDevices();
   FlushAudioNotices();
 }
 

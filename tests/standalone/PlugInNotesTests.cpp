@@ -1,73 +1,16 @@
 // The application shell in the test's process over the built plug-in and its simulated instrument: notes
 // the host gives the plug-in reach the instrument through it, each at its place in the audio cycle.
-// The instrument lives in the plug-in's own copy of the MIDI system; it writes what it hears to a file
-// (ZEMRA_SIMULATOR_LOG), with the time each message was stamped to go out.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include "compat/audio/Components.h"
-#include "compat/toolbox/EventLoop.h"
-#include "compat/toolbox/Headless.h"
-#include "standalone/AudioDevices.h"
-#include "standalone/PatinaApp.h"
-#include "standalone/ShellParts.h"
-#include "tests/support/Wait.h"
+#include "standalone/engine/AudioEngine.h"
+#include "tests/standalone/PlugInApp.h"
 
 namespace {
 
-struct Heard {
-  uint64_t micros;
-  uint64_t stamp;  // when the plug-in's MIDI output was to send it
-  std::vector<int> bytes;
-};
+using namespace plugin_app_test;
+using PlugInNotes = PlugInApp;
 
-std::vector<Heard> ReadLog(const std::string& path) {
-  std::vector<Heard> heard;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    Heard h{};
-    fields >> h.micros >> h.stamp;
-    std::string hex;
-    while (fields >> hex) h.bytes.push_back(std::stoi(hex, nullptr, 16));
-    heard.push_back(h);
-  }
-  return heard;
-}
-
-UInt32 PlugInState() {
-  UInt32 state = 0, size = sizeof state;
-  AudioUnitGetProperty(getSynthUnit(), kAUPropertyReady, kAUScopeGlobal, 0, &state, &size);
-  return state;
-}
-
-TEST(PlugInNotes, NotesFromTheHostReachTheSimulatedInstrumentAtTheirPlacesInTheCycle) {
+TEST_F(PlugInNotes, NotesFromTheHostReachTheSimulatedInstrumentAtTheirPlacesInTheCycle) {
   testsupport::ScopedTimeScale realTime(1);  // as the plug-in's own clock runs
-  char tmpl[] = "/tmp/zemra-notes-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string home = tmpl, log = home + "/heard.txt";
-  setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-  // Its own folder for the plug-in's one-instance lock, so another test's plug-in cannot refuse this one.
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string oldRuntime = runtime ? runtime : "";
-  setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-  setenv("ZEMRA_SIMULATOR_LOG", log.c_str(), 1);
-  compat::audio::SetComponentFolderForTest(ZEMRA_PLUGIN_FOLDER);
-
-  PatinaOptions options;
-  options.headless = true;
-  options.simulator = true;
-  ASSERT_NO_THROW(PatinaStartUp(options));
-  ASSERT_TRUE(compat::PumpEventsUntil([] { return PlugInState() != 0; }, 600000));
-  ASSERT_EQ(1u, PlugInState()) << "the plug-in reached the simulated instrument";
+  Start();
 
   // Cycles of 8192 frames (186 ms). The notes are given while the graph stands (changing the buffer size
   // stops it), so all of them come in its first cycle and only their sample offsets keep them apart on
@@ -111,15 +54,6 @@ TEST(PlugInNotes, NotesFromTheHostReachTheSimulatedInstrumentAtTheirPlacesInTheC
       EXPECT_GE(notes[size_t(i)].stamp - notes[size_t(i - 1)].stamp, apart - 1) << "stamped at its offset";
     }
   }
-
-  beforeExit();
-  compat::audio::SetComponentFolderForTest("");
-  compat::headless::ClearScript();
-  unsetenv("ZEMRA_SIMULATOR_LOG");
-  unsetenv("ZEMRA_SIMULATOR");
-  unsetenv("XDG_CONFIG_HOME");
-  if (oldRuntime.empty()) unsetenv("XDG_RUNTIME_DIR"); else setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
-  std::filesystem::remove_all(home);
 }
 
 }  // namespace

@@ -197,8 +197,8 @@ TEST_F(EngineTest, ARefusedBufferSizeTakesTheDevicesOwnOrAlertsAndRecoversOnce) 
     EXPECT_FALSE(Attach(d, 256, 0, false));
     return false;
   };
-  compat::headless::ExpectAlert("Cannot set buffer size to audio device.\n( 32 - 8192 )", 1);
-  compat::headless::ExpectAlert("Cannot set buffer size to audio device.\n( 32 - 8192 )", 1);
+  compat::headless::ExpectAlert("Cannot set buffer size to audio device.\n256 frames refused ( 32 - 8192 )", 1);
+  compat::headless::ExpectAlert("Cannot set buffer size to audio device.\n256 frames refused ( 32 - 8192 )", 1);
   EXPECT_FALSE(Attach(d, 256, 0, false));
   EXPECT_EQ(g_log.recovers, 1);
   EXPECT_EQ(g_log.setups, 1);
