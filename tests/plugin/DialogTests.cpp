@@ -421,7 +421,9 @@ TEST_F(Dialogs, AFailedWriteNamesItsReason) {
     Idle();
     EXPECT_EQ(nullptr, menu->GetModalPage());
     sim.SetFaults({});
-    if (!c.noReply) EXPECT_EQ(slot, AtInstrument(Image()->prog[now.bank][now.number]));
+    if (!c.noReply) {
+      EXPECT_EQ(slot, AtInstrument(Image()->prog[now.bank][now.number]));
+    }
   }
 
   synth->Disconnect();
