@@ -207,6 +207,7 @@ int CLumCtrlCharEditText::OnKeyDown(int c, int, int modifiers) {
     m_pEngine->KeyDown(c, modifiers);
     return 1;
   }
+  if (m_bReadOnly) return 0;
   const int current = GetIntValue();
   int v = current;
   switch (c) {

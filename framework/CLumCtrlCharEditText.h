@@ -87,6 +87,9 @@ class CLumCtrlCharEditText : public CLumTypedEntryControl {
 
   // Owners set these directly.
   int m_bDoubleClickEdits = 1;
+  // A field that shows a value it may not change: the arrow keys leave it (and pass on).
+  void SetReadOnly(bool readOnly) { m_bReadOnly = readOnly ? 1 : 0; }
+  bool IsReadOnly() const { return m_bReadOnly != 0; }
   int m_bDiscardOnFocusLoss = 1;
 
  private:
@@ -108,6 +111,7 @@ class CLumCtrlCharEditText : public CLumTypedEntryControl {
   int m_iRows = 1;
   int m_iColumns = 1;
   int m_iKeyStep = 1;
+  int m_bReadOnly = 0;
   unsigned int m_uSelectionColour = 0x7F007FFFu;
   unsigned int m_uCursorColour = 0xFFFFFFFFu;
   double m_dDragRatio = 0.0;

@@ -1,9 +1,13 @@
 #include "highlevel/HiLevelStorage.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace Q52230 {
 
@@ -45,12 +49,24 @@ SHilevelParamSet MakeInitPreset() {
 const SHilevelParamSet INIT_PRESET_HILVLPARAMSET = MakeInitPreset();
 HiLevelStore theHiLevelParamStorage{};
 
+// Written beside the file and renamed over it, so that a failed or interrupted save leaves the old file whole.
 bool SaveHiLevelData(const char* path) {
   if (!path) return false;
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(theHiLevelParamStorage.data(), 1, kHiLevelFileSize, f) == kHiLevelFileSize;
-  return std::fclose(f) == 0 && written;
+  std::string temp = std::string(path) + ".XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(theHiLevelParamStorage.data());
+  size_t done = 0;
+  while (done < kHiLevelFileSize) {
+    const ssize_t n = write(fd, bytes + done, kHiLevelFileSize - done);
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  bool ok = done == kHiLevelFileSize && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (ok && std::rename(temp.c_str(), path) == 0) return true;
+  unlink(temp.c_str());
+  return false;
 }
 
 bool LoadHiLevelImage(const void* data, size_t size) {

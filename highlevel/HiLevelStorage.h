@@ -59,7 +59,7 @@ extern HiLevelStore theHiLevelParamStorage;
 // store the source of the preset names the converters show.
 void InitHighLevelChunk();
 
-// False when the file cannot be opened for writing.
+// Replaces the file whole, or leaves it as it was and returns false.
 bool SaveHiLevelData(const char* path);
 // True only when the file held exactly one whole store; otherwise the store is unchanged.
 bool LoadHiLevelData(const char* path);

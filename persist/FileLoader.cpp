@@ -38,6 +38,11 @@ constexpr char kNothingLoaded[] = "The instrument did not take the file: nothing
 constexpr char kPartlySent[] =
     "The instrument did not take the whole file: the editor keeps what it had, the instrument may hold part of "
     "the file. Receive from the instrument to see what it holds.";
+// A host's chunk has no dialog to say it: the editor keeps its data and sends it at the next connection,
+// which brings the instrument back in line with it.
+constexpr char kPartlySentFromHost[] =
+    "The instrument did not take the whole of the data saved with the song: the editor keeps what it had and "
+    "sends it again at the next connection.";
 constexpr char kCurrentNotStored[] =
     "The sound reached the instrument's edit buffer but was not written to its memory: the editor and the "
     "instrument both play it as the current sound, their memories keep the sound they had.";
@@ -178,6 +183,14 @@ void CFileLoader::Commit(CHUNK_REMOTESYNTH& copy, const PERSISTPARAMS& params, b
   if (!host.Connected() || loadOnly) host.SetPendingRealtimeState(params.rtc);
 }
 
+// A whole-image send that stopped part way: the image keeps what it had, the instrument may hold part of
+// the file, and the user is told so.
+int CFileLoader::PartlySent(bool fromHost) {
+  if (!fromHost) return Reported(kPartlySent);
+  host.SetRecallPending();
+  return Reported(kPartlySentFromHost);
+}
+
 int CFileLoader::Apply(CHUNK_REMOTESYNTH& copy, PERSISTPARAMS& p, const CDirtyFlagSet& changes, bool loadOnly,
                        bool fromHost) {
   const bool send = host.Connected() && !loadOnly;
@@ -199,7 +212,7 @@ int CFileLoader::Apply(CHUNK_REMOTESYNTH& copy, PERSISTPARAMS& p, const CDirtyFl
         host.LoadProgram(&copy.progEdit, copy, c[kCurProgBank], c[kCurProgNumber] & 0x7F);
         copy.combiEdit = copy.combi[c[kCurCombiBank] & 3][c[kCurCombiNumber] & 0x7F];
       }
-      if (send && Failed(host.SendAllByDirtyFlags(&copy, changes))) return Reported(kPartlySent);
+      if (send && Failed(host.SendAllByDirtyFlags(&copy, changes))) return PartlySent(fromHost);
       Commit(copy, p, loadOnly, p.type == FTYPE_ALL ? nullptr : &changes);
       return 1;
     }
@@ -209,7 +222,7 @@ int CFileLoader::Apply(CHUNK_REMOTESYNTH& copy, PERSISTPARAMS& p, const CDirtyFl
       uint8_t* c = copy.curState.b;
       if (host.Connected() && !host.Initializing()) {
         if (!host.IsEnableProgramBank(c[kCurProgBank])) c[kCurProgBank] = 0;
-        if (!loadOnly && Failed(host.SendAllBySetup(&copy))) return Reported(kPartlySent);
+        if (!loadOnly && Failed(host.SendAllBySetup(&copy))) return PartlySent(fromHost);
       } else if (c[kCurProgBank] > eBankGD) {
         c[kCurProgBank] = 0;
       }

@@ -90,6 +90,7 @@ class CFileLoader {
     host.Report(sentence);
     return 0;
   }
+  int PartlySent(bool fromHost);
   // Songs go one by one so that a cancel leaves both sides agreeing; returns how many were loaded.
   int SendAllSongs(const CHUNK_REMOTESYNTH& copy, int currentSong, bool& selected);
   int32_t SendSong(int song, const CHUNK_SONG& record);

@@ -196,10 +196,22 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
   }
 
   if (synchronise && recallPending) {
-    // Mended: a recall that did not reach the instrument stays pending, and the user is told.
-    const bool sent = HandleSendAll_withSoftwareSetup(*image, "Transmitting...", false) >= 0;
+    // Mended: a recall that did not reach the instrument stays pending, and the user is told. What is sent
+    // is a copy made under the image lock: the instrument's own dumps land in the image meanwhile.
+    auto copy = std::make_unique<CHUNK_REMOTESYNTH>();
+    {
+      CLumAutoLock imageGuard(imageLock);
+      *copy = *image;
+    }
+    const bool sent = HandleSendAll_withSoftwareSetup(*copy, "Transmitting...", false) >= 0;
+    KeepWhatWasSent(*copy);
     if (sent) {
-      if (GetMode() != eModeMulti) rtc.RestoreStat(savedRTCStat, 0xFF);
+      uint8_t rtcState[sizeof savedRTCStat];
+      {
+        CLumAutoLock imageGuard(imageLock);
+        std::memcpy(rtcState, savedRTCStat, sizeof rtcState);
+      }
+      if (GetMode() != eModeMulti) rtc.RestoreStat(rtcState, 0xFF);
       SetRecallPending(false);
       ApplyNotStandaloneLocalControl();
     } else {
@@ -232,6 +244,18 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
   PostConnectionState();
   if (activated) link->UIDeactivate();
   return true;
+}
+
+// The send-all puts two things into what it sends: the instrument's own memory protect into the global
+// data, and the song edit buffer into the current song when the songs go out. The image keeps them too.
+void CRemoteSynthImpl::KeepWhatWasSent(const CHUNK_REMOTESYNTH& copy) {
+  const bool songs = setup.IsOn(SETUP_ALLSW) || setup.IsOn(SETUP_MULTISW);
+  CLumAutoLock imageGuard(imageLock);
+  image->global.b[OFS_GLOBAL_PROTECT] = copy.global.b[OFS_GLOBAL_PROTECT];
+  if (songs) {
+    const unsigned song = copy.curState.b[kCurSongNumber] & 127;
+    image->song[song].timbre = copy.song[song].timbre;
+  }
 }
 
 void CRemoteSynthImpl::Disconnect() {

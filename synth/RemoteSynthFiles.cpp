@@ -39,7 +39,11 @@ class CRemoteSynthImpl::FileHost : public IFileLoadHost {
   }
   void SaveRealtimeState(uint8_t* rtc) override { m.rtc.SaveStat(rtc); }
   void RestoreRealtimeState(const uint8_t* rtc) override { m.rtc.RestoreStat(rtc, 0xFF); }
-  void SetPendingRealtimeState(const uint8_t* rtc) override { std::memcpy(m.savedRTCStat, rtc, sizeof m.savedRTCStat); }
+  // Connect reads it on the main thread; a host's chunk may load on another.
+  void SetPendingRealtimeState(const uint8_t* rtc) override {
+    CLumAutoLock imageGuard(m.imageLock);
+    std::memcpy(m.savedRTCStat, rtc, sizeof m.savedRTCStat);
+  }
   int SendAllByDirtyFlags(CHUNK_REMOTESYNTH* copy, const CDirtyFlagSet& dirty) override {
     return m.HandleSendAll_withDirtyFlag(*copy, "Transmitting...", true, dirty);
   }

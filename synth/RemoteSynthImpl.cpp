@@ -302,6 +302,7 @@ int UIWordOffset(unsigned char key) {
 bool CRemoteSynthImpl::LoadUIState(unsigned char key, UISTATEDATA* out) {
   const int at = UIWordOffset(key);
   if (at < 0 || !out) return false;
+  CLumAutoLock imageGuard(imageLock);
   std::memcpy(out, CurState() + at, sizeof *out);
   return true;
 }
@@ -309,6 +310,7 @@ bool CRemoteSynthImpl::LoadUIState(unsigned char key, UISTATEDATA* out) {
 bool CRemoteSynthImpl::SaveUIState(unsigned char key, const UISTATEDATA& word) {
   const int at = UIWordOffset(key);
   if (at < 0) return false;
+  CLumAutoLock imageGuard(imageLock);
   std::memcpy(CurState() + at, &word, sizeof word);
   return true;
 }
@@ -403,9 +405,13 @@ void CRemoteSynthImpl::PutCurTimbreSound(int mode, int track, SSoundIndex& sound
   if (mode == eModeMulti) multi.PutTrackSound(track, sound);
 }
 
-void CRemoteSynthImpl::CopySeqCurTrack2CURRENTSTAT() { CurState()[kCurSongTrack] = uint8_t(multi.GetCurTrack()); }
+void CRemoteSynthImpl::CopySeqCurTrack2CURRENTSTAT() {
+  CLumAutoLock imageGuard(imageLock);
+  CurState()[kCurSongTrack] = uint8_t(multi.GetCurTrack());
+}
 
 void CRemoteSynthImpl::SetSeqCurTrack(int track) {
+  CLumAutoLock imageGuard(imageLock);
   image->song[CurState()[kCurSongNumber] & 127].trailer[1] = uint8_t(track & 15);
 }
 

@@ -297,6 +297,7 @@ class CRemoteSynthImpl : public IRemoteSynth,
   bool InstrumentGone() const;
   // Ends a connection whose instrument went away, with a status the user can read.
   void DropLostConnection();
+  void KeepWhatWasSent(const CHUNK_REMOTESYNTH& copy);
   void ApplyNotStandaloneLocalControl();
   // The image's local-control switch, read under the image lock.
   bool LocalControlOn() const;
@@ -401,14 +402,15 @@ class CRemoteSynthImpl : public IRemoteSynth,
   std::atomic<bool> connectionReported{false};
   bool standalone = false;
   bool autoLoaded = false;
-  bool recallPending = false;
+  // Set by a file load, which a host may run on a thread of its own; read by Connect.
+  std::atomic<bool> recallPending{false};
   bool nowInitializing = false;
   std::atomic<int> dumpGuard{0};
   std::atomic<uint8_t> virtualMode{eModeProgPlay};
   std::atomic<uint8_t> soundMode{eModeProgPlay};
   std::atomic<unsigned int> masterVolume{kMaxMasterVolume};
   SExtCtlState extCtlState{};
-  uint8_t savedRTCStat[128] = {};
+  uint8_t savedRTCStat[128] = {};  // guarded by imageLock
   eProgOscSel progOsc = eProgOsc1;
   int localCtrl = LOCALCTRL_NONE;
   std::string statusText;

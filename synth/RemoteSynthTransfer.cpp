@@ -91,6 +91,14 @@ int GroupSwitch(Group g) {
 
 std::string Trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
 
+// What a stage sends, copied under the image lock: the send itself runs for seconds with the lock free,
+// while the instrument's own dumps may land in the image.
+std::vector<uint8_t> Snapshot(CLumCriticalSection& lock, const void* from, size_t size) {
+  CLumAutoLock imageGuard(lock);
+  const auto* b = static_cast<const uint8_t*>(from);
+  return std::vector<uint8_t>(b, b + size);
+}
+
 }  // namespace
 
 void CRemoteSynthImpl::TellProgress(const char* stage, unsigned index, unsigned count) {
@@ -128,15 +136,21 @@ int CRemoteSynthImpl::HandleReceiveAll(const char* caption, int* stepInOut, bool
       link->UIProgress(s.range, s.range, s.text.c_str());
       TellProgress(Trimmed(s.text).c_str(), i + 1, count);
       const bool songs = s.step == 12;
+      // The songs are marked and put back under the lock the dump handlers write under, never across the
+      // request itself.
       if (songs) {
+        CLumAutoLock imageGuard(imageLock);
         songsBefore.assign(image->song, image->song + NUM_SONGS);
         for (CHUNK_SONG& song : image->song) song.trailer[0] = 1;
       }
       r = s.request(*link, s.arg);
       if (songs) {
-        for (unsigned n = 0; n < NUM_SONGS; ++n) {
-          if (Failed(r)) image->song[n] = songsBefore[n];
-          else if (image->song[n].trailer[0] != 0) ClearMultiEmptyStat(int(n));
+        {
+          CLumAutoLock imageGuard(imageLock);
+          for (unsigned n = 0; n < NUM_SONGS; ++n) {
+            if (Failed(r)) image->song[n] = songsBefore[n];
+            else if (image->song[n].trailer[0] != 0) ClearMultiEmptyStat(int(n));
+          }
         }
         if (Failed(r)) Post(RSEVENT_BANKLIST, 0x4FFFFL);
       }
@@ -177,6 +191,7 @@ struct SendAllPlan {
   bool songs = true;
   bool currentProgram = true;
   bool currentCombination = true;
+  bool currentSong = false;  // the song edit buffer alone, when the songs do not go
   bool drumKits = true;
   bool arpPatterns = true;
 };
@@ -199,6 +214,10 @@ int CRemoteSynthImpl::HandleSendAll_withSoftwareSetup(CHUNK_REMOTESYNTH& sent, c
   for (unsigned b = 0; b < NUM_COMBIBANKS; ++b)
     plan.combinations[b] = plan.combinationStage && setup.IsOn(combiswpids[b]);
   plan.songs = setup.IsOn(SETUP_MULTISW);
+  // A load puts the file's three edit buffers into the image whatever the switches say: they go out too,
+  // so that the instrument plays what the editor shows.
+  plan.currentProgram = plan.currentCombination = true;
+  plan.currentSong = !plan.songs;
   plan.drumKits = setup.IsOn(SETUP_DRUMKITSW);
   plan.arpPatterns = setup.IsOn(SETUP_ARPPATSW);
   return SendAllStages(sent, caption, store, plan);
@@ -229,12 +248,15 @@ int CRemoteSynthImpl::SendAllStages(CHUNK_REMOTESYNTH& sent, const char* caption
   SetDumpProgramChangeProtect(true);
   const bool opened = OpenProgressWindow();
   link->SendModeAndStateReq();
-  const uint8_t* state = sent.curState.b;
+  const std::vector<uint8_t> state = Snapshot(imageLock, sent.curState.b, sizeof sent.curState.b);
   const eBankID progBank = eBankID(state[kCurProgBank]), combiBank = eBankID(state[kCurCombiBank]);
   const unsigned progNumber = state[kCurProgNumber], combiNumber = state[kCurCombiNumber];
   link->UIWait(10);
   // The global data sent keeps the instrument's own memory protect, whatever the image held.
-  if (const MODEANDSTATE* own = link->GetModeAndState()) sent.global.b[OFS_GLOBAL_PROTECT] = own->memoryProtect;
+  if (const MODEANDSTATE* own = link->GetModeAndState()) {
+    CLumAutoLock imageGuard(imageLock);
+    sent.global.b[OFS_GLOBAL_PROTECT] = own->memoryProtect;
+  }
 
   int32_t r = kRemoteOK;
   int32_t songResult = kRemoteOK;
@@ -250,7 +272,7 @@ int CRemoteSynthImpl::SendAllStages(CHUNK_REMOTESYNTH& sent, const char* caption
       link->UIConfigure(cap.c_str(), 1000, all ? 1000 : 50, 0);
       link->UIProgress(50, all ? 50 : 0, "GLOBAL");
       TellProgress("GLOBAL", 0, count);
-      r = link->SendGlobalDump(sent.global.b, SIZE_GLOBAL);
+      r = link->SendGlobalDump(Snapshot(imageLock, sent.global.b, SIZE_GLOBAL).data(), SIZE_GLOBAL);
       if (failed(r, "GLOBAL")) break;
       link->UIWait(all ? 100 : 1000);
     }
@@ -263,7 +285,8 @@ int CRemoteSynthImpl::SendAllStages(CHUNK_REMOTESYNTH& sent, const char* caption
         link->UIConfigure((progstrinfs[b] + cap).c_str(), 1000, 1000, 0);
         link->UIProgress(200, 200, progstrinfs[b]);
         TellProgress(Trimmed(progstrinfs[b]).c_str(), 1, count);
-        r = link->SendProgDump(eBankID(progids[b]), -1, sent.prog[b], SIZE_PROGBANK, store);
+        r = link->SendProgDump(eBankID(progids[b]), -1, Snapshot(imageLock, sent.prog[b], SIZE_PROGBANK).data(),
+                               SIZE_PROGBANK, store);
         if (failed(r, progstrinfs[b])) break;
         link->UIWait(50);
       }
@@ -279,7 +302,8 @@ int CRemoteSynthImpl::SendAllStages(CHUNK_REMOTESYNTH& sent, const char* caption
         link->UIConfigure((combistrinfs[b] + cap).c_str(), 1000, 1000, 0);
         link->UIProgress(range, range, combistrinfs[b]);
         TellProgress(Trimmed(combistrinfs[b]).c_str(), 2, count);
-        r = link->SendCombiDump(eBankID(combiids[b]), -1, sent.combi[b], SIZE_COMBIBANK, store);
+        r = link->SendCombiDump(eBankID(combiids[b]), -1, Snapshot(imageLock, sent.combi[b], SIZE_COMBIBANK).data(),
+                                SIZE_COMBIBANK, store);
         if (failed(r, combistrinfs[b])) break;
         link->UIWait(50);
       }
@@ -288,17 +312,22 @@ int CRemoteSynthImpl::SendAllStages(CHUNK_REMOTESYNTH& sent, const char* caption
 
     int m = GetSoundMode();
     if (plan.songs) {
-      const unsigned song = sent.curState.b[kCurSongNumber] & 127;
-      std::memcpy(sent.song[song].timbre.b, sent.seqEdit.b, SIZE_SEQTIMBRE);
-      multi.SetCurTrack(sent.song[song].trailer[OFS_SONG_TRACK - SIZE_SEQTIMBRE] & 15);
+      const unsigned song = state[kCurSongNumber] & 127;
+      int track;
+      {
+        CLumAutoLock imageGuard(imageLock);
+        std::memcpy(sent.song[song].timbre.b, sent.seqEdit.b, SIZE_SEQTIMBRE);
+        track = sent.song[song].trailer[OFS_SONG_TRACK - SIZE_SEQTIMBRE] & 15;
+      }
+      multi.SetCurTrack(track);
       link->SendModeChange(eModeMulti);
       if (plan.kind == SendKind::Dirty) Sleep(200);
       link->UIConfigure(("SEQ " + cap).c_str(), 1000, all ? 1000 : 100, all ? 0 : 670);
       link->UIProgress(100, 100, all ? "SEQ" : "SONG");
       TellProgress("SEQ", 3, count);
       if (plan.kind != SendKind::Dirty) Sleep(1000);
-      songResult = link->SendSongSetDump(-1, sent.song, SIZE_ALLSONGS, songControl.b, SIZE_SEQCTRL, MINIMUM_SEQEVENT,
-                                         sizeof MINIMUM_SEQEVENT, false);
+      songResult = link->SendSongSetDump(-1, Snapshot(imageLock, sent.song, SIZE_ALLSONGS).data(), SIZE_ALLSONGS,
+                                         songControl.b, SIZE_SEQCTRL, MINIMUM_SEQEVENT, sizeof MINIMUM_SEQEVENT, false);
       if (!all) Sleep(100);
       if (!Failed(songResult)) {
         Sleep(100);
@@ -313,6 +342,18 @@ int CRemoteSynthImpl::SendAllStages(CHUNK_REMOTESYNTH& sent, const char* caption
       }
       link->SendModeChange(uint8_t(m));
       Sleep(m == eModeMulti ? 1000 : 200);
+    } else if (plan.currentSong) {
+      link->SendModeChange(eModeMulti);
+      Sleep(200);
+      link->SendProgramChange(eBankA, state[kCurSongNumber] & 127);
+      Sleep(100);
+      link->UIProgress(10, 10, "CURRENT SONG");
+      TellProgress("CURRENT SONG", 3, count);
+      songResult = link->SendCurSongTimbreDump(Snapshot(imageLock, sent.seqEdit.b, SIZE_SEQTIMBRE).data(),
+                                               SIZE_SEQTIMBRE);
+      Sleep(100);
+      link->SendModeChange(uint8_t(m));
+      Sleep(200);
     }
 
     if (plan.currentProgram) {
@@ -323,7 +364,7 @@ int CRemoteSynthImpl::SendAllStages(CHUNK_REMOTESYNTH& sent, const char* caption
       link->UIProgress(10, 10, "CURRENT PROGRAM");
       TellProgress("CURRENT PROGRAM", 4, count);
       link->UIWait(200);
-      r = link->SendCurProgDump(sent.progEdit.b, SIZE_PROG);
+      r = link->SendCurProgDump(Snapshot(imageLock, sent.progEdit.b, SIZE_PROG).data(), SIZE_PROG);
       Sleep(100);
       if (failed(r, "CURRENT PROGRAM")) break;
     }
@@ -337,7 +378,7 @@ int CRemoteSynthImpl::SendAllStages(CHUNK_REMOTESYNTH& sent, const char* caption
       link->UIProgress(10, 10, "CURRENT COMBINATION");
       TellProgress("CURRENT COMBINATION", 5, count);
       link->UIWait(300);
-      r = link->SendCurCombiDump(sent.combiEdit.b, SIZE_COMBI);
+      r = link->SendCurCombiDump(Snapshot(imageLock, sent.combiEdit.b, SIZE_COMBI).data(), SIZE_COMBI);
       Sleep(100);
       if (failed(r, "CURRENT COMBINATION")) break;
     }
@@ -345,7 +386,7 @@ int CRemoteSynthImpl::SendAllStages(CHUNK_REMOTESYNTH& sent, const char* caption
     // A failed song stage still lets the current sounds through, then ends the transfer.
     if (Failed(songResult)) {
       r = songResult;
-      failedStage = "SEQ";
+      failedStage = plan.songs ? "SEQ" : "CURRENT SONG";
       break;
     }
 
@@ -356,7 +397,8 @@ int CRemoteSynthImpl::SendAllStages(CHUNK_REMOTESYNTH& sent, const char* caption
         link->UIConfigure((drumkitstrings[i] + cap).c_str(), 1000, 1000, 0);
         link->UIProgress(200, 200, drumkitstrings[i]);
         TellProgress(Trimmed(drumkitstrings[i]).c_str(), 6, count);
-        r = link->SendDrumkitDump(eBankID(drumkitids[i]), -1, firsts[i]->b, sizes[i], store);
+        r = link->SendDrumkitDump(eBankID(drumkitids[i]), -1, Snapshot(imageLock, firsts[i]->b, sizes[i]).data(),
+                                  sizes[i], store);
         if (failed(r, drumkitstrings[i])) break;
         link->UIWait(100);
       }
@@ -367,7 +409,8 @@ int CRemoteSynthImpl::SendAllStages(CHUNK_REMOTESYNTH& sent, const char* caption
       link->UIConfigure(("USER ARPEGGIO " + cap).c_str(), 1000, 1000, 0);
       link->UIProgress(200, 200, "USER ARPEGGIO");
       TellProgress("USER ARPEGGIO", 7, count);
-      r = link->SendArpPatternDump(-1, sent.arppattern, SIZE_ALLARPPATTERNS, store);
+      r = link->SendArpPatternDump(-1, Snapshot(imageLock, sent.arppattern, SIZE_ALLARPPATTERNS).data(),
+                                   SIZE_ALLARPPATTERNS, store);
       if (failed(r, "USER ARPEGGIO")) break;
       link->UIWait(100);
     }
@@ -375,7 +418,12 @@ int CRemoteSynthImpl::SendAllStages(CHUNK_REMOTESYNTH& sent, const char* caption
 
   // Epilogue: the instrument ends in the image's mode.
   Sleep(200);
-  link->SendModeChange(sent.mode);
+  uint8_t endMode;
+  {
+    CLumAutoLock imageGuard(imageLock);
+    endMode = sent.mode;
+  }
+  link->SendModeChange(endMode);
   Sleep(300);
   if (Failed(r)) {
     TRACE(all ? "RemoteSynth: SendAll failed\n" : "RemoteSynth: SendAll_withSelected failed\n");

@@ -144,8 +144,11 @@ TEST_F(FactoryTest, TextEditFramesFontsLengthsAndAlignment) {
   EXPECT_EQ(edit->m_iUserValue, 9);
   EXPECT_EQ(edit->TakesFocusOnPress(), 0) << "read-only";
   EXPECT_EQ(edit->m_bDoubleClickEdits, 0);
+  constexpr int kUpArrow = 30;
+  EXPECT_EQ(edit->OnKeyDown(kUpArrow, 0, 0), 0) << "a read-only field does not step";
   auto editable = Own(make.CreateTextEdit(0, 0, 96, 13, 5, false));
   EXPECT_EQ(editable->TakesFocusOnPress(), 1);
+  EXPECT_EQ(editable->OnKeyDown(kUpArrow, 0, 0), 1);
   EXPECT_EQ(editable->GetEngine()->m_iAlignment, 2);
 }
 

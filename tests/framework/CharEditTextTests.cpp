@@ -273,6 +273,14 @@ TEST_F(CharEditTest, ArrowKeysAskForValuesByTheKeyStep) {
   }
 
   Place(false);
+  field.SetReadOnly(true);
+  owner.log.clear();
+  for (int key : {kUp, kDown, kLeft, kRight}) EXPECT_EQ(field.OnKeyDown(key, 0, 0), 0) << "left to the page";
+  EXPECT_TRUE(owner.log.empty()) << "a read-only field asks for no value";
+  field.SetReadOnly(false);
+  field.Destroy();
+
+  Place(false);
   owner.log.clear();
   field.OnLumMouseLButtonDown(nullptr, 1, 1, 0);
   owner.log.clear();

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "highlevel/HiLevelStorage.h"
@@ -81,6 +85,26 @@ TEST_F(HiLevelStore, FileRoundTripsTheWholeStore) {
   ASSERT_TRUE(LoadHiLevelData(path.c_str()));
   EXPECT_EQ(StoreBytes(), saved);
   std::remove(path.c_str());
+}
+
+// The save puts a new file in place: a second name of the old file still reads the old store, and nothing
+// else is left in the folder.
+TEST_F(HiLevelStore, ASaveReplacesTheFileWholeAndLeavesNothingBeside) {
+  const std::string folder = TempPath("atomic");
+  ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700));
+  const std::string path = folder + "/macro-presets.bin", other = folder + "/old-name.bin";
+  const std::vector<char> old(kHiLevelFileSize, 'o');
+  WriteFile(path, old);
+  ASSERT_EQ(0, ::link(path.c_str(), other.c_str()));
+  ASSERT_TRUE(SaveHiLevelData(path.c_str()));
+  std::ifstream saved(path, std::ios::binary), kept(other, std::ios::binary);
+  EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(saved), {}), StoreBytes());
+  EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(kept), {}), old);
+  std::remove(other.c_str());
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"macro-presets.bin"});
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(HiLevelStore, BadFilesChangeNothing) {

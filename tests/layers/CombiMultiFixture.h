@@ -159,6 +159,8 @@ class CombiMultiTest : public pagetest::PageTest, public testing::WithParamInter
   // Every bound control of the page: its input reaches the instrument's byte, and a change made at the
   // instrument shows on it at the next idle tick. Selectors open browsers and are left to their own tests.
   // `only`, when given, picks the parameters to sweep.
+  // `expectedControls` kAnyControls: as many as the page shows, at least one.
+  static constexpr size_t kAnyControls = size_t(-1);
   void Sweep(CTabPageLayer* page, size_t expectedControls, const std::function<bool(int pid)>& only = {}) {
     std::vector<int64_t> keys;
     for (CLumControl* c : page->GetControls()) {
@@ -172,7 +174,8 @@ class CombiMultiTest : public pagetest::PageTest, public testing::WithParamInter
         continue;
       keys.push_back(XELayerBase::GetLongId(c));
     }
-    EXPECT_EQ(keys.size(), expectedControls);
+    if (expectedControls == kAnyControls) EXPECT_FALSE(keys.empty());
+    else EXPECT_EQ(keys.size(), expectedControls);
     for (int64_t key : keys) {
       CLumControl* c = page->GetControlById(int(key >> 32), int(key & 0xFFFFFFFF));
       ASSERT_TRUE(c);

@@ -5,6 +5,7 @@
 #include "Source/Common/Layers/CombiMultiInsertFXLayer.h"
 #include "Source/Common/Layers/CombiMultiMasterFXLayer.h"
 #include "Source/Common/Layers/CombiMultiTrackParamLayer.h"
+#include "Source/Common/Layers/EffectEditLayer.h"
 #include "model/RemoteSynthChunk.h"
 #include "tests/layers/CombiMultiFixture.h"
 #include "tests/support/Wait.h"
@@ -135,6 +136,36 @@ TEST_P(GridSweep, MasterEffectPageChainAndLFOTabs) {
     std::set<int> synced = {base + 4, base + 7, base + 0x104, base + 0x107};  // BPM and times follow the tempo
     SweepInTwoStates(lfo, free, [&] { for (int b : {base, base + 0x100}) Put(b + 6, 1); }, synced);
     EXPECT_EQ(free.size() + synced.size(), 2u * 6);
+  }
+}
+
+// The effect editors of both effect pages, each with a type that has parameters: every control of the
+// editor, both ways.
+TEST_P(GridSweep, EffectEditorsOfTheInsertAndMasterPages) {
+  const int fx = Multi() ? 0x3900 : 0;
+  constexpr int kType = 12;
+  // The editor's tab shown on its page, the type chosen as the effect browser chooses it; one page at a time,
+  // so that the clicks reach it.
+  const auto sweepEditor = [&](CTabPageLayer* page, EffectEditLayer* editor, int typePid) {
+    ASSERT_TRUE(editor);
+    page->PutParamValue(Mode(), typePid, kType);
+    CTabControl* tabs = page->GetSublevelTab();
+    int tab = -1;
+    for (int i = 0; i < tabs->GetTabPageCount(); ++i)
+      if (tabs->GetTabPageLayer(i) == static_cast<ITabPage*>(editor)) tab = i;
+    ASSERT_GE(tab, 0) << "the editor is not a tab of its page";
+    if (CTabPageLayer* shown = ShowTab(page, tab)) CombiMultiTest::Sweep(shown, kAnyControls);
+  };
+  {
+    SCOPED_TRACE("IFX2");
+    auto* insert = Leaf<CombiMultiInsertFXLayerBase, CombiInsertFXLayer, MultiInsertFXLayer>();
+    sweepEditor(insert, insert->GetEffectEditLayer(1), 0x2C01 + fx);
+    insert->Hide(false);
+  }
+  {
+    SCOPED_TRACE("MFX1");
+    auto* master = Leaf<CombiMultiMasterFXLayer, CombiMasterFXLayer, MultiMasterFXLayer>();
+    sweepEditor(master, master->GetEffectEditLayer(0), 0x3200 + fx);
   }
 }
 

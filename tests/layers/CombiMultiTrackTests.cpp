@@ -1,10 +1,11 @@
-// Track handling shared by the combination and multi pages: which indicators a note-on flashes (the main
-// window passes only note-ons), the track a click on an indicator selects (and, in a multi, makes the
+// Track handling shared by the combination and multi pages: which indicators a note-on flashes (and that
+// nothing else does), the track a click on an indicator selects (and, in a multi, makes the
 // instrument's current track, which every multi page then frames), the play page's jumps to edit pages, the
 // utility menus and the tone-adjust tab.
 #include <algorithm>
 #include <array>
 
+#include "Source/Common/Controls/XEStaticText.h"
 #include "Source/Common/Layers/CombiMultiEQLayer.h"
 #include "Source/Common/Layers/CombiMultiKeyVelZoneLayer.h"
 #include "Source/Common/Layers/CombiMultiPlayLayer.h"
@@ -57,6 +58,11 @@ TEST_P(Tracks, ANoteOnFlashesTheTracksOfItsChannelAndInACombinationThoseOnTheGlo
   const Case cases[] = {
       {"note-on on channel 3", 0x92, 100, onChannel3},
       {"note-on on channel 4", 0x93, 100, Multi() ? std::vector<int>{} : std::vector<int>{7}},
+      // The on-screen wheels hand the page what they send, whatever it is.
+      {"controller on channel 3", 0xB2, 100, {}},
+      {"pitch bend on channel 3", 0xE2, 100, {}},
+      {"note-off on channel 3", 0x82, 100, {}},
+      {"note-on with velocity 0 on channel 3", 0x92, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -225,6 +231,33 @@ TEST_P(Tracks, TheToneAdjustTabFollowsTheSelectedTimbreAndCopiesTwoStateSwitches
     ASSERT_TRUE(Notified(tab, slot0 + 1));
     tab->Idle(16);
     EXPECT_EQ(Value(slot0 + 2), copies ? on : 0) << "assign " << assign;
+  }
+}
+
+// Beside each assign the tab names its kind: absolute, relative, meta, or none.
+TEST_P(Tracks, TheToneAdjustTypeTextNamesTheAssignsKind) {
+  CombiMultiLayerBase* play = PlayPage();
+  auto* tab = dynamic_cast<CCombiMultiToneAdjustTabPageLayer*>(play->GetSublevelTab()->GetTabPageLayer(2));
+  ASSERT_TRUE(tab);
+  const int select = Multi() ? 0x0E : 0x111, block = Multi() ? 0x2B : 0x1C;
+  const int typeText = Multi() ? 0x1AA00 : 0x19B00;  // the text of assign sub-id 0
+  constexpr int kTimbre = 3;
+  Section(select)->PutParamI(select, kTimbre);
+  ASSERT_TRUE(Notified(tab, select));
+  tab->Idle(16);
+  const int assign = (block + kTimbre) << 8;
+  const struct {
+    int assign;
+    const char* text;
+  } cases[] = {{25, "Abs"}, {1, "Rel"}, {42, "Meta"}, {0, "------"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.assign);
+    Section(assign)->PutParamI(assign, c.assign);
+    ASSERT_TRUE(Notified(tab, assign));
+    tab->Idle(16);
+    auto* text = dynamic_cast<XEStaticText*>(tab->GetControlById(typeText, 0));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->GetText(), c.text);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "compat/toolbox/Headless.h"
 #include "framework/CLumCtrlCharEditText.h"
 #include "framework/CLumCtrlSwitch.h"
+#include "sim/SimMemory.h"
 #include "tests/layers/GlobalPageFixture.h"
 #include "tests/support/Wait.h"
 
@@ -253,6 +255,22 @@ TEST_F(GlobalRules, ARenameReachesTheInstrumentAndTheSubCategoryTitleAtOnce) {
       },
       testsupport::kGenerousMillis))
       << "the instrument holds the new name";
+}
+
+// A name changed at the instrument comes with its global data and shows on its field at the next idle tick.
+TEST_F(GlobalRules, ACategoryNameChangedAtTheInstrumentShowsOnItsField) {
+  auto* page = Build<GlobalCategoryNameLayer>("GlobalCategoryNameLayer");
+  const int field = int(0x90000005u);
+  Q52230::PARAMDESC d;
+  ASSERT_TRUE(model->GetGlobal()->GetParamDesc(field, &d));
+  const size_t at = size_t(static_cast<uint8_t*>(d.data) + d.offset - ModelImage());
+  const std::string name = "Renamed At The Zemra    ";
+  ASSERT_NE(TextOf(Control(page, field)), name);
+  sim.WithMemory([&](zemra::sim::SimMemory& m) { std::memcpy(reinterpret_cast<uint8_t*>(&m.image) + at, name.data(), 24); });
+  ASSERT_TRUE(sim.SendDump(Q52230::SysEx::kDumpGlobal, Q52230::SysEx::DumpAddress{}));
+  ASSERT_TRUE(Notified(page));
+  page->Idle(16);
+  EXPECT_EQ(TextOf(Control(page, field)), name);
 }
 
 // ---- the software setup page -------------------------------------------------------------------------------

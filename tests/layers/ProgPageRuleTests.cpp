@@ -7,6 +7,7 @@
 #include "Source/Common/Controls/CXBCtrlEnvelopeGraph.h"
 #include "Source/Common/Controls/Q95ZoneSlopeBar.h"
 #include "Source/Common/Layers/MainPages.h"
+#include "compat/window/HeadlessWindows.h"
 #include "tests/layers/ProgPageFixture.h"
 #include "tests/support/Wait.h"
 
@@ -266,6 +267,47 @@ TEST_F(ProgPageRules, TheDrumKitBusNeedsADrumProgram) {
     drumTrack->UpdateBusSelectDropdownList();
     EXPECT_TRUE(drumTrack->IsBusEnabled(0)) << "no such bank";
   }
+}
+
+// The drum track's bus list both ways: a choice reaches the instrument (in the instrument's own bus codes,
+// the link's to translate), and a bus changed at the instrument shows on the list at the next idle tick.
+TEST_F(ProgPageRules, TheDrumTracksBusListBothWays) {
+  constexpr int kBus = CProgBasicDrumTrackTabPageLayer::kBusSelectId;
+  auto* basic = Build<ProgBasicLayer>("ProgBasicLayer");
+  ASSERT_NE(basic, nullptr);
+  basic->GetSublevelTab()->SetActivePageByIndex(4);
+  auto* drumTrack = dynamic_cast<CProgBasicDrumTrackTabPageLayer*>(basic->GetSublevelTab()->GetTabPageLayer(4));
+  ASSERT_NE(drumTrack, nullptr);
+  drumTrack->Idle(16);
+  CLumControl* bus = drumTrack->GetControlById(kBus, 0);
+  ASSERT_TRUE(bus && bus->IsEnabled());
+  const int before = Value(2, kBus);
+  // A bus other than "DKit", which the model reads as L/R unless the drum track plays a drum program.
+  const char* chosen = before == 3 ? "IFX1" : "IFX2";
+  compat::headless::ExpectPopupItem(chosen);
+  bus->OnLumMouseLButtonDown(nullptr, 5, 5, 0);
+  const int written = Value(2, kBus);
+  ASSERT_NE(written, before) << "the list's choice wrote nothing";
+  EXPECT_TRUE(compat::PumpEventsUntil(
+      [&] {
+        std::lock_guard<std::mutex> hold(lock);
+        for (const Change& c : received)
+          if (c.pid == kBus) return true;
+        return false;
+      },
+      testsupport::kGenerousMillis))
+      << "the instrument heard nothing of the bus";
+  ASSERT_TRUE(Notified(drumTrack, kBus));
+  drumTrack->Idle(16);
+  EXPECT_EQ(bus->GetIntValue(), written);
+
+  const int other = written == before ? written + 1 : before;
+  sim.SendParamChange(2, kBus, Raw(2, kBus, other));
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return Value(2, kBus) != written; }, testsupport::kGenerousMillis));
+  ASSERT_TRUE(Notified(drumTrack, kBus));
+  EXPECT_EQ(bus->GetIntValue(), written) << "nothing moves inside the notification";
+  drumTrack->Idle(16);
+  EXPECT_EQ(bus->GetIntValue(), Value(2, kBus));
 }
 
 std::vector<int> Ids(const std::list<MenuItemInfo>& list) {

@@ -3,14 +3,15 @@
 // memory, and undone in the image when the instrument refuses), and the about box.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 
 #include "Source/Common/Controls/CTRZCtrlList.h"
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/FontManager/FontManager.h"
+#include "Source/Common/Controls/XEDropdownList.h"
 #include "Source/Common/Controls/XEStaticText.h"
 #include "Source/Common/Layers/AboutLayer.h"
 #include "Source/Common/Layers/ListBrowser.h"
@@ -24,6 +25,7 @@
 #include "framework/LumBundle.h"
 #include "framework/ResourceManager.h"
 #include "framework/LumWindow.h"
+#include "highlevel/HiLevelStorage.h"
 #include "model/ExBank.h"
 #include "model/Section.h"
 #include "model/Sound.h"
@@ -239,20 +241,39 @@ TEST(AboutBox, ListsEachExpansionOnceInOrder) {
   EXPECT_EQ("", AboutLayer::ExpansionLine(nullptr, nullptr));
 }
 
-TEST_F(Dialogs, StorePresetDialogNeverWritesThePresetFile) {
+// A close by OK, which stored a preset, saves the preset file with the stored name in it; Cancel or a click
+// beside the dialog writes nothing.
+TEST_F(Dialogs, StorePresetDialogSavesThePresetFileOnlyWhenOKStoredAPreset) {
   const std::string file = folders.dir.path + "/zemra-editor/macro-presets.bin";
-  struct stat st{};
-  const bool existed = ::stat(file.c_str(), &st) == 0;
-  const auto modified = st.st_mtim;
-  menu->OpenStoreHiLevelParamBrowser();
-  ASSERT_TRUE(dynamic_cast<StoreHiLevelParamBrowser*>(menu->GetModalPage()));
-  Press(menu->GetModalPage(), UtilityDialogBase::kIdCancel);
-  Idle();
-  ASSERT_EQ(nullptr, menu->GetModalPage());
-  struct stat after{};
-  EXPECT_EQ(existed, ::stat(file.c_str(), &after) == 0);
-  if (existed) {
-    EXPECT_EQ(modified.tv_nsec, after.st_mtim.tv_nsec);
+  CLumWindow* window = layer->GetParentWindow();
+  struct Case {
+    const char* what;
+    std::function<void(XELayerBase*)> close;
+    bool saves;
+  };
+  const Case cases[] = {
+      {"Cancel", [](XELayerBase* page) { Press(page, UtilityDialogBase::kIdCancel); }, false},
+      {"a click beside it",
+       [&](XELayerBase*) { window->OnLumMouseLButtonDown(CLumMouse::GetInstance(), window->GetWidth() - 5, 10, 0); },
+       false},
+      {"OK", [](XELayerBase* page) { Press(page, UtilityDialogBase::kIdOK); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(file.c_str());
+    menu->OpenStoreHiLevelParamBrowser();
+    XELayerBase* page = menu->GetModalPage();
+    ASSERT_TRUE(dynamic_cast<StoreHiLevelParamBrowser*>(page));
+    Type(page, StoreHiLevelParamBrowser::kIdName, "Kept Over Exit");
+    c.close(page);
+    Idle();
+    ASSERT_EQ(nullptr, menu->GetModalPage());
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(c.saves, in.good());
+    if (!c.saves) continue;
+    const std::string saved((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(kHiLevelFileSize, saved.size());
+    EXPECT_NE(std::string::npos, saved.find("Kept Over Exit")) << "the stored preset is in the file";
   }
 }
 
@@ -332,6 +353,90 @@ TEST_F(Dialogs, TheNumberFieldShowsTheDestinationAndNamesAreCut) {
   EXPECT_EQ(before, Bytes(Image()->progEdit));
 }
 
+// The GM banks cannot be chosen as a destination; a program in one of them opens the list on bank A.
+TEST_F(Dialogs, TheWriteDialogOffersNoGMBankAndOpensOnBankAFromOne) {
+  SSoundIndex gm{eBankGM, 10};
+  synth->PutCurSound(gm);
+  ASSERT_TRUE(IdleUntil([&] { return synth->GetCurSound(true).bank == eBankGM; }));
+  menu->OpenWriteBrowser();
+  XELayerBase* page = menu->GetModalPage();
+  ASSERT_TRUE(dynamic_cast<WriteBrowser*>(page));
+  auto* banks = dynamic_cast<XEDropdownList*>(Control(page, WriteBrowser::kIdBank));
+  ASSERT_TRUE(banks);
+  EXPECT_EQ(0, banks->GetIntValue());
+  for (int b = 0; b < 17; ++b) EXPECT_EQ(b < eBankGM, banks->IsItemEnabled(b)) << "bank " << b;
+  Press(page, WriteBrowser::kIdCancel);
+  Idle();
+}
+
+// In Multi mode only the name can change: the rows move up, no category, the destination dimmed.
+TEST_F(Dialogs, TheWriteDialogOfAMultiOffersOnlyTheName) {
+  ShowPage(eModeMulti, 0);
+  menu->OpenWriteBrowser();
+  XELayerBase* page = menu->GetModalPage();
+  ASSERT_TRUE(dynamic_cast<WriteBrowser*>(page));
+  std::map<std::string, int> labels;
+  for (CLumControl* c : page->GetControls())
+    if (auto* text = dynamic_cast<XEStaticText*>(c)) labels[text->GetText()] = text->GetRect().top;
+  EXPECT_EQ((std::map<std::string, int>{{"1. New Name", 45}, {"2. Choose Destination", 111}}), labels);
+  EXPECT_EQ(nullptr, page->GetControlById(WriteBrowser::kIdCategory, 0));
+  EXPECT_EQ(nullptr, page->GetControlById(WriteBrowser::kIdSubCategory, 0));
+  EXPECT_FALSE(Control(page, WriteBrowser::kIdBank)->IsEnabled());
+  EXPECT_FALSE(Control(page, WriteBrowser::kIdNumber)->IsEnabled());
+  EXPECT_TRUE(Control(page, WriteBrowser::kIdName)->IsEnabled());
+  Press(page, WriteBrowser::kIdCancel);
+  Idle();
+}
+
+// A write the instrument refuses or does not answer ends with the text of its reason (a refused one leaves
+// the slot as it was); without a connection nothing is tried.
+TEST_F(Dialogs, AFailedWriteNamesItsReason) {
+  const SSoundIndex now = synth->GetCurSound(true);
+  const std::vector<uint8_t> slot = AtInstrument(Image()->prog[now.bank][now.number]);
+  struct Case {
+    const char* what;
+    int report;     // the instrument's answer to the write, -1: none
+    bool noReply;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"wrong bank type", 0x04, false,
+       "Write Error!\nProgram bank type is wrong.\nPlease synchronize the program bank before writing."},
+      {"another refusal", 0x03, false, "Write Error!"},
+      {"no answer", -1, true, "Write Error!\nTimeout."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zemra::sim::SimFaults faults;
+    faults.refuseReport = c.report;
+    faults.noReply = c.noReply;
+    faults.only = [](const SysEx::RxMessage& m) { return m.type == SysEx::RxType::kWriteRequest; };
+    sim.SetFaults(faults);
+    menu->OpenWriteBrowser();
+    XELayerBase* page = menu->GetModalPage();
+    ASSERT_TRUE(dynamic_cast<WriteBrowser*>(page));
+    ExpectAlert("Are you sure?", 1);
+    ExpectAlert(c.text, 1);
+    Press(page, WriteBrowser::kIdSave);
+    Idle();
+    EXPECT_EQ(nullptr, menu->GetModalPage());
+    sim.SetFaults({});
+    if (!c.noReply) {
+      EXPECT_EQ(slot, AtInstrument(Image()->prog[now.bank][now.number]));
+    }
+  }
+
+  synth->Disconnect();
+  ASSERT_TRUE(IdleUntil([&] { return !synth->GetConnected(); }));
+  menu->OpenWriteBrowser();
+  XELayerBase* page = menu->GetModalPage();
+  ASSERT_TRUE(page);
+  ExpectAlert("Write Error! (no connect)", 1);
+  Press(page, WriteBrowser::kIdSave);
+  Idle();
+  EXPECT_EQ(nullptr, menu->GetModalPage());
+}
+
 TEST_F(Dialogs, WriteProgramStoresTheEditBufferIntoTheChosenSlot) {
   compat::headless::ExpectPopupItem("Write Program...");
   menu->OnUtilitySwitch();
@@ -409,6 +514,26 @@ TEST_F(Dialogs, RenameChangesTheKitsNameOnTheInstrumentOrNowhere) {
   Press(page, RenameBrowser::kIdOK);
   EXPECT_EQ("Kit Renamed", Trimmed(std::string(reinterpret_cast<const char*>(Image()->drumkit[kit].b), 24)));
   EXPECT_EQ("Kit Renamed", NameAtInstrument(Image()->drumkit[kit]));
+}
+
+// The pattern's new name goes to the instrument with the pattern itself.
+TEST_F(Dialogs, RenameChangesThePatternsNameOnTheInstrument) {
+  sim.SetParamApplier([](zemra::sim::SimMemory&, const Q52230::SysEx::RxMessage&) {});
+  ShowPage(eModeGlobal, 5);
+  IGlobalArraySection* patterns = synth->GetArpPatterns();
+  ASSERT_TRUE(patterns);
+  constexpr unsigned kUser = 7;
+  patterns->Select(NUM_PRESET_ARPPATTERNS + kUser, 0);
+  Idle();
+  compat::headless::ExpectPopupItem("Rename Arpeggio Pattern...");
+  menu->OnUtilitySwitch();
+  XELayerBase* page = menu->GetModalPage();
+  ASSERT_TRUE(dynamic_cast<RenameBrowser*>(page));
+  Type(page, RenameBrowser::kIdName, "Pattern Renamed");
+  Press(page, RenameBrowser::kIdOK);
+  Idle();
+  EXPECT_EQ(nullptr, menu->GetModalPage());
+  EXPECT_EQ("Pattern Renamed", NameAtInstrument(Image()->arppattern[kUser]));
 }
 
 }  // namespace

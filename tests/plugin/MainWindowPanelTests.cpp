@@ -504,6 +504,38 @@ TEST_F(MainWindowPanel, ADoubleProgramBringsTheEasyEditTabsAndASingleOneTheMainO
   EXPECT_FALSE(Tab(BackgroundLayer::kIdProgEasyEditTab)->IsVisible());
 }
 
+// The oscillator the program page in front edits is the one whose kit the global drum-kit page edits, for a
+// Double Drums program whose two oscillators play different kits.
+TEST_F(MainWindowPanel, TheGlobalDrumKitPageEditsTheKitOfTheOscillatorTheProgramPageEdited) {
+  constexpr int kKit1 = 7, kKit2 = 9;
+  ISection* program = synth->GetEditBuffer(eModeProgEdit);
+  ASSERT_TRUE(program);
+  program->PutParamI(0, 3);  // Double Drums
+  program->PutParamI(0x302, kKit1);
+  program->PutParamI(0x1302, kKit2);
+  struct Case {
+    const char* what;
+    int page, subPage, osc, kit;
+  };
+  const Case cases[] = {{"pitch page, oscillator 2's tab", 2, 2, eProgOsc2, kKit2},
+                        {"filter page, oscillator 1's tab", 3, 0, eProgOsc1, kKit1},
+                        {"AMS mixer page, oscillator 2's tab", 6, 1, eProgOsc2, kKit2},
+                        {"basic page, which edits no oscillator", 1, 0, eProgOsc1, kKit1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Press(BackgroundLayer::kIdModeSwitch + 2, 2);
+    ASSERT_TRUE(IdleUntil([&] { return layer->GetGUIMode() == 2; }));
+    layer->SelectEditTabPage(eModeProgEdit, c.page, c.subPage);
+    ASSERT_TRUE(IdleUntil([&] { return layer->GetGUIMode() == 2 && Tab(BackgroundLayer::kIdProgTab)->GetActiveIndex() == c.page; }));
+    Press(BackgroundLayer::kIdModeSwitch + 3, 3);
+    ASSERT_TRUE(IdleUntil([&] { return layer->GetGUIMode() == 3 && synth->GetMode() == eModeGlobal; }));
+    EXPECT_EQ(c.osc, synth->GetProgOsc());
+    layer->SelectEditTabPage(eModeGlobal, 4, -1);
+    EXPECT_TRUE(IdleUntil([&] { return synth->GetDrumKits()->GetSelection().first == unsigned(c.kit); }))
+        << "kit " << synth->GetDrumKits()->GetSelection().first;
+  }
+}
+
 // Each sub-section of an edit buffer that the panel listens to: a change there makes the panel read the
 // instrument's state again at the next idle tick (a stale arpeggiator switch shows the model's value).
 TEST_F(MainWindowPanel, AChangeInATimbreTrackOscillatorOrToneAdjustSectionRefreshesThePanel) {

@@ -12,10 +12,12 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "persist/DirtyFlagSet.h"
 #include "tests/synth/SynthTestSupport.h"
 
 using namespace Q52230;
@@ -52,8 +54,7 @@ class HookedLink : public synthtest::RecordingLink {
   }
   int32_t SendGlobalDump(const void* data, unsigned size) override {
     globalSent = Bytes(data, size);
-    Fire("SendGlobalDump");
-    return 0;
+    return Keep("SendGlobalDump", data, size);
   }
   int32_t SendProgramChange(eBankID bank, unsigned number) override {
     programsSent.push_back(std::to_string(int(bank)) + "/" + std::to_string(number));
@@ -69,11 +70,25 @@ class HookedLink : public synthtest::RecordingLink {
     Fire("SendParamChange");
     return 0;
   }
-  int32_t SendCurProgDump(const void*, unsigned) override { return Fire("SendCurProgDump"); }
-  int32_t SendCurCombiDump(const void*, unsigned) override { return Fire("SendCurCombiDump"); }
+  int32_t SendCurProgDump(const void* d, unsigned n) override { return Keep("SendCurProgDump", d, n); }
+  int32_t SendCurCombiDump(const void* d, unsigned n) override { return Keep("SendCurCombiDump", d, n); }
   int32_t SendCurSongTimbreDump(const void*, unsigned) override { return Fire("SendCurSongTimbreDump"); }
-  int32_t SendDrumkitDump(eBankID, int, const void*, unsigned, bool) override { return Fire("SendDrumkitDump"); }
-  int32_t SendArpPatternDump(int, const void*, unsigned, bool) override { return Fire("SendArpPatternDump"); }
+  int32_t SendDrumkitDump(eBankID, int, const void* d, unsigned n, bool) override { return Keep("SendDrumkitDump", d, n); }
+  int32_t SendArpPatternDump(int, const void* d, unsigned n, bool) override { return Keep("SendArpPatternDump", d, n); }
+  // The whole-image transfers: each stage names itself on the progress window just before it copies what
+  // it sends.
+  void UIProgress(unsigned, unsigned, const char* text) override { Fire(std::string("UIProgress ") + text); }
+  int32_t SendProgDump(eBankID, int, const void* d, unsigned n, bool) override { return Keep("SendProgDump", d, n); }
+  int32_t SendCombiDump(eBankID, int, const void* d, unsigned n, bool) override { return Keep("SendCombiDump", d, n); }
+  int32_t SendSongSetDump(int, const void* d, unsigned n, const void*, unsigned, const void*, unsigned,
+                          bool) override {
+    return Keep("SendSongSetDump", d, n);
+  }
+  int32_t SendSongTimbreCtrlDumpReq(int) override { return Fire("SendSongTimbreCtrlDumpReq"); }
+
+  // The bytes of each call's first dump, while `keepDumps` is set.
+  bool keepDumps = false;
+  std::map<std::string, std::vector<uint8_t>> dumps;
 
  private:
   int32_t Fire(const std::string& call) const {
@@ -84,6 +99,10 @@ class HookedLink : public synthtest::RecordingLink {
     at.erase(hook);
     run();
     return 0;
+  }
+  int32_t Keep(const std::string& call, const void* data, unsigned size) {
+    if (keepDumps) dumps.emplace(call, Bytes(data, size));
+    return Fire(call);
   }
   mutable std::map<std::string, int> calls;
 };
@@ -231,6 +250,184 @@ TEST_F(OnTheMIDIThread, AnAuditionReadsAndPutsBackTheImageUnderTheLock) {
     if (c.record) {
       EXPECT_EQ(c.record(image), kept) << "the record is not what the audition replaced";
     }
+  }
+}
+
+// ---- whole-image transfers ----------------------------------------------------------------------------------
+
+// One stage of a whole-image send: what lands at the link call just before the stage copies what it sends
+// (its progress text), the call that is handed the copy, and the part of the image it must equal.
+struct SendStageCase {
+  const char* stage;
+  std::function<void(CRemoteSynthImpl&, IRemoteMIDI*, CHUNK_REMOTESYNTH&)> lands;
+  const char* call;
+  std::function<std::vector<uint8_t>(CHUNK_REMOTESYNTH&)> part;
+};
+
+// A dump of one record of a bank, its name changed so that it differs from what the image held.
+template <class Record>
+std::vector<uint8_t> Renamed(const Record& record, size_t size) {
+  std::vector<uint8_t> bytes = Bytes(record.b, size);
+  std::memcpy(bytes.data(), "Landed During The Send ", 23);
+  return bytes;
+}
+
+const SendStageCase kSendStages[] = {
+    {"GLOBAL",
+     [](CRemoteSynthImpl& m, IRemoteMIDI* l, CHUNK_REMOTESYNTH& image) {
+       std::vector<uint8_t> global = Bytes(image.global.b, SIZE_GLOBAL);
+       global[200] ^= 0x3C;
+       m.OnRcvGlobalDump(l, global.data(), SIZE_GLOBAL);
+     },
+     "SendGlobalDump", [](CHUNK_REMOTESYNTH& image) { return Bytes(image.global.b, SIZE_GLOBAL); }},
+    {"PROGRAM A ",
+     [](CRemoteSynthImpl& m, IRemoteMIDI* l, CHUNK_REMOTESYNTH& image) {
+       const std::vector<uint8_t> program = Renamed(image.prog[0][3], SIZE_PROG);
+       m.OnRcvProgDump(l, eBankID(0), 3, program.data(), SIZE_PROG);
+     },
+     "SendProgDump", [](CHUNK_REMOTESYNTH& image) { return Bytes(image.prog[0], SIZE_PROG * NUM_PER_BANK); }},
+    {"COMBI A ",
+     [](CRemoteSynthImpl& m, IRemoteMIDI* l, CHUNK_REMOTESYNTH& image) {
+       const std::vector<uint8_t> combi = Renamed(image.combi[0][4], SIZE_COMBI);
+       m.OnRcvCombiDump(l, eBankID(0), 4, combi.data(), SIZE_COMBI);
+     },
+     "SendCombiDump", [](CHUNK_REMOTESYNTH& image) { return Bytes(image.combi[0], SIZE_COMBI * NUM_PER_BANK); }},
+    {"CURRENT PROGRAM", ProgramEdited, "SendCurProgDump", ProgramEdit},
+    {"CURRENT COMBINATION", CombiEdited, "SendCurCombiDump", CombiEdit},
+    {"DRUMKIT INT ",
+     [](CRemoteSynthImpl& m, IRemoteMIDI* l, CHUNK_REMOTESYNTH& image) {
+       const std::vector<uint8_t> kit = Renamed(image.drumkit[2], SIZE_DRUMKIT);
+       m.OnRcvDrumkitDump(l, eBankID(0), 2, kit.data(), SIZE_DRUMKIT);
+     },
+     "SendDrumkitDump",
+     [](CHUNK_REMOTESYNTH& image) { return Bytes(image.drumkit, SIZE_DRUMKIT * SysEx::kKitsInBank0); }},
+    {"USER ARPEGGIO",
+     [](CRemoteSynthImpl& m, IRemoteMIDI* l, CHUNK_REMOTESYNTH& image) {
+       const std::vector<uint8_t> pattern = Renamed(image.arppattern[6], SIZE_ARPPATTERN);
+       m.OnRcvArpPatternDump(l, 6, pattern.data(), SIZE_ARPPATTERN);
+     },
+     "SendArpPatternDump", [](CHUNK_REMOTESYNTH& image) { return Bytes(image.arppattern, sizeof image.arppattern); }},
+};
+
+// The send-all of the live image copies each part under the lock just before it sends it: what landed
+// before the copy is sent, and the send never reads the image while the lock is free.
+TEST_F(OnTheMIDIThread, ASendAllCopiesEachPartOfTheImageUnderTheLock) {
+  link->keepDumps = true;
+  for (const SendStageCase& c : kSendStages)
+    link->at[std::string("UIProgress ") + c.stage] = [&] { Land([&] { c.lands(*model, link, image); }); };
+  ASSERT_GE(model->HandleSendAll(image, "Transmitting...", false, true), 0);
+  Join();
+  for (const SendStageCase& c : kSendStages) {
+    SCOPED_TRACE(c.stage);
+    EXPECT_TRUE(link->at.find(std::string("UIProgress ") + c.stage) == link->at.end()) << "the stage never ran";
+    CLumAutoLock imageGuard(*model->GetImageLock());
+    EXPECT_TRUE(link->dumps[c.call] == c.part(image)) << "what was sent is not what the image held";
+  }
+}
+
+// The songs of a send: the song edit buffer is put into the current song, and the songs are copied, each
+// under the lock (a file's changed songs go without the pause the whole-image send makes before them).
+TEST_F(OnTheMIDIThread, TheSongsOfASendAreCopiedUnderTheLock) {
+  link->keepDumps = true;
+  const std::vector<uint8_t> timbre = Renamed(image.song[7].timbre, SIZE_SEQTIMBRE);
+  // The combination stage's mode change comes just before the song edit buffer is put into the song.
+  link->at["SendModeChange#2"] = [&] { Land([&] { SongEdited(*model, link, image); }); };
+  link->at["UIProgress SONG"] = [&] { Land([&] { model->OnRcvSongTimbreDump(link, 7, timbre.data(), SIZE_SEQTIMBRE); }); };
+  CDirtyFlagSet dirty;
+  dirty.setSequenceDirty(0);
+  ASSERT_GE(model->HandleSendAll_withDirtyFlag(image, "Transmitting...", false, dirty), 0);
+  Join();
+  CLumAutoLock imageGuard(*model->GetImageLock());
+  ASSERT_EQ(link->dumps["SendSongSetDump"].size(), size_t(SIZE_SONG) * NUM_SONGS);
+  EXPECT_TRUE(link->dumps["SendSongSetDump"] == Bytes(image.song, size_t(SIZE_SONG) * NUM_SONGS));
+  const unsigned current = image.curState.b[17] & 127;
+  EXPECT_TRUE(Bytes(image.song[current].timbre.b, SIZE_SEQTIMBRE) == SongEdit(image))
+      << "the song edit buffer, with the change that landed, went out as the current song";
+  EXPECT_TRUE(Bytes(image.song[7].timbre.b, SIZE_SEQTIMBRE) == timbre);
+}
+
+// A receive-all's song stage marks every song before its request and puts them back or clears the unused
+// ones after it, under the lock the song dumps land under.
+TEST_F(OnTheMIDIThread, AReceiveAllMarksAndSettlesTheSongsUnderTheLock) {
+  const std::vector<uint8_t> before = Renamed(image.song[9].timbre, SIZE_SEQTIMBRE);
+  const std::vector<uint8_t> during = Renamed(image.song[10].timbre, SIZE_SEQTIMBRE);
+  link->at["UIProgress SEQ"] = [&] { Land([&] { model->OnRcvSongTimbreDump(link, 9, before.data(), SIZE_SEQTIMBRE); }); };
+  link->at["SendSongTimbreCtrlDumpReq"] = [&] {
+    Land([&] { model->OnRcvSongTimbreDump(link, 10, during.data(), SIZE_SEQTIMBRE); });
+  };
+  int step = 12;  // from the songs on
+  model->HandleReceiveAll("Receiving...", &step, false);
+  Join();
+  EXPECT_EQ(13, step) << "the song stage failed (the link refuses the next one)";
+  CLumAutoLock imageGuard(*model->GetImageLock());
+  EXPECT_EQ(0, image.song[10].trailer[0]) << "the song the instrument sent is in use";
+  EXPECT_TRUE(Bytes(image.song[10].timbre.b, SIZE_SEQTIMBRE) == during);
+  EXPECT_NE(0, image.song[9].trailer[0]) << "a song not sent by the stage is empty";
+}
+
+// A host loads a chunk on its own thread: the page-state words, the multi's current track, the pending
+// realtime state and the recall all meet that load's whole-image write under the lock. The recall also
+// sends a copy: a global dump landing during the send does not go out as the loaded data.
+TEST_F(OnTheMIDIThread, StateCopiesAndTheRecallMeetAHostChunkLoadedOnAnotherThread) {
+  const UISTATEDATA loadedWord = 0x11223344, laterWord = 0x55667788;
+  ASSERT_TRUE(model->SaveUIState(2, loadedWord));
+  std::ostringstream saved;
+  ASSERT_EQ(1, model->SaveStream(saved, FTYPE_ALL, 0));
+  const std::vector<uint8_t> loadedGlobal = Bytes(image.global.b, SIZE_GLOBAL);
+  ASSERT_TRUE(model->SaveUIState(2, laterWord));
+  bool taken = false;
+  auto loadOnTheHostsThread = [&] {
+    Land([&] {
+      std::istringstream in(saved.str());
+      taken = model->LoadStreamFromHost(in, false, false);
+    });
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"LoadUIState",
+       [&] {
+         UISTATEDATA word = 0;
+         ASSERT_TRUE(model->LoadUIState(3, &word));
+         EXPECT_EQ(loadedWord, word);
+       }},
+      {"SaveUIState",
+       [&] {
+         ASSERT_TRUE(model->SaveUIState(4, laterWord));
+         UISTATEDATA word = 0;
+         model->LoadUIState(4, &word);
+         EXPECT_EQ(laterWord, word);
+       }},
+      {"CopySeqCurTrack2CURRENTSTAT", [&] { model->CopySeqCurTrack2CURRENTSTAT(); }},
+      {"SetSeqCurTrack",
+       [&] {
+         model->SetSeqCurTrack(5);
+         CLumAutoLock imageGuard(*model->GetImageLock());
+         EXPECT_EQ(5, image.song[image.curState.b[17] & 127].trailer[1]);
+       }},
+      {"the recall on connecting",
+       [&] {
+         ASSERT_TRUE(model->GetRecallPending());
+         std::vector<uint8_t> other = loadedGlobal;
+         other[300] ^= 0x42;
+         link->at["UIProgress GLOBAL"] = [&] { Land([&] { model->OnRcvGlobalDump(link, other.data(), SIZE_GLOBAL); }); };
+         ASSERT_TRUE(model->Connect(false, true));
+         Join();
+         EXPECT_FALSE(model->GetRecallPending());
+         std::vector<uint8_t> sent = link->globalSent, expected = loadedGlobal;
+         ASSERT_EQ(sent.size(), expected.size());
+         sent[OFS_GLOBAL_PROTECT] = expected[OFS_GLOBAL_PROTECT] = 0;
+         EXPECT_TRUE(sent == expected) << "the recall sent what landed during the send, not the loaded data";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    loadOnTheHostsThread();
+    c.run();
+    Join();
+    EXPECT_TRUE(taken);
   }
 }
 

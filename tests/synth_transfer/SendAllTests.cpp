@@ -1,7 +1,9 @@
 // Sending an image to the simulated instrument, whole or in the parts a setup or a load selects.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
+#include <sstream>
 
 #include "persist/DirtyFlagSet.h"
 #include "sim/SimMemory.h"
@@ -110,7 +112,18 @@ TEST_F(TransferTest, TheSendVariantsSendWhatTheyAreAskedFor) {
          return model->HandleSendAll_withSoftwareSetup(image, "Transmitting...", false);
        },
        false, kRemoteOK,
-       {"global dump", "mode 2", "prog dump 4", "mode 2", "cur prog dump", "kit dump 0", "kit dump 1",
+       {"global dump", "mode 2", "prog dump 4", "mode 4", "cur song dump", "mode 2", "mode 2", "cur prog dump",
+        "mode 0", "cur combi dump", "kit dump 0", "kit dump 1", "mode 0"},
+       false},
+      // A load puts the three edit buffers into the image whatever the switches say: they always go.
+      {"only the setup's global data",
+       [&] {
+         for (int pid : {SETUP_ALLSW, SETUP_PROGSW, SETUP_COMBISW, SETUP_MULTISW, SETUP_DRUMKITSW, SETUP_ARPPATSW})
+           setup->PutParamI(pid, 0);
+         return model->HandleSendAll_withSoftwareSetup(image, "Transmitting...", false);
+       },
+       false, kRemoteOK,
+       {"global dump", "mode 4", "cur song dump", "mode 2", "mode 2", "cur prog dump", "mode 0", "cur combi dump",
         "mode 0"},
        false},
   };
@@ -133,4 +146,74 @@ TEST_F(TransferTest, TheSendVariantsSendWhatTheyAreAskedFor) {
     image.song[1].timbre = songBefore;
     NoFaults();
   }
+}
+
+// A bank chunk loaded while connected with only the global transfer switch on: the file's edit buffers,
+// which the load puts into the image, reach the instrument's edit buffers.
+TEST_F(TransferTest, ABankChunkWithOnlyTheGlobalSwitchOnSendsTheEditBuffersItLoads) {
+  Connect();
+  ISection* setup = model->GetSetup();
+  for (int pid : {SETUP_ALLSW, SETUP_PROGSW, SETUP_COMBISW, SETUP_MULTISW, SETUP_DRUMKITSW, SETUP_ARPPATSW})
+    setup->PutParamI(pid, 0);
+  setup->PutParamI(SETUP_GLOBALSW, 1);
+  CHUNK_REMOTESYNTH& image = *model->GetRawChunkPtr();
+  struct Buffer {
+    const char* what;
+    size_t offset, size;
+  };
+  const Buffer buffers[] = {{"program", offsetof(CHUNK_REMOTESYNTH, progEdit), SIZE_PROG},
+                            {"combination", offsetof(CHUNK_REMOTESYNTH, combiEdit), SIZE_COMBI},
+                            {"song", offsetof(CHUNK_REMOTESYNTH, seqEdit), SIZE_SEQTIMBRE}};
+  auto* bytes = reinterpret_cast<uint8_t*>(&image);
+  for (const Buffer& b : buffers) std::memcpy(bytes + b.offset, "Saved In The Host Song  ", 24);
+  std::ostringstream chunk;
+  ASSERT_EQ(1, model->SaveStream(chunk, FTYPE_SELECTEDBANKS, 0));
+  for (const Buffer& b : buffers) std::memcpy(bytes + b.offset, "Edited Since Then       ", 24);
+
+  std::istringstream in(chunk.str());
+  ASSERT_TRUE(model->LoadStreamFromHost(in, false, false)) << model->GetStatusText();
+  for (const Buffer& b : buffers) {
+    SCOPED_TRACE(b.what);
+    const Bytes loaded(bytes + b.offset, bytes + b.offset + b.size);
+    EXPECT_EQ(std::string(loaded.begin(), loaded.begin() + 24), "Saved In The Host Song  ");
+    EXPECT_TRUE(SimReadsSoon(b.offset, loaded) == loaded) << "the instrument's edit buffer is not the image's";
+  }
+}
+
+// A host chunk the instrument takes only in part: the editor keeps what it had (the instrument holds part of
+// the chunk), says so, and sends its data at the next connection, which brings the two in line again.
+TEST_F(TransferTest, AHostChunkTakenOnlyInPartLeavesTheImageAndIsSentAtTheNextConnection) {
+  Connect();
+  ISection* setup = model->GetSetup();
+  for (int pid : {SETUP_ALLSW, SETUP_PROGSW, SETUP_COMBISW, SETUP_MULTISW, SETUP_DRUMKITSW, SETUP_ARPPATSW})
+    setup->PutParamI(pid, 0);
+  setup->PutParamI(SETUP_GLOBALSW, 1);
+  CHUNK_REMOTESYNTH& image = *model->GetRawChunkPtr();
+  const CHUNK_REMOTESYNTH kept = image;
+  image.global.b[100] ^= 0x21;
+  std::memcpy(image.progEdit.b, "Saved In The Host Song  ", 24);
+  std::ostringstream chunk;
+  ASSERT_EQ(1, model->SaveStream(chunk, FTYPE_SELECTEDBANKS, 0));
+  image = kept;
+
+  zemra::sim::SimFaults faults;
+  faults.only = [](const SysEx::RxMessage& m) { return m.type == SysEx::RxType::kCurDump && m.kind == SysEx::kCurProgram; };
+  faults.refuseReport = 0x04;
+  sim.SetFaults(faults);
+  std::istringstream in(chunk.str());
+  EXPECT_FALSE(model->LoadStreamFromHost(in, false, false));
+  EXPECT_EQ(0, std::memcmp(&image, &kept, sizeof kept)) << "the editor keeps what it had";
+  EXPECT_NE(model->GetStatusText().find("next connection"), std::string::npos) << model->GetStatusText();
+  EXPECT_TRUE(model->GetRecallPending());
+  EXPECT_EQ(sim.Read(OFS_GLOBAL + 100, 1), Bytes{uint8_t(kept.global.b[100] ^ 0x21)})
+      << "the instrument took the chunk's global data before the refusal";
+
+  NoFaults();
+  model->Disconnect();
+  ASSERT_TRUE(model->Connect(false, true)) << model->GetStatusText();
+  EXPECT_FALSE(model->GetRecallPending());
+  const Bytes global(image.global.b, image.global.b + SIZE_GLOBAL);
+  const Bytes program(image.progEdit.b, image.progEdit.b + SIZE_PROG);
+  EXPECT_TRUE(SimReadsSoon(OFS_GLOBAL, global) == global);
+  EXPECT_TRUE(SimReadsSoon(offsetof(CHUNK_REMOTESYNTH, progEdit), program) == program);
 }

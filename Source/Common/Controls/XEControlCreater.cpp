@@ -359,6 +359,7 @@ CLumCtrlCharEditText* XEControlCreater::CreateTextEdit(int x, int y, int width, 
     if (readOnly) {
       c->SetTakeFocusOnPress(false);
       c->m_bDoubleClickEdits = 0;
+      c->SetReadOnly(true);
     }
   }
   return Finish(c);

@@ -198,6 +198,7 @@ class BackgroundLayer : public XESynthLayer, public IMIDIReceiver, public CParam
   // ---- modes and sound selection ----
   int GetGUIMode();
   void OnGUIModeChanged(int guiMode);
+  int EditedOscillator() const;
   void OnModeChanged();
   // Shows `page` of the tab control of instrument mode `mode` (putting that mode first when needed) and
   // sub-page `subPage` of it (-1: as it is). Modes 5 and above 6 are refused.

@@ -254,9 +254,14 @@ void BackgroundLayerMenu::OpenAbout() {
 void BackgroundLayerMenu::CloseModalBrowser() {
   if (!mBrowserTab) return;
   BackgroundLayer& self = Self();
+  // The store-preset dialog's file is saved only when OK stored a preset; Cancel or a click beside it
+  // writes nothing.
+  bool savePresets = false;
   while (mBrowserTab->GetTabPageCount() > 0) {
     auto* page = dynamic_cast<CTabPageLayer*>(mBrowserTab->GetTabPageLayer(0));
     mBrowserTab->RemoveTabPageLayer(0);
+    if (auto* store = dynamic_cast<StoreHiLevelParamBrowser*>(page))
+      savePresets = savePresets || (mModalLayer->mSavePresetsOnClose && store->Stored());
     if (page) {
       page->Destroy();
       delete page;
@@ -266,9 +271,8 @@ void BackgroundLayerMenu::CloseModalBrowser() {
   mBrowserTab->Destroy();
   delete mBrowserTab;
   mBrowserTab = nullptr;
-  // The store-preset dialog changes the presets in memory only; their file is written by its own menu
-  // entry, so no close (Cancel included) writes it. The browse data stays registered with the synth
-  // model for the main window's life (later auditions are still cancelled on a connection, mode or
+  if (savePresets && self.GetRemoteSynth()) self.GetRemoteSynth()->ExecCommand(51, 0, 0, 0, 0, nullptr);
+  // The browse data stays registered with the synth model for the main window's life (later auditions are still cancelled on a connection, mode or
   // bank-list change): only its list of open browsers is emptied.
   if (BlueBrowserData* data = self.GetBlueBrowserData()) data->ClearBrowsers();
   if (CLumControl* browse = self.GetControlById(BackgroundLayer::kIdBrowseSwitch, 0)) browse->SetIntValue(0, true);

@@ -6,6 +6,7 @@
 #include "Source/Common/Layers/BackgroundLayer.h"
 #include "Source/Common/Layers/BlueBrowserData.h"
 #include "Source/Common/Layers/EditTabPageLayerBase.h"
+#include "Source/Common/Layers/ProgEditLayer.h"
 #include "framework/CLumCtrlSwitch.h"
 #include "framework/LumMenu.h"
 #include "model/Sound.h"
@@ -60,9 +61,21 @@ BackgroundLayer* BackgroundLayer::Of(const CTabPageLayer* page) {
   return nullptr;
 }
 
+// The oscillator the program page in front edits (pitch to AMS mixer pages; 1 for any other), which the
+// global drum-kit page then edits the kit of.
+int BackgroundLayer::EditedOscillator() const {
+  constexpr int kFirstOscPage = 2, kLastOscPage = 6;
+  if (!mCurProgTab || mCurProgTab != mProgMainTab) return Q52230::eProgOsc1;
+  const int index = mCurProgTab->GetActiveIndex();
+  if (index < kFirstOscPage || index > kLastOscPage) return Q52230::eProgOsc1;
+  ITabPage* page = mCurProgTab->GetActivePage();
+  auto* edit = page ? dynamic_cast<ProgEditLayer*>(page->GetPageLayer()) : nullptr;
+  return edit ? edit->GetCurEditOSC() : Q52230::eProgOsc1;
+}
+
 void BackgroundLayer::OnGUIModeChanged(int g) {
   if (!m_pSynth || g < 0 || g > 3) return;
-  if (m_pSynth->GetSoundMode() == Q52230::eModeProgPlay) m_pSynth->SetProgOsc(Q52230::eProgOsc1);
+  if (m_pSynth->GetSoundMode() == Q52230::eModeProgPlay) m_pSynth->SetProgOsc(Q52230::eProgOscSel(EditedOscillator()));
   if (mLastGUIMode == 3 && g == 3) {
     // Global pressed again: back to the play mode of the current sound's kind.
     const int k = m_pSynth->GetSoundMode();

@@ -43,7 +43,9 @@ void CombiMultiLayerBase::UpdateControlTrack() {
 
 // ---- MIDI activity ------------------------------------------------------------------------------------------
 
-void CombiMultiLayerBase::OnMidiIn(unsigned char status, unsigned char, unsigned char) {
+void CombiMultiLayerBase::OnMidiIn(unsigned char status, unsigned char, unsigned char velocity) {
+  // The on-screen wheels pass their controllers and bends here too: only a played note lights a track.
+  if ((status & 0xF0) != 0x90 || velocity == 0) return;
   if (!IsVisible() || !m_pSynth) return;
   const int soundMode = m_pSynth->GetSoundMode();
   if (soundMode == 2) return;

@@ -1,7 +1,7 @@
 #pragma once
 // "Store Preset data": stores macro knob 1's current assignment, under a typed name, as one of the 64 macro
 // presets of the program's half of the preset store (the double half for Double and Double Drums programs).
-// The store changes in memory only; its file is written by its own menu entry.
+// A close by OK that stored a preset has the main window save the store's file.
 #include <string>
 
 #include "Source/Common/Layers/CTabPageLayer.h"
@@ -28,6 +28,8 @@ class StoreHiLevelParamBrowser : public CTabPageLayer {
   // Stores and closes; a store the macro section cannot fill leaves the store untouched (and the dialog open).
   bool OnOK();
   bool IsDoubleHalf() const { return m_bDouble; }
+  // True once OK stored a preset.
+  bool Stored() const { return m_bStored; }
   // The store's record of preset `number` (0..63) of the dialog's half.
   int RecordIndex(int number) const;
   // A name as records hold it: 24 characters, anything unprintable (and the room after the text) blank.
@@ -35,6 +37,7 @@ class StoreHiLevelParamBrowser : public CTabPageLayer {
 
  private:
   bool m_bDouble = false;
+  bool m_bStored = false;
   CLumCtrlCharEditText* m_pNameField = nullptr;
   CLumCtrlCharEditText* m_pNumberField = nullptr;
   CLumCtrlSwitch* m_pOKSwitch = nullptr;
