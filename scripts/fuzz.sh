@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (sanitizers on) and runs each for a bounded time from a
-# seed corpus our own writers make. ZEMRA_FUZZ_SECONDS sets the time per target (default 60).
+# seed corpus our own writers make. ZEMRA_FUZZ_SECONDS sets the time per target (default 60): the slow link and
+# loader get three and two times as much, the small readers two thirds and the rest four fifths (in all a little less
+# than that time for each of the 16 targets).
 # Any crash, hang, leak or sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,8 +32,17 @@ for t in "${targets[@]}"; do
     link) schedule=(-entropic=0) ;;
     *) schedule=() ;;
   esac
-  echo "fuzz: $t for ${seconds}s"
-  "$build/fuzz_$t" "${schedule[@]}" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len="$max_len" \
+  # The link target spends about ten seconds starting (the simulated instrument and the model's whole receive)
+  # and the loader unpacks a whole image per input: they get the time the small readers, which stop finding
+  # anything new within seconds, do not need.
+  case $t in
+    link) run=$((seconds * 3)) ;;
+    loader) run=$((seconds * 2)) ;;
+    hilevel|settings|host_midi|uri_list|info_plist|clipboard|prefs|png) run=$((seconds * 2 / 3)) ;;
+    *) run=$((seconds * 4 / 5)) ;;
+  esac
+  echo "fuzz: $t for ${run}s"
+  "$build/fuzz_$t" "${schedule[@]}" -max_total_time="$run" -timeout=20 -rss_limit_mb=2048 -max_len="$max_len" \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$t/" "$corpus/$t" 2>"$build/fuzz_$t.log" \
     || { tail -n 60 "$build/fuzz_$t.log"; echo "fuzz: $t FAILED"; exit 1; }
   grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb" "$build/fuzz_$t.log" | sed "s/^/fuzz: $t /"

@@ -45,23 +45,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static auto* host = new Host;
   static const auto* initial = new CHUNK_REMOTESYNTH(host->image);
-  static auto* before = new CHUNK_REMOTESYNTH;
+  // Unpacking a stream's big blocks is most of an input's time: each input takes one way in (a file or a host
+  // chunk, connected or not) chosen by its size, so that every way is still tried and each input costs one load.
+  const bool connected = size / 4 % 2 != 0, fromHost = size / 8 % 2 != 0;
   host->image = *initial;
+  host->connected = connected;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  for (bool connected : {false, true}) {
-    host->connected = connected;
-    *before = host->image;
-    std::istringstream in(bytes, std::ios::binary);
+  std::istringstream in(bytes, std::ios::binary);
+  if (fromHost) {
+    CFileLoader loader(*host);
+    loader.LoadStreamFromHost(in, size % 3 == 0, true);
+  } else {
     CDirtyFlagSet dirty;
     CFileLoader loader(*host);
     try {
       loader.LoadStream(in, size % 2 ? 12 : 3, false, false, dirty);
     } catch (const std::exception&) {
-      if (std::memcmp(before, &host->image, sizeof *before) != 0) std::abort();
+      // A refused stream leaves the image as every input starts it.
+      if (std::memcmp(initial, &host->image, sizeof *initial) != 0) std::abort();
     }
-    if (host->locks != 0) std::abort();
-    std::istringstream chunk(bytes, std::ios::binary);
-    loader.LoadStreamFromHost(chunk, size % 3 == 0, true);
   }
+  if (host->locks != 0) std::abort();
   return 0;
 }

@@ -21,6 +21,7 @@
 #include "remote/SysExProtocol.h"
 #include "tests/persist/PcgBuilder.h"
 #include "tests/persist/TestData.h"
+#include "standalone/midi/ControllerMessages.h"
 #include "standalone/settings/SaveData.h"
 
 using namespace Q52230;
@@ -147,6 +148,36 @@ int main(int argc, char** argv) {
       ++m;
     }
     for (const char* dir : {"sysex", "midi_in"}) Put(root / dir, "all", Str(all));
+  }
+
+  // The standalone editor's MIDI input: what the editor sends a controller device, channel and real-time
+  // messages between them, cut into packets of several sizes by the input's first byte.
+  {
+    namespace C = standalone;
+    const char lcd[8] = {'S', 'e', 'e', 'd', ' ', 'L', 'C', 'D'};
+    const std::vector<C::MidiBytes> messages = {
+        C::MidiBytes(std::begin(C::kIdentityRequest), std::end(C::kIdentityRequest)),
+        C::MidiBytes(std::begin(C::kDiscoveryQuery), std::end(C::kDiscoveryQuery)),
+        C::SetMIDIPacketListSpecialMode(3, C::kControllerSub0, true),
+        C::SetMIDIPacketListSpecialMode(3, C::kControllerSub2, false),
+        C::ExclusiveInitialMessage(0, C::kControllerSub0, 5, 3),
+        C::ExclusiveInitialMessage(1, C::kControllerSub2, 5, 3),
+        C::ExclusiveInitialMessage(2, C::kControllerSub0, 5, 3),
+        C::ExclusiveInitialMessage(3, C::kControllerSub1, 5, 3),
+        C::SetMIDIPacketListDispLED(3, C::kControllerSub0, 20, 3, 0x25),
+        C::SetMIDIPacketListDispLCD(3, C::kControllerSub2, 3, 8, lcd),
+        C::SetMIDIPacketListDispLEDRT18(4, 2, 1),
+        {0x90, 0x3C, 0x64, 0x3E, 0x64, 0xF8, 0x80, 0x3C, 0x00, 0xC1, 0x05, 0xE0, 0x00, 0x40, 0xF2, 0x10, 0x20, 0xFA, 0xFC},
+    };
+    int n = 0;
+    for (const C::MidiBytes& message : messages) {
+      std::string one(1, char(n % 16));
+      one.append(message.begin(), message.end());
+      Put(root / "host_midi", "message" + std::to_string(n++), one);
+    }
+    std::string all(1, char(2));  // packets of three bytes
+    for (const C::MidiBytes& message : messages) all.append(message.begin(), message.end());
+    Put(root / "host_midi", "all", all);
   }
 
   // A preferences file as the editor writes it.

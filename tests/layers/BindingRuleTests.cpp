@@ -79,4 +79,55 @@ TEST(BindingRules, ReportedValuesByControlClass) {
   }
 }
 
+// Typed numbers at each end of a parameter of 1..16, with and without the numeric-text flag and its increase
+// flag: the value written, or the converter's own parse (77) where the number leaves the range.
+TEST(BindingRules, TypedNumbersAtTheEndsOfTheRange) {
+  MarkerConverter parse;
+  Q52230::PARAMDESC d;
+  d.minValue = 1;
+  d.maxValue = 16;
+  d.converter = &parse;
+  struct Case {
+    int flags;
+    const char* text;
+    int value;
+  };
+  const int numeric = Q52230::PFLAG_NUMERIC_TEXT, increase = Q52230::PFLAG_NUMERIC_TEXT | 0x200;
+  const Case cases[] = {
+      {increase, "14", 15}, {increase, "15", 16}, {increase, "16", 77}, {increase, "1", 2},
+      {increase, "0", 1},   {increase, "-5", 2},  {numeric, "16", 16},  {numeric, "17", 16},
+      {numeric, "1", 1},    {numeric, "0", 77},   {numeric, "-5", 1},   {numeric, "x", 77},
+      {0, "16", 77},        {0x200, "15", 77},
+  };
+  Rules rules;
+  for (const Case& c : cases) {
+    d.flags = c.flags;
+    EXPECT_EQ(rules.ParseTextValue(d, c.text), c.value) << "flags " << c.flags << ", \"" << c.text << "\"";
+  }
+}
+
+// A switch of three states steps through them and wraps at its last; a slide switch writes its ends reversed.
+TEST(BindingRules, SwitchesAtTheirLastState) {
+  Rules rules;
+  CLumCtrlSwitch three;
+  three.SetMinIntValue(0, false);
+  three.SetMaxIntValue(2, false);
+  CLumCtrlSlideSwitch slide;
+  slide.SetMinIntValue(0, false);
+  slide.SetMaxIntValue(3, false);
+  const struct {
+    CLumControl* control;
+    int reported, value;
+  } cases[] = {
+      {&three, 0 | CLumCtrlSwitch::kPressed, 1}, {&three, 1 | CLumCtrlSwitch::kPressed, 2},
+      {&three, 2 | CLumCtrlSwitch::kPressed, 0}, {&slide, 0, 3},
+      {&slide, 3, 0},
+  };
+  for (const auto& c : cases) {
+    int value = -99;
+    EXPECT_TRUE(rules.MapReportedValue(c.control, c.reported, &value));
+    EXPECT_EQ(value, c.value) << "reported " << (c.reported & 0x7FFFFFFF);
+  }
+}
+
 }  // namespace

@@ -19,6 +19,9 @@ class Recorder : public XERemoteSynthEventHandler {
   }
   void OnIdleSectionReinitialized(ISection* s) override { Note("reinit " + Name(s)); }
   void OnIdleSectionParamChanged(ISection* s, int pid) override { Note("param " + Name(s) + " " + std::to_string(pid)); }
+  void OnIdleSectionParamPropsChanged(ISection* s, int pid) override {
+    Note("props " + Name(s) + " " + std::to_string(pid));
+  }
   void OnIdleRemoteSynthBankListChanged(IRemoteSynth*, int mode, const Q52230::SSoundIndex& s) override {
     Note("banks " + std::to_string(mode) + " " + std::to_string(s.bank) + "/" + std::to_string(s.number));
   }
@@ -150,6 +153,45 @@ TEST(EventQueue, PastTheBoundOnlyParameterChangesGiveWay) {
     ASSERT_GE(r.log.size(), c.tail.size());
     EXPECT_EQ(Strings(r.log.end() - std::ptrdiff_t(c.tail.size()), r.log.end()), c.tail);
     EXPECT_TRUE(std::none_of(r.log.begin(), r.log.end(), [](const std::string& s) { return s.starts_with("param"); }));
+  }
+}
+
+// The bound itself: a queue of exactly kQueueBound events keeps every parameter change; the event that takes it
+// one past the bound turns them into one reinitialisation. Property changes count as parameter changes.
+TEST(EventQueue, TheBoundHoldsExactlyItsCountOfParameterChanges) {
+  constexpr size_t kBound = XERemoteSynthEventHandler::kQueueBound;
+  struct Case {
+    const char* what;
+    size_t changes;
+    bool props;  // property changes in place of value changes
+    bool soundAfter;
+    size_t queued, replayed;
+  };
+  const Case cases[] = {
+      {"one below the bound", kBound - 1, false, false, kBound - 1, kBound - 1},
+      {"exactly at the bound", kBound, false, false, kBound, kBound},
+      {"one below, then a sound change reaching it", kBound - 1, false, true, kBound, kBound},
+      {"one past the bound", kBound + 1, false, false, 1, 1},
+      {"at the bound, then a sound change past it", kBound, false, true, 2, 2},
+      {"property changes one past the bound", kBound + 1, true, false, 1, 1},
+      {"property changes at the bound", kBound, true, false, kBound, kBound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recorder r;
+    for (size_t i = 0; i < c.changes; ++i) {
+      if (c.props) r.OnSectionParamPropsChanged(S(2), int(i));
+      else r.OnSectionParamChanged(S(2), int(i));
+    }
+    if (c.soundAfter) r.OnRemoteSynthCurSoundChanged(nullptr, {5, 6});
+    EXPECT_EQ(r.GetQueuedEventCount(), c.queued);
+    r.ProcessEventQueue();
+    EXPECT_EQ(r.log.size(), c.replayed);
+    const auto replayed = [&](const std::string& s) { return std::count(r.log.begin(), r.log.end(), s); };
+    const bool collapsed = c.queued < c.changes;
+    EXPECT_EQ(replayed("reinit C"), collapsed ? 1 : 0);
+    EXPECT_EQ(replayed(c.props ? "props C 0" : "param C 0"), collapsed ? 0 : 1);
+    EXPECT_EQ(replayed("sound 5/6"), c.soundAfter ? 1 : 0);
   }
 }
 

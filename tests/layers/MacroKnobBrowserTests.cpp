@@ -69,6 +69,9 @@ TEST_F(MacroBrowserTest, TheTargetBrowserListsTheKnobPresetsTargetsNotYetTaken) 
       {0, 3, {{"off", true, true, 0}, {"", false, true, -1}, {"", false, true, -1}, {name(40), true, true, 40},
               {name(764), true, true, 764}}},
       {1, 3, {{"off", true, true, 0}, {"", false, true, -1}, {name(41), true, true, 41}}},
+      // Drums play one oscillator: the single half.
+      {2, 3, {{"off", true, true, 0}, {"", false, true, -1}, {"", false, true, -1}, {name(40), true, true, 40},
+              {name(764), true, true, 764}}},
   };
   Preset(false, 2, {5, 0, 765, 12, 40, 0xFFFFFFFF, 764});
   Preset(true, 2, {6, 0, 0, 0, 41});
@@ -104,6 +107,33 @@ TEST_F(MacroBrowserTest, AKnobPresetNumberBeyondTheStoreReadsNoFurtherThanItsLas
       ASSERT_EQ(items.size(), 2u) << number;
       EXPECT_EQ(items[1].value, oscMode == 0 ? 33 : 34) << number;
     }
+  }
+}
+
+// Each browser's scroll bar ends where the list's last item stands on its last row: all of a long list is
+// reached, and no page of empty rows lies past it.
+TEST_F(MacroBrowserTest, EachBrowsersScrollBarEndsWithTheLastItemOnTheLastRow) {
+  const auto check = [](ListBrowserBase* b) {
+    CLumControl* bar = nullptr;
+    for (CLumControl* c : b->GetControls())
+      if (c->m_iId == ListBrowserBase::kIdScrollBar) bar = c;
+    ASSERT_NE(bar, nullptr);
+    const CTRZCtrlList* list = b->GetList();
+    ASSERT_GT(list->GetNumLines(), list->GetNumViewLines());
+    EXPECT_EQ(bar->GetMaxIntValue() + list->GetNumViewLines(), list->GetNumLines());
+    EXPECT_EQ(bar->GetIntValue(), 0);
+  };
+  {
+    SCOPED_TRACE("presets");
+    check(Open<HiLevelPresetBrowser>(int(id::kPresetSelector), "Background_RedBrowser"));
+  }
+  {
+    SCOPED_TRACE("knob presets");
+    check(Open<HiLevelPresetBrowser2>(id::KnobPresetPID(1), "Background_RedBrowser"));
+  }
+  {
+    SCOPED_TRACE("easy-edit targets");
+    check(Open<ParamBrowserForEasyEditPID>(id::TargetPID(0, 2), "Background_ParamBrowser"));
   }
 }
 

@@ -167,6 +167,54 @@ TEST(PcgReader, RefusesMalformedFilesWithTheirTexts) {
   }
 }
 
+// Each length a bank chunk carries, at its limit and one past: the chunk's body, the bank's own size and the
+// bytes its records take. A file within every limit is read (its record stored where it fits); one past any
+// limit is refused whole and changes nothing.
+TEST(PcgReader, BankLengthsAtTheirLimits) {
+  const Bytes record(SIZE_PROG, 0x5A);
+  const auto prg = [](const Bytes& body) { return PcgFile(0x95, Chunk("PRG1", 0, body)); };
+  const auto withBE32 = [](Bytes f, size_t at, uint32_t v) {
+    PutBE32(&f[at], v);
+    return f;
+  };
+  // Offsets in a file of one PRG1 chunk holding one bank: the bank's size, its record count.
+  constexpr size_t kBankSize = 44, kCount = 52;
+  const Bytes oneRecord = prg(Bank("PBK1", 0x30, 1, SIZE_PROG, record));
+  Bytes spare = record;
+  spare.resize(SIZE_PROG + 5, 0);  // five bytes after the record, inside the bank
+  const Bytes withSpare = prg(Bank("PBK1", 0x30, 1, SIZE_PROG, spare));
+  struct Case {
+    const char* what;
+    Bytes file;
+    bool ok, stored;
+  };
+  const Case cases[] = {
+      {"an empty PRG1", prg({}), true, false},
+      {"a PRG1 of 11 bytes: no bank header fits", prg(Bytes(11, 0)), false, false},
+      {"a bank of its sub-header alone", prg(Bank("PBK1", 0x30, 1, SIZE_PROG, {})), true, false},
+      {"a bank of 11 bytes", prg(Chunk("PBK1", 0x30, Bytes(11, 0))), false, false},
+      {"a bank of one record", oneRecord, true, true},
+      {"the bank's size one past its chunk", withBE32(oneRecord, kBankSize, 12 + SIZE_PROG + 1), false, false},
+      {"the bank's size one short of its record", withBE32(oneRecord, kBankSize, 12 + SIZE_PROG - 1), false, false},
+      {"records with spare bytes after them", withSpare, true, true},
+      {"one record more than the spare bytes hold", withBE32(withSpare, kCount, 2), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image image = RandomImage(8);
+    Image before = CopyOf(*image);
+    const ImportResult r = Import(image.get(), c.file);
+    EXPECT_EQ(c.ok, r.ok) << r.error;
+    if (!c.ok) {
+      EXPECT_EQ("[Import PCG] illegal parameter size", r.error);
+      EXPECT_TRUE(Same(*before, *image));
+      continue;
+    }
+    EXPECT_EQ(c.stored, std::memcmp(image->prog[1][0].b, record.data(), SIZE_PROG) == 0);
+    EXPECT_EQ(0, std::memcmp(image->prog[1][1].b, before->prog[1][1].b, SIZE_PROG));
+  }
+}
+
 TEST(PcgReader, SkipsWhatItDoesNotAcceptAndReadsOn) {
   Image image = RandomImage(6);
   const Bytes kit(SIZE_DRUMKIT, 0x22);

@@ -350,6 +350,60 @@ TEST(StateStream, RefusedStreamsChangeNothing) {
   EXPECT_EQ(0, std::memcmp(target->combi[0], before->combi[0], SIZE_COMBIBANK));
 }
 
+// A stream of one kit, pattern or bank loads into the place its index names, from the first to the last place;
+// one index past either end is refused and changes nothing.
+TEST(StateStream, IndexedTypesLoadAtTheirFirstAndLastPlaceAndNoFurther) {
+  constexpr uint32_t kFirstPattern = 5, kLastPattern = kFirstPattern + NUM_ARPPATTERNS - 1;
+  Image source = RandomImage(21);
+  source->curState.b[0] = 2;  // the program bank saved
+  source->curState.b[8] = 1;  // the combination bank saved
+  const Bytes kit = Save(Request(FTYPE_DRUMKIT, source.get(), 3));
+  const Bytes pattern = Save(Request(FTYPE_ARPPATTERN, source.get(), kFirstPattern + 7));
+  const Bytes progBank = Save(Request(FTYPE_PROGBANK, source.get()));
+  const Bytes combiBank = Save(Request(FTYPE_COMBIBANK, source.get()));
+  struct Case {
+    const char* what;
+    const Bytes& stream;
+    uint32_t index;
+    bool loads;
+    std::function<std::pair<const void*, const void*>(const CHUNK_REMOTESYNTH&)> place;  // loaded, saved
+    size_t size;
+  };
+  const auto& s = *source;
+  const Case cases[] = {
+      {"kit 0", kit, 0, true, [&](auto& t) { return std::pair{t.drumkit[0].b, s.drumkit[3].b}; }, SIZE_DRUMKIT},
+      {"the last kit", kit, NUM_DRUMKITS - 1, true,
+       [&](auto& t) { return std::pair{t.drumkit[NUM_DRUMKITS - 1].b, s.drumkit[3].b}; }, SIZE_DRUMKIT},
+      {"one past the last kit", kit, NUM_DRUMKITS, false, nullptr, 0},
+      {"one before the first pattern", pattern, kFirstPattern - 1, false, nullptr, 0},
+      {"the first pattern", pattern, kFirstPattern, true,
+       [&](auto& t) { return std::pair{t.arppattern[0].b, s.arppattern[7].b}; }, SIZE_ARPPATTERN},
+      {"the last pattern", pattern, kLastPattern, true,
+       [&](auto& t) { return std::pair{t.arppattern[NUM_ARPPATTERNS - 1].b, s.arppattern[7].b}; }, SIZE_ARPPATTERN},
+      {"one past the last pattern", pattern, kLastPattern + 1, false, nullptr, 0},
+      {"the last program bank", progBank, NUM_PROGBANKS - 1, true,
+       [&](auto& t) { return std::pair{t.prog[NUM_PROGBANKS - 1], s.prog[2]}; }, SIZE_PROGBANK},
+      {"one past the last program bank", progBank, NUM_PROGBANKS, false, nullptr, 0},
+      {"the last combination bank", combiBank, NUM_COMBIBANKS - 1, true,
+       [&](auto& t) { return std::pair{t.combi[NUM_COMBIBANKS - 1], s.combi[1]}; }, SIZE_COMBIBANK},
+      {"one past the last combination bank", combiBank, NUM_COMBIBANKS, false, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image target = RandomImage(22);
+    const Image before = CopyOf(*target);
+    const std::string error = LoadError(c.stream, target.get(), c.index);
+    if (!c.loads) {
+      EXPECT_EQ("load native failed", error);
+      EXPECT_TRUE(Same(*before, *target));
+      continue;
+    }
+    EXPECT_EQ("", error);
+    const auto [loaded, saved] = c.place(*target);
+    EXPECT_EQ(0, std::memcmp(loaded, saved, c.size));
+  }
+}
+
 TEST(StateStream, IndexedTypesCheckTheirIndexWhenSaving) {
   Image image = InitialImage();
   const struct {

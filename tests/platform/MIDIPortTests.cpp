@@ -134,6 +134,30 @@ TEST_F(ReadProc, NeverEndingMessageIsDroppedAtItsLimit) {
   EXPECT_EQ(rec.Calls().back().second, (Bytes{0xF0, 0x01, 0xF7}));
 }
 
+// A message of exactly the largest size arrives whole, F7 included; one byte longer and it is dropped, no piece
+// of it ending a message, and the next message still arrives whole.
+TEST_F(ReadProc, TheLargestSystemExclusiveMessageArrivesWholeAndOneByteMoreIsDropped) {
+  const Bytes next = {0xF0, 0x01, 0xF7};
+  for (const size_t size : {CCoreMIDIIn::kMaxSysExSize - 1, CCoreMIDIIn::kMaxSysExSize, CCoreMIDIIn::kMaxSysExSize + 1}) {
+    SCOPED_TRACE(size);
+    rec.calls.clear();
+    const Bytes m = SysEx(size);
+    for (size_t at = 0; at < m.size(); at += 256)
+      Feed({Bytes(m.begin() + std::ptrdiff_t(at), m.begin() + std::ptrdiff_t(std::min(m.size(), at + 256)))});
+    Feed({next});
+    const auto calls = rec.Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().second, next);
+    if (size <= CCoreMIDIIn::kMaxSysExSize) {
+      Bytes whole = m;
+      whole.insert(whole.end(), next.begin(), next.end());
+      EXPECT_EQ(rec.JoinedLong(), whole);
+    } else {
+      for (size_t i = 0; i + 1 < calls.size(); ++i) EXPECT_NE(calls[i].second.back(), 0xF7) << "piece " << i;
+    }
+  }
+}
+
 TEST(MIDIPorts, OpenRefusesBadKeys) {
   CCoreMIDIIn in;
   CoreMIDIOut out;

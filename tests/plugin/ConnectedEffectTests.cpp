@@ -273,6 +273,8 @@ TEST_F(ConnectedEffect, BadChunksAreRefusedAndChangeNothing) {
     int32_t size;  // what the host says; -1: the bytes' own
   } cases[] = {
       {"truncated", good.substr(0, good.size() / 2), -1},
+      {"missing its last 4 bytes", good.substr(0, good.size() - 4), -1},
+      {"missing its last byte", good.substr(0, good.size() - 1), -1},
       {"garbage", std::string(5000, '\x5A'), -1},
       {"header only", good.substr(0, 32), -1},
       {"oversized", good, int32_t(64 * 1024 * 1024)},
@@ -295,31 +297,105 @@ TEST_F(ConnectedEffect, BadChunksAreRefusedAndChangeNothing) {
   EXPECT_EQ(1, host.SetChunk(good.data(), int32_t(good.size()), false)) << "a good chunk after them";
 }
 
-// The host opens a song while the instrument's sequencer plays: the chunk waits for the song to stop.
-TEST_F(ConnectedEffect, AChunkThatComesWhileASongPlaysIsTakenWhenItStops) {
-  const std::string chunk = host.GetChunk(false);
-  CHUNK_REMOTESYNTH& image = *effect->GetSynth()->GetRawChunkPtr();
-  const std::string name(reinterpret_cast<const char*>(image.prog[1][7].b), 24);
-  std::memcpy(image.prog[1][7].b, "Changed Meanwhile       ", 24);
-  effect->GetSynth()->PutMode(eModeMulti);
-  ASSERT_TRUE(testsupport::WaitFor([&] {
-    host.EffectIdle();
-    return sim.Mode() == eModeMulti && effect->GetSynth()->GetMode() == eModeMulti;
-  }));
+// The sequencer's state changes as the model's sinks hear them, after the effect (advised first) heard each.
+class SeqStateLog : public IRemoteSynthSink {
+ public:
+  void OnRemoteSynthConnectionStateChanged(IRemoteSynth*, bool, bool) override {}
+  void OnRemoteSynthExtCtlStateChanged(IRemoteSynth*, const SExtCtlState&) override {}
+  void OnRemoteSynthMasterVolumeChanged(IRemoteSynth*, unsigned int) override {}
+  void OnRemoteSynthModeChanged(IRemoteSynth*, int) override {}
+  void OnRemoteSynthCurSoundChanged(IRemoteSynth*, const SSoundIndex&) override {}
+  void OnRemoteSynthBankListChanged(IRemoteSynth*, eMode, const SSoundIndex&) override {}
+  void OnRemoteSynthAuditionStateChanged(IRemoteSynth*, bool) override {}
+  void OnRemoteSynthProgramModeChanged(IRemoteSynth*, int) override {}
+  void OnRemoteSynthBeginUIUtility(IRemoteSynth*) override {}
+  void OnRemoteSynthEndUIUtility(IRemoteSynth*, bool) override {}
+  void OnRemoteSynthSeqStateChanged(IRemoteSynth*, bool running) override { heard.push_back(running); }
+  std::vector<bool> heard;  // main thread only
+};
+
+class ChunkDuringSong : public ConnectedEffect {
+ protected:
+  void SetUp() override {
+    ConnectedEffect::SetUp();
+    if (HasFatalFailure()) return;
+    chunk = host.GetChunk(false);
+    ASSERT_TRUE(effect->GetSynth()->AdviseSink(&log));
+  }
+  void TearDown() override {
+    effect->GetSynth()->UnadviseSink(&log);
+    ConnectedEffect::TearDown();
+  }
+  std::string Name() { return std::string(reinterpret_cast<const char*>(Image().prog[1][7].b), 24); }
+  void Change() { std::memcpy(Image().prog[1][7].b, "Changed Meanwhile       ", 24); }
+  CHUNK_REMOTESYNTH& Image() { return *effect->GetSynth()->GetRawChunkPtr(); }
+  void Mode(eMode mode) {
+    effect->GetSynth()->PutMode(mode);
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+      host.EffectIdle();
+      return sim.Mode() == mode && effect->GetSynth()->GetMode() == mode;
+    }));
+  }
+  // A realtime message from the instrument, waited for until the model's sinks heard the state it sets.
+  void Sequencer(uint8_t status, bool running) {
+    const size_t before = log.heard.size();
+    sim.SendRaw(&status, 1);
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+      host.EffectIdle();
+      return log.heard.size() > before;
+    }));
+    ASSERT_EQ(running, log.heard.back());
+  }
+  int SetChunk() { return host.SetChunk(chunk.data(), int32_t(chunk.size()), false); }
+
+  std::string chunk;
+  SeqStateLog log;
+};
+
+// Without a song running the instrument takes a state at once, in Multi as in any other mode.
+TEST_F(ChunkDuringSong, AChunkIsTakenAtOnceWhenNoSongRuns) {
+  const std::string name = Name();
+  for (eMode mode : {eModeProgPlay, eModeCombiPlay, eModeMulti}) {
+    SCOPED_TRACE(testing::Message() << "mode " << int(mode));
+    Mode(mode);
+    Change();
+    ASSERT_FALSE(effect->GetSynth()->GetSongRunning());
+    EXPECT_EQ(1, SetChunk());
+    EXPECT_FALSE(effect->HasPendingChunk());
+    EXPECT_EQ(name, Name());
+  }
+}
+
+// The host opens a song while the instrument's sequencer plays: the chunk is kept while the song runs (also
+// once the model has heard the song start), taken when it stops, and a later start takes nothing again.
+TEST_F(ChunkDuringSong, AChunkThatComesWhileASongPlaysIsKeptUntilItStops) {
+  const std::string name = Name();
+  Change();
+  Mode(eModeMulti);
   const uint8_t start = 0xFA, stop = 0xFC;
+  // The chunk arrives between the start message and the model's hearing of it.
   sim.SendRaw(&start, 1);
   ASSERT_TRUE(testsupport::WaitFor([&] { return effect->GetSynth()->GetSongRunning(); }));
-
-  EXPECT_EQ(1, host.SetChunk(chunk.data(), int32_t(chunk.size()), false)) << "kept, not refused";
+  EXPECT_EQ(1, SetChunk()) << "kept, not refused";
   EXPECT_TRUE(effect->HasPendingChunk());
-  EXPECT_EQ(0, std::memcmp(image.prog[1][7].b, "Changed Meanwhile", 17)) << "taken while the song plays";
-
-  sim.SendRaw(&stop, 1);
   ASSERT_TRUE(testsupport::WaitFor([&] {
     host.EffectIdle();
-    return !effect->HasPendingChunk();
+    return !log.heard.empty();
   }));
-  EXPECT_EQ(name, std::string(reinterpret_cast<const char*>(image.prog[1][7].b), 24));
+  ASSERT_TRUE(log.heard.back()) << "the start heard";
+  EXPECT_TRUE(effect->HasPendingChunk()) << "taken as the song started";
+  EXPECT_EQ("Changed Meanwhile", Name().substr(0, 17)) << "taken while the song plays";
+
+  Sequencer(stop, false);
+  EXPECT_FALSE(effect->HasPendingChunk());
+  EXPECT_EQ(name, Name()) << "not taken when the song stopped";
+
+  Change();
+  Mode(eModeMulti);
+  Sequencer(start, true);
+  EXPECT_EQ("Changed Meanwhile", Name().substr(0, 17)) << "the chunk taken again at the next start";
+  Sequencer(stop, false);
+  EXPECT_EQ("Changed Meanwhile", Name().substr(0, 17)) << "the chunk taken again at the next stop";
 }
 
 }  // namespace

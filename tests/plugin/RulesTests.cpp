@@ -2,6 +2,7 @@
 // parameter values, host kinds, and the reader of chunks.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <atomic>
 #include <set>
 #include <string>
@@ -181,6 +182,48 @@ TEST(ChunkReader, RefusesWhatIsNoChunkAndReadsOnlyTheHostsBytes) {
   in.clear();
   in.seekg(-2, std::ios::end);
   EXPECT_EQ('2', in.get());
+}
+
+// The length a chunk's header names, against the bytes the host hands over: up to every byte after the first
+// 8 is read, one more is refused; the header is known by either tag, and a chunk too short to hold one (or
+// with neither tag) is left to the stream's reader.
+TEST(ChunkReader, AHeaderMayNameEveryByteAfterItsFirstEightAndNoMore) {
+  struct Case {
+    const char* what;
+    bool ccnk, vzmr;
+    size_t size;
+    int64_t claim;  // the header's length, relative to size - 8
+    bool read;
+  };
+  const Case cases[] = {
+      {"both tags, every byte", true, true, 64, 0, true},
+      {"both tags, one byte more", true, true, 64, 1, false},
+      {"both tags, four bytes more", true, true, 64, 4, false},
+      {"both tags, eight bytes more", true, true, 64, 8, false},
+      {"both tags, one byte less", true, true, 64, -1, true},
+      {"bank tag only, one byte more", true, false, 64, 1, false},
+      {"bank tag only, every byte", true, false, 64, 0, true},
+      {"stream tag only, one byte more", false, true, 64, 1, false},
+      {"stream tag only, every byte", false, true, 64, 0, true},
+      {"neither tag, any length", false, false, 64, 1000, true},
+      {"20 bytes, one byte more", true, true, 20, 1, false},
+      {"19 bytes: too short for a header", true, false, 19, 1000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes(c.size, 0x11);
+    if (c.ccnk) std::memcpy(bytes.data(), "Ccnk", 4);
+    if (c.vzmr && c.size >= 20) std::memcpy(bytes.data() + 16, "VZMR", 4);
+    const uint32_t length = uint32_t(int64_t(c.size) - 8 + c.claim);
+    for (int i = 0; i < 4; ++i) bytes[4 + size_t(i)] = uint8_t(length >> (24 - 8 * i));
+    EXPECT_EQ(c.read, vstchunk::CheckChunk(bytes.data(), int64_t(bytes.size())) == nullptr);
+  }
+  // The size a host names, at each end.
+  static std::vector<uint8_t> big(vstchunk::kMaxChunkSize + 1, 0);
+  EXPECT_EQ(nullptr, vstchunk::CheckChunk(big.data(), 1));
+  EXPECT_EQ(nullptr, vstchunk::CheckChunk(big.data(), int64_t(vstchunk::kMaxChunkSize)));
+  EXPECT_NE(nullptr, vstchunk::CheckChunk(big.data(), int64_t(vstchunk::kMaxChunkSize) + 1));
+  EXPECT_NE(nullptr, vstchunk::CheckChunk(big.data(), 0));
 }
 
 }  // namespace

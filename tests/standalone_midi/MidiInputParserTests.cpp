@@ -158,3 +158,24 @@ TEST(MidiSampleOffset, PlacesPacketsWithinTheCycle) {
   };
   for (const Case& c : cases) EXPECT_EQ(CalcMIDISampleOffset(c.stamp, c.start, 48000, 512), c.offset) << c.name;
 }
+
+// An input may hold system-exclusive messages to a smaller size than the largest; asking for more than the
+// largest gets the largest. At the size a message is whole, one byte more and it is dropped.
+TEST(MidiInputParser, ASystemExclusiveMessageIsWholeUpToTheInputsSizeAndDroppedPastIt) {
+  struct Case {
+    size_t limit, total;
+    bool whole;
+  };
+  for (const Case c : {Case{10, 9, true}, Case{10, 10, true}, Case{10, 11, false}, Case{2, 2, true}, Case{2, 3, false},
+                       Case{1000, 128, true}, Case{1000, 129, false}}) {
+    SCOPED_TRACE(testing::Message() << "limit " << c.limit << ", " << c.total << " bytes");
+    MidiInputParser p(c.limit);
+    Log log;
+    const std::vector<uint8_t> m = SysEx(c.total);
+    p.Parse(m.data(), m.size(), log);
+    EXPECT_EQ(log.events.size(), c.whole ? 1u : 0u);
+    if (c.whole) {
+      EXPECT_EQ(log.events[0], "sx " + Log::Hex(m.data(), m.size()));
+    }
+  }
+}

@@ -225,3 +225,90 @@ TEST(SaveData, RefusesFilesThatAreTooShortOrNotSettings) {
     EXPECT_EQ(notes.size(), 1u) << c.name;
   }
 }
+
+// Each checked field at its limits: a value at or inside a limit is kept without a note, one past it is
+// replaced by the field's default with a note, and the fields around it are kept.
+TEST(SaveData, EachCheckedFieldKeepsItsValueUpToItsLimitsAndNotOnePast) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* field;
+    size_t at;
+    double value;  // a sample rate at offset 1028; otherwise a 32-bit word
+    bool kept;
+  };
+  const Case cases[] = {
+      {"buffer size", 9436, 31, false},       {"buffer size", 9436, 32, true},
+      {"buffer size", 9436, 33, true},        {"buffer size", 9436, 8191, true},
+      {"buffer size", 9436, 8192, true},      {"buffer size", 9436, 8193, false},
+      {"output channel", 9440, 0, true},      {"output channel", 9440, 1, false},
+      {"output channel", 9440, 252, true},    {"output channel", 9440, 254, true},
+      {"output channel", 9440, 255, false},   {"output channel", 9440, 256, false},
+      {"percent", 9452, 0, false},            {"percent", 9452, 1, true},
+      {"percent", 9452, 100, true},           {"percent", 9452, 101, false},
+      {"knob mode", 9456, -1, false},         {"knob mode", 9456, 0, true},
+      {"knob mode", 9456, 1, true},           {"knob mode", 9456, 2, true},
+      {"knob mode", 9456, 3, false},          {"sample rate", 1028, 0.0, true},
+      {"sample rate", 1028, 4.9e-324, true},  {"sample rate", 1028, 192000.0, true},
+      {"sample rate", 1028, -1.0, false},     {"sample rate", 1028, -44100.0, false},
+      {"sample rate", 1028, -4.9e-324, false}, {"sample rate", 1028, inf, false},
+      {"sample rate", 1028, -inf, false},     {"sample rate", 1028, nan, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.field << " " << c.value);
+    std::vector<uint8_t> b = SampleBytes();
+    if (c.at == 1028) std::memcpy(&b[1028], &c.value, 8);
+    else Le32(b, c.at, uint32_t(int32_t(c.value)));
+    SaveData d;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(DecodeSaveData(b.data(), b.size(), d, notes));
+    EXPECT_EQ(notes.empty(), c.kept);
+    SaveData expected = Sample();
+    switch (c.at) {
+      case 1028:
+        if (c.kept) expected.format.sampleRate = c.value;
+        else expected.format = SavedFormat{};
+        break;
+      case 9436: expected.bufferFrameSize = c.kept ? uint32_t(c.value) : 256; break;
+      case 9440: expected.firstOutputChannel = c.kept ? uint32_t(c.value) : 0; break;
+      case 9452: expected.autoStopPercent = c.kept ? int32_t(c.value) : 100; break;
+      case 9456: expected.knobMode = c.kept ? int32_t(c.value) : 2; break;
+    }
+    EXPECT_EQ(d, expected);
+  }
+}
+
+// The length a file must have and the versions it may say: one byte short of the first layout is refused; a
+// version past the current one is read as the current one, which still reads the clock source.
+TEST(SaveData, FileLengthsAndVersionsAtTheirLimits) {
+  struct Case {
+    const char* magic;
+    size_t size;
+    uint32_t version;
+    bool read;
+    uint32_t versionRead, clockID;
+  };
+  const Case cases[] = {
+      {"CntP", 9443, 3, false, 0, 0},         {"CntP", 9444, 3, true, 0, 0},
+      {"cntP", 9443, 3, false, 0, 0},         {"cntP", 9459, 3, true, 1, 0},
+      {"cntP", 9460, 3, true, 3, 0},          {"cntP", 9464, 3, true, 3, 0x696E7420},
+      {"CntP", 9464, 2, true, 2, 0},          {"CntP", 9464, 3, true, 3, 0x696E7420},
+      {"CntP", 9464, 4, true, 3, 0x696E7420}, {"CntP", 9465, 3, true, 3, 0x696E7420},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.magic << " " << c.size << " bytes, version " << c.version);
+    std::vector<uint8_t> b = SampleBytes();
+    Text(b, 0, c.magic);
+    Le32(b, 9444, c.version);
+    b.resize(c.size, 0x55);
+    SaveData d;
+    std::vector<std::string> notes;
+    ASSERT_EQ(DecodeSaveData(b.data(), b.size(), d, notes), c.read);
+    if (!c.read) {
+      EXPECT_EQ(d, SaveData{});
+      continue;
+    }
+    EXPECT_EQ(d.version, c.versionRead);
+    EXPECT_EQ(d.clockSourceID, c.clockID);
+    EXPECT_EQ(d.bufferFrameSize, 512u);
+  }
+}
