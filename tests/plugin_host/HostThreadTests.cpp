@@ -24,13 +24,15 @@ namespace {
 // The plug-in opens the instrument's log once per process: one file for every test, each reading what was
 // written after it started.
 const std::string& LogPath() {
-  static const std::string path = [] {
-    std::string p = "/tmp/zemra-plugin-host-" + std::to_string(getpid()) + ".log";
-    std::atexit([] { std::remove(LogPath().c_str()); });
-    return p;
-  }();
+  static const std::string path = "/tmp/zemra-plugin-host-" + std::to_string(getpid()) + ".log";
   return path;
 }
+
+class RemoveLog : public testing::Environment {
+ public:
+  void TearDown() override { std::remove(LogPath().c_str()); }
+};
+const testing::Environment* const kRemoveLog = testing::AddGlobalTestEnvironment(new RemoveLog);
 
 // One plug-in in a host that never sends effIdle or effEditIdle, with folders and a log of its own.
 class NoIdleHost : public testing::Test {
