@@ -18,6 +18,8 @@
 #include "framework/VstInterface.h"
 
 extern "C" AEffect* VSTPluginMain(audioMasterCallback host);
+// The plug-in's start for a host that runs its loop (see Unit::Open); a plug-in without one has only the above.
+AEffect* VSTPluginMainInHostLoop(audioMasterCallback host) __attribute__((weak));
 
 namespace zemra::plugin {
 
@@ -102,7 +104,8 @@ bool Unit::Open() {
   delivering.reserve(kMaxEvents);
   eventList.resize(sizeof(VstEvents) + kMaxEvents * sizeof(VstEvent*));
   t_opening = this;
-  effect = VSTPluginMain(&HostCallback);
+  // The standalone's main loop runs the plug-in's loop through the view's idle, on this thread.
+  effect = VSTPluginMainInHostLoop ? VSTPluginMainInHostLoop(&HostCallback) : VSTPluginMain(&HostCallback);
   t_opening = nullptr;
   if (!effect || effect->magic != kEffectMagic) return false;
   {

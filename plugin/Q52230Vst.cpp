@@ -129,7 +129,8 @@ namespace {
 
 namespace mt = zemra::message_thread;
 
-// Calls that touch nothing the message thread owns, or that the audio thread makes: they run on the caller.
+// Calls that touch nothing the message thread owns, that the audio thread makes, or that read the model: they
+// run on the caller.
 bool RunsOnCaller(int32_t opcode) {
   switch (opcode) {
     case effProcessEvents:
@@ -148,6 +149,14 @@ bool RunsOnCaller(int32_t opcode) {
     case effKeysRequired:
     case effGetInputProperties:
     case effGetOutputProperties:
+    // The host's frequent reads of names and values rely on the model's own locking, as they always did:
+    // the thread may sit in a stretch of a connection that runs no loop, and a host's GUI must not wait.
+    case effGetProgram:
+    case effGetProgramName:
+    case effGetProgramNameIndexed:
+    case effGetParamName:
+    case effGetParamLabel:
+    case effGetParamDisplay:
       return true;
     default:
       return false;
@@ -182,9 +191,9 @@ intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, vo
     }
     return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
   }
-  // The message thread runs the loop and the editor's idle: the host's idle calls have nothing to do.
+  // The message thread runs the loop and the editor's own idle timer; a host's effEditIdle still gives the
+  // editor a tick there (a short job, run even while a transfer's window is up), effIdle nothing.
   if (opcode == effIdle) return 1;
-  if (opcode == effEditIdle) return 0;
   if (RunsOnCaller(opcode)) return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
   switch (opcode) {
     case effClose:
@@ -328,11 +337,6 @@ void Q52230Vst::setParameter(int32_t index, float value) {
 }
 
 float Q52230Vst::getParameter(int32_t index) {
-  if (threaded && !zemra::message_thread::IsCurrent()) {
-    float result = 0.f;
-    zemra::message_thread::Call([&] { result = getParameter(index); });
-    return result;
-  }
   int pid, min, max;
   if (!ParameterRange(index, &pid, &min, &max)) return 0.f;
   return CParameter::RegulateFromInt(synth->GetAutomation()->GetParamI(pid), max - min + 1, min);

@@ -21,6 +21,14 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
   return effect;
 }
 
+// The standalone editor's component form: that host runs this copy of the platform layer's loop itself, from
+// its own main loop (its view's idle), as the plug-in's main thread; no message thread is started.
+AEffect* VSTPluginMainInHostLoop(audioMasterCallback audioMaster) {
+  if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0) == 0) return nullptr;
+  if (RegisterPluginSimulator) RegisterPluginSimulator();
+  return ZemraEditorCreateEffectInstance(audioMaster);
+}
+
 // The older hosts' name of the entry point; "main" cannot be declared in C++, so the symbol is named.
 extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMainAlias(audioMasterCallback audioMaster)
     __asm__("main");

@@ -1,6 +1,6 @@
 // The host's side of the plug-in's start, against the simulated instrument:
-// - open to connected: from the entry point until the instrument's memory is in (the programs carry its
-//   names), with no editor;
+// - open to connected: from the entry point until the instrument hears the connection's last word (its
+//   local control, controller 122), with no editor;
 // - the host GUI thread's longest call meanwhile (the start's receive-all runs all that time): the host
 //   asks for parameters and program names every 1/60 s, as a host's GUI refreshes them.
 // The plug-in's own message thread (the built shared object, no idle calls) against the idle-driven path it
@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "plugin/Q52230Vst.h"
 #include "sim/SimInstrument.h"
@@ -30,8 +33,9 @@ struct StartFigures {
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// Drives one start as a GUI thread does, 60 turns a second; `idle` sends effIdle on each turn.
-StartFigures DriveStart(VstHost& host, bool idle) {
+// Drives one start as a GUI thread does, 60 turns a second, until `connected`; `idle` sends effIdle on each turn.
+template <class Connected>
+StartFigures DriveStart(VstHost& host, bool idle, Connected connected) {
   StartFigures f;
   const auto start = Clock::now();
   for (int turn = 0; turn < 60 * 120; ++turn) {
@@ -41,10 +45,9 @@ StartFigures DriveStart(VstHost& host, bool idle) {
       f.longestCallMs = std::max(f.longestCallMs, Ms(Clock::now() - t0));
     };
     if (idle) timed([&] { host.EffectIdle(); });
-    std::string name;
     timed([&] { host.GetParameter(turn % 16); });
-    timed([&] { name = host.ProgramNameIndexed(0); });
-    if (name.rfind("InitProgram A", 0) == 0) {
+    timed([&] { host.ProgramNameIndexed(turn % 128); });
+    if (connected()) {
       f.connected = true;
       break;
     }
@@ -66,14 +69,25 @@ void UseOwnFolders() {
   for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) setenv(name, Folder().c_str(), 1);
 }
 
+bool LogHasLocalControl(const std::string& path) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" b0 7a ") != std::string::npos) return true;
+  return false;
+}
+
 StartFigures ThreadedStart() {
   UseOwnFolders();
   setenv("ZEMRA_SIMULATOR", "1", 1);
+  // The plug-in's own simulated instrument tells what it hears only through its log.
+  const std::string log = Folder() + "/instrument.log";
+  unlink(log.c_str());
+  setenv("ZEMRA_SIMULATOR_LOG", log.c_str(), 1);
   VstHost host;
   host.SetProduct("Plain Host", 1);
   const auto t0 = Clock::now();
   if (!host.Load(ZEMRA_PLUGIN_SO)) return {};
-  StartFigures f = DriveStart(host, false);
+  StartFigures f = DriveStart(host, false, [&] { return LogHasLocalControl(log); });
   f.openToConnectedMs = Ms(Clock::now() - t0);  // the entry point's own time too
   unsetenv("ZEMRA_SIMULATOR");
   return f;
@@ -83,13 +97,18 @@ StartFigures IdleDrivenStart() {
   UseOwnFolders();
   zemra::sim::SimInstrument sim;
   if (!sim.Register()) return {};
+  std::atomic<bool> heard{false};
+  sim.SetMessageObserver([&](const std::vector<uint8_t>& m) {
+    if (m.size() >= 2 && (m[0] & 0xF0) == 0xB0 && m[1] == 0x7A) heard = true;
+  });
   VstHost host;
   host.SetProduct("Plain Host", 1);
   const auto t0 = Clock::now();
   if (!host.Start(&ZemraEditorCreateEffectInstance)) return {};
-  StartFigures f = DriveStart(host, true);
+  StartFigures f = DriveStart(host, true, [&] { return heard.load(); });
   f.openToConnectedMs = Ms(Clock::now() - t0);
   host.Close();
+  sim.SetMessageObserver(nullptr);
   return f;
 }
 

@@ -226,7 +226,6 @@ bool DispatchOnePostedEvent() {
 OSStatus RunFrame(LoopFrame& frame, uint64_t deadline, const std::function<bool()>* done) {
   ClaimLoopThread();
   LoopState& s = State();
-  compat::ToolboxBackend& backend = compat::CurrentToolboxBackend();
   s.frames.push_back(&frame);
   OSStatus result = eventLoopTimedOutErr;
   for (;;) {
@@ -238,6 +237,8 @@ OSStatus RunFrame(LoopFrame& frame, uint64_t deadline, const std::function<bool(
       result = noErr;
       break;
     }
+    // Looked up each turn: opening a window inside this loop may install another backend.
+    compat::ToolboxBackend& backend = compat::CurrentToolboxBackend();
     backend.PollInput();
     uint64_t now = compat::NowMicros();
     if (FireOneDueTimer(now) || DispatchOnePostedEvent()) continue;

@@ -2,12 +2,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "compat/Clock.h"
 #include "compat/toolbox/Headless.h"
@@ -164,8 +166,18 @@ class HeadlessBackend : public ToolboxBackend {
   uint64_t seen = 0;
 };
 
-std::unique_ptr<ToolboxBackend>& BackendSlot() {
-  static auto* slot = new std::unique_ptr<ToolboxBackend>(new HeadlessBackend);
+// Every backend ever installed stays alive: a loop running on the loop thread and the threads that wake it
+// may still hold the one they found when a window's opening installs another.
+ToolboxBackend* Keep(std::unique_ptr<ToolboxBackend> backend) {
+  static auto* lock = new std::mutex;
+  static auto* kept = new std::vector<std::unique_ptr<ToolboxBackend>>;
+  std::lock_guard<std::mutex> guard(*lock);
+  kept->push_back(std::move(backend));
+  return kept->back().get();
+}
+
+std::atomic<ToolboxBackend*>& BackendSlot() {
+  static auto* slot = new std::atomic<ToolboxBackend*>(Keep(std::make_unique<HeadlessBackend>()));
   return *slot;
 }
 
@@ -176,13 +188,13 @@ void Push(ScriptEntry entry) {
 
 }  // namespace
 
-ToolboxBackend& CurrentToolboxBackend() { return *BackendSlot(); }
+ToolboxBackend& CurrentToolboxBackend() { return *BackendSlot().load(std::memory_order_acquire); }
 
 void InstallToolboxBackend(std::unique_ptr<ToolboxBackend> backend) {
-  if (backend) BackendSlot() = std::move(backend);
+  if (backend) BackendSlot().store(Keep(std::move(backend)), std::memory_order_release);
 }
 
-void InstallHeadlessToolboxBackend() { BackendSlot() = std::make_unique<HeadlessBackend>(); }
+void InstallHeadlessToolboxBackend() { InstallToolboxBackend(std::make_unique<HeadlessBackend>()); }
 
 namespace headless {
 

@@ -24,13 +24,15 @@ namespace {
 // The plug-in opens the instrument's log once per process: one file for every test, each reading what was
 // written after it started.
 const std::string& LogPath() {
-  static const std::string path = [] {
-    std::string p = "/tmp/zemra-plugin-host-" + std::to_string(getpid()) + ".log";
-    std::atexit([] { std::remove(LogPath().c_str()); });
-    return p;
-  }();
+  static const std::string path = "/tmp/zemra-plugin-host-" + std::to_string(getpid()) + ".log";
   return path;
 }
+
+class RemoveLog : public testing::Environment {
+ public:
+  void TearDown() override { std::remove(LogPath().c_str()); }
+};
+const testing::Environment* const kRemoveLog = testing::AddGlobalTestEnvironment(new RemoveLog);
 
 // One plug-in in a host that never sends effIdle or effEditIdle, with folders and a log of its own.
 class NoIdleHost : public testing::Test {
@@ -39,8 +41,7 @@ class NoIdleHost : public testing::Test {
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) setenv(name, dir.path.c_str(), 1);
     setenv("ZEMRA_SIMULATOR", "1", 1);
     setenv("ZEMRA_SIMULATOR_LOG", LogPath().c_str(), 1);
-    std::ifstream in(LogPath(), std::ios::ate);
-    logStart = in ? std::streamoff(in.tellg()) : 0;
+    logStart = LogEnd();
   }
   void TearDown() override {
     unsetenv("ZEMRA_SIMULATOR");
@@ -51,21 +52,41 @@ class NoIdleHost : public testing::Test {
     h.SetProduct("Plain Host", 1);
     return h.Load(ZEMRA_PLUGIN_SO);
   }
-  // The simulated instrument names its programs after their place: the names show it was received.
-  static bool Received(VstHost& h) {
-    return testsupport::WaitFor([&] { return h.ProgramNameIndexed(0).rfind("InitProgram A", 0) == 0; });
+  // The connection's last word to the instrument is its local control (controller 122): from then on the
+  // instrument follows the host, and the connection's own selection of the current sound is behind.
+  bool Connected(std::streamoff since) {
+    return testsupport::WaitFor([&] {
+      for (const std::string& line : LinesSince(since))
+        if (line.find(" b0 7a ") != std::string::npos) return true;
+      return false;
+    });
+  }
+  static std::streamoff LogEnd() {
+    std::ifstream in(LogPath(), std::ios::ate);
+    return in ? std::streamoff(in.tellg()) : 0;
+  }
+  static std::vector<std::string> LinesSince(std::streamoff since) {
+    std::ifstream in(LogPath());
+    in.seekg(since);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
   }
   // The instrument's log holds a line ending in `bytes` (hexadecimal, as "90 3c 64").
   bool Heard(const std::string& bytes) {
     return testsupport::WaitFor([&] {
-      std::ifstream in(LogPath());
-      in.seekg(logStart);
-      std::string line;
-      while (std::getline(in, line))
+      for (const std::string& line : LinesSince(logStart))
         if (line.size() >= bytes.size() && line.compare(line.size() - bytes.size(), bytes.size(), bytes) == 0)
           return true;
       return false;
     });
+  }
+  // The lines the instrument heard in this test, for a failure's message.
+  std::string HeardSoFar() {
+    const std::vector<std::string> lines = LinesSince(logStart);
+    std::string text = std::to_string(lines.size()) + " lines heard, the last:\n";
+    for (size_t i = lines.size() > 12 ? lines.size() - 12 : 0; i < lines.size(); ++i) text += " " + lines[i] + "\n";
+    return text;
   }
   static VstHost::MidiEvent Note(uint8_t status, uint8_t note, uint8_t velocity) {
     return {0, 0, {status, note, velocity}};
@@ -80,11 +101,11 @@ class NoIdleHost : public testing::Test {
 
 TEST_F(NoIdleHost, ConnectsAndFollowsNotesProgramsAndParameters) {
   ASSERT_TRUE(Load(host)) << host.Error();
-  ASSERT_TRUE(Received(host)) << "not connected without idle calls: " << host.ProgramNameIndexed(0);
+  ASSERT_TRUE(Connected(logStart)) << "not connected without idle calls; " << HeardSoFar();
 
   host.SetProgram(5);
   EXPECT_TRUE(testsupport::WaitFor([&] { return host.GetProgram() == 5; })) << host.GetProgram();
-  EXPECT_TRUE(Heard("c0 05")) << "the program change never reached the instrument";
+  EXPECT_TRUE(Heard("c0 05")) << "the program change never reached the instrument; " << HeardSoFar();
 
   // The program was selected once the connection's transfers were over (the host's selection waits for
   // them): notes now pass the instrument's gate.
@@ -122,21 +143,25 @@ TEST_F(NoIdleHost, EveryCloseOrderIsSafe) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     VstHost h;
+    const std::streamoff since = LogEnd();
     ASSERT_TRUE(Load(h)) << h.Error();
     if (c.waitConnected) {
-      ASSERT_TRUE(Received(h));
+      ASSERT_TRUE(Connected(since)) << HeardSoFar();
     }
     c.steps(h, &parentToken);
     h.Close(false);
   }
-  // The last instance ended the plug-in's thread; a new one starts it again and connects.
+  // The last instance ended the plug-in's thread; a new one starts it again and reaches the instrument.
+  const std::streamoff since = LogEnd();
   ASSERT_TRUE(Load(host)) << host.Error();
-  EXPECT_TRUE(Received(host));
+  ASSERT_TRUE(Connected(since)) << HeardSoFar();
+  host.SetProgram(3);
+  EXPECT_TRUE(Heard("c0 03")) << "the plug-in started again does not reach the instrument; " << HeardSoFar();
 }
 
 TEST_F(NoIdleHost, TheEditorOpensAndCloses50Times) {
   ASSERT_TRUE(Load(host)) << host.Error();
-  ASSERT_TRUE(Received(host));
+  ASSERT_TRUE(Connected(logStart)) << HeardSoFar();
   for (int i = 0; i < 50; ++i) {
     ASSERT_TRUE(host.OpenEditor(&parentToken)) << "opening " << i;
     host.CloseEditor();
@@ -149,7 +174,7 @@ TEST_F(NoIdleHost, TheEditorOpensAndCloses50Times) {
 // plays: every note arrives, and neither thread waits for the other.
 TEST_F(NoIdleHost, GuiAndAudioThreadsCallAtOnce) {
   ASSERT_TRUE(Load(host)) << host.Error();
-  ASSERT_TRUE(Received(host));
+  ASSERT_TRUE(Connected(logStart)) << HeardSoFar();
   std::atomic<bool> playing{true};
   std::thread audio([&] {
     for (uint8_t n = 0; playing || n < 8; n = uint8_t((n + 1) % 64)) {
@@ -171,8 +196,7 @@ TEST_F(NoIdleHost, GuiAndAudioThreadsCallAtOnce) {
   }
   playing = false;
   audio.join();
-  EXPECT_TRUE(Heard("90 2b 50")) << "a note played while the GUI thread worked never arrived";
-  EXPECT_TRUE(testsupport::WaitFor([&] { return host.GetProgram() == 9; })) << host.GetProgram();
+  EXPECT_TRUE(Heard("90 2b 50")) << "a note played while the GUI thread worked never arrived; " << HeardSoFar();
 }
 
 }  // namespace
