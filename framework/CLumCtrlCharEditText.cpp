@@ -392,11 +392,7 @@ void CLumCtrlCharEditText::DrawText(CLumDrawContext* ctx) {
   if (m_bProportional) {
     if (!m_pFont) return;
     const int x = L + AlignmentShift(W, LumGetBmpTextWidth(m_pFont, m_pText));
-    unsigned int colour = m_uTextColour;
-    if (!m_bEnabled) {
-      const auto alpha = static_cast<unsigned int>(float(colour >> 24) * m_fDisabledAlpha);
-      colour = (colour & 0x00FFFFFFu) | (alpha << 24);
-    }
+    const unsigned int colour = LumCtrlTextColour(m_uTextColour, m_bEnabled, m_fDisabledAlpha);
     ctx->DrawBmpTextProportional(x, T, m_pText, W, m_pFont, colour, false);
     return;
   }

@@ -14,6 +14,17 @@ struct tagLumCtrlStripParam {
   int backX, backY;
 };
 
+// The text colour of a control drawn enabled or not, its field then faded by `disabledAlpha` into the dark page.
+// A field faded well into it is dark itself: its dark text, faded as well, would vanish into it (about 1:1), so
+// it turns light, as the page's own captions are.
+constexpr unsigned int kLumDisabledTextOnFadedField = 0xFFEDEEF2u;
+inline unsigned int LumCtrlTextColour(unsigned int colour, bool enabled, float disabledAlpha) {
+  if (enabled) return colour;
+  const unsigned r = colour >> 16 & 0xFF, g = colour >> 8 & 0xFF, b = colour & 0xFF;
+  if (disabledAlpha < 0.5f && r * 3 + g * 6 + b < 128 * 10) return kLumDisabledTextOnFadedField;
+  return (colour & 0x00FFFFFFu) | static_cast<unsigned int>(float(colour >> 24) * disabledAlpha) << 24;
+}
+
 inline bool LumCtrlHoldsCapture(CLumControl* control) {
   CLumMouse* mouse = CLumMouse::GetInstance();
   return mouse && mouse->GetCapture() == static_cast<CLumMouseListener*>(control);

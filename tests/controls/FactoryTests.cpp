@@ -236,8 +236,8 @@ TEST_F(FactoryTest, DropdownStyles) {
     bool half;
   };
   const Case cases[] = {
-      {0, "DropdownList_154X13", "FontGeneva9", 0xFF4B4B4Bu, 0, 13, 0, false},
-      {9, "DropdownList_31X13", "FontGeneva9", 0xFF4B4B4Bu, 0, 13, 0, false},
+      {0, "DropdownList_154X13", "FontGeneva9", 0xFF1E1F22u, 0, 13, 0, false},
+      {9, "DropdownList_31X13", "FontGeneva9", 0xFF1E1F22u, 0, 13, 0, false},
       {10, "DropdownList_BlueBrowser", "FontHelvB11", 0xFF6178C2u, 0, 5, 22, false},
       {11, "DropdownSwitch_BlueBrowser", "FontHelvB11", 0xFF6178C2u, 0, 5, 22, true},
       {12, "DropdownSwitch_BlueBrowser", "FontHelvB11", 0xFF6178C2u, 1, 5, 22, true},
@@ -283,9 +283,9 @@ TEST_F(FactoryTest, SelectorStylesLabelsListsScrollBarsAndIndicators) {
     uint32_t colour;
   };
   const Sel sels[] = {
-      {0, "SoundSelector_LCD_40X13", 5, 0, 0, 0, 0xFF4B4B4Bu},   {3, "SoundSelector_LCD_96X13", 4, 0, 0, 0, 0xFF4B4B4Bu},
-      {4, "SoundSelector_LCD_96X13", 4, 1, 0, 0, 0xFF4B4B4Bu},   {8, "SoundSelector_LCD_139X13", 4, 0, 0, 0, 0xFF4B4B4Bu},
-      {9, "SoundSelector_LCD_139X13", 4, 1, 0, 0, 0xFF4B4B4Bu},  {13, "SoundSelector_LCD_129X13", 4, 1, 0, 1, 0xFF4B4B4Bu},
+      {0, "SoundSelector_LCD_40X13", 5, 0, 0, 0, 0xFF1E1F22u},   {3, "SoundSelector_LCD_96X13", 4, 0, 0, 0, 0xFF1E1F22u},
+      {4, "SoundSelector_LCD_96X13", 4, 1, 0, 0, 0xFF1E1F22u},   {8, "SoundSelector_LCD_139X13", 4, 0, 0, 0, 0xFF1E1F22u},
+      {9, "SoundSelector_LCD_139X13", 4, 1, 0, 0, 0xFF1E1F22u},  {13, "SoundSelector_LCD_129X13", 4, 1, 0, 1, 0xFF1E1F22u},
       {16, "SoundSelector_Box_Fx", 2, 1, 0, 0, 0xFF000000u},     {17, "SoundSelector_Box_95X13", 0, 1, 1, 0, 0xFF000000u},
       {20, "SoundSelector_Box_94x11", 0, 1, 0, 0, 0xFF000000u},  {21, "SoundSelector_Box_Elements", 4, 1, 0, 0, 0xFF000000u},
   };
@@ -311,7 +311,7 @@ TEST_F(FactoryTest, SelectorStylesLabelsListsScrollBarsAndIndicators) {
     EXPECT_STREQ(XEControlCreater::LabelFont(kind), labelFonts[kind]) << kind;
     auto label = Own(make.CreateLabel(0, 0, "Cutoff", 60, 12, kind, 0, 1, 1, nullptr));
     ASSERT_NE(label, nullptr) << kind;
-    EXPECT_EQ(label->GetTextColor(), 0xFF000000u);
+    EXPECT_EQ(label->GetTextColor(), 0xFFEDEEF2u);
   }
 
   struct List {

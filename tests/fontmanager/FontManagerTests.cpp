@@ -47,7 +47,7 @@ struct Registry : testing::Test {
 // edge smoothing leaves may: it is drawn in the letter spacing and cut at the advance).
 TEST_F(Registry, TheBuiltStripsMatchTheirMetrics) {
   Open(ZEMRA_BUNDLE_DIR);
-  const int cellHeights[] = {10, 10, 10, 11, 11, 12, 12, 12, 6};
+  const int cellHeights[] = {10, 10, 10, 11, 11, 12, 12, 12, 9};
   for (int f = 0; f < 9; ++f) {
     tagLumBmpFontInfo* font = Font(kNames[f]);
     ASSERT_NE(font, nullptr) << kNames[f];

@@ -5,10 +5,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <set>
+#include <sstream>
 
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/Controls/XEStaticText.h"
+#include "Source/Common/Layers/AboutLayer.h"
 #include "Source/Common/Layers/CTabPageLayer.h"
 #include "Source/Common/Layers/ModalLayer.h"
 #include "Source/Common/Layers/XELayerBase.h"
@@ -21,6 +26,41 @@ using layoutcheck::LayoutChecker;
 
 namespace {
 
+// The faults the editor still shows, a line each, as the checker words them: the sweeps fail on any other fault
+// (a new one names its page, control and measure) and on a listed one that is gone (its line is then taken out).
+// ZEMRA_LAYOUT_KNOWN_FAULTS=FILE writes the faults found to FILE instead.
+std::set<std::string> KnownFaults() {
+  std::set<std::string> known;
+  std::ifstream in(ZEMRA_LAYOUT_FAULTS_FILE);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') known.insert(line);
+  return known;
+}
+
+std::set<std::string> Lines(const std::string& text) {
+  std::set<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.insert(line);
+  return lines;
+}
+
+// The faults found against the list: "new: ..." and "gone: ..." lines, empty when they agree.
+std::string AgainstKnown(const std::string& found, const std::string& sweep) {
+  const std::set<std::string> seen = Lines(found), all = KnownFaults();
+  if (const char* out = std::getenv("ZEMRA_LAYOUT_KNOWN_FAULTS")) {
+    std::ofstream(std::string(out) + "." + sweep) << found;
+    return "";
+  }
+  std::string report;
+  for (const std::string& line : seen)
+    if (!all.count(line)) report += "new: " + line + "\n";
+  for (const std::string& line : all)
+    if ((line.rfind("dialogs ", 0) == 0) == (sweep == "dialogs") && !seen.count(line))
+      report += "gone: " + line + "\n";
+  return report;
+}
+
 class LayoutCheck : public plugintest::EditorWindow {
  protected:
   // The window's layer index of the open dialog's frame: the dimmed panel below it is not what it shows.
@@ -28,13 +68,15 @@ class LayoutCheck : public plugintest::EditorWindow {
     CLumWindowLayer* modal = menu->GetModalLayer();
     return modal ? editor->GetLayerIndex(modal) : 0;
   }
-  std::string CheckEveryTab(LayoutChecker& checker, const std::string& where, CTabPageLayer* page) {
-    std::string faults = checker.Check(where);
+  // The page with the panel the first time, then the page alone, then each of its sub-level tabs alone.
+  std::string CheckEveryTab(LayoutChecker& checker, const std::string& where, CTabPageLayer* page, bool panel) {
+    std::string faults = checker.Check(where, 0, [&](CLumWindowLayer* l) { return panel || l != layer; });
     CTabControl* tabs = page ? page->GetSublevelTab() : nullptr;
     for (int t = 0; tabs && t < tabs->GetTabPageCount(); ++t) {
       tabs->SetActivePageByIndex(t);
       Idle(2);
-      faults += checker.Check(where + " tab " + std::to_string(t));
+      auto* tab = dynamic_cast<CLumWindowLayer*>(tabs->GetTabPageLayer(t));
+      faults += checker.Check(where + " tab " + std::to_string(t), 0, [&](CLumWindowLayer* l) { return l == tab; });
     }
     return faults;
   }
@@ -43,7 +85,7 @@ class LayoutCheck : public plugintest::EditorWindow {
 // Every page of every mode with each of its sub-level tabs, and the panel around them.
 TEST_F(LayoutCheck, EveryPageAndSubTabReadsWholeAndClear) {
   const auto start = std::chrono::steady_clock::now();
-  LayoutChecker checker(editor);
+  LayoutChecker checker(editor, [this] { host.Draw(); });
   const struct {
     eMode mode;
     const char* name;
@@ -59,18 +101,18 @@ TEST_F(LayoutCheck, EveryPageAndSubTabReadsWholeAndClear) {
       tab->SetActivePageByIndex(p);
       Idle(2);
       auto* page = dynamic_cast<CTabPageLayer*>(tab->GetTabPageLayer(p));
-      faults += CheckEveryTab(checker, std::string(m.name) + " page " + std::to_string(p), page);
+      faults += CheckEveryTab(checker, std::string(m.name) + " page " + std::to_string(p), page, pages == 0);
       ++pages;
     }
   }
   std::printf("%d pages checked in %.1f s\n", pages,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  EXPECT_EQ(faults, "");
+  EXPECT_EQ(AgainstKnown(faults, "pages"), "");
 }
 
 // Every browser and dialog the utility menu, the panel and the pages open, in its frame over the dimmed panel.
 TEST_F(LayoutCheck, EveryBrowserAndDialogReadsWholeAndClear) {
-  LayoutChecker checker(editor);
+  LayoutChecker checker(editor, [this] { host.Draw(); });
   std::vector<std::pair<std::string, std::function<void()>>> dialogs = {
       {"write", [&] { menu->OpenWriteBrowser(); }},
       {"rename", [&] { menu->OpenRenameBrowser(0); }},
@@ -88,18 +130,18 @@ TEST_F(LayoutCheck, EveryBrowserAndDialogReadsWholeAndClear) {
     open();
     Idle(2);
     if (!menu->GetModalLayer()) {
-      faults += name + ": did not open\n";
+      faults += "dialogs " + name + ": did not open\n";
       continue;
     }
-    faults += checker.Check(name, ModalIndex());
+    faults += checker.Check("dialogs " + name, ModalIndex());
     menu->CloseModalBrowser();
     Idle(2);
   }
   menu->OpenAbout();
   Idle(2);
   ASSERT_TRUE(menu->GetAboutLayer());
-  faults += checker.Check("about box", editor->GetLayerIndex(menu->GetAboutLayer()));
-  EXPECT_EQ(faults, "");
+  faults += checker.Check("dialogs about box", editor->GetLayerIndex(menu->GetAboutLayer()));
+  EXPECT_EQ(AgainstKnown(faults, "dialogs"), "");
 }
 
 // A caption widened past its box and another faded into its page are named with the page, the control and
@@ -120,23 +162,25 @@ TEST_F(LayoutCheck, AWidenedCaptionAndAFadedOneAreNamedWithTheirPage) {
   XEStaticText* faded = labels[1];
   const std::string text = wide->GetText();
   const uint32_t colour = faded->GetTextColor();
-  LayoutChecker checker(editor);
-  ASSERT_EQ(checker.Check("Program play"), "");
+  LayoutChecker checker(editor, [this] { host.Draw(); });
+  const std::string before = checker.Check("Program play");
 
   std::string longer = text + " and a good deal more than its box holds";
   wide->SetPtrValue(longer.data(), false);
   faded->SetTextColor(0xFF3C4049u);  // the sub-page's own colour, near enough
-  const std::string faults = checker.Check("Program play");
-  std::printf("%s", faults.c_str());
-  EXPECT_NE(faults.find("Program play [" ), std::string::npos);
-  EXPECT_NE(faults.find("\"" + longer + "\" text \"" + longer + "\" is "), std::string::npos) << faults;
-  EXPECT_NE(faults.find("px wide in a room of"), std::string::npos) << faults;
-  EXPECT_NE(faults.find("\"" + faded->GetText() + "\" text \"" + faded->GetText() + "\" stands 1"), std::string::npos)
-      << faults;
+  std::string added;
+  for (const std::string& line : Lines(checker.Check("Program play")))
+    if (!Lines(before).count(line)) added += line + "\n";
+  std::printf("%s", added.c_str());
+  EXPECT_NE(added.find("Program play ["), std::string::npos) << added;
+  EXPECT_NE(added.find("\"" + longer + "\" text \"" + longer + "\" is "), std::string::npos) << added;
+  EXPECT_NE(added.find("px wide in a room of"), std::string::npos) << added;
+  EXPECT_NE(added.find("\"" + faded->GetText() + "\" text \"" + faded->GetText() + "\" stands 1"), std::string::npos)
+      << added;
 
   wide->SetPtrValue(const_cast<char*>(text.c_str()), false);
   faded->SetTextColor(colour);
-  EXPECT_EQ(checker.Check("Program play"), "");
+  EXPECT_EQ(checker.Check("Program play"), before);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <typeinfo>
@@ -13,6 +15,7 @@
 #include "Source/Common/Controls/XEStaticText.h"
 #include "Source/Common/Layers/XELayerBase.h"
 #include "compat/draw/GrafPort.h"
+#include "compat/window/HeadlessWindows.h"
 #include "compat/window/WindowToolbox.h"
 #include "framework/CLumBmp.h"
 #include "framework/LumControl.h"
@@ -96,7 +99,8 @@ void LayoutChecker::Observe(const LumTextDraw& d, void* self) {
         const uint32_t p = image->GetPixel(sx + gx, sy + gy);
         if ((p >> 24) < 0x20) continue;
         t.glyph.emplace_back(at + gx, d.y + gy);
-        const bool ink = d.font ? (p >> 24) >= 0x80 && Luminance(p) >= 0.2 : p != corner && (p >> 24) >= 0x80;
+        // The glyph's body (its smoothed edges blend into the background and say little of the colour).
+        const bool ink = d.font ? (p >> 24) >= 0xC0 && Luminance(p) >= 0.5 : p != corner && (p >> 24) >= 0xC0;
         if (ink) t.ink.emplace_back(at + gx, d.y + gy);
       }
   };
@@ -162,11 +166,18 @@ std::string LayoutChecker::PlaceFaults(const std::string& where, CLumWindowLayer
   auto flat = [](const CLumControl* c) { return dynamic_cast<const XEStaticBmp*>(c) != nullptr; };
   for (size_t i = 0; i < shown.size(); ++i) {
     const Box a = BoxOf(shown[i]);
+    const tagLumRect& lr = layer->GetRect();
+    const Box inWindow{a.left + lr.left, a.top + lr.top, a.right + lr.left, a.bottom + lr.top};
     if (!page.Holds(a))
       out << where << ": " << Describe(shown[i]) << " runs past its page (" << page.right << "x" << page.bottom << ")\n";
+    else if (!Box{0, 0, m_window->GetWidth(), m_window->GetHeight()}.Holds(inWindow))
+      out << where << ": " << Describe(shown[i]) << " runs past the window's edge\n";
     for (size_t j = i + 1; j < shown.size(); ++j) {
       const Box b = BoxOf(shown[j]);
-      if (a == b || !a.Meets(b)) continue;
+      // Buttons stacked on a shared frame line (one pixel) do not cover each other.
+      const int across = std::min(a.right, b.right) - std::max(a.left, b.left);
+      const int down = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+      if (a == b || !a.Meets(b) || across <= 1 || down <= 1) continue;
       // A picture (a group's box, a plate) holds the controls drawn on it; a group box the other half crosses
       // is cut.
       if ((flat(shown[i]) && a.Holds(b)) || (flat(shown[j]) && b.Holds(a))) continue;
@@ -231,6 +242,11 @@ std::string LayoutChecker::TextFaults(const std::string& where, const Text& t) c
 }
 
 std::string LayoutChecker::Check(const std::string& where, int firstLayer) {
+  return Check(where, firstLayer, [](CLumWindowLayer*) { return true; });
+}
+
+std::string LayoutChecker::Check(const std::string& where, int firstLayer,
+                                 const std::function<bool(CLumWindowLayer*)>& which) {
   m_texts.clear();
   m_shown.clear();
   for (int i = 0; i < m_window->GetLayerCount(); ++i) {
@@ -245,10 +261,18 @@ std::string LayoutChecker::Check(const std::string& where, int firstLayer) {
   LumSetTextDrawObserver(nullptr, nullptr);
   m_layer = nullptr;
   m_window->DrawLayers(true);
+  if (m_show) m_show();
+  // For looking them over: ZEMRA_LAYOUT_PICTURES names a folder that gets each checked view as a PNG.
+  if (const char* folder = std::getenv("ZEMRA_LAYOUT_PICTURES")) {
+    std::string file = std::string(folder) + "/" + where + ".png";
+    for (size_t i = std::strlen(folder) + 1; i < file.size() - 4; ++i)
+      if (file[i] == ' ' || file[i] == '/') file[i] = '-';
+    compat::headless::SaveWindowAsPNG(m_window->GetWindowRef(), file.c_str());
+  }
   std::string faults;
   for (int i = firstLayer; i < m_window->GetLayerCount(); ++i) {
     CLumWindowLayer* layer = m_window->GetLayerByIndex(i);
-    if (!layer || !layer->IsVisible()) continue;
+    if (!layer || !layer->IsVisible() || !which(layer)) continue;
     const std::string place = where + " [" + TypeName(layer, typeid(*layer)) + "]";
     faults += PlaceFaults(place, layer);
     for (const Text& t : m_texts)

@@ -3,6 +3,7 @@
 // metrics, a control past its page or across a group box, two controls over each other, and a text whose
 // ink stands below 4.5:1 against the pixels around it on the composed window. Each fault is a line naming the
 // place, the control and the measure.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,13 @@ class LayoutChecker {
  public:
   static constexpr double kMinContrast = 4.5;
 
-  explicit LayoutChecker(CLumWindow* window) : m_window(window) {}
+  // `show` puts what the window's layers hold on its port (a host's draw call for an editor in a view).
+  LayoutChecker(CLumWindow* window, std::function<void()> show) : m_window(window), m_show(std::move(show)) {}
   // Redraws the window's shown layers from `firstLayer` up and returns their faults, each line starting with
   // `where`. Layers below `firstLayer` (a dimmed panel under a dialog) still cover nothing but are not checked.
   std::string Check(const std::string& where, int firstLayer = 0);
+  // The same for the shown layers `which` takes (from `firstLayer` up); the others are drawn, not checked.
+  std::string Check(const std::string& where, int firstLayer, const std::function<bool(CLumWindowLayer*)>& which);
 
   // The contrast ratio of two colours (0xAARRGGBB, alpha ignored) by their relative luminance.
   static double Contrast(uint32_t a, uint32_t b);
@@ -41,6 +45,7 @@ class LayoutChecker {
   std::string TextFaults(const std::string& where, const Text& t) const;
 
   CLumWindow* m_window;
+  std::function<void()> m_show;
   CLumWindowLayer* m_layer = nullptr;
   const CLumControl* m_control = nullptr;
   std::vector<Text> m_texts;

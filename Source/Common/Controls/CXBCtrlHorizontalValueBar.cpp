@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Source/Common/Controls/XEDropdownList.h"
 #include "framework/CLumBmp.h"
 #include "framework/CLumDrawContext.h"
 #include "framework/LumCtrlHelpers.h"
@@ -14,9 +15,6 @@ enum { kLeft = 28, kRight = 29, kUp = 30, kDown = 31, kDelete = 127 };
 
 int CeilDiv(long a, long b) { return b > 0 ? int((a + b - 1) / b) : 0; }
 
-uint32_t Dimmed(uint32_t colour, float alpha) {
-  return (colour & 0x00FFFFFFu) | uint32_t(float(colour >> 24) * alpha) << 24;
-}
 }  // namespace
 
 CXBCtrlHorizontalValueBar::CXBCtrlHorizontalValueBar() = default;
@@ -163,7 +161,7 @@ void CXBCtrlHorizontalValueBar::Draw(CLumDrawContext* ctx) {
     } else {
       const std::string shown = m_text.substr(0, kMaxShownText);
       if (m_param.proportional && m_param.propFont)
-        ctx->DrawBmpTextProportional(x, y, shown.c_str(), width, m_param.propFont, Dimmed(m_param.textColour, alpha),
+        ctx->DrawBmpTextProportional(x, y, shown.c_str(), width, m_param.propFont, XEDimmed(m_param.textColour, m_bEnabled, alpha),
                                      false);
       else
         ctx->DrawBmpText(x, y, shown.c_str(), std::min(int(shown.size()), m_param.cells), m_param.font,

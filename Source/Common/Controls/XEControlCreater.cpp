@@ -7,13 +7,16 @@
 #include "Source/Common/FontManager/FontManager.h"
 #include "framework/CLumBmp.h"
 #include "framework/ResourceManager.h"
+#include "style/PanelStyle.h"
 
 namespace {
 
 int W(const CLumBmp* image) { return image ? image->GetWidth() : 0; }
 int H(const CLumBmp* image) { return image ? image->GetHeight() : 0; }
 
-constexpr uint32_t kFieldText = 0xFF4B4B4Bu;
+constexpr uint32_t kFieldText = 0xFF1E1F22u;  // values on the light fields, dark enough for their thin strokes
+// Captions stand on the dark panel and its raised boxes: light, as the panel's own names.
+constexpr uint32_t kLabelText = panelstyle::ArgbOf(panelstyle::kTextOnPanel);
 
 struct TextEditStyle {
   int width, height;
@@ -289,7 +292,7 @@ XEStaticText* XEControlCreater::CreateLabel(int x, int y, const char* text, int 
     Unbuilt("label kind", kind);
     return nullptr;
   }
-  return CreateStaticText(x, y, width, height, text, font, 0xFF000000u, hAlign, vAlign, id, back);
+  return CreateStaticText(x, y, width, height, text, font, kLabelText, hAlign, vAlign, id, back);
 }
 
 // ---- text edit -------------------------------------------------------------------------------------------

@@ -27,7 +27,7 @@ tagQ95lKnobParamEx XEEditKnobParam(int x, int y, int min, int max, int origin, i
   p.keyStep = 1;
   p.proportional = 1;
   p.propFont = font;
-  p.textColour = 0xFF4B4B4Bu;
+  p.textColour = 0xFF1E1F22u;
   return p;
 }
 
@@ -54,7 +54,7 @@ tagXBCtrlHorizontalValueBarParamEx2 XEValueBarParam(int x, int y, int min, int m
   p.fineStep = 1.0f;
   p.proportional = 1;
   p.propFont = font;
-  p.textColour = 0xFF4B4B4Bu;
+  p.textColour = 0xFF1E1F22u;
   p.showsValue = cells > 0;
   p.backImage = Image(backName);
   return p;

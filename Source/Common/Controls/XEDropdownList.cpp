@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/CLumDrawContext.h"
+#include "framework/LumCtrlHelpers.h"
 #include "framework/LumMenu.h"
 #include "framework/LumWindowLayer.h"
 
@@ -28,8 +29,7 @@ int XEDropdownTextTop(int vAlign, int vOffset, int boxHeight, int textHeight) {
 }
 
 unsigned int XEDimmed(unsigned int colour, bool enabled, float disabledAlpha) {
-  if (enabled) return colour;
-  return (colour & 0x00FFFFFFu) | unsigned(float(colour >> 24) * disabledAlpha) << 24;
+  return LumCtrlTextColour(colour, enabled, disabledAlpha);
 }
 
 // Window coordinates, not the screen's: the menu converts to the screen itself.

@@ -61,6 +61,7 @@ class XEDropdownList : public CLumCtrlTextSwitch {
 void XEDropdownDrawFrame(CLumDrawContext* ctx, const tagLumRect& rc, CLumBmp* strip, int frame, bool enabled,
                          float disabledAlpha, bool disabledFrame);
 int XEDropdownTextTop(int vAlign, int vOffset, int boxHeight, int textHeight);
+// The text colour of a control drawn enabled or not (LumCtrlTextColour).
 unsigned int XEDimmed(unsigned int colour, bool enabled, float disabledAlpha);
 // The window point of a control point, for anchoring popups.
 tagLumPoint XEControlToWindow(CLumControl* control, int x, int y);

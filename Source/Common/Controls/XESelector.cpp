@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Source/Common/Controls/XEDropdownList.h"
 #include "Source/Common/FontManager/FontManager.h"
 #include "framework/CLumBmp.h"
 #include "framework/CLumDrawContext.h"
@@ -74,8 +75,7 @@ void XESelectorBase::DrawFrame(CLumDrawContext* ctx) {
 }
 
 unsigned XESelectorBase::TextColour() const {
-  if (m_bEnabled) return m_uTextColour;
-  return (m_uTextColour & 0x00FFFFFFu) | unsigned(float(m_uTextColour >> 24) * m_fDisabledAlpha) << 24;
+  return XEDimmed(m_uTextColour, m_bEnabled, m_fDisabledAlpha);
 }
 
 // ---- sound selector ---------------------------------------------------------------------------------------

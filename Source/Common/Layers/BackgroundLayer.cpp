@@ -32,7 +32,7 @@ using Q52230::SSoundIndex;
 
 namespace {
 
-constexpr uint32_t kLcdText = 0xFF515151u;
+constexpr uint32_t kLcdText = 0xFF1E1F22u;
 constexpr uint32_t kFocus = 0xFF0000FFu;
 constexpr uint32_t kKnobLabelText = 0xEEB4B7B9u;
 

@@ -229,7 +229,7 @@ bool BackgroundLayerMenu::OpenFamilyBrowser(int menuId) {
 
 bool BackgroundLayerMenu::OpenBlueBrowser() {
   BlueBrowserData* data = Self().GetBlueBrowserData();
-  auto* page = data ? new BigBlueBrowserLayer(Self().GetRemoteSynth(), data, "") : nullptr;
+  auto* page = data ? new BigBlueBrowserLayer(Self().GetRemoteSynth(), data, "Browser") : nullptr;
   if (!OpenFramed(page, 3)) return false;
   data->AddBrowser(page);
   Self().RequestRefresh();

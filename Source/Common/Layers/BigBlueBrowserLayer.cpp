@@ -90,11 +90,14 @@ void BigBlueBrowserLayer::UpdateCategorySwitch() {
     std::string name = "ALL";
     const bool named = i == 0 || XEUtils::GetCategoryName(name, m_pSynth, mode, i - 1, true);
     s->SetPtrValue(const_cast<char*>(named ? Trimmed(name).c_str() : ""), true);
+    // A switch without a category is not shown: an empty cell reads as a fault.
     if (named) {
       s->Enable(true);
+      s->Show(true);
     } else {
       s->SetIntValue(0, true);
       s->Disable(true);
+      s->Hide(true);
     }
   }
   SetSwitchValues();
@@ -116,7 +119,9 @@ void BigBlueBrowserLayer::UpdateBankSwitch() {
     } else if (b >= count || count < 2) {
       s->SetPtrValue(const_cast<char*>(""), true);
       s->Disable(true);
+      s->Hide(true);
     } else {
+      s->Show(true);
       Q52230::IBank* bank = banks->GetAt(unsigned(b));
       const std::string name = bank ? Trimmed(bank->GetName()) : std::string();
       s->SetPtrValue(const_cast<char*>(name.c_str()), true);
@@ -152,7 +157,7 @@ void BigBlueBrowserLayer::DelayedUpdate(int phase) {
 void BigBlueBrowserLayer::OnUpdateSelection() {
   BlueBrowserBase::OnUpdateSelection();
   if (!m_pSynth) return;
-  std::string sound = "UNSELECTED", category;
+  std::string sound, category;  // nothing chosen: no line
   if (mSelectedItem && mSelectedItem->m_data1 >= 0) {
     const int mode = m_pSynth->GetSoundMode();
     const auto bank = Q52230::eBankID(mSelectedItem->m_data1 / 256);

@@ -7,12 +7,13 @@
 #include "Source/Common/Layers/XEControlContainer.h"
 #include "framework/CLumBmp.h"
 #include "framework/ResourceManager.h"
+#include "style/PanelStyle.h"
 
 namespace {
 
 constexpr int kLabelW = 70, kLabelH = 13;
 constexpr int kZoneBarWidth = 525;  // over the keyboard picture
-constexpr unsigned kLabelColour = 0xFF000000u;
+constexpr unsigned kLabelColour = panelstyle::ArgbOf(panelstyle::kTextOnPanel);
 
 int ImageWidth(const char* name) {
   ResourceManager* r = ResourceManager::GetInstance();

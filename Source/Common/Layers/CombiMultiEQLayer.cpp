@@ -30,7 +30,7 @@ void CombiMultiEQLayer::CreateTimbreNumbers(XEControlCreater* creater, XEControl
 
 void CombiMultiEQLayer::CreateSetupControls() {
   for (int t = 0; t < GetNumTracks(); ++t) {
-    const int x = 9 + 50 * t, y = 5;
+    const int x = 4 + 50 * t, y = 5;  // sixteen strips with a margin at both ends of the page
     XEControlContainer* group = MakeGroup(x, y, "Container_EQ_Timbre", 0, 0, IsMulti());
     AddTrackShiftList(t / 8, group);
     AddContainer(group);

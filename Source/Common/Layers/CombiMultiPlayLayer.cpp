@@ -8,6 +8,7 @@
 #include "Source/Common/Layers/ProgPlayLayer.h"
 #include "Source/Common/Layers/UIFormInfo.h"
 #include "Source/Common/Layers/XEControlContainer.h"
+#include "style/PanelStyle.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ void CreateArpBox(CombiMultiLayerBase& page, const CombiMultiPlaySpec& spec) {
     page.AddContainer(group);
     XEControlCreater c = CreaterOn(group);
     const char* font = "FontGeneva9";
-    constexpr unsigned kBlack = 0xFF000000u;
-    CLumControl* title = c.CreateStaticText(4, 1, 40, 13, b == 0 ? "ARP A" : "ARP B", font, kBlack, 0, 1, -1, nullptr);
+    constexpr unsigned kTitle = panelstyle::ArgbOf(panelstyle::kTextOnPanel);
+    CLumControl* title = c.CreateStaticText(4, 1, 40, 13, b == 0 ? "ARP A" : "ARP B", font, kTitle, 0, 1, -1, nullptr);
     group->AddControl(page.AddPlain(title, false));
     const int base = spec.arpBase[b];
     const struct { const char* label; int y, kind, id; } rows[] = {
@@ -59,7 +60,7 @@ void CreateArpBox(CombiMultiLayerBase& page, const CombiMultiPlaySpec& spec) {
         {"Res", 30, XESoundSelector::kParameter, base + 1},
         {"Oct", 43, XESoundSelector::kParameter, base + 2}};
     for (const auto& r : rows) {
-      page.AddPlain(c.CreateStaticText(4, r.y + 1, 22, 13, r.label, font, kBlack, 0, 1, -1, nullptr), false);
+      page.AddPlain(c.CreateStaticText(4, r.y + 1, 22, 13, r.label, font, kTitle, 0, 1, -1, nullptr), false);
       page.AddBound(c.CreateSoundSelector(26, r.y, r.kind, 15, r.id, 0), r.id);
     }
   }

@@ -11,13 +11,14 @@
 #include "framework/CLumBmp.h"
 #include "framework/ResourceManager.h"
 #include "model/ToneAdjustUtil.h"
+#include "style/PanelStyle.h"
 
 namespace {
 
 constexpr int kProgEdit = Q52230::eModeProgEdit, kProgPlay = Q52230::eModeProgPlay;
 constexpr int kOsc2 = 0x1000;
 constexpr const char* kLabelFont = "FontGeneva9";
-constexpr uint32_t kLabelColour = 0xFF000000u;
+constexpr uint32_t kLabelColour = panelstyle::ArgbOf(panelstyle::kTextOnPanel);
 constexpr int kSelectorKindDrumKit = 0, kSelectorKindMultisample = 3, kSelectorKindEffect = 2;
 constexpr int kZoneSelectorStyle = 17, kEffectSelectorStyle = 16;
 
