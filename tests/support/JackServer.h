@@ -3,6 +3,7 @@
 // of its own, made the default server of the process while it lives. Tests skip, with the reason, where
 // jackd cannot start.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@ class DummyJackServer {
   explicit DummyJackServer(const std::string& name, int frames = 256) : name_(name) {
     pid_ = fork();
     if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that aborts takes its server with it
       setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
       if (!freopen("/dev/null", "w", stdout)) _exit(127);
       const std::string period = std::to_string(frames);
