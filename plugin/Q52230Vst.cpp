@@ -144,6 +144,17 @@ intptr_t Q52230Vst::vendorSpecific(int32_t index, intptr_t value, void*, float) 
   return 1;
 }
 
+void Q52230Vst::OnBankOpen() { vendorSpecific(zemra::plugin::kFileMenuRequest, zemra::plugin::kFileOpenBank, nullptr, 0); }
+void Q52230Vst::OnBankSaveAs() {
+  vendorSpecific(zemra::plugin::kFileMenuRequest, zemra::plugin::kFileSaveBankAs, nullptr, 0);
+}
+void Q52230Vst::OnPresetImport() {
+  vendorSpecific(zemra::plugin::kFileMenuRequest, zemra::plugin::kFileImportPreset, nullptr, 0);
+}
+void Q52230Vst::OnPresetExport() {
+  vendorSpecific(zemra::plugin::kFileMenuRequest, zemra::plugin::kFileExportPreset, nullptr, 0);
+}
+
 namespace {
 
 namespace mt = zemra::message_thread;

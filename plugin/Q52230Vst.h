@@ -167,11 +167,12 @@ class Q52230Vst : public IXThreadProc,
   void OnExclusiveFunction08(uint32_t source, int32_t switchId, bool on) override;
   void OnExclusiveFunction0B(uint32_t, int32_t, int32_t) override {}
   void OnExclusiveFunction06(uint32_t, int32_t, uint8_t) override {}
-  void OnBankOpen() override {}
+  // The standalone's File menu: the editor opens its Load or Save dialog at its next idle tick.
+  void OnBankOpen() override;
   void Reserved11() override {}
-  void OnBankSaveAs() override {}
-  void OnPresetImport() override {}
-  void OnPresetExport() override {}
+  void OnBankSaveAs() override;
+  void OnPresetImport() override;
+  void OnPresetExport() override;
   void OnKnobModeChanged(int32_t mode) override;
   int GetControllerKnobMode() const { return knobMode; }
 

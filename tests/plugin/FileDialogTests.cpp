@@ -315,21 +315,23 @@ TEST_F(FileDialogs, ASaveOntoAFileAsksBeforeReplacingAndANameWithoutExtensionGet
 TEST_F(FileDialogs, TheStandalonesFileMenuOpensTheLoadAndSaveDialogsOnTheirType) {
   const struct {
     zemra::plugin::FileMenuEntry entry;
+    void (IPATINAPLUGIN_patinavstinterface1::*call)();
     const char* shows;
   } cases[] = {
-      {zemra::plugin::kFileOpenBank, "open dialog: "},
-      {zemra::plugin::kFileSaveBankAs, "save dialog: "},
-      {zemra::plugin::kFileImportPreset, "open dialog: "},
-      {zemra::plugin::kFileExportPreset, "save dialog: "},
+      {zemra::plugin::kFileOpenBank, &IPATINAPLUGIN_patinavstinterface1::OnBankOpen, "open dialog: "},
+      {zemra::plugin::kFileSaveBankAs, &IPATINAPLUGIN_patinavstinterface1::OnBankSaveAs, "save dialog: "},
+      {zemra::plugin::kFileImportPreset, &IPATINAPLUGIN_patinavstinterface1::OnPresetImport, "open dialog: "},
+      {zemra::plugin::kFileExportPreset, &IPATINAPLUGIN_patinavstinterface1::OnPresetExport, "save dialog: "},
   };
-  AEffect* vst = effect->getAeffect();
+  // The standalone reaches the effect through its interface object.
+  IPATINAPLUGIN_patinavstinterface1* plugin = effect;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entry);
     const bool preset = c.entry == zemra::plugin::kFileImportPreset || c.entry == zemra::plugin::kFileExportPreset;
     const bool save = c.entry == zemra::plugin::kFileSaveBankAs || c.entry == zemra::plugin::kFileExportPreset;
     compat::headless::ExpectFileDialogCancel();
     const size_t shownBefore = compat::headless::ModalLog().size();
-    EXPECT_EQ(1, vst->dispatcher(vst, effVendorSpecific, zemra::plugin::kFileMenuRequest, c.entry, nullptr, 0));
+    (plugin->*c.call)();
     ASSERT_TRUE(IdleUntil([&] { return compat::headless::ModalLog().size() > shownBefore; }));
     const std::string& shown = compat::headless::ModalLog().back();
     EXPECT_EQ(0u, shown.find(c.shows)) << shown;
