@@ -31,6 +31,13 @@ void FillFrom(CHUNK_REMOTESYNTH& image, uint32_t seed) {
   image.mode = eModeCombiPlay;
 }
 
+// Of the transfer switches only the global data's is on.
+void OnlyTheGlobalSwitch(ISection* setup) {
+  for (int pid : {SETUP_ALLSW, SETUP_PROGSW, SETUP_COMBISW, SETUP_MULTISW, SETUP_DRUMKITSW, SETUP_ARPPATSW})
+    setup->PutParamI(pid, 0);
+  setup->PutParamI(SETUP_GLOBALSW, 1);
+}
+
 }  // namespace
 
 TEST_F(TransferTest, ASendAllMakesTheInstrumentsMemoryEqualToTheImage) {
@@ -152,10 +159,7 @@ TEST_F(TransferTest, TheSendVariantsSendWhatTheyAreAskedFor) {
 // which the load puts into the image, reach the instrument's edit buffers.
 TEST_F(TransferTest, ABankChunkWithOnlyTheGlobalSwitchOnSendsTheEditBuffersItLoads) {
   Connect();
-  ISection* setup = model->GetSetup();
-  for (int pid : {SETUP_ALLSW, SETUP_PROGSW, SETUP_COMBISW, SETUP_MULTISW, SETUP_DRUMKITSW, SETUP_ARPPATSW})
-    setup->PutParamI(pid, 0);
-  setup->PutParamI(SETUP_GLOBALSW, 1);
+  OnlyTheGlobalSwitch(model->GetSetup());
   CHUNK_REMOTESYNTH& image = *model->GetRawChunkPtr();
   struct Buffer {
     const char* what;
@@ -184,10 +188,7 @@ TEST_F(TransferTest, ABankChunkWithOnlyTheGlobalSwitchOnSendsTheEditBuffersItLoa
 // the chunk), says so, and sends its data at the next connection, which brings the two in line again.
 TEST_F(TransferTest, AHostChunkTakenOnlyInPartLeavesTheImageAndIsSentAtTheNextConnection) {
   Connect();
-  ISection* setup = model->GetSetup();
-  for (int pid : {SETUP_ALLSW, SETUP_PROGSW, SETUP_COMBISW, SETUP_MULTISW, SETUP_DRUMKITSW, SETUP_ARPPATSW})
-    setup->PutParamI(pid, 0);
-  setup->PutParamI(SETUP_GLOBALSW, 1);
+  OnlyTheGlobalSwitch(model->GetSetup());
   CHUNK_REMOTESYNTH& image = *model->GetRawChunkPtr();
   const CHUNK_REMOTESYNTH kept = image;
   image.global.b[100] ^= 0x21;
