@@ -45,7 +45,7 @@ check_command() {
       elif [ "${w[1]:-}" = --install ] && [ "${w[2]:-}" = build ] && [ "${w[3]:-}" = --prefix ]; then
         local prefix=$work/prefix
         if ! cmake --install "$bin" --prefix "$prefix" >"$work/install.log" 2>&1; then
-          fail "$line:"; cat "$work/install.log"
+          fail "$line:"; tail -5 "$work/install.log"
         fi
         for f in "bin/zemra-editor" "lib/vst/Zemra Plug-In Editor.vst/Contents/x86_64-linux/Zemra Plug-In Editor.so"; do
           [ -f "$prefix/$f" ] || fail "$line installs no $f"
