@@ -21,7 +21,12 @@ unset DISPLAY
 
 failures=0 checked=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-targets=$(cmake --build "$bin" --target help 2>/dev/null)
+# Read without building: tests run side by side in this tree.
+if [ -f "$bin/build.ninja" ]; then
+  targets=$(ninja -C "$bin" -t targets all 2>/dev/null)
+else
+  targets=$(cmake --build "$bin" --target help 2>/dev/null)
+fi
 
 # The words of one command, quotes honoured, the README's build tree mapped to this one.
 words_of() { printf '%s\n' "$1" | xargs printf '%s\n' 2>/dev/null; }
