@@ -210,7 +210,8 @@ TEST_F(MainWindow, TheKnobLabelsOfEachSetFitTheirPlates) {
     for (int i = 0; i < 4; ++i) {
       CLumControl* label = layer->GetControlById(BackgroundLayer::kIdKnobLabel + i, 0);
       const std::string text = Text(BackgroundLayer::kIdKnobLabel + i);
-      EXPECT_LE(LumGetBmpTextWidth(font, text.c_str()), label->GetRect().right - label->GetRect().left)
+      // The spacing after the last letter is no ink.
+      EXPECT_LE(LumGetBmpTextWidth(font, text.c_str()) - kBmpLetterSpacing, label->GetRect().right - label->GetRect().left)
           << "set " << set << ": \"" << text << "\"";
     }
   }
@@ -236,7 +237,7 @@ TEST_F(MainWindow, TheKnobLabelsOfEachSetFitTheirPlates) {
                  {6, "Portamento Time", {"Portamento", "Time"}},
                  {21, "LFO1 Pitch Depth", {"LFO1 Pitch", "Depth"}},
                  {5, "Master Volume", {"Master", "Volume"}},
-                 {26, "Multi Purpose", {"Multi Purpose"}}};
+                 {26, "Multi Purpose", {"Multi", "Purpose"}}};
   for (const auto& a : assigns) {
     program->PutParamI(12, a.assign);
     ASSERT_TRUE(IdleUntil([&] { return Text(BackgroundLayer::kIdKnobLabel) == a.shown; }))

@@ -31,11 +31,18 @@ struct Outcome {
   std::string output;
 };
 
+// Each test's programs get a home of their own: ctest runs the tests of this file at once, and a shared
+// single-instance lock would make one test's editor the other's "second copy".
+std::string TestHome() {
+  const std::string home = kRoot + "/home-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  mkdir(home.c_str(), 0700);
+  return home;
+}
+
 // Runs `program` as a user would: no display, not as a test (its alerts go to stderr). Its settings and
 // single-instance lock live in a home of its own, so that no other test's plug-in shares them.
 Outcome Start(const std::string& program, const std::string& args, const std::string& env = "") {
-  const std::string home = kRoot + "/home";
-  mkdir(home.c_str(), 0700);
+  const std::string home = TestHome();
   const std::string command = "env -u DISPLAY -u ZEMRA_TEST -u ZEMRA_SIMULATOR XDG_CONFIG_HOME='" + home +
                               "' XDG_DATA_HOME='" + home + "' XDG_RUNTIME_DIR='" + home + "' " + env + " '" + program +
                               "' " + args + " 2>&1";
@@ -85,8 +92,7 @@ std::vector<uint32_t> ReadPNG(const std::string& path, int* width, int* height) 
 class Running {
  public:
   Running(const std::string& program, const std::string& args, const std::string& env) {
-    const std::string home = kRoot + "/home";
-    mkdir(home.c_str(), 0700);
+    const std::string home = TestHome();
     const std::string command = "echo $$; exec env -u ZEMRA_TEST -u ZEMRA_SIMULATOR XDG_CONFIG_HOME='" + home +
                                 "' XDG_DATA_HOME='" + home + "' XDG_RUNTIME_DIR='" + home + "' " + env + " '" +
                                 program + "' " + args + " 2>&1";

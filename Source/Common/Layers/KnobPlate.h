@@ -12,6 +12,6 @@ class KnobPlate : public CLumCtrlTextSwitch {
   std::vector<std::string> Lines() const;
   void DrawText(CLumDrawContext* ctx) override;
 
-  // Room a line keeps from the plate's sides.
-  static constexpr int kMargin = 1;
+  // Room a line keeps from the plate's sides: none, the plates stand 1 px apart and "Portamento" takes all 44 px.
+  static constexpr int kMargin = 0;
 };
