@@ -47,7 +47,9 @@ function(zemra_test name)
   # Not position-independent: a test binary holds the whole program, and as a position-independent executable
   # a third of it is relocations the loader applies at every start (seconds per binary under the sanitizers).
   target_link_options(${name} PRIVATE -no-pie)
-  set(_env "ZEMRA_TEST=1;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+  # The leak checker passes over what fontconfig and cairo keep for the life of a process (or leak parsing their
+  # configuration), in the test binaries and the programs they start.
+  set(_env "ZEMRA_TEST=1;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
   if(ARG_TIME_SCALE)
     list(APPEND _env "ZEMRA_TIME_SCALE=${ARG_TIME_SCALE}")
   endif()

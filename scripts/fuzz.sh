@@ -16,7 +16,7 @@ cmake -S tests/fuzz -B "$build" -G Ninja -DZEMRA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelW
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ ${ZEMRA_FUZZ_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j "$(nproc)"
 corpus="$build/corpus"
-export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 "$build/fuzz_seeds" "$corpus"
 targets=(archive stream pcg hilevel settings host_midi uri_list info_plist clipboard chunk loader load_errors sysex midi_in link prefs png)
 for t in "${targets[@]}"; do
