@@ -193,7 +193,9 @@ local function Play()
          "the JACK server runs at " .. Session:nominal_sample_rate() .. " Hz in blocks of " .. Session:get_block_size())
   local track, proc = MakeTrack()
   CheckParameters(proc)
-  -- The plug-in is connected once the instrument hears what it sets; then a knob moved from here arrives.
+  -- The plug-in is connected once the instrument hears its local-control message (controller 122), however
+  -- loaded the machine; a knob moved from here then arrives.
+  check(WaitFor(function() return Heard(0xB0, 0x7A) end, 300), "the plug-in never connected to the instrument")
   SetKnob(proc, 0, kSavedCutoff)
   check(WaitFor(function() return Heard(0xB0, kCutoffCC, kSavedCutoff) end, 120),
         "the cutoff knob set from Ardour never reached the instrument")
