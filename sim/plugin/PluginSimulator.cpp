@@ -20,13 +20,16 @@ void RegisterPluginSimulator() {
   static std::mutex lock;
   static FILE* file = nullptr;
   static std::string path;
-  std::lock_guard<std::mutex> guard(lock);
-  // The plug-in stays loaded in a test's process: a later test names a file of its own.
-  if (file && path == log) return;
-  if (file) std::fclose(file);
-  path = log;
-  file = std::fopen(log, "a");
-  if (!file) return;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    // The plug-in stays loaded in a test's process: a later test names a file of its own.
+    if (file && path == log) return;
+    if (file) std::fclose(file);
+    path = log;
+    file = std::fopen(log, "a");
+    if (!file) return;
+  }
+  // Set outside the log's lock: the instrument calls the observer under its own lock, which then takes the log's.
   instrument->SetMessageObserver([](const std::vector<uint8_t>& message) {
     if (message.empty() || message[0] < 0x80 || message[0] >= 0xF0) return;
     std::lock_guard<std::mutex> hold(lock);
