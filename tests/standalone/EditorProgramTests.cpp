@@ -224,7 +224,7 @@ TEST(EditorProgram, OpensTheBuiltPlugInAndConnectsToTheSimulatedInstrument) {
   const std::vector<uint32_t> onScreen = ReadPNG(shownPng, &shownWidth, &shownHeight);
   ASSERT_EQ(width, shownWidth);
   ASSERT_EQ(height, shownHeight);
-  // The tempo LED (8 x 8 at 704,50, in the tempo box) blinks with the tempo, so the two runs may catch it in either state.
+  // The tempo LED (8 x 8 at 704,50) blinks with the tempo, so the two runs may catch it in either state.
   const auto inLed = [&](size_t i) {
     const int x = int(i % size_t(width)), y = int(i / size_t(width));
     return x >= 704 && x < 712 && y >= 50 && y < 58;
