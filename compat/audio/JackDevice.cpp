@@ -35,7 +35,7 @@ class JackDevice : public Device {
 
   OSStatus SetFrames(UInt32 frames) override {
     const AudioValueRange range = FrameRange();
-    // JACK takes powers of two only (the spec says so to the device's users).
+    // JACK takes powers of two only; the device's buffer-size rule tells its users so.
     if (frames < range.minimum || frames > range.maximum || (frames & (frames - 1)))
       return kAudioHardwareIllegalOperationError;
     if (frames == Frames()) return noErr;
