@@ -79,14 +79,14 @@ TEST_F(ControllerPlugIn, AControllerTurnsTheRealtimeKnobsAndShowsTheSoundTheMode
   std::string main;
   ASSERT_TRUE(compat::PumpEventsUntil(
       [&] {
+        // The displays may arrive in separate passes: wait for the name's as well.
         main = Shown(controller, 8);
-        return std::regex_match(main, shown, modeAndNumber);
+        return std::regex_match(main, shown, modeAndNumber) && Shown(controller, 1).size() == 8u;
       },
       testsupport::kGenerousMillis))
-      << "main display: '" << main << "'";
+      << "main display: '" << main << "', name display: '" << Shown(controller, 1) << "'";
   const std::string mode = shown[1];
   const int number = std::stoi(shown[2]);
-  EXPECT_EQ(Shown(controller, 1).size(), 8u) << "the name's first eight characters";
 
   // A program change from the host's MIDI input: the display follows the new sound.
   const int next = (number + 5) % 100;
