@@ -121,7 +121,7 @@ void CLumCtrlKeyboard::Update(bool force, bool flush) {
   m_span = {GetWidth(), 0, 0, GetHeight()};
   if (force)
     for (auto& state : m_states) state |= kRedraw;
-  if (!m_pLayer) return;
+  if (!m_pLayer || !m_pLayer->GetDrawContext()) return;
   if (m_bVisible) {
     if (!force && !m_bDirty) return;
     m_bDirty = 0;

@@ -14,7 +14,7 @@ constexpr int kIndividualLimit = 4;
 }
 
 void CLumCtrlList::Update(bool force, bool flush) {
-  if (!m_pLayer) return;
+  if (!m_pLayer || !m_pLayer->GetDrawContext()) return;
   if (m_bVisible) {
     if (!force && !m_bDirty) return;
     m_bDirty = 0;

@@ -143,7 +143,8 @@ void CLumControl::Draw(CLumDrawContext* ctx) {
 
 void CLumControl::Update(bool force, bool flush) {
   tagLumRect area = m_iFocusMargin != 0 ? m_rcFocus : m_rc;
-  if (!m_pLayer) return;
+  // A layer without its buffer is hidden and draws whole when shown again.
+  if (!m_pLayer || !m_pLayer->GetDrawContext()) return;
   if (m_bVisible) {
     if (!force && !m_bDirty) return;
     m_bDirty = 0;

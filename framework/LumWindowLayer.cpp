@@ -9,6 +9,8 @@
 
 namespace {
 bool Contains(const tagLumRect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+// A layer whose buffer is made later refuses at once the sizes no bitmap takes; Show fails on the rest.
+bool FitsABitmap(int width, int height) { return width > 0 && height > 0 && width <= 0x7FFF && height <= 0x7FFF; }
 }  // namespace
 
 CLumWindowLayer::~CLumWindowLayer() {
@@ -16,17 +18,22 @@ CLumWindowLayer::~CLumWindowLayer() {
 }
 
 int CLumWindowLayer::Create(int x, int y, int width, int height, CLumWindow* window) {
-  auto* offscreen = new CLumOffscreenContext(width, height);
-  if (!offscreen->GetBitmap() || offscreen->GetBitmap()->GetWidth() != width) {
-    delete offscreen;
-    return 0;
-  }
-  m_pOffscreen = offscreen;
+  if (m_bSurfaceWhileShown ? !FitsABitmap(width, height) : !MakeSurface(width, height)) return 0;
   LumSetRect(&m_rc, x, y, x + width, y + height);
   m_bCreated = 1;
   m_pWindow = window;
   if (window) window->AddLayer(this, false);
   return OnCreate();
+}
+
+bool CLumWindowLayer::MakeSurface(int width, int height) {
+  auto* offscreen = new CLumOffscreenContext(width, height);
+  if (!offscreen->GetBitmap() || offscreen->GetBitmap()->GetWidth() != width) {
+    delete offscreen;
+    return false;
+  }
+  m_pOffscreen = offscreen;
+  return true;
 }
 
 int CLumWindowLayer::Destroy() {
@@ -49,7 +56,10 @@ int CLumWindowLayer::Destroy() {
 
 int CLumWindowLayer::Show(bool redraw) {
   if (!m_bCreated) return 0;
+  const bool fresh = !m_pOffscreen;
+  if (fresh && !MakeSurface(GetWidth(), GetHeight())) return 0;
   m_bVisible = 1;
+  if (fresh) OnSurfaceMade();
   if (m_pWindow) m_pWindow->DrawLayers(&m_rc, redraw);
   return 1;
 }
@@ -57,6 +67,10 @@ int CLumWindowLayer::Show(bool redraw) {
 int CLumWindowLayer::Hide(bool redraw) {
   if (!m_bCreated) return 0;
   m_bVisible = 0;
+  if (m_bSurfaceWhileShown) {
+    delete m_pOffscreen;
+    m_pOffscreen = nullptr;
+  }
   if (m_pWindow) m_pWindow->DrawLayers(&m_rc, redraw);
   return 1;
 }
@@ -77,10 +91,10 @@ int CLumWindowLayer::Move(int x, int y, bool redraw) {
 }
 
 int CLumWindowLayer::Resize(int width, int height, bool redraw) {
-  if (!m_pOffscreen) return 0;
+  if (!m_bCreated) return 0;
   int oldW = GetWidth(), oldH = GetHeight();
   OnSizeChanging(&width, &height);
-  if (!m_pOffscreen->Resize(width, height)) return 0;
+  if (m_pOffscreen ? !m_pOffscreen->Resize(width, height) : !FitsABitmap(width, height)) return 0;
   m_rc.right = m_rc.left + width;
   m_rc.bottom = m_rc.top + height;
   OnSizeChanged(width, height);
@@ -192,12 +206,8 @@ int CLumWindowLayer::LocalToGlobal(tagLumPoint* pt) {
   return 1;
 }
 
-int CLumWindowLayer::GetWidth() const {
-  return m_pOffscreen && m_pOffscreen->GetBitmap() ? m_pOffscreen->GetBitmap()->GetWidth() : 0;
-}
-int CLumWindowLayer::GetHeight() const {
-  return m_pOffscreen && m_pOffscreen->GetBitmap() ? m_pOffscreen->GetBitmap()->GetHeight() : 0;
-}
+int CLumWindowLayer::GetWidth() const { return m_rc.right - m_rc.left; }
+int CLumWindowLayer::GetHeight() const { return m_rc.bottom - m_rc.top; }
 CLumDrawContext* CLumWindowLayer::GetDrawContext() const { return m_pOffscreen; }
 
 int CLumWindowLayer::SetParentWindow(CLumWindow* window) {

@@ -1,6 +1,7 @@
 #pragma once
 // A rectangle of a window with its own offscreen buffer and an ordered list of controls; the unit that
 // pages, panels and dialogs derive from. Mouse, key-focus and drag input reach its controls through it.
+// A layer may hold its buffer only while shown: a window with many pages then pays for the few in front.
 #include <unordered_map>
 #include <vector>
 
@@ -107,6 +108,7 @@ class CLumWindowLayer : public CLumMouseListener,
   int IsCreated() const { return m_bCreated; }
   int IsVisible() const { return m_bVisible; }
   const tagLumRect& GetRect() const { return m_rc; }
+  // Null while a layer that holds its buffer only while shown is hidden.
   CLumOffscreenContext* GetOffscreen() const { return m_pOffscreen; }
   CLumDrawContext* GetDrawContext() const;
   const std::vector<CLumControl*>& GetControls() const { return m_Controls; }
@@ -114,7 +116,16 @@ class CLumWindowLayer : public CLumMouseListener,
   bool HoldsControl(const CLumControl* control) const { return m_controlCounts.count(control) != 0; }
   float m_fOpacity = 1.0f;
 
+ protected:
+  // Before Create: the buffer is made by Show and released by Hide. A hidden layer skips its controls'
+  // updates and draws whole into each fresh buffer (OnSurfaceMade).
+  void HoldSurfaceOnlyWhileShown() { m_bSurfaceWhileShown = 1; }
+  // Show has made a fresh, cleared buffer; the layer draws itself into it before the window shows it.
+  virtual void OnSurfaceMade() {}
+
  private:
+  bool MakeSurface(int width, int height);
+
   using PreHandler = int (CLumWindowLayer::*)(CLumMouse*, int, int, int);
   using ControlHandler = int (CLumMouseListener::*)(CLumMouse*, int, int, int);
   int GlobalToLayer(CLumMouse* m, int x, int y, int mods, PreHandler pre);
@@ -125,6 +136,7 @@ class CLumWindowLayer : public CLumMouseListener,
   CLumWindow* m_pWindow = nullptr;
   CLumOffscreenContext* m_pOffscreen = nullptr;
   int m_bVisible = 0;
+  int m_bSurfaceWhileShown = 0;
   std::vector<CLumControl*> m_Controls;
   // How often each control stands in m_Controls (a control without an id may be added twice).
   std::unordered_map<const CLumControl*, int> m_controlCounts;

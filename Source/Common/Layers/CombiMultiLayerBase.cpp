@@ -96,11 +96,7 @@ int CombiMultiLayerBase::OnLumCtrlMouseLButtonDown(CLumControl* control, int x, 
 
 // ---- events -------------------------------------------------------------------------------------------------
 
-int CombiMultiLayerBase::Show(bool update) {
-  const int shown = CTabPageLayer::Show(update);
-  UpdateControlStatus();
-  return shown;
-}
+void CombiMultiLayerBase::OnShowing() { UpdateControlStatus(); }
 
 void CombiMultiLayerBase::OnIdleSectionReinitialized(ISection* section) {
   CTabPageLayer::OnIdleSectionReinitialized(section);

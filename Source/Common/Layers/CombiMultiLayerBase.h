@@ -37,7 +37,7 @@ class CombiMultiLayerBase : public EditTabPageLayerBase, public IMIDIReceiver {
   void OnMidiIn(unsigned char status, unsigned char data1, unsigned char data2) override;
   int OnLumCtrlMouseLButtonDown(CLumControl* control, int x, int y, int modifiers) override;
 
-  int Show(bool update) override;
+  void OnShowing() override;
   void OnIdleSectionReinitialized(ISection* section) override;
   void OnSectionParamChanged(ISection* section, int paramId) override;
   void OnRemoteSynthConnectionStateChanged(IRemoteSynth* synth, bool connected, bool reported) override;

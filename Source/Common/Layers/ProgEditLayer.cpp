@@ -8,11 +8,7 @@ int ProgEditLayer::GetOSCMode() const {
   return GetParamSection(GetTargetMode(), 0) ? GetParamValue(GetTargetMode(), 0) : -1;
 }
 
-int ProgEditLayer::Show(bool update) {
-  const int shown = CTabPageLayer::Show(update);
-  UpdateControlStatus();
-  return shown;
-}
+void ProgEditLayer::OnShowing() { UpdateControlStatus(); }
 
 int ProgEditLayer::OnCreate() {
   // The model keeps a sink once: the framework's registration below finds this one in place.

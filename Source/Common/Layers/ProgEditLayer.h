@@ -26,7 +26,7 @@ class ProgEditLayer : public TrackShiftedEditTabPageLayer {
   virtual int GetCurEditOSC() { return 0; }
   virtual void UpdateControlStatus() {}
 
-  int Show(bool update) override;
+  void OnShowing() override;
   int OnCreate() override;
   int OnDestroy() override;
   void OnRemoteSynthBankListChanged(IRemoteSynth* synth, Q52230::eMode mode, const Q52230::SSoundIndex& sound) override;

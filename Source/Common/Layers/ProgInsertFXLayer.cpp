@@ -88,11 +88,7 @@ void ProgInsertFXLayer::CreateSublevelTab() {
   for (EffectEditLayer* editor : m_pEffects) editor->OnEffectTypeChanged(-1);
 }
 
-int ProgInsertFXLayer::Show(bool update) {
-  CTabPageLayer::Show(update);
-  UpdateControlStatus();
-  return 1;
-}
+void ProgInsertFXLayer::OnShowing() { UpdateControlStatus(); }
 
 void ProgInsertFXLayer::OnIdleSectionReinitialized(ISection* section) {
   CTabPageLayer::OnIdleSectionReinitialized(section);

@@ -18,7 +18,7 @@ class ProgInsertFXLayer : public TrackShiftedEditTabPageLayer {
   bool WithSetup() const { return m_bWithSends; }
   EffectEditLayer* GetEffectEditLayer(int slot) const { return slot >= 0 && slot < kSlots ? m_pEffects[slot] : nullptr; }
 
-  int Show(bool update) override;
+  void OnShowing() override;
   int OnCreate() override;
   void OnPostDrawBackground(CLumDrawContext*) override {}
   void OnIdleSectionReinitialized(ISection* section) override;

@@ -252,12 +252,8 @@ void ProgPlayLayer::UpdateTonAdjustSubTab() {
   }
 }
 
-int ProgPlayLayer::Show(bool update) {
-  const int shown = CTabPageLayer::Show(update);
-  // Edits made on other pages while this one was hidden show at once.
-  UpdateOverViewControls();
-  return shown;
-}
+// Edits made on other pages while this one was hidden show at once.
+void ProgPlayLayer::OnShowing() { UpdateOverViewControls(); }
 
 bool ProgPlayLayer::IsOverviewParam(int paramId) {
   const int id = paramId & ~kOsc2;

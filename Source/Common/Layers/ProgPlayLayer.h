@@ -50,7 +50,7 @@ class ProgPlayLayer : public TrackShiftedEditTabPageLayer {
   virtual int GetParamId(int kind, int index) const;
 
   int OnCreate() override;
-  int Show(bool update) override;
+  void OnShowing() override;
   void OnIdle(int ms) override;
   int OnLumMouseLButtonDown(CLumMouse* mouse, int x, int y, int modifiers) override;
   void OnIdleRemoteSynthCurSoundChanged(IRemoteSynth* synth, const Q52230::SSoundIndex& sound) override;

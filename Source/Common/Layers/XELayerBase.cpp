@@ -11,8 +11,12 @@ int XELayerBase::Create(int x, int y, int width, int height, CLumBmp* background
     if (width == 0) width = background->GetWidth();
     if (height == 0) height = background->GetHeight();
   }
+  // Most pages of a window are hidden most of the time; their buffers are made when they are shown.
+  HoldSurfaceOnlyWhileShown();
   return CLumWindowLayer::Create(x, y, width, height, window);
 }
+
+void XELayerBase::OnSurfaceMade() { OnRefresh(); }
 
 bool XELayerBase::HasControl(const CLumControl* control) const { return HoldsControl(control); }
 
@@ -95,6 +99,7 @@ void XELayerBase::DrawBackgroundOrFill(CLumDrawContext* ctx) {
 // would compose the window as often as there are controls.
 void XELayerBase::DrawControlsAndCopy() {
   CLumDrawContext* ctx = GetDrawContext();
+  if (!ctx) return;
   for (CLumControl* c : GetControls()) {
     if (!c->IsVisible()) continue;
     c->SetDirty(false);

@@ -48,6 +48,8 @@ class XELayerBase : public CLumWindowLayer, public CLumControlListener {
   CLumBmp* GetBackground() const { return m_pBackground; }
 
  protected:
+  // A page shown again draws whole, as its idle refresh would.
+  void OnSurfaceMade() override;
   // Redraws every control in layer order and copies the page to the window.
   void DrawControlsAndCopy();
   // Clears the page and draws the background image, or half-transparent white without one.

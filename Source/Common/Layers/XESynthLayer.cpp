@@ -226,6 +226,7 @@ int XESynthLayer::OnDestroy() {
 int XESynthLayer::Show(bool update) {
   if (!m_pending.empty()) RequestRefresh();
   SynchronizeAllControlWithParam(nullptr, true);
+  OnShowing();
   return XELayerBase::Show(update);
 }
 

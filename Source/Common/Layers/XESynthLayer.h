@@ -103,6 +103,9 @@ class XESynthLayer : public XELayerBase, public XERemoteSynthEventHandler {
 
   // ---- lifecycle ----
   int Show(bool update) override;
+  // As the page is shown, after its controls took their parameters and before it draws whole: controls that
+  // follow other values (shown, placed, enabled) are set here.
+  virtual void OnShowing() {}
   int OnCreate() override;
   int OnDestroy() override;
   void OnIdle(int ms) override;

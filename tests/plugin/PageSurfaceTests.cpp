@@ -1,0 +1,181 @@
+// Pages hold a drawing buffer only while they can be seen: a hidden page has none, a page shown again draws
+// whole at once (before any idle tick) as a freshly opened editor draws it, and walking every page leaves the
+// process's memory where it was.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Source/Common/Controls/CTabControl.h"
+#include "Source/Common/Layers/CTabPageLayer.h"
+#include "Source/Common/Layers/XELayerBase.h"
+#include "Source/Common/Layers/XESynthLayer.h"
+#include "compat/draw/GrafPort.h"
+#include "compat/window/WindowToolbox.h"
+#include "framework/LumWindow.h"
+#include "tests/plugin/EditorWindowFixture.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZEMRA_SANITIZED_HEAP 1
+#include <sanitizer/allocator_interface.h>
+#endif
+
+using namespace Q52230;
+
+namespace {
+
+const struct {
+  eMode mode;
+  const char* name;
+} kModes[] = {{eModeCombiPlay, "Combi"}, {eModeMulti, "Multi"}, {eModeProgPlay, "Program"}, {eModeGlobal, "Global"}};
+
+// The memory the process holds: resident pages, or the sanitizer's live bytes (it keeps freed memory resident).
+double MemoryMB() {
+#ifdef ZEMRA_SANITIZED_HEAP
+  return double(__sanitizer_get_current_allocated_bytes()) / (1024.0 * 1024.0);
+#else
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+#endif
+}
+
+class PageSurfaces : public plugintest::EditorWindow {
+ protected:
+  // Every page of every mode and each of its sub-level tabs brought to the front in turn.
+  void ShowEveryPage(const std::function<void(const std::string&)>& shown) {
+    for (const auto& m : kModes) {
+      synth->PutMode(m.mode);
+      ASSERT_TRUE(IdleUntil([&] { return layer->GetGUIMode() == GuiModeOf(m.mode); })) << m.name;
+      CTabControl* tab = layer->GetMainTab(GuiModeOf(m.mode));
+      ASSERT_TRUE(tab) << m.name;
+      for (int p = 0; p < tab->GetTabPageCount(); ++p) {
+        tab->SetActivePageByIndex(p);
+        Idle(2);
+        const std::string where = std::string(m.name) + " page " + std::to_string(p);
+        shown(where);
+        auto* page = dynamic_cast<CTabPageLayer*>(tab->GetTabPageLayer(p)->GetPageLayer());
+        CTabControl* sub = page ? page->GetSublevelTab() : nullptr;
+        for (int t = 0; sub && t < sub->GetTabPageCount(); ++t) {
+          sub->SetActivePageByIndex(t);
+          Idle(2);
+          shown(where + " tab " + std::to_string(t));
+        }
+      }
+    }
+  }
+
+  // The window's pixels in `r`, composed from the layers' buffers as they are now: no idle tick runs.
+  std::vector<uint32_t> WindowPixels(const tagLumRect& r, const std::string& name) {
+    editor->DrawLayers(true);
+    host.Draw();
+    if (const char* folder = std::getenv("ZEMRA_PAGE_PICTURES"))
+      compat::headless::SaveWindowAsPNG(editor->GetWindowRef(), (std::string(folder) + "/" + name + ".png").c_str());
+    GrafPort* port = GetWindowPort(editor->GetWindowRef());
+    std::vector<uint32_t> out;
+    if (!port) return out;
+    for (int y = r.top; y < r.bottom && y < port->height; ++y)
+      for (int x = r.left; x < r.right && x < port->width; ++x) out.push_back(port->pixels[y * port->Stride() + x]);
+    return out;
+  }
+};
+
+// Walking every page and sub-level tab: at each step a page layer has a buffer exactly while it is shown.
+TEST_F(PageSurfaces, OnlyShownPagesHoldADrawingBuffer) {
+  int pages = 0, hiddenSeen = 0;
+  ShowEveryPage([&](const std::string& where) {
+    int held = 0;
+    for (int i = 0; i < editor->GetLayerCount(); ++i) {
+      CLumWindowLayer* l = editor->GetLayerByIndex(i);
+      if (!dynamic_cast<XELayerBase*>(l)) continue;
+      EXPECT_EQ(l->IsVisible() != 0, l->GetOffscreen() != nullptr) << where << ", layer " << i;
+      held += l->GetOffscreen() != nullptr;
+      hiddenSeen += !l->IsVisible();
+    }
+    // The panel, the mode's tab page and its sub-level tab, with a few panels over them.
+    EXPECT_LE(held, 8) << where;
+    ++pages;
+  });
+  EXPECT_GT(pages, 50);
+  EXPECT_GT(hiddenSeen, 50 * pages);
+}
+
+TEST_F(PageSurfaces, ShowingEveryPageOnceLeavesTheMemoryAsBefore) {
+  const double before = MemoryMB();
+  ShowEveryPage([](const std::string&) {});
+  ShowPage(eModeCombiPlay, 0);
+  const double after = MemoryMB();
+  EXPECT_LE(after, before * 1.10) << "before " << before << " MB, after " << after << " MB";
+}
+
+// A page hidden and brought back draws as an editor opened afresh on that page draws it: at once, before any
+// idle tick, when nothing changed meanwhile (a page shown in a dialog's frame has no tick before it is seen);
+// after the tick that brings it to the front when its sound changed while it was hidden (the tick replays
+// what the page collected while hidden).
+TEST_F(PageSurfaces, APageShownAgainDrawsAsAFreshEditorDrawsIt) {
+  const struct {
+    eMode mode;
+    int page, away;
+    bool soundChanges;
+  } cases[] = {{eModeProgPlay, 0, 1, false}, {eModeProgPlay, 1, 0, false}, {eModeCombiPlay, 0, 2, false},
+               {eModeGlobal, 1, 0, false},   {eModeProgPlay, 0, 1, true},   {eModeProgPlay, 1, 0, true},
+               {eModeCombiPlay, 0, 2, true}};
+  int sound = 3;
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(c.mode) + "-" + std::to_string(c.page) + (c.soundChanges ? "-changed" : "");
+    SCOPED_TRACE(name);
+    ShowPage(c.mode, c.page);
+    ShowPage(c.mode, c.away);
+    if (c.soundChanges) {
+      const SSoundIndex next{synth->GetCurSound(false).bank, uint8_t(sound++)};
+      synth->PutCurSound(next);
+      ASSERT_TRUE(IdleUntil([&] { return synth->GetCurSound(false).number == next.number; }));
+      Idle(3);
+    }
+    CTabControl* tab = layer->GetMainTab(GuiModeOf(eMode(c.mode)));
+    tab->SetActivePageByIndex(c.page);
+    if (c.soundChanges) {
+      Idle();
+    } else {
+      // The tab brings the page to the front on its own tick; the page's tick (its refresh) does not run.
+      tab->OnIdle(0);
+    }
+    const CLumWindowLayer* page = tab->GetTabPageLayer(c.page)->GetPageLayer();
+    ASSERT_TRUE(page->IsVisible());
+    const tagLumRect area = page->GetRect();
+    const std::vector<uint32_t> again = WindowPixels(area, name + "-again");
+
+    host.CloseEditor();
+    int token = 0;
+    ASSERT_TRUE(host.OpenEditor(&token));
+    editor = effect->GetVstEditor();
+    layer = editor->GetMainLayer();
+    menu = dynamic_cast<BackgroundLayerMenu*>(layer->GetMenu());
+    Idle(2);
+    ShowPage(c.mode, c.page);
+    Idle(3);
+    // Its pages drawn whole once more: a graph that changed at a tick was drawn over itself, which blends
+    // its rounded corners twice; one whole draw is the page's picture.
+    for (int i = 0; i < editor->GetLayerCount(); ++i)
+      if (auto* l = dynamic_cast<XELayerBase*>(editor->GetLayerByIndex(i)); l && l->IsVisible()) l->RequestRefresh();
+    Idle();
+    const std::vector<uint32_t> fresh = WindowPixels(area, name + "-fresh");
+    ASSERT_EQ(fresh.size(), again.size());
+    int differ = 0, first = -1;
+    for (size_t i = 0; i < fresh.size(); ++i)
+      if (fresh[i] != again[i]) {
+        if (first < 0) first = int(i);
+        ++differ;
+      }
+    const int w = area.right - area.left;
+    EXPECT_EQ(differ, 0) << "first at (" << (first < 0 ? 0 : area.left + first % w) << ", "
+                         << (first < 0 ? 0 : area.top + first / w) << ") of " << fresh.size();
+  }
+}
+
+}  // namespace
