@@ -65,6 +65,21 @@ class EditorWindow : public OpenEditorTest {
     Idle(2);
     ASSERT_EQ(page, tab->GetActiveIndex());
   }
+  // Puts the instrument in `mode` and returns the tab control of that mode's pages (null when it never came).
+  CTabControl* EnterMode(Q52230::eMode mode) {
+    synth->PutMode(mode);
+    if (!IdleUntil([&] { return layer->GetGUIMode() == GuiModeOf(mode); })) return nullptr;
+    return layer->GetMainTab(GuiModeOf(mode));
+  }
+  // The modes with pages of their own, in the order the sweeps walk them.
+  struct SweepMode {
+    Q52230::eMode mode;
+    const char* name;
+  };
+  static constexpr SweepMode kSweepModes[] = {{Q52230::eModeCombiPlay, "Combi"},
+                                              {Q52230::eModeMulti, "Multi"},
+                                              {Q52230::eModeProgPlay, "Program"},
+                                              {Q52230::eModeGlobal, "Global"}};
   static int GuiModeOf(Q52230::eMode mode) {
     switch (mode) {
       case Q52230::eModeCombiPlay: case Q52230::eModeCombiEdit: return 0;

@@ -86,16 +86,10 @@ class LayoutCheck : public plugintest::EditorWindow {
 TEST_F(LayoutCheck, EveryPageAndSubTabReadsWholeAndClear) {
   const auto start = std::chrono::steady_clock::now();
   LayoutChecker checker(editor, [this] { host.Draw(); });
-  const struct {
-    eMode mode;
-    const char* name;
-  } modes[] = {{eModeCombiPlay, "Combi"}, {eModeMulti, "Multi"}, {eModeProgPlay, "Program"}, {eModeGlobal, "Global"}};
   std::string faults;
   int pages = 0;
-  for (const auto& m : modes) {
-    synth->PutMode(m.mode);
-    ASSERT_TRUE(IdleUntil([&] { return layer->GetGUIMode() == GuiModeOf(m.mode); })) << m.name;
-    CTabControl* tab = layer->GetMainTab(GuiModeOf(m.mode));
+  for (const auto& m : kSweepModes) {
+    CTabControl* tab = EnterMode(m.mode);
     ASSERT_TRUE(tab) << m.name;
     for (int p = 0; p < tab->GetTabPageCount(); ++p) {
       tab->SetActivePageByIndex(p);

@@ -3,7 +3,10 @@
 // process's memory where it was.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,7 +14,6 @@
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/Layers/CTabPageLayer.h"
 #include "Source/Common/Layers/XELayerBase.h"
-#include "Source/Common/Layers/XESynthLayer.h"
 #include "compat/draw/GrafPort.h"
 #include "compat/window/WindowToolbox.h"
 #include "framework/LumWindow.h"
@@ -25,11 +27,6 @@
 using namespace Q52230;
 
 namespace {
-
-const struct {
-  eMode mode;
-  const char* name;
-} kModes[] = {{eModeCombiPlay, "Combi"}, {eModeMulti, "Multi"}, {eModeProgPlay, "Program"}, {eModeGlobal, "Global"}};
 
 // The memory the process holds: resident pages, or the sanitizer's live bytes (it keeps freed memory resident).
 double MemoryMB() {
@@ -49,10 +46,8 @@ class PageSurfaces : public plugintest::EditorWindow {
  protected:
   // Every page of every mode and each of its sub-level tabs brought to the front in turn.
   void ShowEveryPage(const std::function<void(const std::string&)>& shown) {
-    for (const auto& m : kModes) {
-      synth->PutMode(m.mode);
-      ASSERT_TRUE(IdleUntil([&] { return layer->GetGUIMode() == GuiModeOf(m.mode); })) << m.name;
-      CTabControl* tab = layer->GetMainTab(GuiModeOf(m.mode));
+    for (const auto& m : kSweepModes) {
+      CTabControl* tab = EnterMode(m.mode);
       ASSERT_TRUE(tab) << m.name;
       for (int p = 0; p < tab->GetTabPageCount(); ++p) {
         tab->SetActivePageByIndex(p);
