@@ -36,6 +36,7 @@ bool LumSaveBmpAsPNG(CLumBmp* bmp, const char* path) { return bmp && ZemraSavePo
 CLumBmp::~CLumBmp() { DisposeWorld(); }
 
 void CLumBmp::DisposeWorld() {
+  m_deferred.clear();
   if (m_world) DisposeGWorld(m_world);
   Adopt(nullptr);
   m_width = m_height = m_lockCount = 0;
@@ -97,8 +98,7 @@ bool CLumBmp::Load(const char* name) {
   return LoadPNG(name, nullptr, 0);
 }
 
-bool CLumBmp::LoadPNG(const char* name, unsigned char* scratch, unsigned long scratchSize) {
-  DisposeWorld();
+bool CLumBmp::ResourcePath(const char* name, char* path, size_t size) {
   if (!name) return false;
   char file[256];
   std::snprintf(file, sizeof file, "%s.png", name);
@@ -106,13 +106,53 @@ bool CLumBmp::LoadPNG(const char* name, unsigned char* scratch, unsigned long sc
   CFBundleRef lookIn = bundle ? bundle : CFBundleGetMainBundle();
   CFStringRef resource = CFStringCreateWithCString(nullptr, file, kCFStringEncodingUTF8);
   CFURLRef url = lookIn && resource ? CFBundleCopyResourceURL(lookIn, resource, nullptr, nullptr) : nullptr;
-  char path[1024];
-  bool ok = url && CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path);
-  if (ok) ok = LoadPNGFromFile(path, scratch, scratchSize);
+  const bool ok = url && CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), CFIndex(size));
   if (url) CFRelease(url);
   if (resource) CFRelease(resource);
   if (bundle) CFRelease(bundle);
   return ok;
+}
+
+bool CLumBmp::LoadPNG(const char* name, unsigned char* scratch, unsigned long scratchSize) {
+  DisposeWorld();
+  char path[1024];
+  return ResourcePath(name, path, sizeof path) && LoadPNGFromFile(path, scratch, scratchSize);
+}
+
+bool CLumBmp::LoadPNGDeferred(const char* name) {
+  DisposeWorld();
+  char path[1024];
+  if (!ResourcePath(name, path, sizeof path)) return false;
+  FILE* file = std::fopen(path, "rb");
+  if (!file) return false;
+  struct stat st;
+  std::vector<unsigned char> bytes;
+  bool ok = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    bytes.resize(size_t(st.st_size));
+    ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  }
+  std::fclose(file);
+  // The size from the header (signature, IHDR length and type, then width and height, big-endian), in the
+  // bounds the decoder accepts.
+  static const unsigned char kHead[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  if (!ok || bytes.size() < 24 || std::memcmp(bytes.data(), kHead, sizeof kHead) != 0) return false;
+  auto be32 = [&](size_t at) {
+    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+  };
+  const uint32_t width = be32(16), height = be32(20);
+  if (width == 0 || height == 0 || width > 0x3FFF / 4 - 3 || height > 0x7FFF) return false;
+  m_width = int32_t(width);
+  m_height = int32_t(height);
+  m_deferred = std::move(bytes);
+  return true;
+}
+
+void CLumBmp::Decode() {
+  const std::vector<unsigned char> bytes = std::move(m_deferred);
+  m_deferred.clear();
+  const int width = m_width, height = m_height;
+  if (!LoadPNGFromMemory(bytes.data(), bytes.size()) || m_width != width || m_height != height) Create(width, height);
 }
 
 bool CLumBmp::LoadPNGFromFile(const char* path, unsigned char* scratch, unsigned long scratchSize) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "compat/draw/QuickDraw.h"
 
@@ -26,18 +27,25 @@ class CLumBmp {
   // A whole PNG file of `size` bytes in memory; the decoder never reads past it.
   virtual bool LoadPNGFromMemory(const unsigned char* data, size_t size);
   virtual bool LoadPNGFromFile(const char* path, unsigned char* scratch, unsigned long scratchSize);
+  // As LoadPNG, but only the size is read now: the pixels are decoded at their first use, so art of pages
+  // never shown costs its file's bytes only. Pixels that then fail to decode stay transparent.
+  bool LoadPNGDeferred(const char* name);
   virtual void Destroy();
 
   bool Resize(int width, int height);
   // Pointer to the top row, or null for an empty bitmap; calls nest. Inline: every bitmap copy locks twice.
   void* LockPixels() {
+    if (!m_pixels && !m_deferred.empty()) Decode();
     if (m_pixels) ++m_lockCount;
     return m_pixels;
   }
   void UnlockPixels() {
     if (m_lockCount > 0) --m_lockCount;
   }
-  int GetRowBytes() const { return m_rowBytes; }
+  int GetRowBytes() const {
+    if (!m_deferred.empty()) const_cast<CLumBmp*>(this)->Decode();
+    return m_rowBytes;
+  }
   // 0 outside the bitmap.
   uint32_t GetPixel(int x, int y);
   void MakeAlphaPreMultiplied();
@@ -48,10 +56,17 @@ class CLumBmp {
   int GetWidth() const { return m_width; }
   int GetHeight() const { return m_height; }
   bool IsPreMultiplied() const { return m_preMultiplied != 0; }
-  GWorldPtr GetGWorld() const { return m_world; }
+  GWorldPtr GetGWorld() const {
+    if (!m_deferred.empty()) const_cast<CLumBmp*>(this)->Decode();
+    return m_world;
+  }
 
  private:
   void DisposeWorld();
+  // Decodes the deferred PNG's bytes into pixels of the size already given.
+  void Decode();
+  // The file path of the bundle's PNG "<name>.png"; false when it has none.
+  static bool ResourcePath(const char* name, char* path, size_t size);
   // Takes the world and keeps where its pixels lie (a world's pixels stay where they are for its life).
   void Adopt(GWorldPtr world);
 
@@ -62,6 +77,7 @@ class CLumBmp {
   GWorldPtr m_world = nullptr;
   void* m_pixels = nullptr;
   int32_t m_rowBytes = 0;
+  std::vector<unsigned char> m_deferred;  // a PNG file not decoded yet
 };
 
 // libpng read callback: copies from the cursor installed by LoadPNGFromMemory, failing at its end.

@@ -34,7 +34,8 @@ CLumBmp* ResourceManager::LoadImage(const std::string& name) {
   if (name.empty()) return nullptr;
   if (auto it = images_.find(name); it != images_.end()) return it->second;
   auto* bmp = new CLumBmp;
-  if (!bmp->LoadPNG(name.c_str(), nullptr, 0)) {
+  // Decoded when first drawn: a window builds every page's controls, and shows few of them.
+  if (!bmp->LoadPNGDeferred(name.c_str())) {
     delete bmp;
     return nullptr;
   }

@@ -15,7 +15,8 @@ class ResourceManager {
   static void Uninitialize();
   static ResourceManager* GetInstance() { return mInstance; }
 
-  // The cached image, loading it on first use; null for an empty or unloadable name (not remembered).
+  // The cached image, loading it on first use; null for an empty name or one without a readable PNG file
+  // (not remembered). Its pixels are decoded when first used.
   CLumBmp* LoadImage(const std::string& name);
   void UnloadImage(const std::string& name);
   void UnloadAllImages();

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "framework/CLumBmp.h"
 #include "framework/Trace.h"
@@ -56,6 +58,63 @@ TEST_F(CacheFixture, AFailedNameIsTriedAgain) {
   EXPECT_EQ(rm->LoadImage("Late"), nullptr);
   WriteImage("Late", 0xFF000000);
   EXPECT_NE(rm->LoadImage("Late"), nullptr);
+}
+
+// An image's size is known at its load and its pixels at their first use, whichever way that use reaches
+// them; a file whose pixels do not decode then stays transparent at its size, one without a header is refused.
+TEST_F(CacheFixture, AnImageIsDecodedAtItsFirstUse) {
+  const uint32_t top = 0xFF102030, bottom = 0xFF405060;
+  auto bmp = drawtest::MakeBmp(3, 2, {top, top, top, bottom, bottom, bottom});
+  const std::filesystem::path folder = dir / "Contents/Resources";
+  ASSERT_TRUE(LumSaveBmpAsPNG(bmp.get(), (folder / "Good.png").c_str()));
+  std::string bytes;
+  {
+    std::FILE* f = std::fopen((folder / "Good.png").c_str(), "rb");
+    ASSERT_TRUE(f);
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+    std::fclose(f);
+  }
+  auto write = [&](const char* name, const std::string& content) {
+    std::FILE* f = std::fopen((folder / name).c_str(), "wb");
+    std::fwrite(content.data(), 1, content.size(), f);
+    std::fclose(f);
+  };
+  write("Cut.png", bytes.substr(0, 40));
+  write("NoHeader.png", bytes.substr(0, 20));
+  write("Text.png", "not a picture at all, not a picture at all");
+  Start();
+  ResourceManager* rm = ResourceManager::GetInstance();
+  const struct {
+    const char* name;
+    bool loads;
+    uint32_t top, bottom;
+  } cases[] = {{"Good", true, top, bottom}, {"Cut", true, 0, 0}, {"NoHeader", false, 0, 0}, {"Text", false, 0, 0}};
+  const std::function<uint32_t(CLumBmp*)> firstUses[] = {
+      [](CLumBmp* b) { return b->GetPixel(2, 1); },
+      [](CLumBmp* b) {
+        const size_t stride = size_t(b->GetRowBytes());
+        auto* base = static_cast<const uint8_t*>(b->LockPixels());
+        const uint32_t p = base ? reinterpret_cast<const uint32_t*>(base + stride)[2] : 0xDEADu;
+        b->UnlockPixels();
+        return p;
+      },
+      [](CLumBmp* b) {
+        GWorldPtr world = b->GetGWorld();
+        return world ? b->GetPixel(2, 1) : 0xDEADu;
+      }};
+  for (const auto& c : cases)
+    for (size_t use = 0; use < std::size(firstUses); ++use) {
+      SCOPED_TRACE(std::string(c.name) + ", first use " + std::to_string(use));
+      rm->UnloadImage(c.name);
+      CLumBmp* image = rm->LoadImage(c.name);
+      ASSERT_EQ(image != nullptr, c.loads);
+      if (!image) continue;
+      EXPECT_EQ(image->GetWidth(), 3);
+      EXPECT_EQ(image->GetHeight(), 2);
+      EXPECT_EQ(firstUses[use](image), c.bottom);
+      EXPECT_EQ(image->GetPixel(0, 0), c.top);
+    }
 }
 
 TEST_F(CacheFixture, ReferencesCountInstances) {
