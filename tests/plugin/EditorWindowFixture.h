@@ -13,6 +13,7 @@
 #include "Source/Common/FontManager/FontManager.h"
 #include "Source/Common/Layers/BackgroundLayer.h"
 #include "Source/Common/Layers/BackgroundLayerMenu.h"
+#include "Source/Common/Layers/CTabPageLayer.h"
 #include "compat/toolbox/Headless.h"
 #include "compat/window/HeadlessWindows.h"
 #include "framework/ResourceManager.h"
@@ -80,6 +81,28 @@ class EditorWindow : public OpenEditorTest {
                                               {Q52230::eModeMulti, "Multi"},
                                               {Q52230::eModeProgPlay, "Program"},
                                               {Q52230::eModeGlobal, "Global"}};
+  // Brings every page of every mode to the front in turn, each followed by its sub-level tabs: `shown` gets
+  // the place's name, the page or tab now in front and whether it is a sub-level tab.
+  void ShowEveryPage(const std::function<void(const std::string&, CLumWindowLayer*, bool)>& shown) {
+    for (const auto& m : kSweepModes) {
+      CTabControl* tab = EnterMode(m.mode);
+      ASSERT_TRUE(tab) << m.name;
+      for (int p = 0; p < tab->GetTabPageCount(); ++p) {
+        tab->SetActivePageByIndex(p);
+        Idle(2);
+        const std::string where = std::string(m.name) + " page " + std::to_string(p);
+        CLumWindowLayer* page = tab->GetTabPageLayer(p)->GetPageLayer();
+        shown(where, page, false);
+        auto* tabbed = dynamic_cast<CTabPageLayer*>(page);
+        CTabControl* sub = tabbed ? tabbed->GetSublevelTab() : nullptr;
+        for (int t = 0; sub && t < sub->GetTabPageCount(); ++t) {
+          sub->SetActivePageByIndex(t);
+          Idle(2);
+          shown(where + " tab " + std::to_string(t), sub->GetTabPageLayer(t)->GetPageLayer(), true);
+        }
+      }
+    }
+  }
   static int GuiModeOf(Q52230::eMode mode) {
     switch (mode) {
       case Q52230::eModeCombiPlay: case Q52230::eModeCombiEdit: return 0;

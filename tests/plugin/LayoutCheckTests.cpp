@@ -68,18 +68,6 @@ class LayoutCheck : public plugintest::EditorWindow {
     CLumWindowLayer* modal = menu->GetModalLayer();
     return modal ? editor->GetLayerIndex(modal) : 0;
   }
-  // The page with the panel the first time, then the page alone, then each of its sub-level tabs alone.
-  std::string CheckEveryTab(LayoutChecker& checker, const std::string& where, CTabPageLayer* page, bool panel) {
-    std::string faults = checker.Check(where, 0, [&](CLumWindowLayer* l) { return panel || l != layer; });
-    CTabControl* tabs = page ? page->GetSublevelTab() : nullptr;
-    for (int t = 0; tabs && t < tabs->GetTabPageCount(); ++t) {
-      tabs->SetActivePageByIndex(t);
-      Idle(2);
-      auto* tab = dynamic_cast<CLumWindowLayer*>(tabs->GetTabPageLayer(t));
-      faults += checker.Check(where + " tab " + std::to_string(t), 0, [&](CLumWindowLayer* l) { return l == tab; });
-    }
-    return faults;
-  }
 };
 
 // Every page of every mode with each of its sub-level tabs, and the panel around them.
@@ -88,17 +76,11 @@ TEST_F(LayoutCheck, EveryPageAndSubTabReadsWholeAndClear) {
   LayoutChecker checker(editor, [this] { host.Draw(); });
   std::string faults;
   int pages = 0;
-  for (const auto& m : kSweepModes) {
-    CTabControl* tab = EnterMode(m.mode);
-    ASSERT_TRUE(tab) << m.name;
-    for (int p = 0; p < tab->GetTabPageCount(); ++p) {
-      tab->SetActivePageByIndex(p);
-      Idle(2);
-      auto* page = dynamic_cast<CTabPageLayer*>(tab->GetTabPageLayer(p));
-      faults += CheckEveryTab(checker, std::string(m.name) + " page " + std::to_string(p), page, pages == 0);
-      ++pages;
-    }
-  }
+  // The page with the panel the first time, then the page alone, then each of its sub-level tabs alone.
+  ShowEveryPage([&](const std::string& where, CLumWindowLayer* shown, bool subTab) {
+    const bool panel = !subTab && pages++ == 0;
+    faults += checker.Check(where, 0, [&](CLumWindowLayer* l) { return subTab ? l == shown : panel || l != layer; });
+  });
   std::printf("%d pages checked in %.1f s\n", pages,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   EXPECT_EQ(AgainstKnown(faults, "pages"), "");

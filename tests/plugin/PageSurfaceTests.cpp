@@ -7,16 +7,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Source/Common/Controls/CTabControl.h"
-#include "Source/Common/Layers/CTabPageLayer.h"
 #include "Source/Common/Layers/XELayerBase.h"
 #include "compat/draw/GrafPort.h"
 #include "compat/window/WindowToolbox.h"
+#include "framework/CLumBmp.h"
 #include "framework/LumWindow.h"
+#include "framework/ResourceManager.h"
 #include "tests/plugin/EditorWindowFixture.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -44,27 +46,6 @@ double MemoryMB() {
 
 class PageSurfaces : public plugintest::EditorWindow {
  protected:
-  // Every page of every mode and each of its sub-level tabs brought to the front in turn.
-  void ShowEveryPage(const std::function<void(const std::string&)>& shown) {
-    for (const auto& m : kSweepModes) {
-      CTabControl* tab = EnterMode(m.mode);
-      ASSERT_TRUE(tab) << m.name;
-      for (int p = 0; p < tab->GetTabPageCount(); ++p) {
-        tab->SetActivePageByIndex(p);
-        Idle(2);
-        const std::string where = std::string(m.name) + " page " + std::to_string(p);
-        shown(where);
-        auto* page = dynamic_cast<CTabPageLayer*>(tab->GetTabPageLayer(p)->GetPageLayer());
-        CTabControl* sub = page ? page->GetSublevelTab() : nullptr;
-        for (int t = 0; sub && t < sub->GetTabPageCount(); ++t) {
-          sub->SetActivePageByIndex(t);
-          Idle(2);
-          shown(where + " tab " + std::to_string(t));
-        }
-      }
-    }
-  }
-
   // The window's pixels in `r`, composed from the layers' buffers as they are now: no idle tick runs.
   std::vector<uint32_t> WindowPixels(const tagLumRect& r, const std::string& name) {
     editor->DrawLayers(true);
@@ -83,7 +64,7 @@ class PageSurfaces : public plugintest::EditorWindow {
 // Walking every page and sub-level tab: at each step a page layer has a buffer exactly while it is shown.
 TEST_F(PageSurfaces, OnlyShownPagesHoldADrawingBuffer) {
   int pages = 0, hiddenSeen = 0;
-  ShowEveryPage([&](const std::string& where) {
+  ShowEveryPage([&](const std::string& where, CLumWindowLayer*, bool) {
     int held = 0;
     for (int i = 0; i < editor->GetLayerCount(); ++i) {
       CLumWindowLayer* l = editor->GetLayerByIndex(i);
@@ -100,9 +81,19 @@ TEST_F(PageSurfaces, OnlyShownPagesHoldADrawingBuffer) {
   EXPECT_GT(hiddenSeen, 50 * pages);
 }
 
+// The art is decoded at its first use and kept for every window of the process: all of it is decoded before
+// the measure, which then sees what the pages hold.
 TEST_F(PageSurfaces, ShowingEveryPageOnceLeavesTheMemoryAsBefore) {
+  int art = 0;
+  for (const auto& file : std::filesystem::directory_iterator(std::string(ZEMRA_BUNDLE_DIR) + "/Contents/Resources"))
+    if (file.path().extension() == ".png")
+      if (CLumBmp* image = ResourceManager::GetInstance()->LoadImage(file.path().stem().string())) {
+        image->GetPixel(0, 0);
+        ++art;
+      }
+  ASSERT_GT(art, 100);
   const double before = MemoryMB();
-  ShowEveryPage([](const std::string&) {});
+  ShowEveryPage([](const std::string&, CLumWindowLayer*, bool) {});
   ShowPage(eModeCombiPlay, 0);
   const double after = MemoryMB();
   EXPECT_LE(after, before * 1.10) << "before " << before << " MB, after " << after << " MB";
