@@ -23,7 +23,8 @@
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ZEMRA_SANITIZED_HEAP 1
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of the bytes the program holds (freed ones it keeps aside are not counted).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 using namespace Q52230;
