@@ -66,6 +66,8 @@ class XESoundSelector : public XESelectorBase {
 
   // The text as shown: stripped up to ": " and ")" and numbered as the flags say.
   std::string ShownText() const;
+  // The face the text is drawn in: the plain face's condensed twin for a name the plain one cannot hold.
+  tagLumBmpFontInfo* ShownFont() const;
   // The columns the text may take, between the margins.
   int TextRoom() const { return GetWidth() - 2 * m_iMargin; }
 
