@@ -302,6 +302,10 @@ TEST_F(FactoryTest, SelectorStylesLabelsListsScrollBarsAndIndicators) {
     EXPECT_EQ(p.number, s.number);
     EXPECT_EQ(p.textColour, s.colour);
     EXPECT_EQ(p.kind, 5);
+    // The text stops short of a box's browse mark, which ends 2 columns before its right edge.
+    auto made = Own(make.CreateSoundSelector(1, 2, 5, s.style, 1, 0));
+    const bool box = std::string(s.frame).rfind("SoundSelector_Box_", 0) == 0;
+    EXPECT_EQ(made->TextRoom(), made->GetWidth() - s.margin - (box ? 8 : s.margin));
   }
   const SXEImageSelector img = make.ImageSelectorParam(0, 0, 9, "OscImage");
   EXPECT_EQ(img.frame, Image("Container_FlavorSel"));

@@ -1,6 +1,7 @@
 #include "Source/Common/Controls/XEControlCreater.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "Source/Common/Controls/XEControlRecords.h"
@@ -500,8 +501,10 @@ XEDropdownListSwitch* XEControlCreater::CreateDropdownListSwitch(int x, int y, i
 SXESoundSelector XEControlCreater::SoundSelectorParam(int x, int y, int kind, int style) const {
   const SelectorStyle* s = Style(kSelectors, style);
   if (!s) return {kind, X(x), Y(y), nullptr, m_pBackImage, x, y, nullptr, 0, 0, 0, 0, kFieldText};
+  // A box selector carries its browse mark at the right (about 5 pixels, ending 2 before the edge).
+  const bool box = std::strncmp(s->image, "SoundSelector_Box_", 18) == 0;
   return {kind, X(x), Y(y), Image(s->image), m_pBackImage, x, y, Font(kGeneva9), s->margin, s->stripColon,
-          s->stripParenthesis, s->number, s->colour};
+          s->stripParenthesis, s->number, s->colour, box ? 8 - s->margin : 0};
 }
 
 XESoundSelector* XEControlCreater::CreateSoundSelector(int x, int y, int kind, int style, int id,

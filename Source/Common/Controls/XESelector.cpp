@@ -84,6 +84,7 @@ int XESoundSelector::Create(const SXESoundSelector* p, int id, int userValue) {
   if (!p) return 0;
   m_iKind = p->kind;
   m_iMargin = p->margin;
+  m_iMarkRoom = p->markRoom;
   m_bStripColon = p->stripColon;
   m_bStripParenthesis = p->stripParenthesis;
   m_bNumber = p->number;
