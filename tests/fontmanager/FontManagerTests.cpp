@@ -176,7 +176,8 @@ TEST_F(Registry, GlyphsEndAtTheirAdvanceAndWordsHaveNoGaps) {
   CLumOffscreenContext sheet(240, 14 * 10);
   sheet.SetBrushColor(0xFF2A2D33);
   sheet.FillRect(0, 0, 240, 14 * 10);
-  for (int f = 0; f < 10; ++f) sheet.DrawBmpTextProportional(2, 1 + 14 * f, line, 236, Font(kNames[f]), 0xFFE8EAED, false);
+  for (int f = 0; f < 10; ++f)
+    sheet.DrawBmpTextProportional(2, 1 + 14 * f, line, 236, Font(kNames[f]), 0xFFE8EAED, false);
   EXPECT_TRUE(LumSaveBmpAsPNG(sheet.GetBitmap(), "font-lines.png"));
 }
 

@@ -72,7 +72,9 @@ class CXBCtrlFxRoutingGraph : public CLumControl {
   void DrawChains(CLumDrawContext* ctx, const Pictures& pics, const bool* reached, bool drum, bool (*chained)[kSlots]);
   void Copy(CLumDrawContext* ctx, CLumBmp* picture, int x, int y, int w, int h, int sy);
   void Line(CLumDrawContext* ctx, int x0, int y0, int x1, int y1);
-  bool Double(int slot) const { return slot >= 0 && slot < kSlots && m_routing->entries[size_t(slot)].slotEffectType > kDoubleEffect; }
+  bool Double(int slot) const {
+    return slot >= 0 && slot < kSlots && m_routing->entries[size_t(slot)].slotEffectType > kDoubleEffect;
+  }
 
   struct Routing {
     std::array<tagFxRoutingValue, kEntries> entries{};
@@ -84,7 +86,9 @@ class CXBCtrlFxRoutingGraph : public CLumControl {
   std::shared_ptr<Routing> m_routing = std::make_shared<Routing>();
   // The whole graph's rectangle, which its drawing is laid out in; a part draws only inside its own, which
   // starts `m_iPartX` into the whole.
-  tagLumRect Whole() const { return {m_rc.left - m_iPartX, m_rc.top, m_rc.left - m_iPartX + m_param.width, m_rc.bottom}; }
+  tagLumRect Whole() const {
+    return {m_rc.left - m_iPartX, m_rc.top, m_rc.left - m_iPartX + m_param.width, m_rc.bottom};
+  }
   int m_iPartX = 0;
   bool ShowsInputs() const { return m_iPartX == 0; }
   bool ShowsOutputs() const { return m_iPartX + GetWidth() >= m_param.width; }
