@@ -142,8 +142,8 @@ struct ValueBarBack {
   int width, height, barWidth, displayX;
 };
 constexpr ValueBarBack kValueBarBacks[] = {
-    {"HorizontalValueBarBack_96X13_4C", 96, 13, 63, 71},   {"HorizontalValueBarBack_96X13_5C", 96, 13, 55, 63},
-    {"HorizontalValueBarBack_154X13_4C", 154, 13, 121, 129}, {"HorizontalValueBarBack_154X13_5C", 154, 13, 113, 121},
+    {"HorizontalValueBarBack_96X13_4C", 96, 13, 63, 71},   {"HorizontalValueBarBack_88X13_5C", 88, 13, 47, 55},
+    {"HorizontalValueBarBack_154X13_4C", 154, 13, 121, 129}, {"HorizontalValueBarBack_146X13_5C", 146, 13, 105, 113},
     {"HorizontalValueBarBack_103X13", 103, 13, 63, 71},    {"HorizontalValueBarBack_67X13_0C", 67, 13, 63, 0},
     {"HorizontalValueBarBack_30X10_0C", 30, 10, 26, 0},    {"HorizontalValueBarBack_39X4_0C", 39, 4, 35, 0},
     {"HorizontalValueBarBack_39X6_0C", 39, 6, 35, 0},      {"HorizontalValueBarBack_68X13_4C", 68, 13, 35, 43},
@@ -388,12 +388,15 @@ void AddControlArt(std::vector<ArtImage>& table) {
   table.push_back({"DropdownList_BlueBrowser", 160, 18, 1, DrawBrowserDropdown, 0});
   table.push_back({"DropdownSwitch_BlueBrowser", 150, 18, 2, DrawBrowserDropdown, 0});
   table.push_back({"DropdownSwitch_RedBrowser", 150, 18, 2, DrawBrowserDropdown, 1});
+  // Narrower switches where two stand side by side, or one stands after a label, in a browser's 232 px.
+  table.push_back({"DropdownSwitch_BlueBrowser_110X18", 110, 18, 2, DrawBrowserDropdown, 0});
+  table.push_back({"DropdownSwitch_RedBrowser_105X18", 105, 18, 2, DrawBrowserDropdown, 1});
   table.push_back({"DropdownSwitch_ParamBrowser", 150, 18, 2, DrawBrowserDropdown, 2});
   AddSized(table, "SoundSelector_LCD_",
            {"40X13", "65X13", "79X13", "96X13", "108X13", "118X13", "129X13", "139X13", "154X13", "180X13", "200X13"},
            DrawLcdSelector);
   AddSized(table, "SoundSelector_Box_", {"108X13", "95X13", "79X13", "46X13", "94x11"}, DrawBoxSelector);
-  table.push_back({"SoundSelector_Box_Tiny", 64, 13, 1, DrawBoxSelector, 0});
+  table.push_back({"SoundSelector_Box_Tiny", 90, 13, 1, DrawBoxSelector, 0});
   table.push_back({"SoundSelector_Box_Fx", 106, 13, 1, DrawBoxSelector, 0});
   table.push_back({"SoundSelector_Box_Elements", 140, 13, 1, DrawBoxSelector, 0});
   table.push_back({"Container_FlavorSel", 104, 62, 1, DrawFlavorFrame, 0});

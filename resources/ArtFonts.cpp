@@ -33,6 +33,7 @@ constexpr FontStyle kStyles[kBmpFontCount] = {
     {"DejaVu Sans Condensed", CAIRO_FONT_WEIGHT_BOLD, 10.5, 9, true},    // FontHelvB11_Shadow
     {"DejaVu Sans", CAIRO_FONT_WEIGHT_BOLD, 11.5, 10, false},            // FontArialB12
     {"DejaVu Sans Condensed", CAIRO_FONT_WEIGHT_BOLD, 9, 7, false, 0.8},  // FontMiniMoji5
+    {"DejaVu Sans Condensed", CAIRO_FONT_WEIGHT_NORMAL, 9.5, 8, false, 0.7},  // FontGeneva9Narrow
 };
 
 // Codes 0 to 31 are glyph slots: 2 and 4 carry the plus and minus of the fixed-cell value texts; 13, 25 and

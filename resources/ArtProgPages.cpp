@@ -232,7 +232,7 @@ void AddProgPageArt(std::vector<ArtImage>& table) {
   table.push_back({"ZoneSlopeBarBack_Keys", 525, 10, 1, DrawKeyZone, 0});
   table.push_back({"ZoneBar_Keys", 525, 10, 1, DrawKeyZone, 1});
   table.push_back({"SlopeBar_Keys", 525, 10, 1, DrawKeyZone, 2});
-  table.push_back({"Image_PCM_No", 14, 144, 1, DrawPCMNumbers, 0});
-  table.push_back({"Image_PCM_No_Line", 10, 144, 1, DrawPCMNumbers, 1});
+  table.push_back({"Image_PCM_No", 14, 142, 1, DrawPCMNumbers, 0});
+  table.push_back({"Image_PCM_No_Line", 10, 142, 1, DrawPCMNumbers, 1});
   table.push_back({"Image_VeloZone_Scale2", 22, 175, 1, DrawVeloScale, 0});
 }

@@ -32,6 +32,8 @@ constexpr FontRule kRules[kBmpFontCount] = {
     {"FontArialB12", 12, 10, 12, 3, 3, 5, 7, 7, 9, 12, 0, "W14 i3", false},
     // Knob labels of nine capitals sit on 44 px plates: a face squeezed to four fifths, capitals seven rows tall.
     {"FontMiniMoji5", 9, 9, 4, 2, 2, 3, 4, 5, 5, 7, 0, "W7 i2", false, -1, 0},
+    // FontGeneva9 squeezed, for the names a narrow box cannot hold in the plain face.
+    {"FontGeneva9Narrow", 10, 8, 10, 2, 2, 3, 5, 5, 6, 7, 0, "#0-1=1 #23=7 #24=5 #25-31=7 W7 i2", false},
 };
 
 constexpr const char* kNarrow = "!'(),.:;I[]`ijl|";

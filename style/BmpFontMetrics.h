@@ -1,5 +1,5 @@
 #pragma once
-// The compiled-in metrics of the nine bitmap fonts. Fixed advances (the ones the fonts promise: control
+// The compiled-in metrics of the ten bitmap fonts. Fixed advances (the ones the fonts promise: control
 // slots, space, digits and a few letters) are drawn to; every other glyph is drawn at its own width and
 // its advance is measured from the strip when the font is loaded (the table's value stands in when the
 // strip is missing).
@@ -24,7 +24,7 @@ struct BmpFontMetrics {
 constexpr int kBmpLetterSpacing = 1;
 inline bool IsBmpGlyphInk(uint32_t argb) { return (argb >> 24) >= 0x80 && ((argb >> 16) & 0xFF) >= 0x80; }
 
-constexpr int kBmpFontCount = 9;
+constexpr int kBmpFontCount = 10;
 
 // The fonts in registry order; index 0 to kBmpFontCount - 1.
 const BmpFontMetrics& GetBmpFontMetrics(int index);

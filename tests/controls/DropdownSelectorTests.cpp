@@ -25,10 +25,10 @@ using compat::headless::ExpectPopupItem;
 class DropdownTest : public ctltest::ControlsTest {
  protected:
   // A dropdown filled as a page fills it for a parameter of range min..max.
-  XEDropdownList& Make(int min, int max) {
+  XEDropdownList& Make(int min, int max, const char* image = "DropdownList_96X13") {
     list = std::make_unique<XEDropdownList>();
     SXEDropdownListParam p{};
-    static_cast<tagLumCtrlStripParam&>(p) = {10, 10, 0, 0, Image("DropdownList_96X13"), nullptr, 0, 0};
+    static_cast<tagLumCtrlStripParam&>(p) = {10, 10, 0, 0, Image(image), nullptr, 0, 0};
     p.states = 1;
     p.singleFrame = 1;
     p.font = Font(FontManager::FontName_Geneva9);
@@ -107,6 +107,37 @@ TEST_F(DropdownTest, UnprintableCharactersShowAsBlanks) {
   d.AddItem("Saw", "Saw\tUp\nDown", false);
   d.SetIntValue(0, false);
   EXPECT_EQ(d.ShownText(), "Saw Up Down");
+}
+
+// A name too wide for its box shows, of the whole name, the menu's shorter entry and its brief form, the first
+// that fits in the plain face or else in its condensed twin; one without any stays whole, and a box wide enough
+// shows every name whole in its own face.
+TEST_F(DropdownTest, ANameTooWideForTheBoxShowsItsBriefForm) {
+  const struct {
+    const char* caption;
+    const char* text;
+    const char* narrowBox;
+    bool condensed;
+  } items[] = {{"Gch", "Global Channel", "Gch", false},
+               {"Global Channel", nullptr, "Gch", false},
+               {"Program", nullptr, "Program", true},
+               {"Poly", nullptr, "Poly", false},
+               {"Mono Legato", nullptr, "Legato", true},
+               {"Velocity Zone", nullptr, "Velocity Zone", false}};
+  tagLumBmpFontInfo* plain = Font(FontManager::FontName_Geneva9);
+  tagLumBmpFontInfo* narrow = Font(FontManager::FontName_Geneva9_Narrow);
+  for (const char* image : {"DropdownList_40X13", "DropdownList_96X13"}) {
+    XEDropdownList& d = Make(0, 0, image);
+    d.DeleteAllItems();
+    for (const auto& item : items) d.AddItem(item.caption, item.text, false);
+    const bool small = std::string(image) == "DropdownList_40X13";
+    for (int i = 0; i < int(std::size(items)); ++i) {
+      d.SetIntValue(i, false);
+      const std::string whole = items[i].text ? items[i].text : items[i].caption;
+      EXPECT_EQ(d.ShownText(), small ? items[i].narrowBox : whole) << image << " " << i;
+      EXPECT_EQ(d.Showing().font, small && items[i].condensed ? narrow : plain) << image << " " << i;
+    }
+  }
 }
 
 class DropdownSwitchTest : public ctltest::ControlsTest {
@@ -225,6 +256,29 @@ TEST_F(SelectorTest, TheShownTextIsStrippedAndNumberedByTheFlags) {
     EXPECT_EQ(s.GetKind(), c.kind);
   }
   EXPECT_EQ(XESoundSelector::kKindCount, 15);
+}
+
+// A name the plain face cannot hold in the box is drawn in its condensed twin; one that fits, or that neither
+// holds, keeps the plain face. The blanks a name is padded with take no room.
+TEST_F(SelectorTest, ANameTooWideForThePlainFaceTakesTheCondensedOne) {
+  SXESoundSelector p{XESoundSelector::kEffect, 10, 10, Image("SoundSelector_Box_Fx"), nullptr, 0, 0, nullptr, 2,
+                     0, 0, 0, 0xFF000000u};
+  XESoundSelector s;
+  ASSERT_TRUE(s.Create(&p, 1, 0));
+  tagLumBmpFontInfo* plain = Font(FontManager::FontName_Geneva9);
+  const struct {
+    const char* text;
+    bool condensed;
+  } cases[] = {{"Reverb Hall      ", false},
+               {"OD/Hi Gain // OD/Hi Gain", true},
+               {"A name far too long for any face in a box of this size", false}};
+  for (const auto& c : cases) {
+    s.SetPtrValue(const_cast<char*>(c.text), false);
+    EXPECT_EQ(s.ShownFont(), c.condensed ? Font(FontManager::FontName_Geneva9_Narrow) : plain) << c.text;
+  }
+  EXPECT_EQ(s.ShownText(), "A name far too long for any face in a box of this size");
+  s.SetPtrValue(const_cast<char*>("Reverb Hall      "), false);
+  EXPECT_EQ(s.ShownText(), "Reverb Hall");
 }
 
 TEST_F(SelectorTest, ADisabledSelectorDimsItsFrameAndAClickGoesToTheOwner) {

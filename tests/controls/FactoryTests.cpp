@@ -72,7 +72,7 @@ TEST_F(FactoryTest, TheOriginMovesMostControlsButNotWhereTheyTakeTheirBackground
   EXPECT_EQ(edit->GetRect().left, 689);
   EXPECT_EQ(edit->GetRect().top, 28);
   EXPECT_EQ(edit->GetWidth(), 92);
-  EXPECT_EQ(edit->GetHeight(), 9);
+  EXPECT_EQ(edit->GetHeight(), 10);
 
   make.m_iOriginX = make.m_iOriginY = 0;
   auto plain = Own(make.CreateSwitch(10, 20, "Switch_ModeSelect", 2, 1, 0));
@@ -131,7 +131,7 @@ TEST_F(FactoryTest, TextEditFramesFontsLengthsAndAlignment) {
     EXPECT_EQ(spec.param.width, c.width == 70 ? frame->GetWidth() : c.width);
     EXPECT_EQ(spec.param.columns, 7);
     EXPECT_EQ(spec.alignment, c.aligned);
-    EXPECT_EQ(spec.fieldHeight, c.height - 4);
+    EXPECT_EQ(spec.fieldHeight, c.height - 3);
   }
   // The height only picks the frame: 164 x 13 has none.
   EXPECT_EQ(XEControlCreater::TextEditLength(164, 13), 1);
@@ -189,9 +189,9 @@ TEST_F(FactoryTest, ValueBarSizesAndOrigins) {
   };
   const Case cases[] = {
       {96, "HorizontalValueBarBack_96X13_4C", "HorizontalValueBar", 63, 0, 71, 4, 1},
-      {88, "HorizontalValueBarBack_96X13_5C", "HorizontalValueBar", 55, 0, 63, 5, 1},
+      {88, "HorizontalValueBarBack_88X13_5C", "HorizontalValueBar", 47, 0, 55, 5, 1},
       {154, "HorizontalValueBarBack_154X13_4C", "HorizontalValueBar", 121, 0, 129, 4, 1},
-      {146, "HorizontalValueBarBack_154X13_5C", "HorizontalValueBar", 113, 0, 121, 4, 1},
+      {146, "HorizontalValueBarBack_146X13_5C", "HorizontalValueBar", 105, 0, 113, 4, 1},
       {103, "HorizontalValueBarBack_103X13", "HorizontalValueBar", 63, 0, 71, 5, 1},
       {67, "HorizontalValueBarBack_67X13_0C", "HorizontalValueBar", 63, 0, 0, 0, 0},
       {30, "HorizontalValueBarBack_30X10_0C", "HorizontalValueBar_30X10", 26, 8, 0, 0, 0},
@@ -244,6 +244,8 @@ TEST_F(FactoryTest, DropdownStyles) {
       {13, "DropdownSwitch_RedBrowser", "FontHelvB11", 0xFFC0543Eu, 1, 2, 22, true},
       {14, "DropdownList_Cat_137X13", "FontGeneva9", 0xFF0000FFu, 0, 13, 0, false},
       {15, "DropdownList_Bank_25X13", "FontGeneva9", 0xFF0000FFu, 0, 13, 0, false},
+      {16, "DropdownSwitch_BlueBrowser_110X18", "FontHelvB11", 0xFF6178C2u, 0, 5, 22, true},
+      {17, "DropdownSwitch_RedBrowser_105X18", "FontHelvB11", 0xFFC0543Eu, 1, 2, 22, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
@@ -300,6 +302,10 @@ TEST_F(FactoryTest, SelectorStylesLabelsListsScrollBarsAndIndicators) {
     EXPECT_EQ(p.number, s.number);
     EXPECT_EQ(p.textColour, s.colour);
     EXPECT_EQ(p.kind, 5);
+    // The text stops short of a box's browse mark, which ends 2 columns before its right edge.
+    auto made = Own(make.CreateSoundSelector(1, 2, 5, s.style, 1, 0));
+    const bool box = std::string(s.frame).rfind("SoundSelector_Box_", 0) == 0;
+    EXPECT_EQ(made->TextRoom(), made->GetWidth() - s.margin - (box ? 8 : s.margin));
   }
   const SXEImageSelector img = make.ImageSelectorParam(0, 0, 9, "OscImage");
   EXPECT_EQ(img.frame, Image("Container_FlavorSel"));
@@ -535,7 +541,7 @@ TEST_F(FactoryTest, MissingImagesAndUnknownCodesLeaveEmptyControls) {
       {"slide", [this] { return make.CreateSlideSwitch(4, 4, "NoSlide", 3, 1); }, "\"NoSlide\""},
       {"value bar", [this] { return make.CreateHorizontalValueBar(4, 4, 50, 0, 127, 0, 1, false); }, "value bar size 50"},
       {"selector", [this] { return make.CreateSoundSelector(4, 4, 0, 22, 1, 0); }, "sound selector style 22"},
-      {"dropdown", [this] { return make.CreateDropdownList(4, 4, 16, 1); }, "dropdown style 16"},
+      {"dropdown", [this] { return make.CreateDropdownList(4, 4, 18, 1); }, "dropdown style 18"},
       {"edit", [this] { return make.CreateTextEdit(4, 4, 99, 13, 1, false); }, "text edit width 99"},
       {"scroll", [this] { return make.CreateScrollBar(4, 4, 50, 1, 3, 1); }, "scroll bar scheme 3"},
       {"dropdown switch", [this] { return make.CreateDropdownListSwitch(4, 4, 5, 0, 1); }, "dropdown switch scheme 5"},

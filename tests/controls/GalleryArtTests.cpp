@@ -96,7 +96,7 @@ TEST_F(GalleryTest, TheGraphPageShowsEachGraphsMarks) {
 
 class ArtTest : public ctltest::ControlsTest {};
 
-// Names that carry a size ("EditText_96X13", "HorizontalValueBarBack_154X13_5C") are that size.
+// Names that carry a size ("EditText_96X13", "HorizontalValueBarBack_146X13_5C") are that size.
 TEST_F(ArtTest, ImagesNamedWithASizeHaveIt) {
   int checked = 0;
   for (const auto& entry : std::filesystem::directory_iterator(ZEMRA_BUNDLE_RESOURCES)) {

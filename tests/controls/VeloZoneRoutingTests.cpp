@@ -289,6 +289,45 @@ TEST_F(RoutingTest, TheProgramPagesTwoSourcesAndTheSharedWords) {
   EXPECT_EQ(veiled.back().colour, 0x80FFFFFFu);
 }
 
+// A graph split at the band keeps its inputs and hands its chains and outputs to a second control; both read
+// the one routing, and a value set through the first marks the second for drawing.
+TEST_F(RoutingTest, SplitAtTheBandEachPartDrawsItsSideOnly) {
+  CXBCtrlFxRoutingGraph& g = Make();
+  Entry(3, [](tagFxRoutingValue& e) { e.sourceBus = 4; });  // the fourth source to slot 2
+  const float inputEnd = X + W - 341, x0 = X + W - 140, out = X + W - 18, row = Y + 43, outRow = Y + 18 * 2 + 13;
+  const auto blue = CXBCtrlFxRoutingGraph::kBlue;
+  const std::vector<Op> whole = Record(g).ops;
+  ASSERT_TRUE(HasLine(whole, X + 64, row, inputEnd, row, blue));
+  ASSERT_TRUE(HasLine(whole, x0, outRow, out, outRow, blue));
+
+  std::unique_ptr<CXBCtrlFxRoutingGraph> outputs(g.SplitOffOutputs());
+  ASSERT_TRUE(outputs);
+  AddGraph(*outputs);
+  EXPECT_EQ(g.GetRect().right, X + W - 340);
+  EXPECT_EQ(outputs->GetRect().left, int(x0) - 1);
+  EXPECT_EQ(outputs->GetRect().right, X + W);
+  EXPECT_FALSE(g.SplitOffOutputs()) << "split once";
+
+  const std::vector<Op> inputs = Record(g).ops;
+  EXPECT_TRUE(HasLine(inputs, X + 64, row, inputEnd, row, blue));
+  EXPECT_FALSE(HasLine(inputs, x0, outRow, out, outRow, blue));
+  EXPECT_TRUE(recording->AllInside(g.GetRect()));
+  const std::vector<Op> chains = Record(*outputs).ops;
+  EXPECT_TRUE(HasLine(chains, x0, outRow, out, outRow, blue)) << "laid out in the whole graph";
+  EXPECT_FALSE(HasLine(chains, X + 64, row, inputEnd, row, blue));
+  EXPECT_TRUE(recording->AllInside(outputs->GetRect()));
+
+  tagFxRoutingValue v{};
+  ASSERT_TRUE(g.GetFxRoutingValue(&v, 3));
+  v.sourceBus = 5;  // now to slot 3
+  outputs->SetDirty(false);
+  g.SetFxRoutingValue(&v, true);
+  EXPECT_TRUE(outputs->IsDirty());
+  const float nextRow = Y + 18 * 3 + 13;
+  EXPECT_TRUE(HasLine(Record(*outputs).ops, x0, nextRow, out, nextRow, blue));
+  layer->RemoveControl(outputs.get(), false);
+}
+
 TEST_F(RoutingTest, EntriesOutsideTheSixteenAreIgnored) {
   CXBCtrlFxRoutingGraph& g = Make();
   g.SetDirty(false);

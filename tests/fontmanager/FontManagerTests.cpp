@@ -19,7 +19,7 @@ const char* const kNames[] = {FontManager::FontName_W4H9,        FontManager::Fo
                               FontManager::FontName_Geneva9_for_Controls, FontManager::FontName_Geneva10,
                               FontManager::FontName_Geneva10_for_Label,   FontManager::FontName_HelvB11,
                               FontManager::FontName_HelvB11_Shadow,       FontManager::FontName_ArialB12,
-                              FontManager::FontName_Mini5};
+                              FontManager::FontName_Mini5,                FontManager::FontName_Geneva9_Narrow};
 
 struct Registry : testing::Test {
   void Open(const char* bundleDir) {
@@ -47,8 +47,8 @@ struct Registry : testing::Test {
 // edge smoothing leaves may: it is drawn in the letter spacing and cut at the advance).
 TEST_F(Registry, TheBuiltStripsMatchTheirMetrics) {
   Open(ZEMRA_BUNDLE_DIR);
-  const int cellHeights[] = {10, 10, 10, 11, 11, 12, 12, 12, 9};
-  for (int f = 0; f < 9; ++f) {
+  const int cellHeights[] = {10, 10, 10, 11, 11, 12, 12, 12, 9, 10};
+  for (int f = 0; f < 10; ++f) {
     tagLumBmpFontInfo* font = Font(kNames[f]);
     ASSERT_NE(font, nullptr) << kNames[f];
     ASSERT_NE(font->image, nullptr) << kNames[f] << ": strip not built";
@@ -83,8 +83,8 @@ TEST_F(Registry, MetricsHoldTheGivenValues) {
   EXPECT_STREQ(FontManager::FontName_ParamValue, "FontGeneva9");
   EXPECT_STREQ(FontManager::FontName_ParamLabel, "FontHelvB11");
   EXPECT_STREQ(FontManager::FontName_CategoryLabel, "FontArialB12");
-  const int widest[] = {5, 10, 10, 10, 10, 11, 11, 14, 7};
-  for (int f = 0; f < 9; ++f) {
+  const int widest[] = {5, 10, 10, 10, 10, 11, 11, 14, 7, 10};
+  for (int f = 0; f < 10; ++f) {
     tagLumBmpFontInfo* font = Font(kNames[f]);
     EXPECT_EQ(*std::max_element(font->advance, font->advance + 128), widest[f]) << kNames[f];
   }
@@ -173,10 +173,11 @@ TEST_F(Registry, GlyphsEndAtTheirAdvanceAndWordsHaveNoGaps) {
   EXPECT_LE(widestGap(FontManager::FontName_CategoryLabel, "Knob"), kBmpLetterSpacing);
 
   const char* line = "Knob Filter Cutoff 127 Wave Edit";
-  CLumOffscreenContext sheet(240, 14 * 9);
+  CLumOffscreenContext sheet(240, 14 * 10);
   sheet.SetBrushColor(0xFF2A2D33);
-  sheet.FillRect(0, 0, 240, 14 * 9);
-  for (int f = 0; f < 9; ++f) sheet.DrawBmpTextProportional(2, 1 + 14 * f, line, 236, Font(kNames[f]), 0xFFE8EAED, false);
+  sheet.FillRect(0, 0, 240, 14 * 10);
+  for (int f = 0; f < 10; ++f)
+    sheet.DrawBmpTextProportional(2, 1 + 14 * f, line, 236, Font(kNames[f]), 0xFFE8EAED, false);
   EXPECT_TRUE(LumSaveBmpAsPNG(sheet.GetBitmap(), "font-lines.png"));
 }
 

@@ -22,6 +22,7 @@
 #include "framework/CLumBmp.h"
 #include "framework/CLumCtrlListItem.h"
 #include "framework/CLumDrawContext.h"
+#include "framework/CLumOffscreenContext.h"
 #include "framework/LumBundle.h"
 #include "framework/ResourceManager.h"
 #include "framework/LumWindow.h"
@@ -220,6 +221,21 @@ TEST_F(Dialogs, TheAboutBoxOpensBesideABrowserAndOutlivesIt) {
   about->OnLumMouseLButtonDown(CLumMouse::GetInstance(), 3, 3, 0);
   Idle();
   EXPECT_EQ(nullptr, menu->GetAboutLayer());
+}
+
+// The version line stands on the plate: its box beyond the text shows the plate, not a hole through to the page.
+TEST_F(Dialogs, TheAboutBoxsVersionLineStandsOnItsPlate) {
+  menu->OpenAbout();
+  Idle();
+  AboutLayer* about = menu->GetAboutLayer();
+  ASSERT_TRUE(about);
+  about->OnRefresh();
+  CLumControl* line = about->GetControlById(AboutLayer::kIdVersionText, 0);
+  ASSERT_TRUE(line && about->GetOffscreen());
+  const tagLumRect r = line->GetRect();
+  EXPECT_EQ(about->GetOffscreen()->GetBitmap()->GetPixel(r.right - 1, r.top) >> 24, 0xFFu);
+  about->OnLumMouseLButtonDown(CLumMouse::GetInstance(), 3, 3, 0);
+  Idle();
 }
 
 TEST(AboutBox, ListsEachExpansionOnceInOrder) {

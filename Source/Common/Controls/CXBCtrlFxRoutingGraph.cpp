@@ -27,35 +27,67 @@ bool CXBCtrlFxRoutingGraph::Create(const tagXBCtrlFxRoutingGraphParam* p, int id
   m_param = *p;
   CLumControl::Create(p->x, p->y, p->width, p->height, id);
   for (int i = 0; i < kEntries; ++i) {
-    tagFxRoutingValue& e = m_entries[size_t(i)];
+    tagFxRoutingValue& e = m_routing->entries[size_t(i)];
     e = {};
     e.index = i;
     e.slotChainTo = i + 2;
     std::fill(std::begin(e.kitBus), std::end(e.kitBus), -1);
     e.sourceMode = e.secondSourceBus = -1;
   }
-  m_bEntries = true;
+  m_routing->set = true;
   AdjustFieldRect();
   MarkCreated(id, userValue, true);
   return true;
 }
 
+CXBCtrlFxRoutingGraph::~CXBCtrlFxRoutingGraph() {
+  if (m_pOtherPart) m_pOtherPart->m_pOtherPart = nullptr;
+}
+
+CXBCtrlFxRoutingGraph* CXBCtrlFxRoutingGraph::SplitOffOutputs() {
+  const int W = m_param.width;
+  if (m_pOtherPart || m_iPartX != 0 || GetWidth() != W || W <= kBandStart) return nullptr;
+  auto* outputs = new CXBCtrlFxRoutingGraph();
+  // The outputs' part starts a column before the chains: their lines' pen reaches half a pixel left.
+  const int from = W - kChainStart - 1;
+  tagXBCtrlFxRoutingGraphParam p = m_param;
+  p.x = m_rc.left + from;
+  p.y = m_rc.top;
+  p.width = W - from;
+  if (!outputs->Create(&p, -1, 0)) {
+    delete outputs;
+    return nullptr;
+  }
+  outputs->m_param = m_param;
+  outputs->m_iPartX = from;
+  outputs->m_routing = m_routing;
+  outputs->m_uVeilColour = m_uVeilColour;
+  outputs->m_pListener = m_pListener;
+  outputs->m_pOtherPart = this;
+  m_pOtherPart = outputs;
+  Resize(W - kBandStart, GetHeight(), false);
+  return outputs;
+}
+
 void CXBCtrlFxRoutingGraph::Destroy() {
-  m_bEntries = false;
+  if (m_pOtherPart) m_pOtherPart->m_pOtherPart = nullptr;
+  m_pOtherPart = nullptr;
+  m_routing->set = false;
   m_param = sm_mInitParam;
   CLumControl::Destroy();
 }
 
 void CXBCtrlFxRoutingGraph::SetFxRoutingValue(int i, const tagFxRoutingValue* v, bool redraw) {
-  if (!v || !m_bEntries || i < 0 || i >= kEntries) return;
-  tagFxRoutingValue& e = m_entries[size_t(i)];
+  if (!v || !m_routing->set || i < 0 || i >= kEntries) return;
+  tagFxRoutingValue& e = m_routing->entries[size_t(i)];
   const int index = e.index;
   e = *v;
   e.index = index;
   // The shared words live in entry 0.
-  m_entries[0].sourceMode = v->sourceMode;
-  m_entries[0].secondSourceBus = v->secondSourceBus;
+  m_routing->entries[0].sourceMode = v->sourceMode;
+  m_routing->entries[0].secondSourceBus = v->secondSourceBus;
   if (redraw) SetDirty();
+  if (redraw && m_pOtherPart) m_pOtherPart->SetDirty();
 }
 
 void CXBCtrlFxRoutingGraph::SetFxRoutingValue(const tagFxRoutingValue* v, bool redraw) {
@@ -65,22 +97,22 @@ void CXBCtrlFxRoutingGraph::SetFxRoutingValue(const tagFxRoutingValue* v, bool r
 void CXBCtrlFxRoutingGraph::SetPtrValue(void* v, bool redraw) { SetFxRoutingValue(static_cast<const tagFxRoutingValue*>(v), redraw); }
 
 bool CXBCtrlFxRoutingGraph::GetFxRoutingValue(tagFxRoutingValue* out, int i) const {
-  if (!out || !m_bEntries || i < 0 || i >= kEntries) return false;
-  *out = m_entries[size_t(i)];
+  if (!out || !m_routing->set || i < 0 || i >= kEntries) return false;
+  *out = m_routing->entries[size_t(i)];
   out->index = i;
-  out->sourceMode = m_entries[0].sourceMode;
-  out->secondSourceBus = m_entries[0].secondSourceBus;
+  out->sourceMode = m_routing->entries[0].sourceMode;
+  out->secondSourceBus = m_routing->entries[0].secondSourceBus;
   return true;
 }
 
 int CXBCtrlFxRoutingGraph::SourceTop() const {
   const int labels = m_param.sourceImage ? m_param.sourceImage->GetHeight() : 0;
-  return m_rc.bottom - labels - 1;
+  return Whole().bottom - labels - 1;
 }
 
 int CXBCtrlFxRoutingGraph::SourceX(int e) const {
-  if (m_entries[0].sourceMode != -1) return m_rc.left + (e == 0 ? 7 : 70);
-  return m_rc.left + 7 + 19 * e;
+  if (m_routing->entries[0].sourceMode != -1) return Whole().left + (e == 0 ? 7 : 70);
+  return Whole().left + 7 + 19 * e;
 }
 
 void CXBCtrlFxRoutingGraph::Copy(CLumDrawContext* ctx, CLumBmp* picture, int x, int y, int w, int h, int sy) {
@@ -95,7 +127,7 @@ void CXBCtrlFxRoutingGraph::Line(CLumDrawContext* ctx, int x0, int y0, int x1, i
 void CXBCtrlFxRoutingGraph::Draw(CLumDrawContext* ctx) {
   if (!ctx || !m_bVisible) return;
   XEGraphClip clip(ctx, m_rc);
-  const int X = m_rc.left, Y = m_rc.top, W = m_param.width, H = m_param.height;
+  const int X = Whole().left, Y = Whole().top, W = m_param.width, H = m_param.height;
   if (CLumBmp* back = m_param.backImage) {
     // The band between the inputs and the chains is left as it is.
     XEGraphCopyInside(ctx, m_rc, X, Y, std::max(W - kBandStart, 0), H, back, m_param.backSrcX, m_param.backSrcY);
@@ -103,9 +135,11 @@ void CXBCtrlFxRoutingGraph::Draw(CLumDrawContext* ctx) {
                       m_param.backSrcY);
   }
   DrawGraph(ctx);
-  if (!m_bEnabled) {
+  // The outputs of a split graph are veiled with its inputs.
+  const bool enabled = m_iPartX != 0 && m_pOtherPart ? m_pOtherPart->m_bEnabled : m_bEnabled;
+  if (!enabled) {
     ctx->SetBrushColor(m_uVeilColour);
-    ctx->FillRect(X, Y, W, H);
+    ctx->FillRect(m_rc.left, m_rc.top, GetWidth(), GetHeight());
   }
 }
 
@@ -121,7 +155,7 @@ CXBCtrlFxRoutingGraph::Reach CXBCtrlFxRoutingGraph::SlotsOf(const int* destinati
 
 void CXBCtrlFxRoutingGraph::DrawRoutes(CLumDrawContext* ctx, const Pictures& pics, int sx, const Reach& reach, bool drum,
                                        bool* inputDrawn, bool* reached) {
-  const int X = m_rc.left, Y = m_rc.top, W = m_param.width;
+  const int X = Whole().left, Y = Whole().top, W = m_param.width;
   const int inputEnd = X + W - kInputEnd;
   bool normalAbove = false;
   for (int k = 0; k < kSlots; ++k) {
@@ -131,16 +165,19 @@ void CXBCtrlFxRoutingGraph::DrawRoutes(CLumDrawContext* ctx, const Pictures& pic
     CLumBmp* picture = plain ? (drum ? pics.drum : pics.main) : pics.covered;
     const uint32_t colour = plain ? (drum ? kDrum : kBlue) : kGrey;
     const int rowY = Y + 7 + 18 * k;
-    ctx->SetPenColor(colour);
-    Line(ctx, sx, SourceTop(), sx, rowY);
-    if (!inputDrawn[k]) {
-      if (s == 2) ctx->SetPenColor(kGrey);
-      Line(ctx, sx, rowY, inputEnd, rowY);
+    // The outputs' part of a split graph only learns which slots are reached.
+    if (ShowsInputs()) {
       ctx->SetPenColor(colour);
-      Copy(ctx, picture, inputEnd - pics.aw, rowY - pics.ah, pics.aw, pics.ah, kArrowHead);
-      if (s == 1) inputDrawn[k] = true;
+      Line(ctx, sx, SourceTop(), sx, rowY);
+      if (!inputDrawn[k]) {
+        if (s == 2) ctx->SetPenColor(kGrey);
+        Line(ctx, sx, rowY, inputEnd, rowY);
+        ctx->SetPenColor(colour);
+        Copy(ctx, picture, inputEnd - pics.aw, rowY - pics.ah, pics.aw, pics.ah, kArrowHead);
+        if (s == 1) inputDrawn[k] = true;
+      }
+      Copy(ctx, picture, sx - pics.aw / 2 + 1, rowY - pics.ah / 2 + 1, pics.aw, pics.ah, kJunction);
     }
-    Copy(ctx, picture, sx - pics.aw / 2 + 1, rowY - pics.ah / 2 + 1, pics.aw, pics.ah, kJunction);
     if (s == 1) {
       reached[k] = true;
       normalAbove = true;
@@ -150,14 +187,14 @@ void CXBCtrlFxRoutingGraph::DrawRoutes(CLumDrawContext* ctx, const Pictures& pic
 
 void CXBCtrlFxRoutingGraph::DrawChains(CLumDrawContext* ctx, const Pictures& pics, const bool* reached, bool drum,
                                        bool (*chained)[kSlots]) {
-  const int X = m_rc.left, Y = m_rc.top, W = m_param.width;
+  const int X = Whole().left, Y = Whole().top, W = m_param.width;
   const int x0 = X + W - kChainStart, outputEnd = X + W - kOutputEnd;
   CLumBmp* picture = drum ? pics.drum : pics.main;
   ctx->SetPenColor(drum ? kDrum : kBlue);
   for (int k = 0; k < kSlots; ++k) {
     if (!reached[k]) continue;
     for (int j = k; j < kSlots;) {
-      const tagFxRoutingValue& slot = m_entries[size_t(j)];
+      const tagFxRoutingValue& slot = m_routing->entries[size_t(j)];
       const int y0 = Y + 18 * j + 13, t = slot.slotChainTo - 1;
       if (slot.slotChain == 0 || t <= j || t >= kSlots || Double(t - 1)) {
         Line(ctx, x0, y0, outputEnd, y0);
@@ -181,7 +218,7 @@ void CXBCtrlFxRoutingGraph::DrawChains(CLumDrawContext* ctx, const Pictures& pic
 }
 
 void CXBCtrlFxRoutingGraph::DrawGraph(CLumDrawContext* ctx) {
-  if (!m_bEntries) return;
+  if (!m_routing->set) return;
   ResourceManager* images = ResourceManager::GetInstance();
   Pictures pics;
   if (images) {
@@ -194,14 +231,14 @@ void CXBCtrlFxRoutingGraph::DrawGraph(CLumDrawContext* ctx) {
     pics.aw = pics.main->GetWidth();
     pics.ah = pics.main->GetHeight() / 4;
   }
-  const int X = m_rc.left;
-  if (CLumBmp* labels = m_param.sourceImage)
+  const int X = Whole().left;
+  if (CLumBmp* labels = m_param.sourceImage; labels && ShowsInputs())
     Copy(ctx, labels, X + m_param.sourceImageDx, SourceTop() + 1, labels->GetWidth(), labels->GetHeight(), 0);
   ctx->SetPenWidth(1.0f);
 
   bool inputDrawn[kSlots] = {}, reachedMain[kSlots] = {}, reachedDrum[kSlots] = {};
   bool chained[kSlots][kSlots] = {};
-  const tagFxRoutingValue& first = m_entries[0];
+  const tagFxRoutingValue& first = m_routing->entries[0];
   const bool sixteen = first.sourceMode == -1;
   auto kitDestinations = [](const tagFxRoutingValue& e, int* d) {
     int n = 0;
@@ -212,7 +249,7 @@ void CXBCtrlFxRoutingGraph::DrawGraph(CLumDrawContext* ctx) {
   for (int e = 0; e < (sixteen ? kEntries : 1); ++e) {
     int d[kSlots];
     int n = 0;
-    const tagFxRoutingValue& src = m_entries[size_t(e)];
+    const tagFxRoutingValue& src = m_routing->entries[size_t(e)];
     if (sixteen) {
       d[0] = src.sourceBus - 2;
       n = d[0] == -2 ? kitDestinations(src, d) : 1;
@@ -228,9 +265,10 @@ void CXBCtrlFxRoutingGraph::DrawGraph(CLumDrawContext* ctx) {
   if (!sixteen) {
     int d[kSlots];
     d[0] = first.secondSourceBus - 2;
-    const int n = d[0] == -2 ? kitDestinations(m_entries[1], d) : 1;
+    const int n = d[0] == -2 ? kitDestinations(m_routing->entries[1], d) : 1;
     DrawRoutes(ctx, pics, SourceX(1), SlotsOf(d, n), true, inputDrawn, reachedDrum);
   }
+  if (!ShowsOutputs()) return;
   DrawChains(ctx, pics, reachedDrum, true, chained);
   DrawChains(ctx, pics, reachedMain, false, chained);
   const int x0 = X + m_param.width - kChainStart;
@@ -239,7 +277,7 @@ void CXBCtrlFxRoutingGraph::DrawGraph(CLumDrawContext* ctx) {
     for (int j = 0; j < kSlots; ++j) {
       if (!chained[t][j]) continue;
       if (first_found)
-        Copy(ctx, pics.main, x0 + 10 * (5 - j) - pics.aw / 2, m_rc.top + 18 * t + 4 - pics.ah / 2, pics.aw, pics.ah,
+        Copy(ctx, pics.main, x0 + 10 * (5 - j) - pics.aw / 2, Whole().top + 18 * t + 4 - pics.ah / 2, pics.aw, pics.ah,
              kJunction);
       first_found = true;
     }
@@ -248,5 +286,6 @@ void CXBCtrlFxRoutingGraph::DrawGraph(CLumDrawContext* ctx) {
 
 void CXBCtrlFxRoutingGraph::Erase(CLumDrawContext* ctx) {
   if (ctx && m_param.backImage)
-    ctx->CopyBmp(m_rc.left, m_rc.top, m_param.width, m_param.height, m_param.backImage, m_param.backSrcX, m_param.backSrcY);
+    ctx->CopyBmp(m_rc.left, m_rc.top, GetWidth(), GetHeight(), m_param.backImage, m_param.backSrcX + m_iPartX,
+                 m_param.backSrcY);
 }

@@ -3,6 +3,7 @@
 // each other and where each slot's output goes. Display only; recomputed completely at every draw.
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "framework/LumControl.h"
 #include "style/PanelStyle.h"
@@ -39,8 +40,13 @@ class CXBCtrlFxRoutingGraph : public CLumControl {
   static constexpr uint32_t kBlue = panelstyle::ArgbOf(panelstyle::kRouteLine), kGrey = 0xFF58626Fu,
                             kDrum = 0xFFE8E8E8u;
 
+  ~CXBCtrlFxRoutingGraph() override;
   bool Create(const tagXBCtrlFxRoutingGraphParam* param, int id, int userValue);
   void Destroy() override;
+  // Splits the graph at the band between the inputs and the chains, where a page places the slots' own
+  // controls: this control keeps the inputs, the one returned (the caller's to place, with id -1) draws the
+  // chains and outputs of the same routing. Null when the graph is too narrow for a band or already split.
+  CXBCtrlFxRoutingGraph* SplitOffOutputs();
   void SetFxRoutingValue(int index, const tagFxRoutingValue* value, bool redraw);
   void SetFxRoutingValue(const tagFxRoutingValue* value, bool redraw);
   void SetPtrValue(void* value, bool redraw) override;
@@ -66,11 +72,27 @@ class CXBCtrlFxRoutingGraph : public CLumControl {
   void DrawChains(CLumDrawContext* ctx, const Pictures& pics, const bool* reached, bool drum, bool (*chained)[kSlots]);
   void Copy(CLumDrawContext* ctx, CLumBmp* picture, int x, int y, int w, int h, int sy);
   void Line(CLumDrawContext* ctx, int x0, int y0, int x1, int y1);
-  bool Double(int slot) const { return slot >= 0 && slot < kSlots && m_entries[size_t(slot)].slotEffectType > kDoubleEffect; }
+  bool Double(int slot) const {
+    return slot >= 0 && slot < kSlots && m_routing->entries[size_t(slot)].slotEffectType > kDoubleEffect;
+  }
+
+  struct Routing {
+    std::array<tagFxRoutingValue, kEntries> entries{};
+    bool set = false;
+  };
 
   tagXBCtrlFxRoutingGraphParam m_param = sm_mInitParam;
-  std::array<tagFxRoutingValue, kEntries> m_entries{};
-  bool m_bEntries = false;
+  // The routing, shared by the two parts of a split graph.
+  std::shared_ptr<Routing> m_routing = std::make_shared<Routing>();
+  // The whole graph's rectangle, which its drawing is laid out in; a part draws only inside its own, which
+  // starts `m_iPartX` into the whole.
+  tagLumRect Whole() const {
+    return {m_rc.left - m_iPartX, m_rc.top, m_rc.left - m_iPartX + m_param.width, m_rc.bottom};
+  }
+  int m_iPartX = 0;
+  bool ShowsInputs() const { return m_iPartX == 0; }
+  bool ShowsOutputs() const { return m_iPartX + GetWidth() >= m_param.width; }
+  CXBCtrlFxRoutingGraph* m_pOtherPart = nullptr;
   tagLumRect m_field{};
   uint32_t m_uVeilColour = 0x80FFFFFFu;
 };

@@ -1,6 +1,7 @@
 #include "Source/Common/Controls/XEControlCreater.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "Source/Common/Controls/XEControlRecords.h"
@@ -53,10 +54,10 @@ struct ValueBarStyle {
 };
 constexpr ValueBarStyle kValueBars[] = {
     {96, "HorizontalValueBarBack_96X13_4C", "HorizontalValueBar", 63, 0, 71, 2, 4, 1},
-    {88, "HorizontalValueBarBack_96X13_5C", "HorizontalValueBar", 55, 0, 63, 2, 5, 1},
+    {88, "HorizontalValueBarBack_88X13_5C", "HorizontalValueBar", 47, 0, 55, 2, 5, 1},
     {154, "HorizontalValueBarBack_154X13_4C", "HorizontalValueBar", 121, 0, 129, 2, 4, 1},
-    // The five-cell back with four cells.
-    {146, "HorizontalValueBarBack_154X13_5C", "HorizontalValueBar", 113, 0, 121, 2, 4, 1},
+    // A five-cell back with four cells.
+    {146, "HorizontalValueBarBack_146X13_5C", "HorizontalValueBar", 105, 0, 113, 2, 4, 1},
     {103, "HorizontalValueBarBack_103X13", "HorizontalValueBar", 63, 0, 71, 2, 5, 1},
     {67, "HorizontalValueBarBack_67X13_0C", "HorizontalValueBar", 63, 0, 0, 0, 0, 0},
     // A short bar with the value beside it, for rows of intensities.
@@ -93,6 +94,8 @@ constexpr DropdownStyle kDropdowns[] = {
     {"DropdownSwitch_RedBrowser", kHelvB11, 0xFFC0543Eu, 1, 2, 22, true},
     {"DropdownList_Cat_137X13", kGeneva9, 0xFF0000FFu, 0, 13, 0, false},
     {"DropdownList_Bank_25X13", kGeneva9, 0xFF0000FFu, 0, 13, 0, false},
+    {"DropdownSwitch_BlueBrowser_110X18", kHelvB11, 0xFF6178C2u, 0, 5, 22, true},
+    {"DropdownSwitch_RedBrowser_105X18", kHelvB11, 0xFFC0543Eu, 1, 2, 22, true},
 };
 
 struct SelectorStyle {
@@ -341,7 +344,7 @@ XETextEditSpec XEControlCreater::TextEditParam(int x, int y, int width, int heig
   spec.fieldX = X(x) + 2;
   spec.fieldY = Y(y) + 2;
   spec.fieldWidth = width - 4;
-  spec.fieldHeight = height - 4;
+  spec.fieldHeight = height - 3;  // room for the descenders below the 9-pixel cell
   return spec;
 }
 
@@ -498,8 +501,10 @@ XEDropdownListSwitch* XEControlCreater::CreateDropdownListSwitch(int x, int y, i
 SXESoundSelector XEControlCreater::SoundSelectorParam(int x, int y, int kind, int style) const {
   const SelectorStyle* s = Style(kSelectors, style);
   if (!s) return {kind, X(x), Y(y), nullptr, m_pBackImage, x, y, nullptr, 0, 0, 0, 0, kFieldText};
+  // A box selector carries its browse mark at the right (about 5 pixels, ending 2 before the edge).
+  const bool box = std::strncmp(s->image, "SoundSelector_Box_", 18) == 0;
   return {kind, X(x), Y(y), Image(s->image), m_pBackImage, x, y, Font(kGeneva9), s->margin, s->stripColon,
-          s->stripParenthesis, s->number, s->colour};
+          s->stripParenthesis, s->number, s->colour, box ? 8 - s->margin : 0};
 }
 
 XESoundSelector* XEControlCreater::CreateSoundSelector(int x, int y, int kind, int style, int id,

@@ -1,7 +1,9 @@
 #include "Source/Common/Controls/XEDropdownList.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "Source/Common/FontManager/FontManager.h"
 #include "framework/CLumDrawContext.h"
 #include "framework/LumCtrlHelpers.h"
 #include "framework/LumMenu.h"
@@ -102,14 +104,47 @@ void XEDropdownList::SetEnableIndex(int index, bool enabled) {
   if (m_pEnableList && index >= 0 && index < m_iEnableCount) m_pEnableList[index] = enabled;
 }
 
-std::string XEDropdownList::ShownText() const {
-  const long index = long(m_iValue) - m_iMin;
-  if (m_iValue == kInvalidValue || index < 0 || index >= GetItemCount()) return {};
-  std::string text = m_items[size_t(index)].text;
+namespace {
+// The brief forms the instrument's own screens use, for names a narrow box cannot hold whole.
+constexpr struct {
+  const char* name;
+  const char* brief;
+} kBriefForms[] = {{"Global Channel", "Gch"}, {"Mono Legato", "Legato"}};
+
+std::string Printable(std::string text) {
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
   return text;
 }
+
+tagLumBmpFontInfo* Registered(const char* name) {
+  return FontManager::mInstance ? FontManager::mInstance->GetBmpFontInfo(name) : nullptr;
+}
+}  // namespace
+
+int XEDropdownList::TextRoom() const { return GetWidth() - m_iArrowWidth - m_iHOffset; }
+
+XEDropdownList::Shown XEDropdownList::Showing() const {
+  const long index = long(m_iValue) - m_iMin;
+  if (m_iValue == kInvalidValue || index < 0 || index >= GetItemCount()) return {{}, m_pFont};
+  const stItem& item = m_items[size_t(index)];
+  const std::string text = Printable(item.text);
+  if (!m_pFont) return {text, m_pFont};
+  // Too wide: the whole name, the menu's entry when it is the shorter one, the name's brief form, each in the
+  // plain face, then in its condensed twin; never a name cut short.
+  std::vector<std::string> forms = {text};
+  if (std::string caption = Printable(item.caption); caption.size() < text.size()) forms.push_back(caption);
+  for (const auto& f : kBriefForms)
+    if (text == f.name) forms.push_back(f.brief);
+  tagLumBmpFontInfo* narrow =
+      m_pFont == Registered(FontManager::FontName_Geneva9) ? Registered(FontManager::FontName_Geneva9_Narrow) : nullptr;
+  for (const std::string& form : forms)
+    for (tagLumBmpFontInfo* font : {m_pFont, narrow})
+      if (font && LumGetBmpTextWidth(font, form.c_str()) <= TextRoom()) return {form, font};
+  return {text, m_pFont};
+}
+
+std::string XEDropdownList::ShownText() const { return Showing().text; }
 
 void XEDropdownList::BuildPopupMenu(CLumPopupMenu& menu) const {
   menu.Create(0, 0);
@@ -157,10 +192,12 @@ void XEDropdownList::Draw(CLumDrawContext* ctx) {
 }
 
 void XEDropdownList::DrawText(CLumDrawContext* ctx) {
-  const std::string text = ShownText();
-  if (!ctx || !m_pFont || text.empty()) return;
+  const Shown shown = Showing();
+  const std::string& text = shown.text;
+  tagLumBmpFontInfo* font = shown.font;
+  if (!ctx || !font || text.empty()) return;
   const int W = GetWidth(), avail = W - m_iArrowWidth, margin = m_iHOffset;
-  const int tw = LumGetBmpTextWidth(m_pFont, text.c_str());
+  const int tw = LumGetBmpTextWidth(font, text.c_str());
   int x;
   switch (m_iHAlign) {
     case 0: x = margin; break;
@@ -174,7 +211,7 @@ void XEDropdownList::DrawText(CLumDrawContext* ctx) {
   }
   if (x < 0) x = margin;
   const int width = m_iHAlign == 2 ? avail - margin - x : avail - x;
-  const int y = XEDropdownTextTop(m_iVAlign, m_iVOffset, GetHeight(), m_pFont->textHeight);
-  ctx->DrawBmpTextProportional(m_rc.left + x, m_rc.top + y, text.c_str(), width, m_pFont,
+  const int y = XEDropdownTextTop(m_iVAlign, m_iVOffset, GetHeight(), font->textHeight);
+  ctx->DrawBmpTextProportional(m_rc.left + x, m_rc.top + y, text.c_str(), width, font,
                                XEDimmed(m_uColour, m_bEnabled, m_fDisabledAlpha), false);
 }

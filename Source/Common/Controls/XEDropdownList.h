@@ -47,8 +47,16 @@ class XEDropdownList : public CLumCtrlTextSwitch {
 
   // The popup the press shows: entry i is item i with id i + 1, checked at the value, enabled by the list.
   void BuildPopupMenu(CLumPopupMenu& menu) const;
-  // The text the box shows for the current value, unprintable characters as blanks; empty for none.
+  // The text the box shows for the current value, unprintable characters as blanks; empty for none. A text
+  // wider than the box's room shows a shorter form or the condensed face (Showing's font) where one fits.
+  struct Shown {
+    std::string text;
+    tagLumBmpFontInfo* font;
+  };
+  Shown Showing() const;
   std::string ShownText() const;
+  // The columns the text has between the margin and the arrow.
+  int TextRoom() const;
 
  protected:
   int m_iArrowWidth = 10;

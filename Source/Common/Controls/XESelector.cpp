@@ -84,6 +84,7 @@ int XESoundSelector::Create(const SXESoundSelector* p, int id, int userValue) {
   if (!p) return 0;
   m_iKind = p->kind;
   m_iMargin = p->margin;
+  m_iMarkRoom = p->markRoom;
   m_bStripColon = p->stripColon;
   m_bStripParenthesis = p->stripParenthesis;
   m_bNumber = p->number;
@@ -106,7 +107,20 @@ std::string XESoundSelector::ShownText() const {
     std::snprintf(number, sizeof number, "%03d: ", m_iValue);
     text = number + text;
   }
+  // Names come padded to their field's length: the blanks show nothing and would only take room.
+  text.erase(text.find_last_not_of(' ') + 1);
   return text;
+}
+
+tagLumBmpFontInfo* XESoundSelector::ShownFont() const {
+  FontManager* fonts = FontManager::mInstance;
+  if (!m_pFont || !fonts || m_pFont != fonts->GetBmpFontInfo(FontManager::FontName_Geneva9)) return m_pFont;
+  const std::string text = ShownText();
+  auto fits = [&](tagLumBmpFontInfo* f) {
+    return f && LumGetBmpTextWidth(f, text.c_str()) <= TextRoom();
+  };
+  tagLumBmpFontInfo* narrow = fonts->GetBmpFontInfo(FontManager::FontName_Geneva9_Narrow);
+  return !fits(m_pFont) && fits(narrow) ? narrow : m_pFont;
 }
 
 void XESoundSelector::Draw(CLumDrawContext* ctx) {
@@ -117,11 +131,11 @@ void XESoundSelector::Draw(CLumDrawContext* ctx) {
 }
 
 void XESoundSelector::DrawText(CLumDrawContext* ctx) {
-  if (!m_pFont) return;
+  tagLumBmpFontInfo* font = ShownFont();
+  if (!font) return;
   const std::string text = ShownText();
-  const int y = m_rc.top + (GetHeight() - m_pFont->textHeight) / 2;
-  ctx->DrawBmpTextProportional(m_rc.left + m_iMargin, y, text.c_str(), TextRoom(), m_pFont,
-                               TextColour(), false);
+  const int y = m_rc.top + (GetHeight() - font->textHeight) / 2;
+  ctx->DrawBmpTextProportional(m_rc.left + m_iMargin, y, text.c_str(), TextRoom(), font, TextColour(), false);
 }
 
 // ---- image selector ---------------------------------------------------------------------------------------

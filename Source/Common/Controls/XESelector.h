@@ -50,6 +50,7 @@ struct SXESoundSelector {
   int margin;
   int stripColon, stripParenthesis, number;
   uint32_t textColour;
+  int markRoom = 0;  // the columns a browse mark takes at the right, kept clear of the text
 };
 
 class XESoundSelector : public XESelectorBase {
@@ -66,11 +67,14 @@ class XESoundSelector : public XESelectorBase {
 
   // The text as shown: stripped up to ": " and ")" and numbered as the flags say.
   std::string ShownText() const;
+  // The face the text is drawn in: the plain face's condensed twin for a name the plain one cannot hold.
+  tagLumBmpFontInfo* ShownFont() const;
   // The columns the text may take, between the margins.
-  int TextRoom() const { return GetWidth() - 2 * m_iMargin; }
+  int TextRoom() const { return GetWidth() - 2 * m_iMargin - m_iMarkRoom; }
 
  protected:
   int m_iMargin = 0;
+  int m_iMarkRoom = 0;
   int m_bStripColon = 0, m_bStripParenthesis = 0, m_bNumber = 0;
 };
 

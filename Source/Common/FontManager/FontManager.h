@@ -1,5 +1,5 @@
 #pragma once
-// The process-wide registry of the nine bitmap fonts: name -> metrics record with its glyph strip, loaded
+// The process-wide registry of the ten bitmap fonts: name -> metrics record with its glyph strip, loaded
 // through ResourceManager (which must be initialised first). Main thread only.
 #include <map>
 #include <string>
@@ -17,6 +17,7 @@ class FontManager {
   static constexpr const char* FontName_HelvB11_Shadow = "FontHelvB11_Shadow";
   static constexpr const char* FontName_ArialB12 = "FontArialB12";
   static constexpr const char* FontName_Mini5 = "FontMiniMoji5";
+  static constexpr const char* FontName_Geneva9_Narrow = "FontGeneva9Narrow";
 
   static const char* FontName_ParamValue;
   static const char* FontName_ParamLabel;

@@ -53,16 +53,22 @@ int AboutLayer::OnCreate() {
   const int pw = mImage ? mImage->GetWidth() : 0, ph = mImage ? mImage->GetHeight() : 0;
   const int x = (w - pw) / 2 + pw - 218;
   const int y = (h - ph) + 171;
+  // The lines stand on the plate: each takes its box's piece of the plate as its back (a label without one
+  // clears its box, and the page under the dialog would show through).
   XEControlCreater creater;
+  creater.m_pBackImage = mImage;
+  creater.m_iOriginX = (w - pw) / 2;
+  creater.m_iOriginY = (h - ph) / 2;
+  const int px = x - creater.m_iOriginX, py = y - creater.m_iOriginY;
   // Light on the plate's raised body, as the plate's own names are.
   const uint32_t colour = panelstyle::ArgbOf(panelstyle::kTextOnPanel);
   const std::string version = mProductName + " Ver. " + mVersion;
-  if (CLumControl* c = creater.CreateStaticText(x, y, 210, 13, version.c_str(), "FontHelvB11", colour, 0, 0,
+  if (CLumControl* c = creater.CreateStaticText(px, py, 210, 13, version.c_str(), "FontHelvB11", colour, 0, 0,
                                                 kIdVersionText, nullptr))
     AddControl(c, true), c->Show(false);
   const std::string expansions = ExpansionLine(mListA, mListB);
   if (!expansions.empty())
-    if (CLumControl* c = creater.CreateStaticText(x, y + 13, 210, 13, expansions.c_str(), "FontHelvB11", colour,
+    if (CLumControl* c = creater.CreateStaticText(px, py + 13, 210, 13, expansions.c_str(), "FontHelvB11", colour,
                                                   0, 0, kIdExpansionText, nullptr))
       AddControl(c, true), c->Show(false);
   return ModalLayer::OnCreate();

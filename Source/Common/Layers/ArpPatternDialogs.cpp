@@ -52,7 +52,7 @@ InitializeStepsBrowser::InitializeStepsBrowser(IRemoteSynth* synth, int arg, con
 
 void InitializeStepsBrowser::BuildControls() {
   AddLabel(15, 48, "Initialize Type");
-  AddList(90, 45, 11, kIdType, {"Empty", "Full"}, 0);
+  AddList(90, 45, 16, kIdType, {"Empty", "Full"}, 0);
 }
 
 void InitializeStepsBrowser::GetArguments(int (&a)[4]) {

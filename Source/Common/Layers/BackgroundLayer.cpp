@@ -429,7 +429,7 @@ void BackgroundLayer::CreateUtilitySwitch() {
 void BackgroundLayer::CreateLogoSwitches() {
   XEControlCreater creater;
   creater.m_pBackImage = GetBaseImage();
-  Add(creater.CreateSwitch(16, 541, "Image_Logo_VAEL", 2, kIdLogo, 0), true);
+  Add(creater.CreateSwitch(12, 541, "Image_Logo_VAEL", 2, kIdLogo, 0), true);  // clear of the pitch wheel
 }
 
 CTabControl* BackgroundLayer::CreateMainTab(int id, int row) {

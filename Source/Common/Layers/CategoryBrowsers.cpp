@@ -5,6 +5,7 @@
 
 #include "Source/Common/Controls/XEControlCreater.h"
 #include "Source/Common/Controls/XEDropdownList.h"
+#include "framework/CLumDrawContext.h"
 
 const int EffectBrowser::numCategoryItems[] = {7, 13, 9, 20, 19, 16, 11, 32, 45, 22};
 const char* const EffectBrowser::sTheFxCatList[] = {"Dynamic",      "EQ/Filter", "OD Amp/Mic", "Cho/Fln/Phaser",
@@ -40,13 +41,16 @@ int CategoryOf(const int (&counts)[N], int value) {
 }  // namespace
 
 XEDropdownList* AddRedSelector(XELayerBase* page, int x, const char* label, const std::vector<std::string>& names,
-                               int id) {
+                               int id, bool narrow) {
+  constexpr int kWide = 13, kNarrow = 17;
   XEControlCreater creater;
   creater.m_pBackImage = page->GetBackground();
-  if (CLumControl* text = creater.CreateStaticText(x + 3, 8, 100, 13, label, "FontGeneva10", kRedLabelColour, 0, 0,
+  tagLumBmpFontInfo* font = XEControlCreater::Font("FontGeneva10");
+  const int width = font ? LumGetBmpTextWidth(font, label) : 100;
+  if (CLumControl* text = creater.CreateStaticText(x + 3, 6, width, 13, label, "FontGeneva10", kRedLabelColour, 0, 0,
                                                    -1, creater.m_pBackImage))
     page->AddControl(text, true), text->Show(false);
-  XEDropdownList* list = creater.CreateDropdownList(x, 19, 13, id);
+  XEDropdownList* list = creater.CreateDropdownList(x, 19, narrow ? kNarrow : kWide, id);
   if (!list) return nullptr;
   page->AddControl(list, true);
   list->m_pListener = page;

@@ -10,10 +10,11 @@
 class XEDropdownList;
 
 constexpr unsigned kRedLabelColour = 0xFFBF5941u;
-// A selector row of the red browsers: a "FontGeneva10" label at (x + 3, 8) over a drop-down at (x, 19) of
+// A selector row of the red browsers: a "FontGeneva10" label at (x + 3, 6) over a drop-down at (x, 19) of
 // "ALL" and `names`, valued -1 ("ALL") up to the last name's index, starting at "ALL"; the page listens.
+// `narrow` takes the 105-px drop-down, two of which stand side by side in a browser.
 XEDropdownList* AddRedSelector(XELayerBase* page, int x, const char* label, const std::vector<std::string>& names,
-                               int id);
+                               int id, bool narrow = false);
 
 class CategoryBrowserBase : public RedBrowserBase {
  public:

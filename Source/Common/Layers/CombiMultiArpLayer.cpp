@@ -69,7 +69,9 @@ void CombiMultiArpLayer::CreateScanZoneControls() {
   PageBox zones(this, "Container_Base", 254, 25, 553, 101);
   const int labelY[4] = {5, 15, 60, 70};
   for (int k = 0; k < 4; ++k) {
-    zones.Label(7, labelY[k], k % 2 ? "B" : "A", 10, PageBox::kValueLabel);
+    // As tall as its bar: the bars of A and B lie close together.
+    zones.Add(zones.factory.CreateLabel(7, labelY[k] + 4, k % 2 ? "B" : "A", 10, 10, PageBox::kValueLabel, 0, 1, -1,
+                                        nullptr));
     m_bars[size_t(k)] = AddZoneBar(zones.factory, 17, labelY[k] + 4, kScanZoneBarId + k, 525, 10, "_Keys", k < 2 ? 0 : 1);
     zones.box->AddControl(m_bars[size_t(k)]);
   }

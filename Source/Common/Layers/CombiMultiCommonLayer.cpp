@@ -6,6 +6,7 @@
 #include "Source/Common/Controls/XEControlCreater.h"
 #include "Source/Common/Layers/XEControlContainer.h"
 #include "framework/CLumBmp.h"
+#include "framework/CLumDrawContext.h"
 #include "framework/ResourceManager.h"
 #include "style/PanelStyle.h"
 
@@ -49,7 +50,9 @@ void CombiMultiCommonLayer::CreateSetupControls() {
     c.m_iOriginX = x;
     c.m_iOriginY = y;
   };
+  // A label is as wide as its text, up to `w`: the check boxes stand close after theirs.
   const auto label = [&](int x, int y, const char* text, const char* font = "FontGeneva9", int w = kLabelW) {
+    if (tagLumBmpFontInfo* f = XEControlCreater::Font(font)) w = std::min(w, LumGetBmpTextWidth(f, text));
     return AddPlain(c.CreateStaticText(x, y, w, kLabelH, text, font, kLabelColour, 0, 1, -1, nullptr), false);
   };
   const auto title = [&](const char* text) { group->AddControl(label(5, 5, text, "FontArialB12", 150)); };

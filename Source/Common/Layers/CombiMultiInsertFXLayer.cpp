@@ -38,6 +38,8 @@ void CombiMultiInsertFXLayerBase::CreateSetupControls() {
   PageBox routing(this, "Container_Base", 9, 25, 0, 101);
   const int graphId = IsMulti() ? kMultiRoutingGraphId : kCombiRoutingGraphId;
   auto* graph = routing.Add(routing.factory.CreateFxRoutingGraph(50, 2, 695, 1, graphId), mode, graphId);
+  // The slots' rows stand in the band between the graph's inputs and its chains.
+  if (graph) routing.Add(graph->SplitOffOutputs());
   if (graph) {
     // The diagram's lists, in the manager's order; the effects' outputs are their "Bus" ids.
     int types[kSlots], on[kSlots], outputs[kSlots], chain[4], chainTo[3], buses[16], kitBus[kSlots][16];

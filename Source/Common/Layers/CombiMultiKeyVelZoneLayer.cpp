@@ -135,8 +135,9 @@ void CombiMultiKeyVelZoneLayer::CreateZoneHalf(int rowsY, int graphY, int graphH
   c.m_iOriginX = graph->m_x;
   c.m_iOriginY = graph->m_y;
   const int labelY = (graphHeight - 29) / 2;
+  // "Velocity" takes the whole room before the bars, its last (blank) column the bars' first.
   for (const auto& [text, y] : {std::pair{name, labelY}, std::pair{"Zone", labelY + 16}})
-    AddPlain(c.CreateStaticText(0, y, 46, 13, text, FontManager::FontName_ParamLabel, kLabelColour, 1, 1, -1, nullptr),
+    AddPlain(c.CreateStaticText(0, y, 47, 13, text, FontManager::FontName_ParamLabel, kLabelColour, 1, 1, -1, nullptr),
              false);
   for (int t = 0; t < GetNumTracks(); ++t)
     bars[size_t(t)] = AddZoneBar(c, 46, 4 + kBarHeight * t, barId + t, kBarWidth, kBarHeight, "_Timbres", barMin);

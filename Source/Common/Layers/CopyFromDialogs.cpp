@@ -51,9 +51,9 @@ void CopyFromProgramBrowser::BuildControls() {
   mTimbreList = AddList(50, 225, 11, kIdTimbre, TimbreItems(tracks), mTimbre);
   if (mTimbreList) mTimbreList->SetEnableParameterList(mTimbreEnabled, 16);
   AddLabel(50, 255, "ARP");
-  AddList(110, 250, 11, kIdArpWhich, {"ARP A", "ARP B"}, 0);
+  AddList(110, 250, 16, kIdArpWhich, {"ARP A", "ARP B"}, 0);
   AddLabel(50, 280, "Drum Track");
-  mDrumTimbreList = AddList(110, 275, 11, kIdDrumTimbre, TimbreItems(tracks), mDrumTimbre);
+  mDrumTimbreList = AddList(110, 275, 16, kIdDrumTimbre, TimbreItems(tracks), mDrumTimbre);
   if (mDrumTimbreList) mDrumTimbreList->SetEnableParameterList(mDrumTimbreEnabled, 16);
 }
 

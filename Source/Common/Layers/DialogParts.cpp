@@ -1,9 +1,11 @@
 #include "Source/Common/Layers/DialogParts.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Source/Common/Controls/XEControlCreater.h"
 #include "Source/Common/Layers/XELayerBase.h"
+#include "framework/CLumDrawContext.h"
 #include "framework/CLumCtrlCharEditText.h"
 #include "framework/CLumCtrlSwitch.h"
 #include "model/XEUtils.h"
@@ -30,7 +32,10 @@ CLumControl* AddSwitch(XELayerBase* page, const char* image, int x, int y, int i
   return s;
 }
 
+// A label takes the room its text needs, up to `width`: a wider box would reach over the field after it.
 CLumControl* AddLabel(XELayerBase* page, int x, int y, int width, const char* text) {
+  if (tagLumBmpFontInfo* font = XEControlCreater::Font("FontGeneva10"))
+    width = std::min(width, LumGetBmpTextWidth(font, text));
   CLumControl* c = CreaterOf(page).CreateStaticText(x, y, width, 13, text, "FontGeneva10", kLabelColour, 0, 0, -1,
                                                     page->GetBackground());
   if (c) page->AddControl(c, true), c->Show(false);

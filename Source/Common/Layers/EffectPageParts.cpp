@@ -13,15 +13,15 @@ namespace effectpage {
 void AddEffectRow(XESynthLayer* page, int x, int y, const char* name, int labelId, int onOffId, int typeId, int mode,
                   int selectorStyle) {
   PageBox row(page, "Container_FxSel", x, y, 200, 17);
-  row.Label(6, 3, name, 70, PageBox::kParamLabel, labelId);
+  row.Label(6, 3, name, 30, PageBox::kParamLabel, labelId);
   row.Add(row.factory.CreateCheckBox(36, 2, onOffId, 0), mode, onOffId);
   row.Add(row.factory.CreateSoundSelector(51, 2, XESoundSelector::kEffect, selectorStyle, typeId, 0), mode, typeId);
 }
 
 void AddLevelKnob(XESynthLayer* page, int x, int y, const char* name, int labelId, int levelId, int mode) {
   PageBox knob(page, "Container_FxKnob", x, y, 0, 0);
-  knob.Label(0, 2, name, knob.box->m_width, PageBox::kParamLabel, labelId, 1);
-  knob.Add(knob.factory.CreateKnob((knob.box->m_width - 36) / 2, 13, 0, 127, 0, false, 3, levelId), mode, levelId);
+  knob.Label(0, 1, name, knob.box->m_width, PageBox::kParamLabel, labelId, 1);
+  knob.Add(knob.factory.CreateKnob((knob.box->m_width - 36) / 2, 14, 0, 127, 0, false, 3, levelId), mode, levelId);
 }
 
 void AddEffectEditors(EditTabPageLayerBase* page, const int* slots, const int* typeIds, int count,

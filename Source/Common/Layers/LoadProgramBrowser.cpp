@@ -27,7 +27,7 @@ int LoadProgramBrowser::OnCreate() {
     XEUtils::GetCategoryName(name, m_pSynth, eModeProgPlay, i, true);
     categories.push_back(name);
   }
-  m_pCategorySelector = AddRedSelector(this, 10, "CATEGORY", categories, kIdCategorySelector);
+  m_pCategorySelector = AddRedSelector(this, 10, "CATEGORY", categories, kIdCategorySelector, true);
 
   std::vector<std::string> banks;
   if (Q52230::IBankList* list = m_pSynth ? m_pSynth->GetAllSounds(eModeProgPlay) : nullptr)
@@ -36,7 +36,7 @@ int LoadProgramBrowser::OnCreate() {
   m_abBankEnabled[0] = true;
   for (size_t b = 0; b < banks.size(); ++b)
     m_abBankEnabled[b + 1] = m_pSynth->IsEnableProgramChangeBank(eModeProgPlay, Q52230::eBankID(b));
-  m_pBankSelector = AddRedSelector(this, 120, "BANK", banks, kIdBankSelector);
+  m_pBankSelector = AddRedSelector(this, 120, "BANK", banks, kIdBankSelector, true);
   if (m_pBankSelector) m_pBankSelector->SetEnableParameterList(m_abBankEnabled, int(banks.size()) + 1);
 
   if (m_bDrum) {

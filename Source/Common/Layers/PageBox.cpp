@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/CLumBmp.h"
+#include "framework/CLumDrawContext.h"
 
 PageBox::PageBox(XESynthLayer* page, const char* image, int x, int y, int width, int height)
     : box(new XEControlContainer(false)), page(page) {
@@ -20,6 +21,11 @@ PageBox::PageBox(XESynthLayer* page, const char* image, int x, int y, int width,
 }
 
 XEStaticText* PageBox::Label(int x, int y, const char* text, int width, int kind, int id, int hAlign) {
+  // A fixed caption set to the left takes no more than its text's width: a wider box reaches over the controls
+  // beside it. A bound label's text changes, and a centred one needs its box.
+  const char* font = XEControlCreater::LabelFont(kind);
+  if (tagLumBmpFontInfo* f = font && id == -1 && hAlign == 0 ? XEControlCreater::Font(font) : nullptr)
+    width = std::min(width, LumGetBmpTextWidth(f, text));
   return Add(factory.CreateLabel(x, y, text, width, 13, kind, hAlign, 1, id, nullptr));
 }
 

@@ -49,11 +49,13 @@ void ProgInsertFXLayer::CreateIFXControls() {
   for (int k = 0; k < kSlots; ++k) {
     const std::string name = "IFX" + std::to_string(k + 1);
     effectpage::AddEffectRow(this, 164, 27 + 18 * k, name.c_str(), kOnOffId + k + kLabelIdOffset, kOnOffId + k,
-                             kTypeId + k, mode, 2);
+                             kTypeId + k, mode, 9);
   }
   auto* graph = routing.Add(routing.factory.CreateFxRoutingGraph(25, 2, 470, 0, kRoutingGraphId));
   if (!graph) return;
   graph->m_pListener = this;
+  // The slots' rows stand in the band between the graph's inputs and its chains.
+  routing.Add(graph->SplitOffOutputs());
   const int* kitBus[5] = {kKitBus[0], kKitBus[1], kKitBus[2], kKitBus[3], kKitBus[4]};
   AddGraphManager(kGraphFxRouting, new FxRoutingGraphManager(this, graph, kTypes, kOnOff, kChainTo, kChain, kOutputs,
                                                              kKitRouting, kSourceBus, kSourceMode, kitBus,

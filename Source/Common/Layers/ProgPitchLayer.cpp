@@ -12,7 +12,7 @@ constexpr int kColumnX[2] = {9, 321};
 constexpr int kEGColumnX = 633;
 constexpr int kHeaderY = 5, kBodyY = 25, kBodyHeight = 107;
 constexpr int kColumnWidth = 309, kEGColumnWidth = 174;
-constexpr int kSelectorStyleDrums = 0, kSelectorStyleSamples = 3, kSelectorKindSample = 11;
+constexpr int kSelectorStyleDrums = 0, kSelectorStyleSamples = 11, kSelectorKindSample = 11;
 constexpr int kBankDropdownStyle = 6;
 
 }  // namespace

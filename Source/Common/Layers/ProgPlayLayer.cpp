@@ -9,6 +9,7 @@
 #include "Source/Common/Layers/UIFormInfo.h"
 #include "Source/Common/Layers/XEControlContainer.h"
 #include "framework/CLumBmp.h"
+#include "framework/CLumCtrlCharEditText.h"
 #include "framework/ResourceManager.h"
 #include "model/ToneAdjustUtil.h"
 #include "style/PanelStyle.h"
@@ -127,7 +128,8 @@ void ProgPlayLayer::CreateOverViewControls() {
       CLumControl* type = Place(c.CreateSwitch(58, 12, "Image_FilterType", 4, 0x800 + 0x100 * f + off, 0), box,
                                 kProgEdit, 0x800 + 0x100 * f + off);
       if (type) type->Hide(false);
-      Place(c.CreateMiniFilterGraph(4 + 44 * f, 31, (f ? kFilterBGraphId : kFilterAGraphId) + step), box);
+      // Side by side, their boxes (the curve and its margin) touching.
+      Place(c.CreateMiniFilterGraph(2 + 46 * f, 31, (f ? kFilterBGraphId : kFilterAGraphId) + step), box);
     }
     box = Box(kBoxFilter1EG + o, 424, y, "Container_ProgPlay_Overview_FEG", ("Filter" + n + " EG").c_str(), &c);
     Place(c.CreateMiniEnvelopeGraph(4, 16, 1, kFilterEGGraphId + step), box);
@@ -335,10 +337,12 @@ void CProgToneAdjustTabPageLayer::PlaceValueWidget(int subId, int assign) {
   const int valueId = GetParameterId(1, Q52230::CToneAdjustUtil::GetValueSIdFromAssignSId(subId));
   CLumControl* old = GetControlById(valueId, 0);
   if (!old) return;
-  const tagLumRect place = old->GetRect();
+  // A text field's box lies 2 pixels inside its frame; the other widgets' boxes are their frames.
+  const auto inset = [](const CLumControl* c) { return dynamic_cast<const CLumCtrlCharEditText*>(c) ? 2 : 0; };
+  const int x = old->GetRect().left - inset(old), y = old->GetRect().top - inset(old);
   CToneAdjustUtil::SetValueWidgetByAssign(this, GetOscMode(0), valueId, assign, valueId);
   // The value column of this form is its own: the new control takes the old one's place.
-  if (CLumControl* fresh = GetControlById(valueId, 0)) fresh->Move(place.left, place.top, false);
+  if (CLumControl* fresh = GetControlById(valueId, 0)) fresh->Move(x + inset(fresh), y + inset(fresh), false);
 }
 
 void CProgToneAdjustTabPageLayer::InitAllControls() {

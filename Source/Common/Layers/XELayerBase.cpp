@@ -95,13 +95,16 @@ void XELayerBase::DrawBackgroundOrFill(CLumDrawContext* ctx) {
   }
 }
 
+// A control bound only for its value is parked off the page (at 1000 and beyond): it has nothing to show.
+bool XELayerBase::Parked(const CLumControl* c) { return c->GetRect().left >= 1000 || c->GetRect().top >= 1000; }
+
 // Each control is drawn into the page's buffer and the page reaches the window once: a copy per control
 // would compose the window as often as there are controls.
 void XELayerBase::DrawControlsAndCopy() {
   CLumDrawContext* ctx = GetDrawContext();
   if (!ctx) return;
   for (CLumControl* c : GetControls()) {
-    if (!c->IsVisible()) continue;
+    if (!c->IsVisible() || Parked(c)) continue;
     c->SetDirty(false);
     c->Draw(ctx);
   }
@@ -114,7 +117,7 @@ void XELayerBase::RedrawDirtyControls() {
   tagLumRect area{};
   bool any = false;
   for (CLumControl* c : GetControls()) {
-    if (!c->IsVisible() || !c->IsDirty()) continue;
+    if (!c->IsVisible() || !c->IsDirty() || Parked(c)) continue;
     c->SetDirty(false);
     c->Draw(ctx);
     const tagLumRect& r = c->GetFocusMargin() != 0 ? c->GetFocusRect() : c->GetRect();

@@ -52,6 +52,7 @@ class XELayerBase : public CLumWindowLayer, public CLumControlListener {
   void OnSurfaceMade() override;
   // Redraws every control in layer order and copies the page to the window.
   void DrawControlsAndCopy();
+  static bool Parked(const CLumControl* c);
   // Clears the page and draws the background image, or half-transparent white without one.
   void DrawBackgroundOrFill(CLumDrawContext* ctx);
 
