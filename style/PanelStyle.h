@@ -49,9 +49,9 @@ constexpr Rgb kTextOnField = FromHex(0x4B4B4B);  // the colour the controls draw
 constexpr Rgb kSchemeBlue = FromHex(0x6178C2);
 constexpr Rgb kSchemeRed = FromHex(0xC0543E);
 constexpr Rgb kSchemeGreen = FromHex(0x89AD51);
-// The schemes' blue and red lightened for text on the dark panel and the browsers' dark fields (above 4.5:1
-// there; the frame colours themselves stay near 3:1). The green reads as it is.
-constexpr Rgb kSchemeBlueText = FromHex(0x8CA0F0);
+// The schemes' blue and red lightened for texts and lines on the dark panel, its raised bodies and the
+// browsers' dark fields (above 4.5:1 on all; the frame colours themselves stay near 3:1). The green reads as it is.
+constexpr Rgb kSchemeBlueText = FromHex(0xA8B8F8);
 constexpr Rgb kSchemeRedText = FromHex(0xE8806C);
 // The effect-routing graph's lines: the blue that reads on the panel.
 constexpr Rgb kRouteLine = kSchemeBlueText;

@@ -238,9 +238,9 @@ TEST_F(FactoryTest, DropdownStyles) {
   const Case cases[] = {
       {0, "DropdownList_154X13", "FontGeneva9", 0xFF1E1F22u, 0, 13, 0, false},
       {9, "DropdownList_31X13", "FontGeneva9", 0xFF1E1F22u, 0, 13, 0, false},
-      {10, "DropdownList_BlueBrowser", "FontHelvB11", 0xFF8CA0F0u, 0, 5, 22, false},
-      {11, "DropdownSwitch_BlueBrowser", "FontHelvB11", 0xFF8CA0F0u, 0, 5, 22, true},
-      {12, "DropdownSwitch_BlueBrowser", "FontHelvB11", 0xFF8CA0F0u, 1, 5, 22, true},
+      {10, "DropdownList_BlueBrowser", "FontHelvB11", 0xFFA8B8F8u, 0, 5, 22, false},
+      {11, "DropdownSwitch_BlueBrowser", "FontHelvB11", 0xFFA8B8F8u, 0, 5, 22, true},
+      {12, "DropdownSwitch_BlueBrowser", "FontHelvB11", 0xFFA8B8F8u, 1, 5, 22, true},
       {13, "DropdownSwitch_RedBrowser", "FontHelvB11", 0xFFE8806Cu, 1, 2, 22, true},
       {14, "DropdownList_Cat_137X13", "FontGeneva9", 0xFF0000FFu, 0, 13, 0, false},
       {15, "DropdownList_Bank_25X13", "FontGeneva9", 0xFF0000FFu, 0, 13, 0, false},
