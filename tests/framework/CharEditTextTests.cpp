@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -167,24 +168,35 @@ TEST_F(CharEditTest, CommittedTextIsCutToTheColumnsAndDrawnCellByCell) {
   EXPECT_NEAR(int(ctx.GetBitmap()->GetPixel(12, 22) >> 24), 0x80, 1) << "disabled glyphs at the disabled alpha";
 }
 
-TEST(CharEditDraw, ProportionalTextFollowsTheAlignment) {
-  auto white = drawtest::MakeFilled(kCell, 128 * kRow, 0xFFFFFFFF);
-  tagLumBmpFontInfo font{};
-  for (int c = 0; c < 128; ++c) font.advance[c] = font.glyphWidth[c] = kCell;
-  font.cellHeight = font.textHeight = kRow;
-  // Five columns of 'W' make a field 29 pixels wide; "ab" is 12.
-  const struct {
-    int alignment, firstColumn;
-  } cases[] = {{0, 0}, {1, 8}, {2, 17}};
-  for (const auto& c : cases) {
-    CLumCtrlCharEditText field;
+// Five columns of a proportional font whose glyphs are white cells, tinted as they are drawn.
+class CharEditDraw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int c = 0; c < 128; ++c) font.advance[c] = font.glyphWidth[c] = kCell;
+    font.cellHeight = font.textHeight = kRow;
+  }
+  tagLumCtrlCharEditTextParamEx2 Record(uint32_t textColour) {
     tagLumCtrlCharEditTextParamEx2 p{};
     p.strip = white.get();
     p.rows = 1;
     p.columns = 5;
     p.proportional = 1;
     p.font = &font;
-    p.textColour = 0xFFFF0000;
+    p.textColour = textColour;
+    return p;
+  }
+  std::unique_ptr<CLumBmp> white = drawtest::MakeFilled(kCell, 128 * kRow, 0xFFFFFFFF);
+  tagLumBmpFontInfo font{};
+};
+
+TEST_F(CharEditDraw, ProportionalTextFollowsTheAlignment) {
+  // Five columns of 'W' make a field 29 pixels wide; "ab" is 12.
+  const struct {
+    int alignment, firstColumn;
+  } cases[] = {{0, 0}, {1, 8}, {2, 17}};
+  for (const auto& c : cases) {
+    CLumCtrlCharEditText field;
+    tagLumCtrlCharEditTextParamEx2 p = Record(0xFFFF0000);
     ASSERT_TRUE(field.CreateEx2(&p, 1, 0));
     ASSERT_EQ(field.GetWidth(), 29);
     field.GetEngine()->m_iAlignment = c.alignment;
@@ -201,12 +213,8 @@ TEST(CharEditDraw, ProportionalTextFollowsTheAlignment) {
 
 // A field faded deep into the page (the pages' quarter) goes on to a dark well under light text, which reads;
 // one faded by a half keeps its look at that alpha.
-TEST(CharEditDraw, AFieldFadedDeepTurnsADarkWellUnderLightText) {
-  auto white = drawtest::MakeFilled(kCell, 128 * kRow, 0xFFFFFFFF);
+TEST_F(CharEditDraw, AFieldFadedDeepTurnsADarkWellUnderLightText) {
   auto light = drawtest::MakeFilled(29, kRow, 0xFFDCDFDA);
-  tagLumBmpFontInfo font{};
-  for (int c = 0; c < 128; ++c) font.advance[c] = font.glyphWidth[c] = kCell;
-  font.cellHeight = font.textHeight = kRow;
   const struct {
     const char* name;
     bool enabled;
@@ -223,14 +231,8 @@ TEST(CharEditDraw, AFieldFadedDeepTurnsADarkWellUnderLightText) {
   };
   for (const auto& c : cases) {
     CLumCtrlCharEditText field;
-    tagLumCtrlCharEditTextParamEx2 p{};
-    p.strip = white.get();
+    tagLumCtrlCharEditTextParamEx2 p = Record(0xFF4B4B4B);
     p.overlayImage = light.get();
-    p.rows = 1;
-    p.columns = 5;
-    p.proportional = 1;
-    p.font = &font;
-    p.textColour = 0xFF4B4B4B;
     ASSERT_TRUE(field.CreateEx2(&p, 1, 0));
     field.SetPtrValue(const_cast<char*>("a"), false);
     field.SetDisabledAlpha(c.alpha);
