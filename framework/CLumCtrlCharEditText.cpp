@@ -382,8 +382,7 @@ void CLumCtrlCharEditText::DrawBackground(CLumDrawContext* ctx) {
     ctx->FillRect(area.left, area.top, w, h);
   }
   if (!m_pOverlayImage) return;
-  if (m_bEnabled) ctx->CopyBmp(area.left, area.top, w, h, m_pOverlayImage, 0, 0);
-  else ctx->CopyBmpAlpha(area.left, area.top, w, h, m_pOverlayImage, m_fDisabledAlpha, 0, 0);
+  LumCtrlDrawField(ctx, area.left, area.top, w, h, m_pOverlayImage, 0, 0, m_bEnabled, m_fDisabledAlpha);
 }
 
 void CLumCtrlCharEditText::DrawText(CLumDrawContext* ctx) {

@@ -63,7 +63,7 @@ void CLumCtrlTextSwitch::DrawText(CLumDrawContext* ctx) {
     case 2: y = H - th - m_iVOffset; break;
     default: break;
   }
-  unsigned int colour = m_uColour;
+  unsigned int colour = CaptionColour();
   if (!m_bEnabled) {
     const auto alpha = static_cast<unsigned int>(float(colour >> 24) * m_fDisabledAlpha);
     colour = (colour & 0x00FFFFFFu) | (alpha << 24);

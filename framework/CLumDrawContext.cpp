@@ -35,8 +35,22 @@ int CLumDrawContext::PortHeight() const {
   return bounds.bottom - bounds.top;
 }
 
+namespace {
+LumLineDrawObserver g_lineObserver = nullptr;
+void* g_lineObserverUser = nullptr;
+// Where the pen was moved last on this thread, for the line observer.
+thread_local float g_penX = 0, g_penY = 0;
+}  // namespace
+
+void LumSetLineDrawObserver(LumLineDrawObserver observer, void* user) {
+  g_lineObserver = observer;
+  g_lineObserverUser = user;
+}
+
 void CLumDrawContext::MoveTo(float x, float y) {
   if (!m_port) return;
+  g_penX = x;
+  g_penY = y;
   CGContextBeginPath(m_context);
   CGContextMoveToPoint(m_context, x + 0.5f, PortHeight() - 0.5f - y);
 }
@@ -45,6 +59,7 @@ void CLumDrawContext::MoveTo(int x, int y) { MoveTo(float(x), float(y)); }
 
 void CLumDrawContext::LineTo(float x, float y) {
   if (!m_port) return;
+  if (g_lineObserver) g_lineObserver({this, g_penX, g_penY, x, y, m_penColor, m_penWidth}, g_lineObserverUser);
   CGContextAddLineToPoint(m_context, x + 0.5f, PortHeight() - 0.5f - y);
   CGContextClosePath(m_context);
   CGContextStrokePath(m_context);

@@ -1,5 +1,7 @@
 #pragma once
-// Small questions the standard controls ask of the process-wide mouse and key objects.
+// Small pieces the standard controls share: how they draw disabled, and questions they ask of the process-wide
+// mouse and key objects.
+#include "framework/CLumDrawContext.h"
 #include "framework/LumControl.h"
 #include "framework/LumKey.h"
 #include "framework/LumMouse.h"
@@ -14,15 +16,30 @@ struct tagLumCtrlStripParam {
   int backX, backY;
 };
 
-// The text colour of a control drawn enabled or not, its field then faded by `disabledAlpha` into the dark page.
-// A field faded well into it is dark itself: its dark text, faded as well, would vanish into it (about 1:1), so
-// it turns light, as the page's own captions are.
+// A control drawn disabled fades into the dark page by its disabled alpha. A field faded well into it (an alpha
+// below a half) would end half-way, a mid grey on which neither dark nor light text reads (about 3.5:1), so it
+// goes all the way to a dark well: the field's own shape at a tenth of its brightness, its text light as the
+// page's own captions are.
 constexpr unsigned int kLumDisabledTextOnFadedField = 0xFFEDEEF2u;
+constexpr unsigned int kLumDisabledWellTint = 0xFF1A1A1Au;  // each channel scaled by a tenth, the alpha kept
+inline bool LumCtrlFadesToWell(bool enabled, float disabledAlpha) { return !enabled && disabledAlpha < 0.5f; }
+
+// The text colour of a control drawn enabled or not.
 inline unsigned int LumCtrlTextColour(unsigned int colour, bool enabled, float disabledAlpha) {
   if (enabled) return colour;
-  const unsigned r = colour >> 16 & 0xFF, g = colour >> 8 & 0xFF, b = colour & 0xFF;
-  if (disabledAlpha < 0.5f && r * 3 + g * 6 + b < 128 * 10) return kLumDisabledTextOnFadedField;
+  if (LumCtrlFadesToWell(enabled, disabledAlpha)) return kLumDisabledTextOnFadedField;
   return (colour & 0x00FFFFFFu) | static_cast<unsigned int>(float(colour >> 24) * disabledAlpha) << 24;
+}
+
+// A control's field (a value's box, a list's frame) drawn enabled or not.
+inline void LumCtrlDrawField(CLumDrawContext* ctx, int x, int y, int w, int h, CLumBmp* image, int sx, int sy,
+                             bool enabled, float disabledAlpha) {
+  if (enabled)
+    ctx->CopyBmp(x, y, w, h, image, sx, sy);
+  else if (LumCtrlFadesToWell(enabled, disabledAlpha))
+    ctx->CopyBmpTinted(x, y, w, h, image, sx, sy, kLumDisabledWellTint);
+  else
+    ctx->CopyBmpAlpha(x, y, w, h, image, disabledAlpha, sx, sy);
 }
 
 inline bool LumCtrlHoldsCapture(CLumControl* control) {

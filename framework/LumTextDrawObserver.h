@@ -1,5 +1,6 @@
 #pragma once
-// Every bitmap text a draw context is asked to draw, handed to one observer (a layout checker).
+// Every bitmap text and every straight line a draw context is asked to draw, handed to one observer each (a
+// layout checker).
 #include "framework/CLumDrawContext.h"
 
 // A bitmap text as a context was asked to draw it, for a layout checker: the whole text at (x, y) in the
@@ -19,3 +20,14 @@ struct LumTextDraw {
 // One observer at a time; null stops observing. Draws on any thread call it, so set it only while one thread draws.
 using LumTextDrawObserver = void (*)(const LumTextDraw& draw, void* user);
 void LumSetTextDrawObserver(LumTextDrawObserver observer, void* user);
+
+// A straight line as a context was asked to stroke it (MoveTo, then LineTo), before it is stroked: from
+// (x0, y0) to (x1, y1) in the context, in the pen's colour and width.
+struct LumLineDraw {
+  const CLumDrawContext* ctx;
+  float x0, y0, x1, y1;
+  unsigned int colour;
+  float width;
+};
+using LumLineDrawObserver = void (*)(const LumLineDraw& draw, void* user);
+void LumSetLineDrawObserver(LumLineDrawObserver observer, void* user);

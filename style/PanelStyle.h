@@ -12,7 +12,8 @@
 // - Values a user reads are dark text on a light field (the controls draw 0xFF4B4B4B or black on them);
 //   captions and list entries are light text on the panel.
 // - One accent, amber, marks what is lit or active: the knob's value arc, value bars, slider fills,
-//   LEDs that are on. Browser schemes keep their own colours (blue, red, green) for their frames.
+//   LEDs that are on. Browser schemes keep their own colours (blue, red, green) for their frames, and a
+//   lighter blue and red for their texts.
 // - States stand apart by more than colour alone: pressed parts darken and move down by one pixel,
 //   lit parts glow amber, disabled parts are drawn by the controls at a quarter opacity.
 // - Everything is anti-aliased; straight edges lie on whole pixels (lines on half pixels), so art is
@@ -48,8 +49,12 @@ constexpr Rgb kTextOnField = FromHex(0x4B4B4B);  // the colour the controls draw
 constexpr Rgb kSchemeBlue = FromHex(0x6178C2);
 constexpr Rgb kSchemeRed = FromHex(0xC0543E);
 constexpr Rgb kSchemeGreen = FromHex(0x89AD51);
-// The effect-routing graph's lines: a blue that reads on the panel (contrast above 4.5:1).
-constexpr Rgb kRouteLine = FromHex(0x8CA0F0);
+// The schemes' blue and red lightened for texts and lines on the dark panel, its raised bodies and the
+// browsers' dark fields (above 4.5:1 on all; the frame colours themselves stay near 3:1). The green reads as it is.
+constexpr Rgb kSchemeBlueText = FromHex(0xA8B8F8);
+constexpr Rgb kSchemeRedText = FromHex(0xE8806C);
+// The effect-routing graph's lines: the blue that reads on the panel.
+constexpr Rgb kRouteLine = kSchemeBlueText;
 constexpr uint32_t ArgbOf(Rgb c) {
   return 0xFF000000u | uint32_t(c.r * 255.0 + 0.5) << 16 | uint32_t(c.g * 255.0 + 0.5) << 8 |
          uint32_t(c.b * 255.0 + 0.5);

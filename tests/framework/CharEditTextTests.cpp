@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -166,24 +168,35 @@ TEST_F(CharEditTest, CommittedTextIsCutToTheColumnsAndDrawnCellByCell) {
   EXPECT_NEAR(int(ctx.GetBitmap()->GetPixel(12, 22) >> 24), 0x80, 1) << "disabled glyphs at the disabled alpha";
 }
 
-TEST(CharEditDraw, ProportionalTextFollowsTheAlignment) {
-  auto white = drawtest::MakeFilled(kCell, 128 * kRow, 0xFFFFFFFF);
-  tagLumBmpFontInfo font{};
-  for (int c = 0; c < 128; ++c) font.advance[c] = font.glyphWidth[c] = kCell;
-  font.cellHeight = font.textHeight = kRow;
-  // Five columns of 'W' make a field 29 pixels wide; "ab" is 12.
-  const struct {
-    int alignment, firstColumn;
-  } cases[] = {{0, 0}, {1, 8}, {2, 17}};
-  for (const auto& c : cases) {
-    CLumCtrlCharEditText field;
+// Five columns of a proportional font whose glyphs are white cells, tinted as they are drawn.
+class CharEditDraw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int c = 0; c < 128; ++c) font.advance[c] = font.glyphWidth[c] = kCell;
+    font.cellHeight = font.textHeight = kRow;
+  }
+  tagLumCtrlCharEditTextParamEx2 Record(uint32_t textColour) {
     tagLumCtrlCharEditTextParamEx2 p{};
     p.strip = white.get();
     p.rows = 1;
     p.columns = 5;
     p.proportional = 1;
     p.font = &font;
-    p.textColour = 0xFFFF0000;
+    p.textColour = textColour;
+    return p;
+  }
+  std::unique_ptr<CLumBmp> white = drawtest::MakeFilled(kCell, 128 * kRow, 0xFFFFFFFF);
+  tagLumBmpFontInfo font{};
+};
+
+TEST_F(CharEditDraw, ProportionalTextFollowsTheAlignment) {
+  // Five columns of 'W' make a field 29 pixels wide; "ab" is 12.
+  const struct {
+    int alignment, firstColumn;
+  } cases[] = {{0, 0}, {1, 8}, {2, 17}};
+  for (const auto& c : cases) {
+    CLumCtrlCharEditText field;
+    tagLumCtrlCharEditTextParamEx2 p = Record(0xFFFF0000);
     ASSERT_TRUE(field.CreateEx2(&p, 1, 0));
     ASSERT_EQ(field.GetWidth(), 29);
     field.GetEngine()->m_iAlignment = c.alignment;
@@ -195,6 +208,42 @@ TEST(CharEditDraw, ProportionalTextFollowsTheAlignment) {
     for (int x = 0; x < 32; ++x) row += (ctx.GetBitmap()->GetPixel(x, 4) >> 16 & 0xFF) > 0x80 ? '#' : '.';
     EXPECT_EQ(row.find('#'), size_t(c.firstColumn)) << "alignment " << c.alignment << ": " << row;
     EXPECT_EQ(row.rfind('#'), size_t(c.firstColumn + 11)) << "alignment " << c.alignment << ": " << row;
+  }
+}
+
+// A field faded deep into the page (the pages' quarter) goes on to a dark well under light text, which reads;
+// one faded by a half keeps its look at that alpha.
+TEST_F(CharEditDraw, AFieldFadedDeepTurnsADarkWellUnderLightText) {
+  auto light = drawtest::MakeFilled(29, kRow, 0xFFDCDFDA);
+  const struct {
+    const char* name;
+    bool enabled;
+    float alpha;
+    uint32_t field, text;
+  } cases[] = {{"enabled", true, 0.25f, 0xFFDCDFDA, 0xFF4B4B4B},
+               {"a quarter: a well", false, 0.25f, 0xFF161717, 0xFFEDEEF2},
+               {"a half: faded", false, 0.5f, 0x806E6F6D, 0}};
+  // Channel by channel, within a rounding step or two.
+  auto near = [](uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 32; shift += 8)
+      if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 2) return false;
+    return true;
+  };
+  for (const auto& c : cases) {
+    CLumCtrlCharEditText field;
+    tagLumCtrlCharEditTextParamEx2 p = Record(0xFF4B4B4B);
+    p.overlayImage = light.get();
+    ASSERT_TRUE(field.CreateEx2(&p, 1, 0));
+    field.SetPtrValue(const_cast<char*>("a"), false);
+    field.SetDisabledAlpha(c.alpha);
+    field.Show(false);
+    if (!c.enabled) field.Disable(false);
+    CLumOffscreenContext ctx(40, 10);
+    field.Draw(&ctx);
+    EXPECT_PRED2(near, ctx.GetBitmap()->GetPixel(20, 4), c.field) << c.name << ": the field";
+    if (c.text) {
+      EXPECT_PRED2(near, ctx.GetBitmap()->GetPixel(2, 4), c.text) << c.name << ": the text";
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "Source/Common/Controls/CTabControl.h"
+#include "Source/Common/Controls/XEStaticBmp.h"
 #include "Source/Common/Controls/XEStaticText.h"
 #include "Source/Common/Layers/AboutLayer.h"
 #include "Source/Common/Layers/CTabPageLayer.h"
@@ -157,6 +158,59 @@ TEST_F(LayoutCheck, AWidenedCaptionAndAFadedOneAreNamedWithTheirPage) {
   wide->SetPtrValue(const_cast<char*>(text.c_str()), false);
   faded->SetTextColor(colour);
   EXPECT_EQ(checker.Check("Program play"), before);
+}
+
+// A control that draws one line across its box in a colour of the test's.
+struct LineControl : CLumControl {
+  uint32_t colour = 0;
+  void Place(int x, int y) {
+    m_rc = {x, y, x + 40, y + 5};
+    m_bCreated = 1;
+  }
+  void Draw(CLumDrawContext* ctx) override {
+    ctx->SetPenColor(colour);
+    ctx->SetPenWidth(1.0f);
+    ctx->MoveTo(m_rc.left, m_rc.top + 2);
+    ctx->LineTo(m_rc.right - 1, m_rc.top + 2);
+  }
+};
+
+// A line in a colour near its page's is named with the page, the control and the measure; a light one is not.
+TEST_F(LayoutCheck, ALineFadedIntoItsPageIsNamed) {
+  ShowPage(eModeProgPlay, 0);
+  auto* page = dynamic_cast<CTabPageLayer*>(layer->GetMainTab(GuiModeOf(eModeProgPlay))->GetTabPageLayer(0));
+  ASSERT_TRUE(page && page->GetSublevelTab());
+  auto* sub = dynamic_cast<CTabPageLayer*>(page->GetSublevelTab()->GetActivePage());
+  ASSERT_TRUE(sub);
+  // On the first group box's own picture, near its bottom-left corner.
+  const CLumControl* box = nullptr;
+  for (CLumControl* c : sub->GetControls())
+    if (dynamic_cast<XEStaticBmp*>(c) && c->IsVisible() && c->GetWidth() >= 60 && c->GetHeight() >= 40) {
+      box = c;
+      break;
+    }
+  ASSERT_TRUE(box);
+  LineControl line;
+  line.Place(box->GetRect().left + 8, box->GetRect().bottom - 8);
+  sub->AddControl(&line, false);
+  line.Show(false);
+  LayoutChecker checker(editor, [this] { host.Draw(); });
+  auto lineFaults = [&] {
+    std::string lines;
+    for (const std::string& fault : Lines(checker.Check("Program play")))
+      if (fault.find(" against the pixels under them") != std::string::npos && fault.find("LineControl") != std::string::npos)
+        lines += fault + "\n";
+    return lines;
+  };
+  line.colour = 0xFF3C4049u;  // the box's own colour, near enough
+  const std::string faded = lineFaults();
+  line.colour = 0xFFEDEEF2u;
+  const std::string light = lineFaults();
+  sub->RemoveControl(&line, false);
+  std::printf("%s", faded.c_str());
+  EXPECT_NE(faded.find("Program play ["), std::string::npos) << faded;
+  EXPECT_NE(faded.find(" 1 line in #FF3C4049 stand 1"), std::string::npos) << faded;
+  EXPECT_EQ(light, "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -128,6 +129,32 @@ void LayoutChecker::Observe(const LumTextDraw& d, void* self) {
   me->m_texts.push_back(std::move(t));
 }
 
+// A line in the page's own buffer, taken down with the pixels it is about to cover: the pen's colour blended
+// over each, and each as it was. A pen well below opaque shades an area line by line (a graph's fill under its
+// curve): that is no line to read.
+void LayoutChecker::ObserveLine(const LumLineDraw& d, void* self) {
+  auto* me = static_cast<LayoutChecker*>(self);
+  if (!me->m_layer || d.ctx != me->m_layer->GetDrawContext() || (d.colour >> 24) < 0x80) return;
+  const GrafPort* port = d.ctx->GetPort();
+  if (!port) return;
+  const int x0 = int(d.x0), y0 = int(d.y0), x1 = int(d.x1), y1 = int(d.y1);
+  Line l{me->m_layer, me->m_control, (x0 + x1) / 2, (y0 + y1) / 2, d.colour, 1, {}, {}};
+  const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+  const double alpha = double(d.colour >> 24) / 255.0;
+  for (int i = 0; i <= steps; ++i) {
+    const int x = steps ? x0 + (x1 - x0) * i / steps : x0, y = steps ? y0 + (y1 - y0) * i / steps : y0;
+    if (x < 0 || y < 0 || x >= port->width || y >= port->height) continue;
+    const uint32_t p = port->Row(y)[x];
+    if ((p >> 24) != 0xFF) continue;  // a clear pixel shows what lies below the layer
+    uint32_t ink = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+      ink |= uint32_t(std::lround(alpha * (d.colour >> shift & 0xFF) + (1 - alpha) * (p >> shift & 0xFF))) << shift;
+    l.ink.push_back(Luminance(ink));
+    l.under.push_back(Luminance(p));
+  }
+  if (!l.ink.empty()) me->m_lines.push_back(std::move(l));
+}
+
 // The layer drawn again as its refresh draws it, each text taken down with the control that drew it: a page
 // refreshes itself (its texts are the controls' under them, or its background's), other layers draw their
 // controls one by one.
@@ -136,16 +163,17 @@ void LayoutChecker::Capture(CLumWindowLayer* layer) {
   m_control = nullptr;
   CLumDrawContext* ctx = layer->GetDrawContext();
   if (!ctx) return;
-  const size_t first = m_texts.size();
+  const size_t first = m_texts.size(), firstLine = m_lines.size();
   if (auto* page = dynamic_cast<XELayerBase*>(layer)) {
     page->OnRefresh();
-    for (size_t i = first; i < m_texts.size(); ++i) {
-      Text& t = m_texts[i];
-      if (!t.inPage) continue;
-      const Box at{t.x, t.y, t.x + 1, t.y + 1};
+    auto owner = [&](int x, int y, const CLumControl*& control) {
+      const Box at{x, y, x + 1, y + 1};
       for (CLumControl* c : layer->GetControls())
-        if (OnPage(c) && BoxOf(c).Meets(at) && (!t.control || !dynamic_cast<const XEStaticBmp*>(c))) t.control = c;
-    }
+        if (OnPage(c) && BoxOf(c).Meets(at) && (!control || !dynamic_cast<const XEStaticBmp*>(c))) control = c;
+    };
+    for (size_t i = first; i < m_texts.size(); ++i)
+      if (m_texts[i].inPage) owner(m_texts[i].x, m_texts[i].y, m_texts[i].control);
+    for (size_t i = firstLine; i < m_lines.size(); ++i) owner(m_lines[i].x, m_lines[i].y, m_lines[i].control);
   } else {
     for (CLumControl* c : layer->GetControls()) {
       if (!c->IsVisible()) continue;
@@ -204,23 +232,12 @@ std::string LayoutChecker::TextFaults(const std::string& where, const Text& t) c
   const tagLumRect& lr = t.layer->GetRect();
   GrafPort* port = GetWindowPort(m_window->GetWindowRef());
   if (!port) return out.str();
-  auto covered = [&](int wx, int wy) {
-    bool above = false;
-    for (CLumWindowLayer* l : m_shown) {
-      if (above) {
-        const tagLumRect& r = l->GetRect();
-        if (wx >= r.left && wx < r.right && wy >= r.top && wy < r.bottom) return true;
-      }
-      above = above || l == t.layer;
-    }
-    return false;
-  };
   std::set<std::pair<int, int>> glyph(t.glyph.begin(), t.glyph.end());
   std::vector<double> inkLum, backLum;
   int hidden = 0;
   for (const auto& [x, y] : t.ink) {
     const int wx = x + lr.left, wy = y + lr.top;
-    if (wx < 0 || wy < 0 || wx >= port->width || wy >= port->height || covered(wx, wy)) {
+    if (wx < 0 || wy < 0 || wx >= port->width || wy >= port->height || Covered(t.layer, wx, wy)) {
       ++hidden;
       continue;
     }
@@ -241,6 +258,48 @@ std::string LayoutChecker::TextFaults(const std::string& where, const Text& t) c
   return out.str();
 }
 
+// A text or line at (wx, wy) on the window under a shown layer above its own is not seen.
+bool LayoutChecker::Covered(const CLumWindowLayer* layer, int wx, int wy) const {
+  bool above = false;
+  for (CLumWindowLayer* l : m_shown) {
+    if (above) {
+      const tagLumRect& r = l->GetRect();
+      if (wx >= r.left && wx < r.right && wy >= r.top && wy < r.bottom) return true;
+    }
+    above = above || l == layer;
+  }
+  return false;
+}
+
+// A control's lines of one colour (a curve is many short ones) are measured together.
+std::string LayoutChecker::LineFaults(const std::string& where, CLumWindowLayer* layer) const {
+  std::vector<Line> drawn;
+  const tagLumRect& lr = layer->GetRect();
+  for (const Line& l : m_lines) {
+    if (l.layer != layer || Covered(layer, lr.left + l.x, lr.top + l.y)) continue;
+    auto same = std::find_if(drawn.begin(), drawn.end(),
+                             [&](const Line& d) { return d.control == l.control && d.colour == l.colour; });
+    if (same == drawn.end()) {
+      drawn.push_back(l);
+      continue;
+    }
+    ++same->segments;
+    same->ink.insert(same->ink.end(), l.ink.begin(), l.ink.end());
+    same->under.insert(same->under.end(), l.under.begin(), l.under.end());
+  }
+  std::ostringstream out;
+  for (const Line& l : drawn) {
+    const double li = MedianLuminance(l.ink), lb = MedianLuminance(l.under);
+    const double ratio = (std::max(li, lb) + 0.05) / (std::min(li, lb) + 0.05);
+    if (ratio >= kMinContrast) continue;
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "#%08X", l.colour);
+    out << where << ": " << Describe(l.control) << " " << l.segments << (l.segments == 1 ? " line" : " lines")
+        << " in " << colour << " stand " << std::round(ratio * 100) / 100 << ":1 against the pixels under them\n";
+  }
+  return out.str();
+}
+
 std::string LayoutChecker::Check(const std::string& where, int firstLayer) {
   return Check(where, firstLayer, [](CLumWindowLayer*) { return true; });
 }
@@ -248,17 +307,20 @@ std::string LayoutChecker::Check(const std::string& where, int firstLayer) {
 std::string LayoutChecker::Check(const std::string& where, int firstLayer,
                                  const std::function<bool(CLumWindowLayer*)>& which) {
   m_texts.clear();
+  m_lines.clear();
   m_shown.clear();
   for (int i = 0; i < m_window->GetLayerCount(); ++i) {
     CLumWindowLayer* layer = m_window->GetLayerByIndex(i);
     if (layer && layer->IsVisible() && layer->GetDrawContext()) m_shown.push_back(layer);
   }
   LumSetTextDrawObserver(&LayoutChecker::Observe, this);
+  LumSetLineDrawObserver(&LayoutChecker::ObserveLine, this);
   for (int i = firstLayer; i < m_window->GetLayerCount(); ++i) {
     CLumWindowLayer* layer = m_window->GetLayerByIndex(i);
     if (layer && layer->IsVisible()) Capture(layer);
   }
   LumSetTextDrawObserver(nullptr, nullptr);
+  LumSetLineDrawObserver(nullptr, nullptr);
   m_layer = nullptr;
   m_window->DrawLayers(true);
   if (m_show) m_show();
@@ -277,6 +339,7 @@ std::string LayoutChecker::Check(const std::string& where, int firstLayer,
     faults += PlaceFaults(place, layer);
     for (const Text& t : m_texts)
       if (t.layer == layer) faults += TextFaults(place, t);
+    faults += LineFaults(place, layer);
   }
   return faults;
 }

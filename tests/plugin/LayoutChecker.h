@@ -1,8 +1,8 @@
 #pragma once
 // What a musician would trip over on the window as it stands: a text wider than its box by its font's own
-// metrics, a control past its page or across a group box, two controls over each other, and a text whose
-// ink stands below 4.5:1 against the pixels around it on the composed window. Each fault is a line naming the
-// place, the control and the measure.
+// metrics, a control past its page or across a group box, two controls over each other, a text whose ink
+// stands below 4.5:1 against the pixels around it on the composed window, and a line that stands below 4.5:1
+// against the pixels it is drawn over. Each fault is a line naming the place, the control and the measure.
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@ class CLumControl;
 class CLumWindow;
 class CLumWindowLayer;
 struct LumTextDraw;
+struct LumLineDraw;
 
 namespace layoutcheck {
 
@@ -39,7 +40,18 @@ class LayoutChecker {
     std::vector<std::pair<int, int>> ink, glyph;  // the ink, and every pixel a glyph touches, in the context
     bool inPage;                                  // drawn in the page's own buffer (not a list's cell)
   };
+  struct Line {
+    CLumWindowLayer* layer;
+    const CLumControl* control;  // null: the page's own background
+    int x, y;                    // the middle of the first line, for finding its control
+    unsigned int colour;
+    int segments;
+    std::vector<double> ink, under;  // luminances along the lines: the pen over each pixel, and the pixel
+  };
   static void Observe(const LumTextDraw& draw, void* self);
+  static void ObserveLine(const LumLineDraw& draw, void* self);
+  bool Covered(const CLumWindowLayer* layer, int wx, int wy) const;
+  std::string LineFaults(const std::string& where, CLumWindowLayer* layer) const;
   void Capture(CLumWindowLayer* layer);
   std::string PlaceFaults(const std::string& where, CLumWindowLayer* layer) const;
   std::string TextFaults(const std::string& where, const Text& t) const;
@@ -49,6 +61,7 @@ class LayoutChecker {
   CLumWindowLayer* m_layer = nullptr;
   const CLumControl* m_control = nullptr;
   std::vector<Text> m_texts;
+  std::vector<Line> m_lines;
   std::vector<CLumWindowLayer*> m_shown;
 };
 

@@ -141,7 +141,7 @@ void CXBCtrlHorizontalValueBar::Draw(CLumDrawContext* ctx) {
     ctx->CopyBmpStacked(L, T, W, H, m_param.backgroundImage, m_param.backX, m_param.backY, m_param.backImage, 0, 0);
   } else {
     if (m_param.backgroundImage) ctx->CopyBmp(L, T, W, H, m_param.backgroundImage, m_param.backX, m_param.backY);
-    if (m_param.backImage) copy(L, T, W, H, m_param.backImage, 0, 0);
+    if (m_param.backImage) LumCtrlDrawField(ctx, L, T, W, H, m_param.backImage, 0, 0, m_bEnabled, m_fDisabledAlpha);
   }
   const int barLeft = L + m_param.barX, barTop = T + m_param.barY + 1;
   CLumBmp* random = nullptr;

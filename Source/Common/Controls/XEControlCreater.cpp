@@ -16,6 +16,8 @@ int W(const CLumBmp* image) { return image ? image->GetWidth() : 0; }
 int H(const CLumBmp* image) { return image ? image->GetHeight() : 0; }
 
 constexpr uint32_t kFieldText = 0xFF1E1F22u;  // values on the light fields, dark enough for their thin strokes
+constexpr uint32_t kBlueText = panelstyle::ArgbOf(panelstyle::kSchemeBlueText);
+constexpr uint32_t kRedText = panelstyle::ArgbOf(panelstyle::kSchemeRedText);
 // Captions stand on the dark panel and its raised boxes: light, as the panel's own names.
 constexpr uint32_t kLabelText = panelstyle::ArgbOf(panelstyle::kTextOnPanel);
 
@@ -88,10 +90,10 @@ constexpr DropdownStyle kDropdowns[] = {
     {"DropdownList_40X13", kGeneva9, kFieldText, 0, 13, 0, false},
     {"DropdownList_37X13", kGeneva9, kFieldText, 0, 13, 0, false},
     {"DropdownList_31X13", kGeneva9, kFieldText, 0, 13, 0, false},
-    {"DropdownList_BlueBrowser", kHelvB11, 0xFF6178C2u, 0, 5, 22, false},
-    {"DropdownSwitch_BlueBrowser", kHelvB11, 0xFF6178C2u, 0, 5, 22, true},
-    {"DropdownSwitch_BlueBrowser", kHelvB11, 0xFF6178C2u, 1, 5, 22, true},
-    {"DropdownSwitch_RedBrowser", kHelvB11, 0xFFC0543Eu, 1, 2, 22, true},
+    {"DropdownList_BlueBrowser", kHelvB11, kBlueText, 0, 5, 22, false},
+    {"DropdownSwitch_BlueBrowser", kHelvB11, kBlueText, 0, 5, 22, true},
+    {"DropdownSwitch_BlueBrowser", kHelvB11, kBlueText, 1, 5, 22, true},
+    {"DropdownSwitch_RedBrowser", kHelvB11, kRedText, 1, 2, 22, true},
     {"DropdownList_Cat_137X13", kGeneva9, 0xFF0000FFu, 0, 13, 0, false},
     {"DropdownList_Bank_25X13", kGeneva9, 0xFF0000FFu, 0, 13, 0, false},
     {"DropdownSwitch_BlueBrowser_110X18", kHelvB11, 0xFF6178C2u, 0, 5, 22, true},

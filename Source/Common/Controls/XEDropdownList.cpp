@@ -13,10 +13,7 @@ void XEDropdownDrawFrame(CLumDrawContext* ctx, const tagLumRect& rc, CLumBmp* st
                          float disabledAlpha, bool disabledFrame) {
   if (!strip) return;
   const int W = rc.right - rc.left, H = rc.bottom - rc.top;
-  if (enabled || disabledFrame)
-    ctx->CopyBmp(rc.left, rc.top, W, H, strip, 0, frame * H);
-  else
-    ctx->CopyBmpAlpha(rc.left, rc.top, W, H, strip, disabledAlpha, 0, frame * H);
+  LumCtrlDrawField(ctx, rc.left, rc.top, W, H, strip, 0, frame * H, enabled || disabledFrame, disabledAlpha);
 }
 
 int XEDropdownTextTop(int vAlign, int vOffset, int boxHeight, int textHeight) {

@@ -7,7 +7,7 @@
 
 int XEDropdownListSwitch::Create(const SXEDropdownListSwitchParam* param, int id, int userValue) {
   if (!param) return 0;
-  m_uOnColour = 0xFFFFFFFFu;
+  SetLitColour(0xFFFFFFFFu);
   return CLumCtrlTextSwitch::Create(const_cast<SXEDropdownListSwitchParam*>(param), id, userValue);
 }
 
@@ -72,7 +72,7 @@ void XEDropdownListSwitch::DrawText(CLumDrawContext* ctx) {
   if (x < margin) x = margin;
   const int width = m_iHAlign == 1 ? avail - x : avail - margin - (m_iHAlign == 2 ? x : 0);
   const int y = XEDropdownTextTop(m_iVAlign, m_iVOffset, GetHeight(), m_pFont->textHeight);
-  const unsigned colour = m_iValue ? m_uOnColour : m_uColour;
+  const unsigned colour = CaptionColour();
   ctx->DrawBmpTextProportional(m_rc.left + x, m_rc.top + y, text, width, m_pFont,
                                XEDimmed(colour, m_bEnabled, m_fDisabledAlpha), false);
 }

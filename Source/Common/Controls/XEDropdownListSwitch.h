@@ -28,7 +28,6 @@ class XEDropdownListSwitch : public CLumCtrlTextSwitch {
   int GetDropWidth() const { return m_iDropWidth; }
 
  protected:
-  unsigned int m_uOnColour = 0xFFFFFFFFu;
   int m_iDropWidth = 22;
   int m_iSelected = -1;
   std::vector<std::string> m_items;

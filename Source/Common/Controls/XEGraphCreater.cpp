@@ -1,6 +1,7 @@
 // The factory's graph controls, displays and the zone slope bar.
 #include "Source/Common/Controls/XEControlCreater.h"
 #include "framework/CLumBmp.h"
+#include "style/PanelStyle.h"
 
 namespace {
 
@@ -8,6 +9,8 @@ int W(const CLumBmp* image) { return image ? image->GetWidth() : 0; }
 int H(const CLumBmp* image) { return image ? image->GetHeight() : 0; }
 
 constexpr uint32_t kBlue = 0xFF0000FFu;
+// The miniatures lie on the dark panel, where the graphs' deep blue hardly shows.
+constexpr uint32_t kBlueOnPanel = panelstyle::ArgbOf(panelstyle::kSchemeBlueText);
 constexpr int kEnvelopePoints = 6;
 
 void StartFilter(CXBCtrlFilterGraph* c, bool readOnly) {
@@ -143,7 +146,7 @@ tagXBCtrlEnvelopeGraphParam XEControlCreater::MiniEnvelopeGraphParam(int x, int 
   static constexpr int32_t kPitchEnablePoints[kEnvelopePoints] = {1, 1, 1, 0, 0, 1};
   static constexpr int32_t kEnablePoints[kEnvelopePoints] = {1, 1, 1, 1, 0, 1};
   return {X(x), Y(y), 64, kind == 0 ? 38 : kind == 1 ? 37 : 40, m_pBackImage, x, y, known ? kEnvelopePoints : 0, 11,
-          nullptr, 0, known ? 198 : 0, kBlue, 0, 0, 0, 0, 0, 1.0f, 10.0f, 0, kind == 0 || kind == 1 ? 1 : 0, 0,
+          nullptr, 0, known ? 198 : 0, kBlueOnPanel, 0, 0, 0, 0, 0, 1.0f, 10.0f, 0, kind == 0 || kind == 1 ? 1 : 0, 0,
           kind == 0 ? kPitchEnablePoints : kEnablePoints};
 }
 

@@ -68,10 +68,7 @@ void XESelectorBase::DrawFrame(CLumDrawContext* ctx) {
   else
     ctx->ClearRect(L, T, W, H);
   if (!m_pFrame) return;
-  if (m_bEnabled)
-    ctx->CopyBmp(L, T, m_pFrame->GetWidth(), m_pFrame->GetHeight(), m_pFrame, 0, 0);
-  else
-    ctx->CopyBmpAlpha(L, T, m_pFrame->GetWidth(), m_pFrame->GetHeight(), m_pFrame, m_fDisabledAlpha, 0, 0);
+  LumCtrlDrawField(ctx, L, T, m_pFrame->GetWidth(), m_pFrame->GetHeight(), m_pFrame, 0, 0, m_bEnabled, m_fDisabledAlpha);
 }
 
 unsigned XESelectorBase::TextColour() const {

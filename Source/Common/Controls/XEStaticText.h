@@ -1,6 +1,7 @@
 #pragma once
 // A text in a bitmap font, aligned in its box over the page's background. A click is offered to the
 // owner; nothing else happens.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -33,8 +34,12 @@ class XEStaticText : public CLumControl {
   // The text's top-left inside the box.
   tagLumPoint TextOrigin() const;
   // The back image is a plate smaller than the box (a title's): drawn across the whole box, its ends as they
-  // are and the even left half of its middle repeated, so a selector's arrow at its right stays out.
-  void DrawBackAsPlate() { m_bPlate = true; }
+  // are and the even left half of its middle repeated, so a selector's arrow at its right stays out. A text at
+  // the left keeps off the plate's rounded end.
+  void DrawBackAsPlate() {
+    m_bPlate = true;
+    if (m_iHAlign == 0) m_iHMargin = std::max(m_iHMargin, 3);
+  }
 
  protected:
   CLumBmp* m_pBack = nullptr;

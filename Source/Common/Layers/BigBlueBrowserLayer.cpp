@@ -14,9 +14,12 @@
 #include "framework/ResourceManager.h"
 #include "model/Sound.h"
 #include "model/XEUtils.h"
+#include "style/PanelStyle.h"
 
 namespace {
-constexpr uint32_t kLabelColour = 0xFF6178C2u, kCaptionColour = 0xFF000000u;
+// A switch's caption is light on its dark face and dark on its lit blue one.
+constexpr uint32_t kLabelColour = panelstyle::ArgbOf(panelstyle::kSchemeBlueText),
+                   kCaptionColour = panelstyle::ArgbOf(panelstyle::kTextOnPanel), kLitCaptionColour = 0xFF000000u;
 
 int HalfHeight(const char* image) {
   ResourceManager* r = ResourceManager::GetInstance();
@@ -47,6 +50,7 @@ int BigBlueBrowserLayer::OnCreate() {
     CLumCtrlTextSwitch* s = make.CreateTextSwitch(10, 30 + i * categoryPitch, "Switch_Blue_106X17", 2, kCaptionColour,
                                                   kIdCategory, 0);
     s->m_iUserValue = i;
+    s->SetLitColour(kLitCaptionColour);
     add(s);
     s->SetIntValue(i == 0 ? 1 : 0, false);
     mCategory.push_back(s);
@@ -56,6 +60,7 @@ int BigBlueBrowserLayer::OnCreate() {
     CLumCtrlTextSwitch* s = make.CreateTextSwitch(120 + (i / kBankRows) * bankWidth, 30 + (i % kBankRows) * bankPitch,
                                                   "Switch_Blue_52X17", 2, kCaptionColour, kIdBank, 0);
     s->m_iUserValue = i;
+    s->SetLitColour(kLitCaptionColour);
     add(s);
     s->SetIntValue(i == 0 ? 1 : 0, false);
     mBank.push_back(s);

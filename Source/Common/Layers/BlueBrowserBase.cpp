@@ -14,6 +14,7 @@
 #include "framework/LumMessageBox.h"
 #include "model/Sound.h"
 #include "model/XEUtils.h"
+#include "style/PanelStyle.h"
 
 using Q52230::SSoundIndex;
 
@@ -289,7 +290,7 @@ CLumControl* BlueBrowserBase::AddOwn(CLumControl* control) {
 }
 
 void BlueBrowserBase::CreateFilterCaptions(const XEControlCreater& make) {
-  constexpr uint32_t kCaptionColour = 0xFF6178C2u;
+  constexpr uint32_t kCaptionColour = panelstyle::ArgbOf(panelstyle::kSchemeBlueText);
   AddOwn(make.CreateStaticText(13, 19, 100, 12, "CATEGORY", "FontGeneva10", kCaptionColour, 0, 0, 0, GetBackground()));
   AddOwn(make.CreateStaticText(123, 19, 100, 12, "BANK", "FontGeneva10", kCaptionColour, 0, 0, 0, GetBackground()));
 }

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "Source/Common/Layers/ListBrowser.h"
+#include "style/PanelStyle.h"
 
 class XEDropdownList;
 
-constexpr unsigned kRedLabelColour = 0xFFBF5941u;
+constexpr unsigned kRedLabelColour = panelstyle::ArgbOf(panelstyle::kSchemeRedText);
 // A selector row of the red browsers: a "FontGeneva10" label at (x + 3, 6) over a drop-down at (x, 19) of
 // "ALL" and `names`, valued -1 ("ALL") up to the last name's index, starting at "ALL"; the page listens.
 // `narrow` takes the 105-px drop-down, two of which stand side by side in a browser.

@@ -2,13 +2,15 @@
 // The pieces the blue dialogs (write, rename, the utility family) build themselves from.
 #include <string>
 
+#include "style/PanelStyle.h"
+
 class CLumControl;
 class CLumCtrlCharEditText;
 class XELayerBase;
 
 namespace dialogparts {
 
-constexpr unsigned kLabelColour = 0xFF6178C2u;
+constexpr unsigned kLabelColour = panelstyle::ArgbOf(panelstyle::kSchemeBlueText);
 constexpr int kOKX = 140, kCancelX = 49, kSwitchY = 385;
 
 // A two-frame switch of the page, the page its listener, disabled then enabled, value 1.

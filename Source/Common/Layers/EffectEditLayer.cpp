@@ -153,11 +153,13 @@ void EffectEditLayer::AddRow(XEControlCreater& factory, const PARAMDESC& d, int 
     SynchronizeControlWithParam(c, true);
   };
   auto title = [&](int width) {
-    // The title's plate lies at its own top-left corner.
+    // The title's plate lies at its own top-left corner; it is light, its text dark as on the selectors' boxes.
+    constexpr uint32_t kTitleText = 0xFF000000u;
     XEControlCreater plate = factory;
     plate.m_iOriginX = x;
     plate.m_iOriginY = y + kRowTop;
-    XEStaticText* label = plate.CreateLabel(0, 0, d.caption, width, 13, 1, 0, 1, -1, m_pTitleBack);
+    XEStaticText* label = plate.CreateStaticText(0, 0, width, 13, d.caption, FontManager::FontName_HelvB11, kTitleText, 0,
+                                                 1, -1, m_pTitleBack);
     if (label) label->DrawBackAsPlate();
     add(label, false);
   };
