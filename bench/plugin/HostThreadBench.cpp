@@ -6,6 +6,7 @@
 // The plug-in's own message thread (the built shared object, no idle calls) against the idle-driven path it
 // replaces (the same code linked into this process, where no message thread runs and the loop runs only
 // inside the host's effIdle calls, sent every 1/60 s), in the same run.
+// And a host's close while the start's transfers run: stopping them, against waiting for their end.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -130,6 +131,53 @@ void BM_HostStart_ThreadVersusIdleDriven(benchmark::State& state) {
   state.counters["longest_gui_call_ratio"] = threaded.longestCallMs / idleDriven.longestCallMs;
 }
 
+int CountInLog(const std::string& path, const std::string& text) {
+  std::ifstream in(path);
+  int count = 0;
+  for (std::string line; std::getline(in, line);) count += line.find(text) != std::string::npos;
+  return count;
+}
+
+// From the connection's last program change (its transfers follow) to the end of the host's effClose:
+// `stop` closes at once, which stops the transfers; otherwise the host waits for the connection to end
+// first, as the close itself waited before it stopped them. In milliseconds; negative on failure.
+double CloseDuringReceive(bool stop) {
+  UseOwnFolders();
+  setenv("ZEMRA_SIMULATOR", "1", 1);
+  const std::string log = Folder() + "/instrument.log";
+  unlink(log.c_str());
+  setenv("ZEMRA_SIMULATOR_LOG", log.c_str(), 1);
+  VstHost host;
+  host.SetProduct("Plain Host", 1);
+  if (!host.Load(ZEMRA_PLUGIN_SO)) return -1;
+  auto waitFor = [](auto pred) {
+    for (int i = 0; i < 60 * 300 && !pred(); ++i) usleep(1000000 / 60);
+    return pred();
+  };
+  if (!waitFor([&] { return CountInLog(log, " c0 ") >= 3; })) return -1;
+  const auto t0 = Clock::now();
+  if (!stop && !waitFor([&] { return LogHasLocalControl(log); })) return -1;
+  host.Close();
+  unsetenv("ZEMRA_SIMULATOR");
+  return Ms(Clock::now() - t0);
+}
+
+void BM_HostCloseDuringReceive_StopVersusWait(benchmark::State& state) {
+  double stopMs = -1, waitMs = -1;
+  for (auto _ : state) {
+    stopMs = CloseDuringReceive(true);
+    waitMs = CloseDuringReceive(false);
+  }
+  if (stopMs < 0 || waitMs <= 0) {
+    state.SkipWithError("a start did not reach its transfers");
+    return;
+  }
+  state.counters["close_stop_ms"] = stopMs;
+  state.counters["close_wait_ms"] = waitMs;
+  state.counters["close_ratio"] = stopMs / waitMs;
+}
+
 }  // namespace
 
 BENCHMARK(BM_HostStart_ThreadVersusIdleDriven)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostCloseDuringReceive_StopVersusWait)->Unit(benchmark::kMillisecond)->Iterations(1);
