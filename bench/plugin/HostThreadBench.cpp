@@ -70,27 +70,34 @@ void UseOwnFolders() {
   for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) setenv(name, Folder().c_str(), 1);
 }
 
-bool LogHasLocalControl(const std::string& path) {
+int CountInLog(const std::string& path, const std::string& text) {
   std::ifstream in(path);
-  for (std::string line; std::getline(in, line);)
-    if (line.find(" b0 7a ") != std::string::npos) return true;
-  return false;
+  int count = 0;
+  for (std::string line; std::getline(in, line);) count += line.find(text) != std::string::npos;
+  return count;
 }
 
-StartFigures ThreadedStart() {
+// Loads the built plug-in against its own simulated instrument, which tells what it hears only through its
+// log; the log's path, empty when the plug-in did not load.
+std::string LoadWithSimulator(VstHost& host) {
   UseOwnFolders();
   setenv("ZEMRA_SIMULATOR", "1", 1);
-  // The plug-in's own simulated instrument tells what it hears only through its log.
   const std::string log = Folder() + "/instrument.log";
   unlink(log.c_str());
   setenv("ZEMRA_SIMULATOR_LOG", log.c_str(), 1);
-  VstHost host;
   host.SetProduct("Plain Host", 1);
-  const auto t0 = Clock::now();
-  if (!host.Load(ZEMRA_PLUGIN_SO)) return {};
-  StartFigures f = DriveStart(host, false, [&] { return LogHasLocalControl(log); });
-  f.openToConnectedMs = Ms(Clock::now() - t0);  // the entry point's own time too
+  const bool loaded = host.Load(ZEMRA_PLUGIN_SO);
   unsetenv("ZEMRA_SIMULATOR");
+  return loaded ? log : std::string();
+}
+
+StartFigures ThreadedStart() {
+  VstHost host;
+  const auto t0 = Clock::now();
+  const std::string log = LoadWithSimulator(host);
+  if (log.empty()) return {};
+  StartFigures f = DriveStart(host, false, [&] { return CountInLog(log, " b0 7a ") > 0; });
+  f.openToConnectedMs = Ms(Clock::now() - t0);  // the entry point's own time too
   return f;
 }
 
@@ -131,35 +138,24 @@ void BM_HostStart_ThreadVersusIdleDriven(benchmark::State& state) {
   state.counters["longest_gui_call_ratio"] = threaded.longestCallMs / idleDriven.longestCallMs;
 }
 
-int CountInLog(const std::string& path, const std::string& text) {
-  std::ifstream in(path);
-  int count = 0;
-  for (std::string line; std::getline(in, line);) count += line.find(text) != std::string::npos;
-  return count;
-}
-
-// From the connection's last program change (its transfers follow) to the end of the host's effClose:
-// `stop` closes at once, which stops the transfers; otherwise the host waits for the connection to end
-// first, as the close itself waited before it stopped them. In milliseconds; negative on failure.
+// The connection turns the instrument's local control off, receives all of its memory, then turns it off
+// again. From the first to the end of the host's effClose: `stop` closes at once, which stops the receive;
+// otherwise the host waits for the receive's end first, as the close itself waited before it stopped the
+// transfer. In milliseconds; negative on failure.
 double CloseDuringReceive(bool stop) {
-  UseOwnFolders();
-  setenv("ZEMRA_SIMULATOR", "1", 1);
-  const std::string log = Folder() + "/instrument.log";
-  unlink(log.c_str());
-  setenv("ZEMRA_SIMULATOR_LOG", log.c_str(), 1);
   VstHost host;
-  host.SetProduct("Plain Host", 1);
-  if (!host.Load(ZEMRA_PLUGIN_SO)) return -1;
+  const std::string log = LoadWithSimulator(host);
+  if (log.empty()) return -1;
   auto waitFor = [](auto pred) {
     for (int i = 0; i < 60 * 300 && !pred(); ++i) usleep(1000000 / 60);
     return pred();
   };
-  if (!waitFor([&] { return CountInLog(log, " c0 ") >= 3; })) return -1;
+  if (!waitFor([&] { return CountInLog(log, " b0 7a 00") >= 1; })) return -1;
   const auto t0 = Clock::now();
-  if (!stop && !waitFor([&] { return LogHasLocalControl(log); })) return -1;
+  if (!stop && !waitFor([&] { return CountInLog(log, " b0 7a 00") >= 2; })) return -1;
   host.Close();
-  unsetenv("ZEMRA_SIMULATOR");
-  return Ms(Clock::now() - t0);
+  const double ms = Ms(Clock::now() - t0);
+  return stop && CountInLog(log, " b0 7a 00") != 1 ? -1 : ms;
 }
 
 void BM_HostCloseDuringReceive_StopVersusWait(benchmark::State& state) {
@@ -169,7 +165,7 @@ void BM_HostCloseDuringReceive_StopVersusWait(benchmark::State& state) {
     waitMs = CloseDuringReceive(false);
   }
   if (stopMs < 0 || waitMs <= 0) {
-    state.SkipWithError("a start did not reach its transfers");
+    state.SkipWithError("a start did not reach its receive, or a stop did not stop it");
     return;
   }
   state.counters["close_stop_ms"] = stopMs;
