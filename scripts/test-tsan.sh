@@ -3,7 +3,8 @@
 # sections over the link, the synth model's receive handlers against the pages' and the main thread's reads
 # and the host's audio thread around a connection, audio devices, the standalone editor's engine, MIDI manager
 # and settings, the standalone editor itself over the whole plug-in, and the built plug-in in a host that calls
-# it from its GUI and audio threads at once) with ThreadSanitizer and runs each of their tests once. Any race report fails its test (a program a test starts ends with the sanitizer's status).
+# it from its GUI and audio threads at once) with ThreadSanitizer and runs each of their tests once. Any race
+# report fails its test (a program a test starts ends with the sanitizer's status).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${ZEMRA_TSAN_BUILD:-build-tsan}

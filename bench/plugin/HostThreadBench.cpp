@@ -78,12 +78,13 @@ int CountInLog(const std::string& path, const std::string& text) {
 }
 
 // Loads the built plug-in against its own simulated instrument, which tells what it hears only through its
-// log; the log's path, empty when the plug-in did not load.
+// log; the log's path, empty when the plug-in did not load. The plug-in keeps a log open while its name
+// stays: each start names a new one.
 std::string LoadWithSimulator(VstHost& host) {
+  static int starts = 0;
   UseOwnFolders();
   setenv("ZEMRA_SIMULATOR", "1", 1);
-  const std::string log = Folder() + "/instrument.log";
-  unlink(log.c_str());
+  const std::string log = Folder() + "/instrument-" + std::to_string(++starts) + ".log";
   setenv("ZEMRA_SIMULATOR_LOG", log.c_str(), 1);
   host.SetProduct("Plain Host", 1);
   const bool loaded = host.Load(ZEMRA_PLUGIN_SO);
