@@ -13,6 +13,7 @@
 #include "model/ModelTypes.h"
 #include "model/ParamTable.h"
 #include "model/Section.h"
+#include "model/SinkCalls.h"
 #include "model/StringConverter.h"
 #include "model/StringUtils.h"
 #include "platform/AsyncDispatch.h"
@@ -279,18 +280,14 @@ class CSectionImplBaseT : public I, public IAsyncDispatchHandler {
 
   void OnAsyncTimer(long) override {}
 
-  // Main thread. Walks a snapshot, so a sink may register or unregister sinks while it is called;
-  // a sink unregistered during the walk is not called any more.
+  // Main thread.
   void OnAsyncEvent(long event, long param) override {
     if (event < SECTIONEVENT_REINITIALIZED || event > SECTIONEVENT_PARAMCHANGED) return;
-    CLumAutoLock hold(lock);
-    const std::vector<ISectionSink*> snapshot = sinks;
-    for (ISectionSink* sink : snapshot) {
-      if (std::find(sinks.begin(), sinks.end(), sink) == sinks.end()) continue;
+    CallSinks(lock, sinks, [&](ISectionSink* sink) {
       if (event == SECTIONEVENT_REINITIALIZED) sink->OnSectionReinitialized(this);
       else if (event == SECTIONEVENT_PROPSCHANGED) sink->OnSectionParamPropsChanged(this, static_cast<int>(param));
       else sink->OnSectionParamChanged(this, static_cast<int>(param));
-    }
+    });
   }
 
  protected:

@@ -207,7 +207,21 @@ mt::When DepthFor(int32_t opcode) {
 
 }  // namespace
 
-void Q52230Vst::AdoptMessageThread() { threaded = true; }
+namespace {
+// How often the plug-in's thread takes the values its host set from other threads.
+constexpr long kParameterPeriodMs = 10;
+}  // namespace
+
+void Q52230Vst::AdoptMessageThread() {
+  threaded = true;
+  if (dispatch && dispatch->CreateTimer(this, &parameterTimer))
+    dispatch->SetTimerPeriod(parameterTimer, kParameterPeriodMs);
+}
+
+void Q52230Vst::OnAsyncTimer(long timerId) {
+  // Not inside a transfer's loop: what the transfer brings in would overwrite the values.
+  if (timerId == parameterTimer && compat::EventLoopDepth() <= 1) ApplyHostParameters();
+}
 
 intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
   if (!threaded || mt::IsCurrent()) {
@@ -227,16 +241,28 @@ intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, vo
   if (RunsOnCaller(opcode)) return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
   switch (opcode) {
     case effClose:
+      // The close waits for the loop's top level: a transfer running (24 minutes for a receive-all at the
+      // instrument's rate) ends now instead of holding the host.
+      if (synth) synth->StopTransfers(true);
       mt::Call([this] { CloseEverything(); }, mt::When::TopLevel);
       return 0;
+    case effEditClose:
+      if (synth && synth->TransferRunning()) synth->StopTransfers(false);
+      break;
     case effSetProgram:
-      mt::Post([this, value] { setProgram(int32_t(value)); });
+      mt::Post([this, value] {
+        ApplyHostParameters();
+        setProgram(int32_t(value));
+      });
       return 0;
     case effSetChunk: {
       // Taken now, loaded on the thread: a transfer running there (the connection's) must not hold the host.
       if (!ptr || value <= 0) return 0;
       auto bytes = std::make_shared<std::string>(static_cast<const char*>(ptr), size_t(value));
-      mt::Post([this, bytes, preset = index != 0] { setChunk(bytes->data(), int32_t(bytes->size()), preset); });
+      mt::Post([this, bytes, preset = index != 0] {
+        ApplyHostParameters();
+        setChunk(bytes->data(), int32_t(bytes->size()), preset);
+      });
       return 1;
     }
     default:
@@ -353,10 +379,24 @@ bool Q52230Vst::ParameterRange(int32_t index, int* pid, int* min, int* max) cons
 }
 
 void Q52230Vst::setParameter(int32_t index, float value) {
+  if (index < 0 || index >= kNumParams) return;
   if (threaded && !zemra::message_thread::IsCurrent()) {
-    zemra::message_thread::Post([this, index, value] { setParameter(index, value); });
+    hostParameters[index].store(value);
+    hostParametersSet.fetch_or(1u << index);
     return;
   }
+  // A value set earlier from another thread must not land after this one.
+  ApplyHostParameters();
+  ApplyParameter(index, value);
+}
+
+void Q52230Vst::ApplyHostParameters() {
+  const uint32_t set = hostParametersSet.exchange(0);
+  for (int32_t index = 0; index < kNumParams; ++index)
+    if (set & (1u << index)) ApplyParameter(index, hostParameters[index].load());
+}
+
+void Q52230Vst::ApplyParameter(int32_t index, float value) {
   int pid, min, max;
   if (!ParameterRange(index, &pid, &min, &max)) return;
   ISection* automation = synth->GetAutomation();
@@ -370,6 +410,8 @@ void Q52230Vst::setParameter(int32_t index, float value) {
 float Q52230Vst::getParameter(int32_t index) {
   int pid, min, max;
   if (!ParameterRange(index, &pid, &min, &max)) return 0.f;
+  // A value the plug-in's thread has not taken yet reads back as the host set it.
+  if (hostParametersSet.load() & (1u << index)) return hostParameters[index].load();
   return CParameter::RegulateFromInt(synth->GetAutomation()->GetParamI(pid), max - min + 1, min);
 }
 

@@ -134,7 +134,7 @@ class Q52230Vst : public IXThreadProc,
   void SetAudioOutCh(int channel) override { audioOutChannel = channel; }
 
   // ---- IAsyncDispatchHandler ----
-  void OnAsyncTimer(long) override {}
+  void OnAsyncTimer(long timerId) override;
   void OnAsyncEvent(long event, long param) override;
 
   // ---- MIDI routing ----
@@ -208,6 +208,11 @@ class Q52230Vst : public IXThreadProc,
   int32_t LoadChunk(const void* data, size_t size, bool isPreset);
   // The automation row's range, or false when the row is unknown.
   bool ParameterRange(int32_t index, int* pid, int* min, int* max) const;
+  // The plug-in's thread: the model takes a value the host set.
+  void ApplyParameter(int32_t index, float value);
+  // The plug-in's thread: the values the host set from its other threads since the last time, each at its
+  // last value. Run by a timer and before each posted program or chunk, which then come after them.
+  void ApplyHostParameters();
 
   std::string presetChunk, bankChunk;
   // A chunk that came while a song played, applied when it stops; empty when none.
@@ -243,7 +248,8 @@ class Q52230Vst : public IXThreadProc,
   mutable HostKind hostKind;
   mutable bool hostChecked = false;
   int setChunkSkip = 0, getChunkSkip = 0;
-  int lastProgram = 0;
+  // Read by effGetProgram on the host's threads while the plug-in's thread selects.
+  std::atomic<int> lastProgram{0};
   // Controller sources the host connected (its MIDI source endpoints) with their type (0 and 2 with
   // displays, 1 LEDs only) and what each last showed; `controllerLock` guards them and the posting.
   struct ControllerShown {
@@ -259,6 +265,10 @@ class Q52230Vst : public IXThreadProc,
   bool controllerOpen = false;
   bool displayQueued = false;
   std::atomic<int> knobMode{2};
+  // What the host's threads set, taken by the plug-in's thread: its audio thread neither locks nor allocates.
+  std::atomic<float> hostParameters[kNumParams] = {};
+  std::atomic<uint32_t> hostParametersSet{0};  // a bit for each value not yet taken
+  long parameterTimer = 0;
   // The list of events for the host, made once: the audio thread neither allocates nor locks.
   std::vector<VstMidiEvent> outEvents;
   std::vector<uint8_t> outList;

@@ -35,6 +35,9 @@ class IRemoteMIDI {
   virtual bool UIConfigure(const char* text, unsigned int units, unsigned int span, unsigned int base) = 0;
   virtual void UIProgress(unsigned int total, unsigned int position, const char* text) = 0;
   virtual int UIWait(unsigned int ms) = 0;
+  // Any thread: ends the session that runs as the window's Cancel does, and every later one until the
+  // window closes.
+  virtual void UIStop() {}
 
   // Connection and state.
   virtual bool Connect(IRemoteMIDICallback* callback, bool standalone) = 0;

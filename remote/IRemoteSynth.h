@@ -135,6 +135,11 @@ class IRemoteSynth {
   // Connection (main thread; blocks while the link's transfers run).
   virtual bool Connect(bool standalone, bool synchronise) = 0;
   virtual void Disconnect() = 0;
+  // Any thread: a transfer's progress window is up on the main thread.
+  virtual bool TransferRunning() const { return false; }
+  // Any thread: ends the transfer whose window is up as the window's Cancel does. `closing`: the model is
+  // about to be closed: also a transfer whose window is not up yet, every later one, and no question is asked.
+  virtual void StopTransfers(bool /*closing*/) {}
   // Each pointer may be null; `reported` receives the connection-reported flag.
   virtual bool GetMIDIConnectionState(MIDIDevKey* outKey, MIDIDevKey* inKey, DEVICEINQUIRYDATA* inquiry,
                                       MODEANDSTATE* modeAndState, bool* reported) const = 0;

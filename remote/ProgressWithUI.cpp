@@ -129,6 +129,11 @@ void ProgressWithUI::RestartClock() {
 int ProgressWithUI::Wait(unsigned int ms, bool useModal) {
   {
     CLumAutoLock hold(lock);
+    // A stop that came between the session's start and this wait.
+    if (cancelled && !ended) {
+      ended = true;
+      result = kRemoteCancelled;
+    }
     // The session marked the result pending at its start; a reply that came before this wait counts.
     if (ended) return result;
     modal = useModal && IsShown();
@@ -200,6 +205,14 @@ void ProgressWithUI::OnAsyncTimer(long id) {
 }
 
 void ProgressWithUI::OnAsyncEvent(long, long) {}
+
+void ProgressWithUI::Stop() {
+  {
+    CLumAutoLock hold(lock);
+    cancelled = true;
+  }
+  NotifyEnd(kRemoteCancelled);
+}
 
 void ProgressWithUI::OnAsyncCanceled() {
   cancelled = true;

@@ -41,6 +41,9 @@ class ProgressWithUI : public IAsyncDispatchHandler, public IAsyncProgressHandle
   void MarkPending();
   void RestartClock();
   bool IsShown() const;
+  // Any thread: as a click on the window's Cancel, also when the window is not up or no wait runs at this
+  // instant (the next wait of the session ends at once).
+  void Stop();
   bool IsCancelled() const { return cancelled; }
   void ClearCancelled() { cancelled = false; }
   void EndModal();

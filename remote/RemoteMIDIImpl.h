@@ -37,6 +37,7 @@ class CRemoteMIDIImpl : public IRemoteMIDI, public IAsyncDispatchHandler, public
   bool UIConfigure(const char* text, unsigned int units, unsigned int span, unsigned int base) override;
   void UIProgress(unsigned int total, unsigned int position, const char* text) override;
   int UIWait(unsigned int ms) override;
+  void UIStop() override { session.progress.Stop(); }
 
   // Connection and state
   bool Connect(IRemoteMIDICallback* callback, bool standalone) override;

@@ -2,13 +2,15 @@
 # Builds the threaded test binaries (MIDI system, ports and dispatch, link and sessions, simulated instrument,
 # sections over the link, the synth model's receive handlers against the pages' and the main thread's reads
 # and the host's audio thread around a connection, audio devices, the standalone editor's engine, MIDI manager
-# and settings, and the standalone editor itself over the whole plug-in) with ThreadSanitizer and runs each of
-# their tests once. Any race report fails its test (a program a test starts ends with the sanitizer's status).
+# and settings, the standalone editor itself over the whole plug-in, and the built plug-in in a host that calls
+# it from its GUI and audio threads at once) with ThreadSanitizer and runs each of their tests once. Any race
+# report fails its test (a program a test starts ends with the sanitizer's status).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${ZEMRA_TSAN_BUILD:-build-tsan}
 targets=(compat_midi_tests platform_tests remote_tests sim_tests model_sections_tests synth_threads_tests
-         compat_audio_tests standalone_engine_tests standalone_midi_tests standalone_settings_tests standalone_tests)
+         compat_audio_tests standalone_engine_tests standalone_midi_tests standalone_settings_tests standalone_tests
+         plugin_host_tests)
 # Warnings are the other build's gate: GCC 12 warns wrongly on some inlined copies at this build's settings.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMRA_TSAN=ON -DZEMRA_BENCH=OFF -DZEMRA_WERROR=OFF
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"

@@ -295,6 +295,12 @@ SimInstrument* RegisterSimulatorFromEnvironment() {
     s->Register();
     return s;
   }();
+  // The link's byte rate both ways (as the instrument's own link, 3125), read at every call: a test slows
+  // the link for one plug-in instance; unset or 0, as fast as the receiver takes the bytes.
+  compat::midi::LinkShape shape;
+  if (const char* rate = std::getenv("ZEMRA_SIMULATOR_RATE"))
+    shape.bytesPerSecond = uint32_t(std::strtoul(rate, nullptr, 10));
+  instrument->SetLinkShape(shape, shape);
   return instrument;
 }
 

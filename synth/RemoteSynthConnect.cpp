@@ -118,8 +118,8 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
     linked = link->Connect(this, standalone);
   } else {
     linked = link->Connect(this, standalone, inName, outName);
-    if (!linked && LumMessageBoxForWindow(kRescanQuestion, caption, parentWindow, kOKCancel, kIconDefault) ==
-                       kAnswerOK)
+    if (!linked && !transfersStopped &&
+        LumMessageBoxForWindow(kRescanQuestion, caption, parentWindow, kOKCancel, kIconDefault) == kAnswerOK)
       linked = link->Connect(this, standalone);
   }
   if (!linked) {
@@ -216,7 +216,7 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
       ApplyNotStandaloneLocalControl();
     } else {
       SetStatus("The data saved with the song could not be sent; it stays pending.");
-      LumMessageBoxForWindow(kRecallFailed, caption, parentWindow, kOKOnly, kIconCaution);
+      if (!transfersStopped) LumMessageBoxForWindow(kRecallFailed, caption, parentWindow, kOKOnly, kIconCaution);
     }
   } else if (synchronise) {
     int step = 0;
@@ -231,7 +231,7 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
         if (activated) link->UIDeactivate();
         return false;
       }
-      if (link->UIIsAborted() ||
+      if (link->UIIsAborted() || transfersStopped ||
           LumMessageBoxForWindow(kSynchronizeQuestion, caption, parentWindow, kOKCancel, kIconDefault) != kAnswerOK)
         break;
     }

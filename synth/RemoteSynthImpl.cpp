@@ -8,6 +8,7 @@
 #include "framework/Trace.h"
 #include "highlevel/HiLevelStorage.h"
 #include "model/InitChunks.h"
+#include "model/SinkCalls.h"
 #include "model/TableData.h"
 
 namespace Q52230 {
@@ -182,14 +183,9 @@ void CRemoteSynthImpl::Post(long event, long param) {
   if (dispatcher) dispatcher->NotifyEvent(this, event, param, false);
 }
 
-// Under the sink lock (released also when a sink throws), over a snapshot so that a sink may
-// unadvise itself; one that was removed meanwhile is skipped.
 template <typename F>
 void CRemoteSynthImpl::ForEachSink(F f) {
-  CLumAutoLock hold(sinkLock);
-  const std::vector<IRemoteSynthSink*> snapshot = sinks;
-  for (IRemoteSynthSink* sink : snapshot)
-    if (std::find(sinks.begin(), sinks.end(), sink) != sinks.end()) f(sink);
+  CallSinks(sinkLock, sinks, f);
 }
 
 void CRemoteSynthImpl::PostConnectionState() {
@@ -237,11 +233,7 @@ void CRemoteSynthImpl::OnAsyncEvent(long event, long param) {
     case RSEVENT_MIDIIN: {
       const uint8_t message[3] = {uint8_t(param >> 24), uint8_t(param >> 16), uint8_t(param >> 8)};
       const unsigned length = std::min<unsigned>(unsigned(param & 0xFF), 3);
-      CLumAutoLock hold(sinkLock);
-      const std::vector<IRemoteSynthMIDISink*> snapshot = midiSinks;
-      for (IRemoteSynthMIDISink* s : snapshot)
-        if (std::find(midiSinks.begin(), midiSinks.end(), s) != midiSinks.end())
-          s->OnRemoteSynthMIDIIn(this, message, length);
+      CallSinks(sinkLock, midiSinks, [&](IRemoteSynthMIDISink* s) { s->OnRemoteSynthMIDIIn(this, message, length); });
       return;
     }
     case RSEVENT_BEGINUTILITY:

@@ -100,6 +100,8 @@ class CRemoteSynthImpl : public IRemoteSynth,
   bool SetRTMIDISink(IRTMIDISink* sink) override;
   bool Connect(bool standalone, bool synchronise) override;
   void Disconnect() override;
+  bool TransferRunning() const override { return link->UIIsActive(); }
+  void StopTransfers(bool closing) override;
   bool GetMIDIConnectionState(MIDIDevKey* outKey, MIDIDevKey* inKey, DEVICEINQUIRYDATA* inquiry,
                               MODEANDSTATE* modeAndState, bool* reported) const override;
   int GetGlobalChannel() const override { return link->GetGlobalChannel(); }
@@ -418,6 +420,8 @@ class CRemoteSynthImpl : public IRemoteSynth,
   std::atomic<bool> lostPosted{false};
   // True while HandleReceiveAll runs.
   std::atomic<bool> receivingAll{false};
+  // The model is closing: transfers end at once and ask nothing.
+  std::atomic<bool> transfersStopped{false};
 };
 
 }  // namespace Q52230

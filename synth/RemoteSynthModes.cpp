@@ -116,7 +116,14 @@ bool CRemoteSynthImpl::OpenProgressWindow() {
   const bool opened = link->UIActivate();
   // Once it is open, the window check holds the notes back.
   realtimeGate.Reopen();
+  // A window opened after the stop (which a newly opened one forgets) is stopped again.
+  if (transfersStopped) link->UIStop();
   return opened;
+}
+
+void CRemoteSynthImpl::StopTransfers(bool closing) {
+  if (closing) transfersStopped = true;
+  if (closing || link->UIIsActive()) link->UIStop();
 }
 
 void CRemoteSynthImpl::FollowRTMIDI(const void* data, unsigned int length, eChgSource source) {

@@ -115,7 +115,8 @@ bool CRemoteSynthImpl::AskSyncSampleNames() {
   const std::string caption = GetModalCaption(kPMID, standalone);
   const std::string question = std::string("Halvo Bank was changed.\nSync Halvo Bank infomations to ") + caption + "?";
   constexpr long kOKCancel = 1, kIconSync = 3, kAnswerOK = 1;
-  if (LumMessageBoxForWindow(question.c_str(), caption.c_str(), parentWindow, kOKCancel, kIconSync) != kAnswerOK)
+  if (transfersStopped ||
+      LumMessageBoxForWindow(question.c_str(), caption.c_str(), parentWindow, kOKCancel, kIconSync) != kAnswerOK)
     return true;
   return HandleReceivePCMSampleNames();
 }

@@ -6,6 +6,7 @@
 // The plug-in's own message thread (the built shared object, no idle calls) against the idle-driven path it
 // replaces (the same code linked into this process, where no message thread runs and the loop runs only
 // inside the host's effIdle calls, sent every 1/60 s), in the same run.
+// And a host's close while the start's transfers run: stopping them, against waiting for their end.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -69,27 +70,35 @@ void UseOwnFolders() {
   for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) setenv(name, Folder().c_str(), 1);
 }
 
-bool LogHasLocalControl(const std::string& path) {
+int CountInLog(const std::string& path, const std::string& text) {
   std::ifstream in(path);
-  for (std::string line; std::getline(in, line);)
-    if (line.find(" b0 7a ") != std::string::npos) return true;
-  return false;
+  int count = 0;
+  for (std::string line; std::getline(in, line);) count += line.find(text) != std::string::npos;
+  return count;
+}
+
+// Loads the built plug-in against its own simulated instrument, which tells what it hears only through its
+// log; the log's path, empty when the plug-in did not load. The plug-in keeps a log open while its name
+// stays: each start names a new one.
+std::string LoadWithSimulator(VstHost& host) {
+  static int starts = 0;
+  UseOwnFolders();
+  setenv("ZEMRA_SIMULATOR", "1", 1);
+  const std::string log = Folder() + "/instrument-" + std::to_string(++starts) + ".log";
+  setenv("ZEMRA_SIMULATOR_LOG", log.c_str(), 1);
+  host.SetProduct("Plain Host", 1);
+  const bool loaded = host.Load(ZEMRA_PLUGIN_SO);
+  unsetenv("ZEMRA_SIMULATOR");
+  return loaded ? log : std::string();
 }
 
 StartFigures ThreadedStart() {
-  UseOwnFolders();
-  setenv("ZEMRA_SIMULATOR", "1", 1);
-  // The plug-in's own simulated instrument tells what it hears only through its log.
-  const std::string log = Folder() + "/instrument.log";
-  unlink(log.c_str());
-  setenv("ZEMRA_SIMULATOR_LOG", log.c_str(), 1);
   VstHost host;
-  host.SetProduct("Plain Host", 1);
   const auto t0 = Clock::now();
-  if (!host.Load(ZEMRA_PLUGIN_SO)) return {};
-  StartFigures f = DriveStart(host, false, [&] { return LogHasLocalControl(log); });
+  const std::string log = LoadWithSimulator(host);
+  if (log.empty()) return {};
+  StartFigures f = DriveStart(host, false, [&] { return CountInLog(log, " b0 7a ") > 0; });
   f.openToConnectedMs = Ms(Clock::now() - t0);  // the entry point's own time too
-  unsetenv("ZEMRA_SIMULATOR");
   return f;
 }
 
@@ -130,6 +139,42 @@ void BM_HostStart_ThreadVersusIdleDriven(benchmark::State& state) {
   state.counters["longest_gui_call_ratio"] = threaded.longestCallMs / idleDriven.longestCallMs;
 }
 
+// The connection turns the instrument's local control off, receives all of its memory, then turns it off
+// again. From the first to the end of the host's effClose: `stop` closes at once, which stops the receive;
+// otherwise the host waits for the receive's end first, as the close itself waited before it stopped the
+// transfer. In milliseconds; negative on failure.
+double CloseDuringReceive(bool stop) {
+  VstHost host;
+  const std::string log = LoadWithSimulator(host);
+  if (log.empty()) return -1;
+  auto waitFor = [](auto pred) {
+    for (int i = 0; i < 60 * 300 && !pred(); ++i) usleep(1000000 / 60);
+    return pred();
+  };
+  if (!waitFor([&] { return CountInLog(log, " b0 7a 00") >= 1; })) return -1;
+  const auto t0 = Clock::now();
+  if (!stop && !waitFor([&] { return CountInLog(log, " b0 7a 00") >= 2; })) return -1;
+  host.Close();
+  const double ms = Ms(Clock::now() - t0);
+  return stop && CountInLog(log, " b0 7a 00") != 1 ? -1 : ms;
+}
+
+void BM_HostCloseDuringReceive_StopVersusWait(benchmark::State& state) {
+  double stopMs = -1, waitMs = -1;
+  for (auto _ : state) {
+    stopMs = CloseDuringReceive(true);
+    waitMs = CloseDuringReceive(false);
+  }
+  if (stopMs < 0 || waitMs <= 0) {
+    state.SkipWithError("a start did not reach its receive, or a stop did not stop it");
+    return;
+  }
+  state.counters["close_stop_ms"] = stopMs;
+  state.counters["close_wait_ms"] = waitMs;
+  state.counters["close_ratio"] = stopMs / waitMs;
+}
+
 }  // namespace
 
 BENCHMARK(BM_HostStart_ThreadVersusIdleDriven)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostCloseDuringReceive_StopVersusWait)->Unit(benchmark::kMillisecond)->Iterations(1);

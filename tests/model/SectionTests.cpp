@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -245,6 +247,34 @@ TEST_F(SectionTest, ASinkMayUnregisterSinksDuringANotification) {
   section.PutParamIEx(Pid(0x15), 2, PUTFLAG_NOTIFY, eChgEdit);
   section.PutParamIEx(Pid(0x15), 3, PUTFLAG_NOTIFY, eChgEdit);
   EXPECT_EQ(sink.calls.size(), 2u);
+}
+
+// A sink that waits, while it is told, for another thread that registers a sink (as a sink reading the model
+// under the image's lock waits for a thread holding that lock): the section's lock is free meanwhile.
+TEST_F(SectionTest, SinksAreToldWithTheSectionsLockFree) {
+  struct WaitingSink : ISectionSink {
+    TestSection* section = nullptr;
+    Sink other;
+    std::future<bool> done;  // kept past the call: where the lock is held, the thread ends only after it
+    std::future_status registered = std::future_status::deferred;
+    void OnSectionReinitialized(ISection*) override {}
+    void OnSectionParamPropsChanged(ISection*, int) override {}
+    void OnSectionParamChanged(ISection*, int) override {
+      if (done.valid()) return;
+      done = std::async(std::launch::async, [this] { return section->AdviseSink(&other); });
+      registered = done.wait_for(std::chrono::seconds(10));
+    }
+  } waiting;
+  waiting.section = &section;
+  section.AdviseSink(&waiting);
+  section.PutParamIEx(Pid(0x15), 1, PUTFLAG_NOTIFY, eChgEdit);
+  host.dispatch.Flush();
+  EXPECT_EQ(waiting.registered, std::future_status::ready) << "the other thread waited for the section's lock";
+  section.PutParamIEx(Pid(0x15), 2, PUTFLAG_NOTIFY, eChgEdit);
+  host.dispatch.Flush();
+  EXPECT_EQ(waiting.other.calls.size(), 1u) << "the sink registered meanwhile hears the next change";
+  section.UnadviseSink(&waiting);
+  section.UnadviseSink(&waiting.other);
 }
 
 TEST_F(SectionTest, ChangesFromAnotherThreadReachSinksOnTheMainThread) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,6 +34,18 @@ class RemoveLog : public testing::Environment {
   void TearDown() override { std::remove(LogPath().c_str()); }
 };
 const testing::Environment* const kRemoveLog = testing::AddGlobalTestEnvironment(new RemoveLog);
+
+// Sets an environment variable for a scope.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name(name) { setenv(name, value, 1); }
+  ~ScopedEnvironment() { unsetenv(name); }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name;
+};
 
 // One plug-in in a host that never sends effIdle or effEditIdle, with folders and a log of its own.
 class NoIdleHost : public testing::Test {
@@ -80,6 +93,23 @@ class NoIdleHost : public testing::Test {
           return true;
       return false;
     });
+  }
+  // The value of the last controller `number` on channel 1 heard in this test; -1 when none.
+  int LastValue(int number) {
+    char head[16];
+    std::snprintf(head, sizeof head, " b0 %02x ", number);
+    int value = -1;
+    for (const std::string& line : LinesSince(logStart)) {
+      const size_t at = line.find(head);
+      if (at != std::string::npos && at + 9 <= line.size()) value = std::stoi(line.substr(at + 7, 2), nullptr, 16);
+    }
+    return value;
+  }
+  // How many lines heard since `since` hold `text`.
+  static int CountSince(std::streamoff since, const std::string& text) {
+    int count = 0;
+    for (const std::string& line : LinesSince(since)) count += line.find(text) != std::string::npos;
+    return count;
   }
   // The lines the instrument heard in this test, for a failure's message.
   std::string HeardSoFar() {
@@ -159,6 +189,33 @@ TEST_F(NoIdleHost, EveryCloseOrderIsSafe) {
   EXPECT_TRUE(Heard("c0 03")) << "the plug-in started again does not reach the instrument; " << HeardSoFar();
 }
 
+// A close while the connection's receive-all runs stops it instead of holding the host's thread until it
+// ends. The connection turns the instrument's local control off before its receive-all and again after it,
+// once the instrument's own global data arrived: a second time only when the receive ran to its end (the
+// disconnection turns it back on).
+TEST_F(NoIdleHost, ClosingStopsARunningTransferInsteadOfWaitingForIt) {
+  struct Case {
+    const char* name;
+    bool editorFirst;
+  };
+  const Case cases[] = {{"effClose with the editor open", false}, {"effEditClose, then effClose", true}};
+  // The whole memory in seconds, while what is left of the dump under way at the close (the instrument
+  // still sends it) takes well below the next connection's wait for the instrument's identity.
+  const ScopedEnvironment rate("ZEMRA_SIMULATOR_RATE", "1000000");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VstHost h;
+    const std::streamoff since = LogEnd();
+    ASSERT_TRUE(Load(h)) << h.Error();
+    ASSERT_TRUE(h.OpenEditor(&parentToken));
+    ASSERT_TRUE(Connected(since)) << HeardSoFar();
+    const auto start = std::chrono::steady_clock::now();
+    h.Close(c.editorFirst);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(1, CountSince(since, " b0 7a 00")) << "the close waited for the receive-all (" << seconds << " s)";
+  }
+}
+
 TEST_F(NoIdleHost, TheEditorOpensAndCloses50Times) {
   ASSERT_TRUE(Load(host)) << host.Error();
   ASSERT_TRUE(Connected(logStart)) << HeardSoFar();
@@ -168,6 +225,29 @@ TEST_F(NoIdleHost, TheEditorOpensAndCloses50Times) {
   }
   host.Process(256, {Note(0x90, 64, 90)});
   EXPECT_TRUE(Heard("90 40 5a")) << "notes stopped after the editor came and went";
+}
+
+// The host's audio thread moves parameters at its pace, the plug-in's thread takes them at its own: each
+// ends at the value set last, at the instrument too.
+TEST_F(NoIdleHost, ParametersSetFromTheAudioThreadEndAtTheLastValue) {
+  ASSERT_TRUE(Load(host)) << host.Error();
+  ASSERT_TRUE(Connected(logStart)) << HeardSoFar();
+  // The first two knobs: the filter's cutoff (controller 74) and resonance (71).
+  std::thread audio([&] {
+    for (int i = 0; i < 3000; ++i) {
+      host.SetParameter(0, float(i % 128) / 127.f);
+      host.SetParameter(1, float(i * 7 % 128) / 127.f);
+      if (i % 10 == 0) host.Process(64);
+    }
+    host.SetParameter(0, 90 / 127.f);
+    host.SetParameter(1, 33 / 127.f);
+  });
+  audio.join();
+  EXPECT_TRUE(testsupport::WaitFor([&] {
+    return host.ParameterDisplay(0) == "090" && host.ParameterDisplay(1) == "033";
+  })) << host.ParameterDisplay(0) << " " << host.ParameterDisplay(1);
+  EXPECT_TRUE(testsupport::WaitFor([&] { return LastValue(0x4a) == 90 && LastValue(0x47) == 33; }))
+      << "the instrument's last values: " << LastValue(0x4a) << " " << LastValue(0x47);
 }
 
 // The host's GUI thread works the plug-in (editor, parameters, programs, chunks) while its audio thread

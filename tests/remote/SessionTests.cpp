@@ -132,6 +132,18 @@ TEST(Progress, FirstEndWinsAndCancelDoesNotOverturnSuccess) {
   EXPECT_EQ(progress.Wait(1000, false), kRemoteCancelled);
 }
 
+// A stop from another thread (a host closing the plug-in) ends the wait that runs, and the next session's
+// too, even when it comes before that session marked itself pending.
+TEST(Progress, AStopEndsTheRunningWaitAndTheNextOne) {
+  ProgressWithUI progress(0xFF);
+  progress.MarkPending();
+  auto waiting = std::async(std::launch::async, [&] { return progress.Wait(10000, false); });
+  progress.Stop();
+  EXPECT_EQ(waiting.get(), kRemoteCancelled);
+  progress.MarkPending();
+  EXPECT_EQ(progress.Wait(10000, false), kRemoteCancelled);
+}
+
 TEST(Progress, TimeOutCountsFromTheLastSignOfLife) {
   // The clock moves only as the test says, and the waiter looks at it after each move: a 1000 ms wait that
   // hears from the transfer every 999 ms never ends, and ends 1000 ms after the last report to the microsecond.

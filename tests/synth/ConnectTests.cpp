@@ -366,3 +366,36 @@ TEST_F(ConnectTest, TheConnectPhasesGlobalDumpShowsItsBytesOnTheProgressScale) {
   }
   EXPECT_GT(during, 0u) << "the dump reported its bytes on the way";
 }
+
+// A model about to be closed stops the start's transfers from another thread: the stage running ends, no
+// later one starts, and nothing is asked (the headless backend aborts on a question nobody scripted).
+TEST_F(ConnectTest, AModelAboutToCloseStopsTheStartsTransfersAndAsksNothing) {
+  struct Case {
+    const char* name;
+    bool recall;  // the start sends the state saved with the song instead of receiving the instrument's
+    uint8_t function, kind;  // the message on which the host closes
+  };
+  const Case cases[] = {{"receive", false, SysEx::kFnDumpRequest, SysEx::kDumpProgramBank},
+                        {"recall", true, SysEx::kFnDump, SysEx::kDumpProgramBank}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model.reset();
+    NewModel();
+    model->SetRecallPending(c.recall);
+    OnHeard([c](const Bytes& m) { return m.size() > 7 && m[6] == c.function && m[7] == c.kind; },
+            [this] { model->StopTransfers(true); });
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      heard.clear();
+    }
+    model->Connect(false, true);
+    helper.join();
+    EXPECT_TRUE(HeardWhere([](const Bytes& m) {
+                  return m.size() > 7 && (m[6] == SysEx::kFnDumpRequest || m[6] == SysEx::kFnDump) &&
+                         m[7] == SysEx::kDumpCombinationBank;
+                }).empty())
+        << "a later stage started after the stop";
+    EXPECT_EQ(model->GetRecallPending(), c.recall) << "a recall cut short stays pending";
+    EXPECT_FALSE(model->TransferRunning());
+  }
+}

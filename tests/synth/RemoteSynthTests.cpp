@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -184,6 +187,35 @@ TEST_F(ModelTest, SinksHearEachEventOnceInOrderOnTheMainThread) {
   EXPECT_TRUE(model->UnadviseSink(&second));
   EXPECT_FALSE(model->UnadviseSink(&second));
   EXPECT_TRUE(model->UnadviseMIDISink(&first));
+}
+
+// A sink that waits, while it is told, for another thread that registers a sink: the model's sink lock is
+// free meanwhile, for its listeners and for its MIDI listeners alike.
+TEST_F(ModelTest, SinksAreToldWithTheSinkLockFree) {
+  struct WaitingSink : synthtest::RecordingSink {
+    std::function<bool()> advise;
+    std::future<bool> done;  // kept past the call: where the lock is held, the thread ends only after it
+    std::future_status registered = std::future_status::deferred;
+    void Wait() {
+      done = std::async(std::launch::async, advise);
+      registered = done.wait_for(std::chrono::seconds(10));
+    }
+    void OnRemoteSynthModeChanged(IRemoteSynth*, int) override { Wait(); }
+    void OnRemoteSynthMIDIIn(IRemoteSynth*, const void*, unsigned) override { Wait(); }
+  };
+  WaitingSink listener, midiListener;
+  listener.advise = [&] { return model->AdviseSink(&other); };
+  midiListener.advise = [&] { return model->AdviseMIDISink(&other); };
+  model->AdviseSink(&listener);
+  model->AdviseMIDISink(&midiListener);
+  model->OnAsyncEvent(RSEVENT_MODE, 2);
+  model->OnAsyncEvent(RSEVENT_MIDIIN, 0xB07A7F03);
+  EXPECT_EQ(listener.registered, std::future_status::ready) << "a listener's registration waited";
+  EXPECT_EQ(midiListener.registered, std::future_status::ready) << "a MIDI listener's registration waited";
+  model->UnadviseSink(&listener);
+  model->UnadviseMIDISink(&midiListener);
+  model->UnadviseSink(&other);
+  model->UnadviseMIDISink(&other);
 }
 
 // What the instrument reports reaches the sections that own it, through the model's wiring.
