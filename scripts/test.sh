@@ -12,4 +12,6 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FL
   -DZEMRA_SANITIZE=ON -DZEMRA_WERROR=ON -DZEMRA_UNITY_TESTS=ON -DZEMRA_UNITY_LIBS=ON
 cmake --build "$build" -j "$(nproc)"
 # Every test runs once: a test that passes only on a rerun is a fault to mend, not to hide.
-ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 300
+# Most tests wait (on the simulated instrument's replies, timers, programs they start) far more than they
+# compute: three at a time a core keep the cores busy.
+ctest --test-dir "$build" -j "$(($(nproc) * 3))" --output-on-failure --timeout 300
