@@ -26,11 +26,40 @@ find_package(Threads REQUIRED)
 target_link_libraries(zemra_options INTERFACE Threads::Threads)
 target_include_directories(zemra_options INTERFACE ${CMAKE_SOURCE_DIR})
 
+# Unity builds: a target's sources compiled in batches, each batch one translation unit that reads the shared
+# headers once. On a small machine most of a test file's compile time is the test framework's headers. A file
+# whose file-local names or macros clash with another's is kept out of the batches by the folder's list
+# (SKIP_UNITY_BUILD_INCLUSION); a new clash shows as a redefinition naming both files.
+option(ZEMRA_UNITY_TESTS "Compile each test binary's sources in unity batches" OFF)
+option(ZEMRA_UNITY_LIBS "Compile each library's sources in unity batches" OFF)
+set(ZEMRA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch (0: one batch a target)")
+# In a batch every file is an included one, and GCC then warns of each class with a member or base from an
+# anonymous namespace, as it would in a header.
+function(zemra_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                        UNITY_BUILD_BATCH_SIZE ${ZEMRA_UNITY_BATCH_SIZE})
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+# zemra_unity_skip(target FILES...): sources of the target that a unity build compiles on their own.
+function(zemra_unity_skip target)
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# Linked with lld where it is installed: the sanitizer builds' test binaries link in a fraction of the time.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld ZEMRA_HAVE_LLD)
+if(ZEMRA_HAVE_LLD)
+  target_link_options(zemra_options INTERFACE -fuse-ld=lld)
+endif()
+
 # zemra_library(name SOURCES ... [LIBS ...]): one static library of a subsystem folder.
 function(zemra_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC zemra_options ${ARG_LIBS})
+  if(ZEMRA_UNITY_LIBS)
+    zemra_unity(${name})
+  endif()
 endfunction()
 
 # zemra_test(name SOURCES ... [LIBS ...] [TIME_SCALE n]): one GoogleTest binary registered with CTest.
@@ -47,6 +76,9 @@ function(zemra_test name)
   # Not position-independent: a test binary holds the whole program, and as a position-independent executable
   # a third of it is relocations the loader applies at every start (seconds per binary under the sanitizers).
   target_link_options(${name} PRIVATE -no-pie)
+  if(ZEMRA_UNITY_TESTS)
+    zemra_unity(${name})
+  endif()
   # The leak checker passes over what fontconfig and cairo keep for the life of a process (or leak parsing their
   # configuration), in the test binaries and the programs they start.
   set(_env "ZEMRA_TEST=1;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")

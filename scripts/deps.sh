@@ -6,7 +6,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev libcairo2-dev libfontconfig1-dev fonts-dejavu-core
   libasound2-dev libjack-jackd2-dev libx11-dev libxtst-dev xvfb xauth
-  lhasa liblhasa-dev clang libclang-rt-dev
+  lhasa liblhasa-dev clang libclang-rt-dev lld
 )
 missing=()
 for p in "${packages[@]}"; do

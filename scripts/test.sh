@@ -5,7 +5,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 build=${ZEMRA_TEST_BUILD:-build-test}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMRA_SANITIZE=ON -DZEMRA_WERROR=ON
+# Line tables only for debug information (-g1): stack traces keep their files and lines, and the objects and
+# links are a fraction of the size. Unity batches for the tests and the libraries: each batch reads the shared
+# headers once.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DZEMRA_SANITIZE=ON -DZEMRA_WERROR=ON -DZEMRA_UNITY_TESTS=ON -DZEMRA_UNITY_LIBS=ON
 cmake --build "$build" -j "$(nproc)"
 # Every test runs once: a test that passes only on a rerun is a fault to mend, not to hide.
-ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 300
+# Most tests wait (on the simulated instrument's replies, timers, programs they start) far more than they
+# compute: three at a time a core keep the cores busy.
+ctest --test-dir "$build" -j "$(($(nproc) * 3))" --output-on-failure --timeout 300
