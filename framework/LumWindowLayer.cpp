@@ -49,6 +49,7 @@ int CLumWindowLayer::Destroy() {
 
 int CLumWindowLayer::Show(bool redraw) {
   if (!m_bCreated) return 0;
+  if (!m_bVisible && m_pWindow) m_pWindow->LayersChanged();
   m_bVisible = 1;
   if (m_pWindow) m_pWindow->DrawLayers(&m_rc, redraw);
   return 1;
@@ -56,6 +57,7 @@ int CLumWindowLayer::Show(bool redraw) {
 
 int CLumWindowLayer::Hide(bool redraw) {
   if (!m_bCreated) return 0;
+  if (m_bVisible && m_pWindow) m_pWindow->LayersChanged();
   m_bVisible = 0;
   if (m_pWindow) m_pWindow->DrawLayers(&m_rc, redraw);
   return 1;
