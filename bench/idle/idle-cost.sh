@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # What an idle editor costs: the standalone editor and zemra-vsthost with the plug-in's editor open, each
-# on a private Xvfb display with the simulated instrument, left alone for SECONDS (default 60). For each
+# on a private Xvfb display with the simulated instrument, left alone for SECONDS_IDLE seconds (default 60). For each
 # process: the share of one core it used (user + system time of all its threads over the wall time) and its
-# wake-ups a second (context switches of all its threads, from /proc). Each program runs pinned to one core
+# wake-ups a second (voluntary context switches of all its threads, from /proc: each is a sleep that ended;
+# preemptions by other work on the core are not counted). Each program runs pinned to one core
 # of its own (taskset), RUNS times (default 3); min / median / max are printed.
 #
 #   bench/idle/idle-cost.sh BUILD [BASELINE_BUILD]
 #
 # With a baseline build (another tree's Release build, e.g. of main), its programs run in the same rounds,
-# side by side on other cores, and each figure is also given as a ratio to the baseline's.
+# side by side on other cores, and each figure is also given as a ratio to the baseline's. SECONDS_IDLE, RUNS,
+# SETTLE (seconds after the editors connected) and FIRST_CORE change the defaults.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 base=${2:+$(cd "$2" && pwd)}
@@ -33,7 +35,7 @@ sample() {
   for t in /proc/"$pid"/task/*; do
     [ -r "$t/stat" ] || continue
     ticks=$((ticks + $(awk '{print $14 + $15}' "$t/stat" 2>/dev/null || echo 0)))
-    switches=$((switches + $(awk '/ctxt_switches/ {s += $2} END {print s + 0}' "$t/status" 2>/dev/null || echo 0)))
+    switches=$((switches + $(awk '/^voluntary_ctxt_switches/ {s += $2} END {print s + 0}' "$t/status" 2>/dev/null || echo 0)))
   done
   echo "$ticks $switches"
 }

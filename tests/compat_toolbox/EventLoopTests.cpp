@@ -412,6 +412,8 @@ TEST_F(EventLoop, ATimerThatWaitsForWorkRestsThenKeepsItsPaceForASecondAfterInpu
 }
 
 TEST_F(EventLoop, ARequestForATickWakesTheSleepingLoopFromAnotherThread) {
+  // Real time: the loop's longest sleep (a minute) must stand far apart from a wake on a loaded machine.
+  testsupport::ScopedTimeScale realTime(1);
   compat::PumpEventsFor(1100);
   struct Ticks {
     std::vector<uint64_t> at;
@@ -435,13 +437,13 @@ TEST_F(EventLoop, ARequestForATickWakesTheSleepingLoopFromAnotherThread) {
                          }
                        },
                        &ticks, &timer));
-  // Without the wake the loop would sleep out the hour's rest, and this run its ten minutes.
   EXPECT_EQ(eventLoopQuitErr, RunCurrentEventLoop(600));
   if (ticks.asker.joinable()) ticks.asker.join();
   RemoveEventLoopTimer(timer);
   ASSERT_EQ(ticks.at.size(), 3u);
   EXPECT_GE(ticks.at[1] - ticks.at[0], 10000u) << "a tick asked for from a tick waits for the pace";
   EXPECT_GE(ticks.at[2] - ticks.at[1], 50000u);
+  EXPECT_LT(ticks.at[2] - ticks.at[1], 30000000u) << "the request woke the loop from its sleep";
 }
 
 TEST_F(EventLoop, ModalLoopsNestKeepTimersAndPostedEventsRunningAndEndOnTheirBreak) {

@@ -154,6 +154,39 @@ TEST(AnIdleEditor, TicksForTheLedsBlinksAndSleepsOtherwise) {
   host.Close();
 }
 
+TEST(AnIdleEditor, VisitsTheShownLayersFoundAgainWhenOneIsShownHiddenAddedOrRemoved) {
+  PluginFolders folders;
+  VstHost host;
+  ASSERT_TRUE(host.Start(&ZemraEditorCreateEffectInstance)) << host.Error();
+  Q95VstEditor* editor = EffectOf(host)->GetVstEditor();
+  int token = 0;
+  ASSERT_TRUE(host.OpenEditor(&token));
+  editor->OnIdle();
+  const size_t shown = editor->GetShownLayers().size();
+  EXPECT_LT(shown, size_t(editor->GetLayerCount())) << "hidden pages are not visited";
+
+  TickProbe probe;
+  ASSERT_TRUE(probe.Create(0, 0, 8, 8, nullptr, editor));
+  editor->OnIdle();
+  EXPECT_EQ(0, probe.ticks) << "added, not shown";
+  probe.Show(false);
+  editor->OnIdle();
+  editor->OnIdle();
+  EXPECT_EQ(2, probe.ticks);
+  EXPECT_EQ(shown + 1, editor->GetShownLayers().size());
+  probe.Hide(false);
+  editor->OnIdle();
+  EXPECT_EQ(2, probe.ticks) << "hidden";
+  probe.Show(false);
+  editor->RemoveLayer(&probe, false);
+  editor->OnIdle();
+  EXPECT_EQ(2, probe.ticks) << "removed";
+  EXPECT_EQ(shown, editor->GetShownLayers().size());
+  probe.Destroy();
+  host.CloseEditor();
+  host.Close();
+}
+
 TEST(PluginEditor, TheBuiltPlugInOpensItsEditorForAHost) {
   PluginFolders folders;
   VstHost host;
