@@ -115,6 +115,8 @@ struct LoopState {
 
 // Outside the state, which is made on first use: a request never waits for or allocates it.
 std::atomic<bool> g_tickRequested{false};
+std::atomic<bool> g_inputSeen{false};
+std::atomic<void (*)()> g_relayTick{nullptr}, g_relayInput{nullptr};
 constexpr uint64_t kBusyAfterInput = 1000000;
 
 LoopState& State() {
@@ -192,6 +194,7 @@ uint64_t NextTimerDue() {
 // A requested tick brings the work-waiting timers forward: to now, or to a pace after they last fired. One
 // that never fired keeps its first delay.
 void TakeTickRequest(uint64_t now) {
+  if (g_inputSeen.load(std::memory_order_relaxed) && g_inputSeen.exchange(false)) compat::NoteUserActivity();
   if (!g_tickRequested.load(std::memory_order_relaxed) || !g_tickRequested.exchange(false)) return;
   for (const TimerPtr& t : State().timers)
     if (t->rest > 0 && t->fired) t->next = std::min(t->next, std::max(now, t->fired + t->interval));
@@ -583,7 +586,18 @@ OSStatus InstallWorkWaitingTimer(EventTimerInterval fireDelay, EventTimerInterva
 }
 
 void RequestIdleTick() {
-  if (!g_tickRequested.exchange(true)) CurrentToolboxBackend().Wake();
+  if (g_tickRequested.exchange(true)) return;
+  CurrentToolboxBackend().Wake();
+  if (auto relay = g_relayTick.load()) relay();
+}
+
+void NoteUserActivitySoon() {
+  if (!g_inputSeen.exchange(true)) CurrentToolboxBackend().Wake();
+}
+
+void SetIdleRelay(void (*requestTick)(), void (*userActivity)()) {
+  g_relayTick = requestTick;
+  g_relayInput = userActivity;
 }
 
 }  // namespace compat
@@ -624,6 +638,7 @@ size_t EventLoopDepth() { return State().frames.size(); }
 void NoteUserActivity() {
   uint64_t now = NowMicros();
   State().lastInput = now;
+  if (auto relay = g_relayInput.load()) relay();
   std::vector<TimerPtr> timers = State().timers;
   for (const TimerPtr& t : timers) {
     if (t->rest > 0 && t->fired) t->next = std::min(t->next, std::max(now, t->fired + t->interval));

@@ -16,4 +16,12 @@ OSStatus InstallWorkWaitingTimer(EventTimerInterval fireDelay, EventTimerInterva
 // when their pace has passed since they last fired, else when it has.
 void RequestIdleTick();
 
+// Any thread: the loop takes it as user input at its next turn (input that another copy of this layer saw).
+void NoteUserActivitySoon();
+
+// A plug-in's copy of this layer has no loop of its own while its host's loop drives it through idle calls:
+// its requests for a tick and the input it sees go on to the host's loop through these (either runs on any
+// thread, and neither may lock or allocate). Nulls end it.
+void SetIdleRelay(void (*requestTick)(), void (*userActivity)());
+
 }  // namespace compat
