@@ -42,7 +42,8 @@ sample() {
 
 # Starts one program under its own folders and display; prints its pid.
 start() {
-  local name=$1 tree=$2 core=$3 display=$4 dir="$work/$name-$RANDOM"
+  local name=$1 tree=$2 core=$3 display=$4
+  local dir="$work/$name-$RANDOM"
   mkdir -p "$dir"/{config,data,run}
   chmod 700 "$dir/run"
   local env=(env DISPLAY=":$display" XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data"

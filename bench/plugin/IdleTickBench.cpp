@@ -1,6 +1,7 @@
-// One idle tick of the open editor when nothing changed (the tempo LED at rest, no MIDI, no edits), against
-// the 60 Hz frame it must fit in many times over: "frame_share_pct" is the tick's time as a percentage of
-// 1/60 s. The window's layers and the shown ones the tick visits are counters.
+// One idle tick of the open editor when nothing changed (the tempo LED at rest, no MIDI, no edits): against
+// the tick as it was, which cast every layer of the window to find the shown ones ("x_casting_tick"), and as
+// a share of the 60 Hz frame it must fit in ("frame_share_pct", percent). The window's layers and the shown
+// ones the tick visits are counters.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "Source/Common/Layers/BackgroundLayer.h"
+#include "bench/Ratio.h"
 #include "compat/toolbox/EventLoop.h"
 #include "plugin/Q52230Vst.h"
 #include "plugin/Q95VstEditor.h"
@@ -37,16 +39,27 @@ void BM_IdleTick_NothingChanged(benchmark::State& state) {
     compat::PumpEventsFor(20);
     editor->OnIdle();
   }
-  for (auto _ : state) editor->OnIdle();
+  // The baseline is the tick as it was: every layer of the window cast to a page to find the shown ones.
+  double tickCpu = 0;
+  MeasureAgainst(state, "x_casting_tick", [&](int) {
+    const double c0 = ThreadCpuSeconds();
+    editor->OnIdle();
+    tickCpu += ThreadCpuSeconds() - c0;
+  }, [&] {
+    editor->DoUpdate();
+    for (int i = 0; i < editor->GetLayerCount(); ++i) {
+      auto* layer = dynamic_cast<XELayerBase*>(editor->GetLayerByIndex(i));
+      if (layer && layer->IsVisible()) layer->Idle(16);
+    }
+    editor->FlushUpdateRect();
+  });
+  state.counters["frame_share_pct"] = 100.0 * tickCpu / double(state.iterations()) * 60.0;
   state.counters["layers"] = editor->GetLayerCount();
   state.counters["shown_layers"] = double(editor->GetShownLayers().size());
-  // Inverted per-iteration rate: the seconds a tick takes, times 100 * 60 per second.
-  state.counters["frame_share_pct"] =
-      benchmark::Counter(1.0 / 6000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   host.CloseEditor();
   host.Close();
 }
 
 }  // namespace
 
-BENCHMARK(BM_IdleTick_NothingChanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleTick_NothingChanged)->Unit(benchmark::kMicrosecond)->UseManualTime();
