@@ -35,7 +35,8 @@ sample() {
   for t in /proc/"$pid"/task/*; do
     [ -r "$t/stat" ] || continue
     ticks=$((ticks + $(awk '{print $14 + $15}' "$t/stat" 2>/dev/null || echo 0)))
-    switches=$((switches + $(awk '/^voluntary_ctxt_switches/ {s += $2} END {print s + 0}' "$t/status" 2>/dev/null || echo 0)))
+    switches=$((switches + $(awk '/^voluntary_ctxt_switches/ {s += $2} END {print s + 0}' "$t/status" 2>/dev/null \
+      || echo 0)))
   done
   echo "$ticks $switches"
 }
@@ -101,7 +102,10 @@ for round in $(seq "$runs"); do
 done
 
 # min / median / max of one column of a list of cpu/wake pairs.
-stats() { tr ' ' '\n' <<<"$1" | grep . | cut -d/ -f"$2" | sort -g | awk '{v[NR] = $1} END {printf "%s %s %s", v[1], v[int((NR + 1) / 2)], v[NR]}'; }
+stats() {
+  tr ' ' '\n' <<<"$1" | grep . | cut -d/ -f"$2" | sort -g |
+    awk '{v[NR] = $1} END {printf "%s %s %s", v[1], v[int((NR + 1) / 2)], v[NR]}'
+}
 
 printf '%-8s %-5s %-26s %-26s\n' program tree "CPU % (min med max)" "wake-ups/s (min med max)"
 for program in "${programs[@]}"; do

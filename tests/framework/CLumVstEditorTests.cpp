@@ -91,7 +91,9 @@ TEST_F(VstEditorTest, IdleTimerRunsSixtyTimesASecondAfterInputAndRestsHalfASecon
   ASSERT_GE(t.size(), 3u);
   EXPECT_GE(t.back(), input + 1000000) << "it still ticks at rest";
   for (size_t i = 2; i < t.size(); ++i)
-    if (t[i - 2] >= input + 1000000) EXPECT_GE(t[i] - t[i - 2], 500000) << "firing " << i;
+    if (t[i - 2] >= input + 1000000) {
+      EXPECT_GE(t[i] - t[i - 2], 500000) << "firing " << i;
+    }
 
   const int before = editor->Idles();
   editor->idle();
