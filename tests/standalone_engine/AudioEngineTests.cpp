@@ -195,8 +195,7 @@ TEST_F(EngineTest, MIDIGivenToTheUnitWakesItsSleepingDevice) {
   spec.outputs = {stereo};
   spec.batchMicros = 3600000000;  // an hour between batches of cycles
   const AudioDeviceID d = compat::audio::AddFakeDevice(spec);
-  ASSERT_TRUE(Attach(d, 512, 0));
-  startGraph();
+  // A counter of the device's cycles, started first: it sees the first cycle, which starts the clock.
   static std::atomic<int> cycles;
   cycles = 0;
   AudioDeviceIOProcID counter = nullptr;
@@ -209,8 +208,11 @@ TEST_F(EngineTest, MIDIGivenToTheUnitWakesItsSleepingDevice) {
                        },
                        nullptr, &counter));
   ASSERT_EQ(noErr, AudioDeviceStart(d, counter));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return cycles > 0; }));
+  ASSERT_TRUE(Attach(d, 512, 0));
+  startGraph();
   compat::SleepMicros(50000);
-  EXPECT_LE(cycles.load(), 1) << "the device sleeps its batch; only its first cycle may have come late";
+  EXPECT_EQ(1, cycles.load()) << "the device sleeps its batch";
 
   // A clock tick from the clock input, which the unit passes on in its next cycle.
   alignas(MIDIPacketList) Byte buffer[MIDIPacketListSize(1)];
@@ -218,11 +220,8 @@ TEST_F(EngineTest, MIDIGivenToTheUnitWakesItsSleepingDevice) {
   const Byte tick = 0xF8;
   MIDIPacketListAdd(list, sizeof buffer, MIDIPacketListInit(list), 0, 1, &tick);
   ASSERT_NE(nullptr, PatinaHostMIDIManager_Get());
-  // Cycles follow at once: those due, or on a loaded machine whose device thread has not slept yet, its first
-  // and the next on their times.
-  const int before = cycles;
   PatinaHostMIDIManager_Get()->HandleClockPackets(list);
-  EXPECT_TRUE(testsupport::WaitFor([&] { return cycles > before; })) << "the device woke";
+  EXPECT_TRUE(testsupport::WaitFor([&] { return cycles > 1; })) << "the cycles due ran at once";
 
   ASSERT_EQ(noErr, AudioDeviceStop(d, counter));
   ASSERT_EQ(noErr, AudioDeviceDestroyIOProcID(d, counter));
