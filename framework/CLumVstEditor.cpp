@@ -4,6 +4,7 @@
 
 #include "compat/Clock.h"
 #include "compat/toolbox/EventLoop.h"
+#include "compat/toolbox/IdleWork.h"
 #include "compat/window/HostWindow.h"
 #include "compat/x11/X11Backend.h"
 #include "framework/CLumDrawContext.h"
@@ -16,6 +17,8 @@ namespace {
 
 constexpr EventTimerInterval kIdleFirstDelay = kEventDurationSecond / 6;
 constexpr EventTimerInterval kIdleInterval = kEventDurationSecond / 60;
+// With nothing to show the tick rests this long: what changes off the loop asks for a tick of its own.
+constexpr EventTimerInterval kIdleRest = kEventDurationSecond / 2;
 constexpr int64_t kTrackingPeriodMicros = 1000000 / 60;
 constexpr int64_t kTrackingMinimumMicros = 1000;
 // The platform's double-click interval is in ticks of 1/60 s.
@@ -270,8 +273,8 @@ void CLumVstEditor::MacRememberPortBounds() {
 
 int CLumVstEditor::MacInstallIdleTimer() {
   if (!m_pWindow || m_pIdleTimer) return 0;
-  if (InstallEventLoopTimer(GetCurrentEventLoop(), kIdleFirstDelay, kIdleInterval, &MacEventLoopTimerProc, this,
-                            &m_pIdleTimer) != noErr) {
+  if (compat::InstallWorkWaitingTimer(kIdleFirstDelay, kIdleInterval, kIdleRest, &MacEventLoopTimerProc, this,
+                                      &m_pIdleTimer) != noErr) {
     m_pIdleTimer = nullptr;
     return 0;
   }

@@ -2,7 +2,8 @@
 // The editor of a VST 2 plug-in as a framework window: it attaches to the host's window in `open`, draws
 // into it (or into a view of its own in a compositing window), takes mouse input from the host's `mouse`
 // call, from the mouse object's platform listeners and from an idle-time emulation of moves, runs its own
-// idle timer, and detaches in `close`. The plug-in's editor sets the client rectangle and builds its
+// idle timer (at 60 Hz after input, else only when a tick is requested or half a second has passed), and
+// detaches in `close`. The plug-in's editor sets the client rectangle and builds its
 // layers in OnCreate.
 #include "framework/AudioEffect.h"
 #include "framework/LumKey.h"

@@ -1,5 +1,7 @@
 // The editor's own view in a compositing host window: a class registered per window ("LUM%08x"), whose
 // draw event composes the layers flipped to y-down and whose click event runs the press, drag and release.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "compat/CoreFoundation.h"
@@ -109,7 +111,8 @@ OSStatus CLumVstEditor::OnMacHIViewControlGetClickActivation(EventRef event) {
 }
 
 // The platform's context counts y upward from the view's bottom after the flip below, which is what the
-// draw context's bitmap copies expect; layers are always composed over the whole view.
+// draw context's bitmap copies expect. Only the area the platform clipped the draw to is composed: a small
+// change (the tempo LED) costs its own pixels, not the view's.
 OSStatus CLumVstEditor::OnMacHIViewControlDraw(EventRef event) {
   ControlRef control = nullptr;
   CGContextRef cg = nullptr;
@@ -119,6 +122,11 @@ OSStatus CLumVstEditor::OnMacHIViewControlDraw(EventRef event) {
   m_pDrawContext = cg;
   HIRect bounds{};
   HIViewGetBounds(control, &bounds);
+  const CGRect clip = CGContextGetClipBoundingBox(cg);
+  tagLumRect rc{std::max(0, int(std::floor(clip.origin.x))), std::max(0, int(std::floor(clip.origin.y))),
+                std::min(int(bounds.size.width), int(std::ceil(clip.origin.x + clip.size.width))),
+                std::min(int(bounds.size.height), int(std::ceil(clip.origin.y + clip.size.height)))};
+  if (rc.right <= rc.left || rc.bottom <= rc.top) return eventNotHandledErr;
   CGContextSaveGState(cg);
   CGContextTranslateCTM(cg, 0, bounds.size.height);
   CGContextScaleCTM(cg, 1, -1);
@@ -126,7 +134,6 @@ OSStatus CLumVstEditor::OnMacHIViewControlDraw(EventRef event) {
     CLumDrawContext ctx(cg);
     ctx.m_viewWidth = static_cast<int32_t>(bounds.size.width);
     ctx.m_viewHeight = static_cast<int32_t>(bounds.size.height);
-    tagLumRect rc{0, 0, static_cast<int>(bounds.size.width), static_cast<int>(bounds.size.height)};
     OnUpdate(&ctx, &rc);
   }
   CGContextRestoreGState(cg);

@@ -260,6 +260,7 @@ int CLumWindow::AddLayer(CLumWindowLayer* layer, bool redraw) {
   m_ppLayers[m_iLayerCount] = layer;
   layer->SetParentWindow(this);
   ++m_iLayerCount;
+  LayersChanged();
   if (redraw) DrawLayers(true);
   return 1;
 }
@@ -273,6 +274,7 @@ int CLumWindow::RemoveLayer(CLumWindowLayer* layer, bool redraw) {
   if (index < 0) return 1;
   for (int i = index; i + 1 < m_iLayerCount; ++i) m_ppLayers[i] = m_ppLayers[i + 1];
   --m_iLayerCount;
+  LayersChanged();
   if (m_iLayerCount == 0) {
     LumMemFree(m_ppLayers);
     m_ppLayers = nullptr;
@@ -298,6 +300,7 @@ int CLumWindow::ReplaceLayer(CLumWindowLayer* oldLayer, CLumWindowLayer* newLaye
   oldLayer->OnRemoveFromParent(this);
   m_ppLayers[index] = newLayer;
   newLayer->SetParentWindow(this);
+  LayersChanged();
   if (redraw) DrawLayers(true);
   return 1;
 }
@@ -312,6 +315,7 @@ int CLumWindow::OrderLayer(CLumWindowLayer* layer, int order, bool redraw) {
     for (int i = index; i > 0; --i) m_ppLayers[i] = m_ppLayers[i - 1];
     m_ppLayers[0] = layer;
   }
+  LayersChanged();
   if (redraw) DrawLayers(true);
   return 1;
 }

@@ -158,6 +158,10 @@ class CLumWindow : public CLumMouseListener, public CLumDragListener {
   void RemoveAllLayers(bool redraw);
   int AddLayer(CLumWindowLayer* layer, bool redraw);
   int OrderLayer(CLumWindowLayer* layer, int order, bool redraw);
+  // Counts every change to the list of layers and to a layer's visibility: a list of the shown layers
+  // made under another count may be out of date.
+  uint32_t GetLayersGeneration() const { return m_uLayersGeneration; }
+  void LayersChanged() { ++m_uLayersGeneration; }
   void SetUpdateMethod(int method);
   int GetWidth();
   int GetHeight();
@@ -199,6 +203,7 @@ class CLumWindow : public CLumMouseListener, public CLumDragListener {
   CLumMenuBar* m_pMenuBar = nullptr;
   CLumWindowLayer** m_ppLayers = nullptr;
   int m_iLayerCount = 0;
+  uint32_t m_uLayersGeneration = 0;
   tagLumRect m_rcPending{};
   std::vector<tagLumRect> m_PendingList;
   int m_iUpdateMethod = 0;

@@ -58,6 +58,7 @@ int CLumWindowLayer::Show(bool redraw) {
   if (!m_bCreated) return 0;
   const bool fresh = !m_pOffscreen;
   if (fresh && !MakeSurface(GetWidth(), GetHeight())) return 0;
+  if (!m_bVisible && m_pWindow) m_pWindow->LayersChanged();
   m_bVisible = 1;
   if (fresh) OnSurfaceMade();
   if (m_pWindow) m_pWindow->DrawLayers(&m_rc, redraw);
@@ -66,6 +67,7 @@ int CLumWindowLayer::Show(bool redraw) {
 
 int CLumWindowLayer::Hide(bool redraw) {
   if (!m_bCreated) return 0;
+  if (m_bVisible && m_pWindow) m_pWindow->LayersChanged();
   m_bVisible = 0;
   if (m_bSurfaceWhileShown) {
     delete m_pOffscreen;

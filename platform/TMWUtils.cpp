@@ -15,7 +15,7 @@ TMWNullException::TMWNullException(const char* expression, const char* message)
     : TMWException((std::string(expression ? expression : "") + " is NULL").c_str(), message) {}
 
 TMWIfNotException::TMWIfNotException(const char* condition, const char* message)
-    : TMWException(("(" + std::string(condition ? condition : "") + ") is not").c_str(), message) {}
+    : TMWException(std::string("(").append(condition ? condition : "").append(") is not").c_str(), message) {}
 
 TMWMutex::TMWMutex(int kind_) : kind(kind_) {
   if (kind == 3) {

@@ -13,6 +13,8 @@
 #include "compat/audio/ComponentInterface.h"
 #include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/Headless.h"
+#include "compat/toolbox/IdleWork.h"
+#include "compat/x11/X11Backend.h"
 #include "framework/AudioEffect.h"
 #include "framework/MessageThread.h"
 #include "framework/VstInterface.h"
@@ -374,6 +376,7 @@ class View {
   OSStatus Create(Unit* unit, unsigned long nativeParent, int* width, int* height);
   void Idle();
   OSStatus Draw(UInt32* pixels, int width, int height, int rowPixels);
+  int RelayIdle(void (*requestTick)(), void (*userActivity)());
 
  private:
   void Close();
@@ -383,6 +386,7 @@ class View {
   Unit* unit_ = nullptr;
   WindowRef own_ = nullptr;  // without a display: the editor's window in this copy of the platform layer
   bool open_ = false;
+  bool relaying_ = false;
 };
 
 OSStatus View::Create(Unit* unit, unsigned long nativeParent, int* width, int* height) {
@@ -438,7 +442,19 @@ OSStatus View::Draw(UInt32* pixels, int width, int height, int rowPixels) {
   return noErr;
 }
 
+// This copy's loop runs only from the host's idle calls (unless the message thread runs it): what would
+// wake it goes to the host's loop instead.
+int View::RelayIdle(void (*requestTick)(), void (*userActivity)()) {
+  if (!open_ || zemra::message_thread::Running()) return -1;
+  compat::SetIdleRelay(requestTick, userActivity);
+  relaying_ = true;
+  compat::x11::Display* display = compat::x11::CurrentDisplay();
+  return display ? display->Fd() : -1;
+}
+
 void View::Close() {
+  if (relaying_) compat::SetIdleRelay(nullptr, nullptr);
+  relaying_ = false;
   if (open_) Dispatch(effEditClose);
   open_ = false;
   if (own_) zemra::message_thread::Call([this] { DisposeWindow(own_); });
@@ -467,6 +483,7 @@ const ZemraComponentOps kUnitOps = {
     nullptr,
     nullptr,
     nullptr,
+    nullptr,
 };
 
 const ZemraComponentOps kViewOps = {
@@ -484,6 +501,9 @@ const ZemraComponentOps kViewOps = {
     [](void* self) { static_cast<View*>(self)->Idle(); },
     [](void* self, UInt32* pixels, int width, int height, int rowPixels) {
       return static_cast<View*>(self)->Draw(pixels, width, height, rowPixels);
+    },
+    [](void* self, void (*requestTick)(), void (*userActivity)()) {
+      return static_cast<View*>(self)->RelayIdle(requestTick, userActivity);
     },
 };
 

@@ -90,6 +90,7 @@ bool Q52230Vst::Initialize() {
   auto* newEditor = new (std::nothrow) Q95VstEditor(this, synth);
   setEditor(newEditor);
   if (!newEditor || !newEditor->Initialize()) return false;
+  editorTicksItself = newEditor->WantsIdleTimer();
   // The connection runs later on the main thread, never inside the host's call to the entry point.
   dispatch->NotifyEvent(this, kEventConnect, 0, true);
   return true;
@@ -236,8 +237,10 @@ intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, vo
     return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
   }
   // The message thread runs the loop and the editor's own idle timer; a host's effEditIdle still gives the
-  // editor a tick there (a short job, run even while a transfer's window is up), effIdle nothing.
+  // editor a tick there (a short job, run even while a transfer's window is up) unless that timer ticks it,
+  // effIdle nothing. A host idles sixty times a second: a job each time would wake both threads for nothing.
   if (opcode == effIdle) return 1;
+  if (opcode == effEditIdle && editorTicksItself) return 0;
   if (RunsOnCaller(opcode)) return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
   switch (opcode) {
     case effClose:

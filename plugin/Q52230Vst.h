@@ -222,6 +222,7 @@ class Q52230Vst : public IXThreadProc,
   const bool instrument = true;
   bool initialized = false;
   bool threaded = false;
+  bool editorTicksItself = false;  // the editor runs its own idle timer (set before the host has the effect)
   bool resourcesUp = false, formsUp = false, fontsUp = false;
   std::atomic<bool> bypass{false};
   std::atomic<bool> midiOutToHost{false};

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "compat/toolbox/MacWindows.h"
+#include "compat/toolbox/IdleWork.h"
 #include "compat/window/HostWindow.h"
 #include "compat/x11/X11Backend.h"
 #include "framework/CLumDrawContext.h"
@@ -108,11 +109,15 @@ void Q95VstEditor::OnDestroy() {
     delete layer;
   }
   RemoveAllLayers(false);
+  shownLayers.clear();
+  shownKnown = false;
   CLumVstEditor::OnDestroy();
 }
 
 void Q95VstEditor::MidiIn(uint8_t status, uint8_t data1, uint8_t data2) {
-  if (queue) queue->Push(status, data1, data2, 0);
+  if (!queue) return;
+  queue->Push(status, data1, data2, 0);
+  compat::RequestIdleTick();
 }
 
 void Q95VstEditor::OnIdle() {
@@ -127,16 +132,33 @@ void Q95VstEditor::OnIdle() {
   DoUpdate();
   const uint32_t now = LumGetSystemTimeMs();
   const uint32_t elapsed = now - lastIdle;
-  for (int i = 0; i < GetLayerCount(); ++i) {
-    auto* layer = dynamic_cast<XELayerBase*>(GetLayerByIndex(i));
-    if (layer && layer->IsVisible()) layer->Idle(int(elapsed));
+  if (GetLayersGeneration() != shownGeneration || !shownKnown) FindShownLayers();
+  for (XELayerBase* layer : shownLayers) {
+    layer->Idle(int(elapsed));
+    // A tick that shows, hides, adds or removes a layer ends here: the rest idle at the next, asked for now.
+    if (GetLayersGeneration() != shownGeneration) {
+      compat::RequestIdleTick();
+      break;
+    }
   }
   lastIdle = now;
   FlushUpdateRect();
 }
 
+void Q95VstEditor::FindShownLayers() {
+  shownLayers.clear();
+  for (int i = 0; i < GetLayerCount(); ++i) {
+    auto* layer = dynamic_cast<XELayerBase*>(GetLayerByIndex(i));
+    if (layer && layer->IsVisible()) shownLayers.push_back(layer);
+  }
+  shownGeneration = GetLayersGeneration();
+  shownKnown = true;
+}
+
 void Q95VstEditor::RequestUpdate(int index) {
-  if (index >= 0 && index <= kAllParameters) pending[index] = true;
+  if (index < 0 || index > kAllParameters) return;
+  pending[index] = true;
+  compat::RequestIdleTick();
 }
 
 void Q95VstEditor::DoUpdate() {

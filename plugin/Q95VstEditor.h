@@ -13,6 +13,7 @@
 #include "remote/IRemoteSynth.h"
 
 class BackgroundLayer;
+class XELayerBase;
 
 class Q95VstEditor : public CLumVstEditor, public Q52230::IRemoteSynthSink {
  public:
@@ -45,7 +46,7 @@ class Q95VstEditor : public CLumVstEditor, public Q52230::IRemoteSynthSink {
   int OnCreate() override;
   void OnIdle() override;
 
-  // Any thread: the message is shown to the main layer at the next idle.
+  // Any thread: the message is shown to the main layer at the next idle, which it asks for.
   void MidiIn(uint8_t status, uint8_t data1, uint8_t data2);
   // Parameters 0 to 3, or all four (kAllParameters), whose listeners are to hear the effect's value at the
   // next idle; other indexes are ignored. Any thread.
@@ -55,18 +56,25 @@ class Q95VstEditor : public CLumVstEditor, public Q52230::IRemoteSynthSink {
   bool AddParamListener(CParamListener* listener);
   bool RemoveParamListener(CParamListener* listener);
   void UpdateNoFlush(tagLumRect* rect);
+  const std::vector<XELayerBase*>& GetShownLayers() const { return shownLayers; }
 
   BackgroundLayer* GetMainLayer() const { return mainLayer; }
   bool WantsIdleTimer() const { return m_bWantIdleTimer != 0; }
   static constexpr int kAllParameters = 4;
 
  private:
+  void FindShownLayers();
+
   AudioEffect* vstEffect;
   Q52230::IRemoteSynth* synth;
   // Raised on the host's threads, consumed at idle.
   std::atomic<bool> pending[5] = {};
   std::vector<CParamListener*> listeners;
   BackgroundLayer* mainLayer = nullptr;
+  // The layers that get idle ticks: found again only when the window's layers or their visibility change.
+  std::vector<XELayerBase*> shownLayers;
+  uint32_t shownGeneration = 0;
+  bool shownKnown = false;
   uint32_t lastIdle;
   CMidiFifo* queue = nullptr;
   WindowRef ownWindow = nullptr;

@@ -28,6 +28,18 @@ void TimerProc(EventLoopTimerRef, void*) {
   CalcCPULoad_IdleTimerProc();
 }
 
+// The check runs only while auto stop is on and a device is measured: otherwise the timer would wake the
+// process ten times a second for nothing.
+void UpdateTimer() {
+  const bool wanted = gUseAutoStop && gBufferSize > 0;
+  if (wanted && !gTimer) {
+    InstallEventLoopTimer(GetCurrentEventLoop(), 0.1, 0.1, &TimerProc, nullptr, &gTimer);
+  } else if (!wanted && gTimer) {
+    RemoveEventLoopTimer(gTimer);
+    gTimer = nullptr;
+  }
+}
+
 }  // namespace
 
 void CalcCPULoad_SetEngine(const CalcCPULoadEngine& engine) {
@@ -42,7 +54,7 @@ void CalcCPULoad_SetSampleRateAndBufferFrameSize(Float64 rate, UInt32 frames) {
   for (auto& slot : gBuffer) slot = 0;
   gBufferCounter = 0;
   gBufferSize = size;
-  if (!gTimer) InstallEventLoopTimer(GetCurrentEventLoop(), 0.1, 0.1, &TimerProc, nullptr, &gTimer);
+  UpdateTimer();
 }
 
 void CalcCPULoad_BeginProcess() {
@@ -79,6 +91,7 @@ bool CalcCPULoad_GetCPULoad(Float32& load) {
 void CalcCPULoad_SetAutoStop(bool on, int percent) {
   gUseAutoStop = on;
   gStopCPUUsage = percent;
+  UpdateTimer();
 }
 
 void CalcCPULoad_IdleTimerProc() {

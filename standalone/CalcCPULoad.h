@@ -1,7 +1,8 @@
 #pragma once
 // How much of each audio IO cycle the rendering takes, averaged over about 1/30 second, and the auto stop
 // that stops audio when the load reaches a chosen percentage. The IO thread feeds the measurements; the
-// 0.1-second timer and the plug-in read them from other threads, so every field is atomic.
+// 0.1-second timer (running while auto stop is on) and the plug-in read them from other threads, so every
+// field is atomic. The setters run on the main thread.
 #include <cstdint>
 
 #include "compat/audio/CoreAudioTypes.h"

@@ -5,6 +5,7 @@
 #include <list>
 #include <map>
 
+#include "compat/toolbox/IdleWork.h"
 #include "platform/TMWUtils.h"
 
 namespace {
@@ -25,6 +26,7 @@ void DemandIdleTask(int id) {
   if (id >= 1 && id <= 4 && id == gDoingIdleTaskID) return;
   if (std::find(gIdleTaskQueue.begin(), gIdleTaskQueue.end(), id) != gIdleTaskQueue.end()) return;
   gIdleTaskQueue.push_back(id);
+  compat::RequestIdleTick();
 }
 
 void SetIdleTaskHandler(int id, IdleTaskHandler handler) {

@@ -1,5 +1,6 @@
 #pragma once
-// The main thread's queue of idle tasks: any thread raises a task id, the 1/60-second idle timer runs it.
+// The main thread's queue of idle tasks: any thread raises a task id, which asks for a tick of the idle
+// timer (60 a second after input, else resting) that runs it.
 namespace patina {
 
 enum IdleTask : int {

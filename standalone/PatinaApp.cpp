@@ -8,6 +8,7 @@
 
 #include "compat/Clock.h"
 #include "compat/toolbox/EventLoop.h"
+#include "compat/toolbox/IdleWork.h"
 #include "compat/toolbox/Headless.h"
 #include "compat/toolbox/Nib.h"
 #include "compat/toolbox/PrivateFiles.h"
@@ -332,7 +333,7 @@ void PatinaStartUp(const PatinaOptions& options) {
   ShowSettingWindowControls();
   SetPlayCommands(canPlay);
   RegisterIdleTasks();
-  InstallEventLoopTimer(GetMainEventLoop(), 1.0 / 60, 1.0 / 60, &IdleTimerProc, nullptr, &gIdleTimer);
+  compat::InstallWorkWaitingTimer(1.0 / 60, 1.0 / 60, 0.5, &IdleTimerProc, nullptr, &gIdleTimer);
 }
 
 PatinaStartupFailure::PatinaStartupFailure(std::string why) : reason(std::move(why)) {}

@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
   // The host's own toolbox calls show on the display too.
   compat::x11::InstallBackendForEnvironment();
   VstHost host;
+  // A host that names itself: the plug-in's editor then runs its own idle timer, which rests while nothing
+  // changes, rather than doing its whole idle at every one of our frames.
+  host.SetProduct("zemra-vsthost", 1);
   if (!host.Load(plugin)) {
     std::fprintf(stderr, "%s\n", host.Error().c_str());
     return 1;

@@ -47,8 +47,9 @@ void BM_IdleTickAfterAllValuesChanged(benchmark::State& state) {
     // The changes themselves are the model's, not the page's: they are made untimed.
     const auto change = [&](int round) {
       for (size_t i = 0; i < ids.size(); ++i) {
+        // The description may change with the values set (a range that collapses); such a one is left alone.
         Q52230::PARAMDESC d;
-        osc->GetParamDesc(ids[i], &d);
+        if (!osc->GetParamDesc(ids[i], &d) || d.maxValue <= d.minValue) continue;
         osc->PutParamIEx(ids[i], d.minValue + int((i + size_t(round)) % size_t(d.maxValue - d.minValue)), 0,
                          Q52230::eChgEdit);
         page.OnSectionParamChanged(osc, ids[i]);

@@ -327,12 +327,27 @@ void Device::StopHardware() {
   clock_.join();
 }
 
+void Device::Wake() {
+  {
+    std::lock_guard<std::mutex> guard(clockLock_);
+    clockWoken_ = true;
+  }
+  clockWake_.notify_all();
+}
+
 // Cycles keep to absolute times from the start, so late wake-ups catch up and the long-run rate is the
-// nominal one.
+// nominal one. A batching clock runs every cycle due when it wakes, then sleeps a batch; woken, it runs
+// what is due at once and the next cycle on its own time.
 void Device::ClockLoop() {
   uint64_t anchorMicros = compat::NowMicros();
   double anchorSample = 0, sample = 0;
   Float64 rate = Rate();
+  uint64_t batch;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    batch = spec_.batchMicros;
+  }
+  bool prompt = false;  // woken: the next cycle runs on its own time, not after a batch
   for (;;) {
     const Float64 now = Rate();
     if (now != rate) {
@@ -341,6 +356,18 @@ void Device::ClockLoop() {
       rate = now;
     }
     const uint64_t due = anchorMicros + uint64_t((sample - anchorSample) * 1e6 / rate);
+    const uint64_t current = compat::NowMicros();
+    {
+      std::unique_lock<std::mutex> guard(clockLock_);
+      if (due > current) {
+        const uint64_t until = batch && !prompt ? std::max(due, current + batch) : due;
+        prompt = clockWake_.wait_for(guard, std::chrono::microseconds(compat::RealMicros(until - current)),
+                                     [this] { return clockStop_ || clockWoken_; });
+        clockWoken_ = false;
+      }
+      if (clockStop_) return;
+      if (due > current) continue;
+    }
     AudioTimeStamp time{};
     time.sampleTime = sample;
     time.hostTime = due * 1000;
@@ -349,13 +376,6 @@ void Device::ClockLoop() {
     const UInt32 frames = Frames();
     RunCycle(time);
     sample += frames;
-    const uint64_t next = anchorMicros + uint64_t((sample - anchorSample) * 1e6 / rate);
-    const uint64_t current = compat::NowMicros();
-    std::unique_lock<std::mutex> guard(clockLock_);
-    if (next > current)
-      clockWake_.wait_for(guard, std::chrono::microseconds(compat::RealMicros(next - current)),
-                          [this] { return clockStop_; });
-    if (clockStop_) return;
   }
 }
 

@@ -38,6 +38,9 @@ struct DeviceSpec {
   UInt32 clockSource = 0;
   bool notifiesFormat = true;  // false: a format is taken without the notice
   bool clocked = true;         // false: cycles run only when driven (PumpFakeDevice)
+  // Nonzero: the clock sleeps this long (scaled microseconds) between batches of the cycles that fell due,
+  // unless woken (Wake), since nobody hears the sound and only what the unit passes on has to be on time.
+  uint64_t batchMicros = 0;
 };
 
 class Device {
@@ -77,6 +80,8 @@ class Device {
   // Stops everything before the device leaves the system.
   void Shutdown();
   bool HardwareRunning() const { return running_; }
+  // A clock that sleeps between batches runs the cycles due now at once, and the next one on time.
+  void Wake();
 
   // One cycle into the device's own buffers (clock thread, pumps); false when nothing is started.
   bool RunCycle(const AudioTimeStamp& time);
@@ -122,6 +127,7 @@ class Device {
   std::mutex clockLock_;
   std::condition_variable clockWake_;
   bool clockStop_ = false;
+  bool clockWoken_ = false;
 };
 
 // Queues a property notice of one device (0: the system's device list) for the notification thread.

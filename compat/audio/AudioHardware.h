@@ -84,6 +84,10 @@ OSStatus AudioDeviceDestroyIOProcID(AudioDeviceID device, AudioDeviceIOProcID id
 // A null id starts (or stops) the hardware alone; the hardware runs while anything is started.
 OSStatus AudioDeviceStart(AudioDeviceID device, AudioDeviceIOProcID id);
 OSStatus AudioDeviceStop(AudioDeviceID device, AudioDeviceIOProcID id);
+// This platform's own: a device whose clock sleeps between batches of cycles (the null device, whose sound
+// nobody hears) runs the cycles due now at once and the next one on its own time, so that MIDI just given
+// to its unit leaves promptly. Other devices ignore it. Not for the device's own IO thread.
+OSStatus AudioDeviceWake(AudioDeviceID device);
 
 // Listeners of one device: `property` kAudioPropertyWildcard hears every property; channel and side
 // are kept for the caller's symmetry with removal and do not filter.

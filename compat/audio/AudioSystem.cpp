@@ -374,6 +374,13 @@ OSStatus AudioDeviceStop(AudioDeviceID device, AudioDeviceIOProcID id) {
   return WithDevice(device, [&](Device& d) { return d.Stop(id); });
 }
 
+OSStatus AudioDeviceWake(AudioDeviceID device) {
+  return WithDevice(device, [](Device& d) {
+    d.Wake();
+    return noErr;
+  });
+}
+
 OSStatus AudioDeviceAddPropertyListener(AudioDeviceID device, UInt32, Boolean, AudioPropertyID property,
                                         AudioDevicePropertyListenerProc proc, void* clientData) {
   if (!proc) return paramErr;

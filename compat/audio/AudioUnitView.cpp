@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "compat/audio/ComponentInterface.h"
+#include "compat/toolbox/IdleWork.h"
 #include "compat/x11/X11Backend.h"
 
 namespace compat::audio {
@@ -18,6 +19,7 @@ struct ViewControl {
   const ZemraComponentOps* ops = nullptr;
   ControlRef control = nullptr;
   EventLoopTimerRef timer = nullptr;
+  int watchedFd = -1;  // the view's own display connection
   HIObjectClassRef cls = nullptr;
   bool native = false;
   int width = 0, height = 0;
@@ -80,6 +82,7 @@ void ReleaseViewsOf(ComponentInstance view) {
       continue;
     }
     RemoveEventLoopTimer(v->timer);
+    compat::x11::WatchInput(v->watchedFd, false);
     DisposeControl(v->control);
     HIObjectUnregisterClass(v->cls);
     delete v;
@@ -119,7 +122,15 @@ OSStatus AudioUnitCarbonViewCreate(ComponentInstance view, AudioUnit unit, Windo
   }
   HIViewAddSubview(parent ? parent : HIViewGetRoot(window), v->control);
   Views().push_back(v);
-  InstallEventLoopTimer(GetMainEventLoop(), 0, 1.0 / 60, &Idle, v, &v->timer);
+  // A view that relays its work gets its idle at 60 a second after input, and otherwise when it asks.
+  if (ops->relayViewIdle) {
+    v->watchedFd = ops->relayViewIdle(GetComponentInstanceStorage(view), &compat::RequestIdleTick,
+                                      &compat::NoteUserActivitySoon);
+    compat::x11::WatchInput(v->watchedFd, true);
+    compat::InstallWorkWaitingTimer(0, 1.0 / 60, 0.5, &Idle, v, &v->timer);
+  } else {
+    InstallEventLoopTimer(GetMainEventLoop(), 0, 1.0 / 60, &Idle, v, &v->timer);
+  }
   *outControl = v->control;
   return noErr;
 }

@@ -29,6 +29,11 @@ struct ZemraComponentOps {
   // Paints the view into 0xAARRGGBB pixels, rows `rowPixels` apart; with null pixels (on a display) the
   // view draws itself in its own window.
   OSStatus (*drawView)(void* self, UInt32* pixels, int width, int height, int rowPixels);
+  // Once the view is created: its copy of the platform layer hands its requests for an idle tick and the
+  // input it sees to the host's loop through these (any thread), so that the host need not call idleView
+  // while nothing happens. Returns the view's own display connection, whose input the host's resting loop
+  // watches, or -1. Null where the view wants idle calls at a steady rate.
+  int (*relayViewIdle)(void* self, void (*requestTick)(), void (*userActivity)());
 };
 
 struct ZemraComponentEntry {

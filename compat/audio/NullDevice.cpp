@@ -3,7 +3,8 @@
 namespace compat::audio {
 
 // The device where no sound server runs: it takes any common rate and buffer size, renders on its own
-// clock at the nominal rate and discards the sound.
+// clock at the nominal rate and discards the sound. Nobody hears it, so its clock runs the cycles in
+// batches a quarter second apart, or at once when MIDI is given to its unit (AudioDeviceWake).
 DeviceSpec NullDeviceSpec() {
   DeviceSpec spec;
   spec.name = "Null Audio Device";
@@ -14,6 +15,7 @@ DeviceSpec NullDeviceSpec() {
   spec.rate = 44100;
   spec.frameRange = {32, 8192};
   spec.frames = 512;
+  spec.batchMicros = 250000;
   return spec;
 }
 

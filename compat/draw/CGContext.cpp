@@ -331,6 +331,13 @@ void CGContextClip(CGContextRef c) {
   cairo_clip(c->cr);
 }
 
+CGRect CGContextGetClipBoundingBox(CGContextRef c) {
+  if (!c) return CGRect{};
+  double x1, y1, x2, y2;
+  cairo_clip_extents(c->cr, &x1, &y1, &x2, &y2);
+  return CGRect{{x1, y1}, {x2 - x1, y2 - y1}};
+}
+
 void CGContextSaveGState(CGContextRef c) {
   if (!c) return;
   c->saved.push_back(c->state);

@@ -76,6 +76,8 @@ void CGContextClosePath(CGContextRef context);
 void CGContextStrokePath(CGContextRef context);
 void CGContextFillPath(CGContextRef context);
 void CGContextClip(CGContextRef context);
+// The clip's bounds in user space: the port's where no path clips.
+CGRect CGContextGetClipBoundingBox(CGContextRef context);
 void CGContextSaveGState(CGContextRef context);
 void CGContextRestoreGState(CGContextRef context);
 

@@ -11,6 +11,7 @@
 #include "compat/Clock.h"
 #include "compat/toolbox/CarbonEvents.h"
 #include "compat/toolbox/EventLoop.h"
+#include "compat/toolbox/IdleWork.h"
 #include "compat/toolbox/ToolboxBackend.h"
 
 struct OpaqueEventRef {
@@ -79,6 +80,9 @@ struct OpaqueEventLoopTimerRef {
   uint64_t interval = 0;
   uint64_t delay = 0;
   bool idleStarted = false;
+  // Waiting for work: fires every `interval` only while there is some, else every `rest`.
+  uint64_t rest = 0;
+  uint64_t fired = 0;  // when it last fired
 };
 using TimerPtr = std::shared_ptr<OpaqueEventLoopTimerRef>;
 
@@ -106,7 +110,14 @@ struct LoopState {
   uint64_t handlersGeneration = 0;
   std::atomic<bool> threadKnown{false};
   std::atomic<std::thread::id> thread;
+  uint64_t lastInput = 0;  // process microseconds; 0: none yet
 };
+
+// Outside the state, which is made on first use: a request never waits for or allocates it.
+std::atomic<bool> g_tickRequested{false};
+std::atomic<bool> g_inputSeen{false};
+std::atomic<void (*)()> g_relayTick{nullptr}, g_relayInput{nullptr};
+constexpr uint64_t kBusyAfterInput = 1000000;
 
 LoopState& State() {
   static LoopState* state = new LoopState;  // lives to the end of the process
@@ -180,6 +191,15 @@ uint64_t NextTimerDue() {
   return next;
 }
 
+// A requested tick brings the work-waiting timers forward: to now, or to a pace after they last fired. One
+// that never fired keeps its first delay.
+void TakeTickRequest(uint64_t now) {
+  if (g_inputSeen.load(std::memory_order_relaxed) && g_inputSeen.exchange(false)) compat::NoteUserActivity();
+  if (!g_tickRequested.load(std::memory_order_relaxed) || !g_tickRequested.exchange(false)) return;
+  for (const TimerPtr& t : State().timers)
+    if (t->rest > 0 && t->fired) t->next = std::min(t->next, std::max(now, t->fired + t->interval));
+}
+
 // Fires the earliest timer that is due; false when none is.
 bool FireOneDueTimer(uint64_t now) {
   TimerPtr due;
@@ -187,7 +207,11 @@ bool FireOneDueTimer(uint64_t now) {
     if (t->next <= now && (!due || t->next < due->next)) due = t;
   }
   if (!due) return false;
-  if (due->interval > 0) {
+  due->fired = now;
+  if (due->rest > 0) {
+    const uint64_t lastInput = State().lastInput;
+    due->next = now + (lastInput && now - lastInput < kBusyAfterInput ? due->interval : due->rest);
+  } else if (due->interval > 0) {
     uint64_t missed = (now - due->next) / due->interval + 1;  // no burst after a stall
     due->next += missed * due->interval;
   } else {
@@ -241,6 +265,7 @@ OSStatus RunFrame(LoopFrame& frame, uint64_t deadline, const std::function<bool(
     compat::ToolboxBackend& backend = compat::CurrentToolboxBackend();
     backend.PollInput();
     uint64_t now = compat::NowMicros();
+    TakeTickRequest(now);
     if (FireOneDueTimer(now) || DispatchOnePostedEvent()) continue;
     if (now >= deadline) break;
     uint64_t wait = std::min(deadline, NextTimerDue()) - now;
@@ -548,6 +573,35 @@ OSStatus InstallEventLoopIdleTimer(EventLoopRef, EventTimerInterval delay, Event
   return AddTimer(timer, delay, interval, outTimer);
 }
 
+namespace compat {
+
+OSStatus InstallWorkWaitingTimer(EventTimerInterval fireDelay, EventTimerInterval pace, EventTimerInterval rest,
+                                 EventLoopTimerUPP proc, void* userData, EventLoopTimerRef* outTimer) {
+  if (!proc || pace <= 0 || rest < pace) return paramErr;
+  auto timer = std::make_shared<OpaqueEventLoopTimerRef>();
+  timer->proc = proc;
+  timer->userData = userData;
+  timer->rest = MicrosFromSeconds(rest);
+  return AddTimer(timer, fireDelay, pace, outTimer);
+}
+
+void RequestIdleTick() {
+  if (g_tickRequested.exchange(true)) return;
+  CurrentToolboxBackend().Wake();
+  if (auto relay = g_relayTick.load()) relay();
+}
+
+void NoteUserActivitySoon() {
+  if (!g_inputSeen.exchange(true)) CurrentToolboxBackend().Wake();
+}
+
+void SetIdleRelay(void (*requestTick)(), void (*userActivity)()) {
+  g_relayTick = requestTick;
+  g_relayInput = userActivity;
+}
+
+}  // namespace compat
+
 OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, EventTimerInterval nextFire) {
   TimerPtr t = FindTimer(timer);
   if (!t) return paramErr;
@@ -583,8 +637,11 @@ size_t EventLoopDepth() { return State().frames.size(); }
 
 void NoteUserActivity() {
   uint64_t now = NowMicros();
+  State().lastInput = now;
+  if (auto relay = g_relayInput.load()) relay();
   std::vector<TimerPtr> timers = State().timers;
   for (const TimerPtr& t : timers) {
+    if (t->rest > 0 && t->fired) t->next = std::min(t->next, std::max(now, t->fired + t->interval));
     if (!t->idleProc) continue;
     t->next = now + t->delay;
     if (t->idleStarted) {
@@ -610,6 +667,7 @@ void PumpPendingEvents() {
 
 uint64_t FireDueTimers() {
   const uint64_t now = NowMicros();
+  TakeTickRequest(now);
   while (FireOneDueTimer(now)) {
   }
   const uint64_t next = NextTimerDue(), after = NowMicros();

@@ -37,6 +37,8 @@ constexpr const char* kLatin1Target = "STRING";
 
 // A loop with nothing scheduled still wakes now and then.
 constexpr uint64_t kLongestWait = 60ull * 1000000;
+// A wait longer than this is a loop's at rest (ticks half a second apart), not one ticking at its pace.
+constexpr uint64_t kWatchAfterMicros = 50000;
 
 bool IsInput(InputEvent::Kind kind) {
   switch (kind) {
@@ -232,12 +234,23 @@ Session::~Session() {
 
 // ---- event loop ----------------------------------------------------------------------------------------------
 
+// The watched connections count only while the loop rests: ticking anyway, it reads them soon enough, and
+// watching them then would spin until it does.
 void Session::WaitForWork(uint64_t virtualMicros) {
   if (!deferred_.empty()) return;
-  display_->WaitForEvent(int64_t(RealMicros(std::min(virtualMicros, kLongestWait))), wakeFd_);
+  bool watchedReady = false;
+  display_->WaitForEvent(int64_t(RealMicros(std::min(virtualMicros, kLongestWait))), wakeFd_,
+                         virtualMicros > kWatchAfterMicros ? watched_ : std::vector<int>{}, &watchedReady);
+  if (watchedReady) NoteUserActivity();
   uint64_t count = 0;
   while (read(wakeFd_, &count, sizeof count) == ssize_t(sizeof count)) {
   }
+}
+
+void Session::WatchInput(int fd, bool watch) {
+  auto it = std::find(watched_.begin(), watched_.end(), fd);
+  if (watch && it == watched_.end()) watched_.push_back(fd);
+  if (!watch && it != watched_.end()) watched_.erase(it);
 }
 
 void Session::Wake() {
@@ -548,6 +561,9 @@ bool InstallBackendForHostWindow(void* handle) {
 }
 
 Display* CurrentDisplay() { return g_session ? &g_session->display() : nullptr; }
+void WatchInput(int fd, bool watch) {
+  if (g_session && fd >= 0) g_session->WatchInput(fd, watch);
+}
 NativeWindow NativeWindowOf(WindowRef window) { return g_session ? g_session->NativeOf(window) : 0; }
 WindowRef WindowOfNative(NativeWindow native) { return g_session ? g_session->WindowOf(native) : nullptr; }
 

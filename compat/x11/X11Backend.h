@@ -28,6 +28,9 @@ bool InstallBackendForHostWindow(void* handle);
 
 // The connection the backends use; null before InstallX11Backend.
 Display* CurrentDisplay();
+// Another connection to the display, of a plug-in's copy of these backends that this process's loop drives
+// through idle calls: while the loop rests, input there wakes it as user input. Loop thread.
+void WatchInput(int fd, bool watch);
 // The X window that shows a toolbox window (0 when it has none), and back.
 NativeWindow NativeWindowOf(WindowRef window);
 WindowRef WindowOfNative(NativeWindow native);

@@ -500,11 +500,20 @@ bool Display::NextEvent(InputEvent* out) {
 }
 
 bool Display::WaitForEvent(int64_t timeoutMicros, int wakeFd) {
+  bool othersReady = false;
+  return WaitForEvent(timeoutMicros, wakeFd, {}, &othersReady);
+}
+
+bool Display::WaitForEvent(int64_t timeoutMicros, int wakeFd, const std::vector<int>& others, bool* othersReady) {
+  *othersReady = false;
   XFlush(m->dpy);
   if (!m->ready.empty() || XPending(m->dpy) > 0) return true;
-  pollfd fds[2] = {{Fd(), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+  std::vector<pollfd> fds{{Fd(), POLLIN, 0}};
+  if (wakeFd >= 0) fds.push_back({wakeFd, POLLIN, 0});
+  for (int fd : others) fds.push_back({fd, POLLIN, 0});
   int ms = timeoutMicros <= 0 ? 0 : int((timeoutMicros + 999) / 1000);
-  int n = poll(fds, wakeFd >= 0 ? 2 : 1, ms);
+  int n = poll(fds.data(), fds.size(), ms);
+  for (size_t i = wakeFd >= 0 ? 2 : 1; n > 0 && i < fds.size(); ++i) *othersReady |= (fds[i].revents & POLLIN) != 0;
   return n > 0 && (fds[0].revents & POLLIN) && XPending(m->dpy) > 0;
 }
 

@@ -127,6 +127,8 @@ class Display {
   bool NextEvent(InputEvent* event);
   // Waits until an event arrives, `wakeFd` becomes readable (-1: none) or `timeoutMicros` passes.
   bool WaitForEvent(int64_t timeoutMicros, int wakeFd = -1);
+  // The same, also woken when one of `others` can be read; `othersReady` tells whether one could.
+  bool WaitForEvent(int64_t timeoutMicros, int wakeFd, const std::vector<int>& others, bool* othersReady);
 
   // Drops from other applications (XDND): every window of ours takes lists of files. The toolbox answers
   // each kDragMove with whether it would take the drop, and a kDragDrop with whether it did.

@@ -107,6 +107,8 @@ class Session {
   void WaitForWork(uint64_t virtualMicros);
   void Wake();
   void PollInput();
+  // Another connection (a plug-in's copy of these backends) whose input wakes the resting loop as input.
+  void WatchInput(int fd, bool watch);
   // Compositing windows draw the views marked for display.
   void RenderViews();
   // Runs the event loop until the modal is done; its windows get the input meanwhile.
@@ -154,6 +156,7 @@ class Session {
 
   std::unique_ptr<Display> display_;
   int wakeFd_ = -1;
+  std::vector<int> watched_;
   std::unordered_map<WindowRef, Shown> windows_;
   std::unordered_map<NativeWindow, WindowRef> byNative_;
   NativeWindow adoptParent_ = 0;

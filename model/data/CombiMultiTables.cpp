@@ -18,7 +18,8 @@ const char* KeySlopes() {
 const char* VelocitySlopes() {
   static const char* list = [] {
     std::string out;
-    for (int i = 0; i < 16; ++i) out += (i ? "\n" : "") + std::to_string(i) + "\t" + std::to_string(8 * i);
+    for (int i = 0; i < 16; ++i)
+      out.append(i ? "\n" : "").append(std::to_string(i)).append("\t").append(std::to_string(8 * i));
     return Intern(out);
   }();
   return list;
@@ -27,7 +28,7 @@ const char* VelocitySlopes() {
 const char* CombiChannels() {
   static const char* list = [] {
     std::string out;
-    for (int c = 1; c <= 16; ++c) out += (c < 10 ? "0" : "") + std::to_string(c) + "\n";
+    for (int c = 1; c <= 16; ++c) out.append(c < 10 ? "0" : "").append(std::to_string(c)).append("\n");
     return Intern(out + "Global Ch");
   }();
   return list;

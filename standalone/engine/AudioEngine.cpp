@@ -24,9 +24,7 @@ namespace {
 // The MIDI manager's view of the opened unit.
 class UnitForMIDI : public standalone::HostMIDIUnit {
  public:
-  void MIDIEvent(uint8_t status, uint8_t d1, uint8_t d2, uint32_t offset) override {
-    if (unit) MusicDeviceMIDIEvent(unit, status, d1, d2, offset);
-  }
+  void MIDIEvent(uint8_t status, uint8_t d1, uint8_t d2, uint32_t offset) override;
   // The unit takes channel and real-time messages only; system exclusive from the inputs ends here.
   void SysEx(const uint8_t*, size_t) override {}
   IPATINAPLUGIN_patinavstinterface1* ExchangeInterfaces(PatinaHostPropertyData& data) override {
@@ -55,6 +53,8 @@ struct Engine {
   UInt32 unitMaxFrames = 0;
 
   AudioDeviceID currentAudioDeviceID = 0;
+  // The same for the MIDI threads, which wake it.
+  std::atomic<AudioDeviceID> midiDevice{0};
   AudioDeviceIOProcID procID = nullptr;
   bool hardwareStarted = false;
   AudioStreamBasicDescription currentFormat{};
@@ -82,6 +82,14 @@ Engine& E() {
   return *e;
 }
 
+// What the unit passes on (to the instrument) leaves in its next cycle: a device that sleeps between batches
+// of cycles runs it now.
+void UnitForMIDI::MIDIEvent(uint8_t status, uint8_t d1, uint8_t d2, uint32_t offset) {
+  if (!unit) return;
+  MusicDeviceMIDIEvent(unit, status, d1, d2, offset);
+  if (const AudioDeviceID device = E().midiDevice) AudioDeviceWake(device);
+}
+
 AudioBufferList* TempList() { return reinterpret_cast<AudioBufferList*>(E().tempListBytes.data()); }
 
 void DisposeConverters() {
@@ -107,8 +115,11 @@ OSStatus Process(AudioDeviceID, const AudioTimeStamp* now, const AudioBufferList
                  AudioBufferList* out, const AudioTimeStamp*, void*) {
   Engine& e = E();
   if (!out) return noErr;
-  // The measure of frames starts a quarter second in, past the start's own delays.
-  const uint64_t entry = compat::NowMicros();
+  // The measure of frames starts a quarter second in, past the start's own delays. It reads the cycle's own
+  // time: a device that runs its cycles in batches (the null device) runs them late, one after another.
+  const uint64_t entry = now && (now->flags & kAudioTimeStampHostTimeValid)
+                             ? AudioConvertHostTimeToNanos(now->hostTime) / 1000
+                             : compat::NowMicros();
   if (entry - e.startTime < 250000) {
     e.firstEntry = entry;
     e.rendered = 0;
@@ -272,6 +283,7 @@ void uninitializeDevice() {
   e.deviceBufferFrameSize = 0;
   e.currentFormat = {};
   e.currentAudioDeviceID = 0;
+  e.midiDevice = 0;
 }
 
 void graphSetOutputDeviceToNone() { uninitializeDevice(); }
@@ -282,6 +294,7 @@ bool graphSetOutputDeviceAndStream(AudioDeviceID device, bool anyRate, const Aud
   Engine& e = E();
   uninitializeDevice();
   e.currentAudioDeviceID = device;
+  e.midiDevice = device;
   e.currentFormat = {};
   e.deviceBufferFrameSize = 0;
   try {

@@ -1,5 +1,7 @@
 #include "standalone/midi/ControllerMessages.h"
 
+#include <initializer_list>
+
 namespace standalone {
 
 const uint8_t kIdentityRequest[6] = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
@@ -10,6 +12,11 @@ namespace {
 constexpr int kPads = 16;
 
 MidiBytes Header(uint8_t channel, uint8_t sub) { return {0xF0, 0x42, uint8_t(0x40 | (channel & 0x0F)), 0x6E, sub}; }
+
+// Byte by byte: GCC 12 at -O3 takes a range insert after the header for a write past it (-Warray-bounds).
+void Add(MidiBytes& m, std::initializer_list<uint8_t> bytes) {
+  for (uint8_t b : bytes) m.push_back(b);
+}
 
 // Sixteen pad flags packed 7, 7 and 2 to a byte (bit n = pad n).
 void PackPads(MidiBytes& m, const uint8_t (&flags)[kPads], uint8_t extraInLast) {
@@ -37,14 +44,14 @@ void AddText(MidiBytes& m, const char* text, int times) {
 
 MidiBytes SetMIDIPacketListSpecialMode(uint8_t channel, uint8_t sub, bool on) {
   MidiBytes m = Header(channel, sub);
-  m.insert(m.end(), {0x00, 0x00, uint8_t(on ? 1 : 0), 0xF7});
+  Add(m, {0x00, 0x00, uint8_t(on ? 1 : 0), 0xF7});
   return m;
 }
 
 MidiBytes SetMIDIPacketListInitial1(uint8_t globalChannel, uint8_t sub, uint8_t controllerChannel) {
   MidiBytes m = Header(globalChannel, sub);
   const uint8_t cc = controllerChannel & 0x0F;
-  m.insert(m.end(), {0x3F, 0x27, 0x00, 0x00, cc, cc});
+  Add(m, {0x3F, 0x27, 0x00, 0x00, cc, cc});
   PackPads(m, ExclusiveInit_PadEnable, 0);
   for (uint8_t c : ExclusiveInit_PadChannel) m.push_back(c & 0x0F);
   for (uint8_t n : ExclusiveInit_PadNoteNumber) m.push_back(n & 0x7F);
@@ -54,7 +61,7 @@ MidiBytes SetMIDIPacketListInitial1(uint8_t globalChannel, uint8_t sub, uint8_t 
 
 MidiBytes SetMIDIPacketListInitial2(uint8_t channel, uint8_t sub) {
   MidiBytes m = Header(channel, sub);
-  m.insert(m.end(), {0x3F, 0x12, 0x01});
+  Add(m, {0x3F, 0x12, 0x01});
   PackPads(m, ExclusiveInit_LEDPADState, 0);  // the five further flags in l2 are all 0
   m.push_back(0x00);                          // f0: six flags, all 0
   for (int i = 0; i < 8; i += 2)
@@ -67,7 +74,7 @@ MidiBytes SetMIDIPacketListInitial2(uint8_t channel, uint8_t sub) {
 
 static MidiBytes InitialText(uint8_t channel, uint8_t sub, uint8_t which) {
   MidiBytes m = Header(channel, sub);
-  m.insert(m.end(), {0x3F, 0x21, which});
+  Add(m, {0x3F, 0x21, which});
   AddText(m, ExclusiveInit_LCDText, 4);
   m.push_back(0xF7);
   return m;
@@ -86,13 +93,13 @@ MidiBytes ExclusiveInitialMessage(int step, uint8_t sub, uint8_t globalChannel, 
 
 MidiBytes SetMIDIPacketListDispLED(uint8_t channel, uint8_t sub, uint8_t led, int state, int value) {
   MidiBytes m = Header(channel, sub);
-  m.insert(m.end(), {0x01, uint8_t(led & 0x7F), uint8_t((state & 3) * 0x20 + (value & 0x1F)), 0xF7});
+  Add(m, {0x01, uint8_t(led & 0x7F), uint8_t((state & 3) * 0x20 + (value & 0x1F)), 0xF7});
   return m;
 }
 
 MidiBytes SetMIDIPacketListDispLCD(uint8_t channel, uint8_t sub, int colour, int displayID, const char text[8]) {
   MidiBytes m = Header(channel, sub);
-  m.insert(m.end(), {0x22, 0x09, uint8_t((colour & 7) * 0x10 + (displayID & 0x0F))});
+  Add(m, {0x22, 0x09, uint8_t((colour & 7) * 0x10 + (displayID & 0x0F))});
   AddText(m, text, 1);
   m.push_back(0xF7);
   return m;
@@ -100,7 +107,7 @@ MidiBytes SetMIDIPacketListDispLCD(uint8_t channel, uint8_t sub, int colour, int
 
 MidiBytes SetMIDIPacketListDispLEDRT18(uint8_t led, int state, int value) {
   MidiBytes m = Header(0, 0x01);
-  m.insert(m.end(), {0x01, uint8_t(led & 0x7F), uint8_t((state & 3) * 0x20 + (value & 0x1F)), 0xF7});
+  Add(m, {0x01, uint8_t(led & 0x7F), uint8_t((state & 3) * 0x20 + (value & 0x1F)), 0xF7});
   return m;
 }
 

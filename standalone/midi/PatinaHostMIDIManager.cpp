@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "compat/audio/AudioHardware.h"
+#include "compat/toolbox/IdleWork.h"
 #include "platform/TMWUtils.h"
 #include "standalone/CalcCPULoad.h"
 #include "standalone/midi/ControllerMessages.h"
@@ -273,6 +274,7 @@ int PatinaHostMIDIManager::DeviceLedState(int state) {
 void PatinaHostMIDIManager::SetLed_patinavstinterface1(MIDIEndpointRef target, LED_ID led, LED_STATE state, int value) {
   std::lock_guard<std::mutex> guard(displayLock);
   ledQueue.push_back({target, DeviceLedID(led), DeviceLedState(state), value});
+  compat::RequestIdleTick();  // the idle tick sends it
 }
 
 void PatinaHostMIDIManager::SetLcd_patinavstinterface1(MIDIEndpointRef target, LCD_ID lcd, LCD_COLOR colour,
@@ -283,12 +285,14 @@ void PatinaHostMIDIManager::SetLcd_patinavstinterface1(MIDIEndpointRef target, L
   std::memcpy(d.text, text, 8);
   std::lock_guard<std::mutex> guard(displayLock);
   lcdQueue.push_back(d);
+  compat::RequestIdleTick();  // the idle tick sends it
 }
 
 void PatinaHostMIDIManager::SetLedRt18_patinavstinterface1(MIDIEndpointRef target, LED_RT18_ID led, LED_STATE state,
                                                            int value) {
   std::lock_guard<std::mutex> guard(displayLock);
   rt18Queue.push_back({target, led, DeviceLedState(state), value});
+  compat::RequestIdleTick();  // the idle tick sends it
 }
 
 void PatinaHostMIDIManager::GetCpuCost_patinavstinterface1(bool* processing, float* loadPercent, bool* flag1,

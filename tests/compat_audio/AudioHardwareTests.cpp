@@ -80,6 +80,7 @@ struct Counter {
 TEST(NullDevice, IsListedByDefaultAndRendersAtItsNominalRate) {
   // Real time: the measure is only as good as the IO thread's wake-ups, which are real.
   testsupport::ScopedTimeScale scale(1);
+  EXPECT_EQ(250000u, NullDeviceSpec().batchMicros) << "nobody hears it: it sleeps between batches of cycles";
   std::vector<AudioDeviceID> devices;
   ASSERT_EQ(noErr, AudioHardwareGetDevices(&devices));
   ASSERT_FALSE(devices.empty());
@@ -99,12 +100,46 @@ TEST(NullDevice, IsListedByDefaultAndRendersAtItsNominalRate) {
   ASSERT_GT(counter.lastHost.load(), counter.firstHost.load()) << "cycles carry host time";
   const double hostSeconds = double(counter.lastHost - counter.firstHost) / 1e9;
   EXPECT_NEAR(44100.0, double(counter.framesBeforeLast) / hostSeconds, 44.1) << "frames per second of the cycles";
+  // A cycle runs once it is due, at the latest a batch (and a loaded machine's late wake-up) after.
   const double seconds = double(counter.lastEntry - counter.firstEntry) / 1e6;
-  EXPECT_NEAR(44100.0, double(counter.framesBeforeLast) / seconds, 4410.0) << "frames per second of the clock";
+  const double rendered = double(counter.framesBeforeLast) / 44100.0;
+  EXPECT_LE(rendered, seconds + 0.01) << "no cycle runs before its time";
+  EXPECT_GE(rendered, seconds - 0.25 - 0.1) << "the cycles due ran";
 
   const int after = counter.cycles;
   compat::SleepMicros(20000);
   EXPECT_EQ(after, counter.cycles.load()) << "a stopped procedure is not called";
+}
+
+TEST_F(FakeDevices, AWakeRunsTheCyclesDueAtOnceAndTheNextOnItsTimeThenSleepsAgain) {
+  DeviceSpec spec;
+  spec.name = "Sleeper";
+  StreamSpec stereo;
+  stereo.formats = {PCMFormat(44100, 32, 2, true)};
+  spec.outputs = {stereo};
+  spec.frames = 441;  // 10 ms a cycle
+  spec.batchMicros = 3600000000;
+  const AudioDeviceID d = AddFakeDevice(spec);
+  Counter counter;
+  AudioDeviceIOProcID proc = nullptr;
+  ASSERT_EQ(noErr, AudioDeviceCreateIOProcID(d, &Counter::Proc, &counter, &proc));
+  ASSERT_EQ(noErr, AudioDeviceStart(d, proc));
+  ASSERT_TRUE(WaitFor([&] { return counter.cycles > 0; }));
+  compat::SleepMicros(100000);
+  EXPECT_EQ(1, counter.cycles.load()) << "ten cycles fell due while it slept its batch";
+
+  ASSERT_EQ(noErr, AudioDeviceWake(d));
+  // The ten due at once, then the next one on its own time (whatever woke it leaves there).
+  ASSERT_TRUE(WaitFor([&] { return counter.cycles >= 12; }));
+  compat::SleepMicros(30000);
+  const int woken = counter.cycles;
+  compat::SleepMicros(100000);
+  EXPECT_EQ(woken, counter.cycles.load()) << "then it sleeps its batch again";
+  const double stamped = double(counter.lastHost - counter.firstHost) / 1e9;
+  EXPECT_NEAR(double(woken - 1) * 0.01, stamped, 1e-5) << "each cycle carries its own time, one after another";
+  ASSERT_EQ(noErr, AudioDeviceStop(d, proc));
+  ASSERT_EQ(noErr, AudioDeviceDestroyIOProcID(d, proc));
+  EXPECT_EQ(kAudioHardwareBadDeviceError, AudioDeviceWake(12345));
 }
 
 TEST_F(FakeDevices, TakeRefuseAndAnnounceChangesAsScripted) {

@@ -12,8 +12,10 @@
 
 #include "compat/Clock.h"
 #include "compat/toolbox/EventLoop.h"
+#include "compat/toolbox/IdleWork.h"
 #include "compat/toolbox/MacWindows.h"
 #include "tests/compat_toolbox/ToolboxTestSupport.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -382,6 +384,66 @@ TEST_F(EventLoop, TimersFireAfterTheirDelayThenEveryIntervalOnTheScaledClock) {
   compat::PumpEventsFor(100);
   EXPECT_EQ(log.firesMs.size(), fired + 1);
   RemoveEventLoopTimer(timer);
+}
+
+// Real time: the pace after input is counted against a second that a loaded machine must not squeeze.
+TEST_F(EventLoop, ATimerThatWaitsForWorkRestsThenKeepsItsPaceForASecondAfterInput) {
+  testsupport::ScopedTimeScale realTime(1);
+  compat::PumpEventsFor(1100);  // past the second of any input before this test
+  TimerLog log;
+  log.start = compat::NowMicros();
+  EventLoopTimerRef timer;
+  ASSERT_EQ(noErr, compat::InstallWorkWaitingTimer(0, 0.010, 3600, LogTimer, &log, &timer));
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return !log.firesMs.empty(); }, testsupport::kGenerousMillis));
+  compat::PumpEventsFor(300);
+  EXPECT_EQ(log.firesMs.size(), 1u) << "nothing to do: it rests";
+
+  const uint64_t input = (compat::NowMicros() - log.start) / 1000;
+  compat::NoteUserActivity();
+  compat::PumpEventsFor(1300);
+  RemoveEventLoopTimer(timer);
+  size_t inTheSecond = 0, after = 0;
+  for (uint64_t ms : log.firesMs) {
+    inTheSecond += ms >= input && ms <= input + 1000;
+    after += ms > input + 1100;
+  }
+  EXPECT_GE(inTheSecond, 10u) << "at its pace for the second after input";
+  EXPECT_LE(after, 1u) << "the first tick past the second rests again";
+}
+
+TEST_F(EventLoop, ARequestForATickWakesTheSleepingLoopFromAnotherThread) {
+  // Real time: the loop's longest sleep (a minute) must stand far apart from a wake on a loaded machine.
+  testsupport::ScopedTimeScale realTime(1);
+  compat::PumpEventsFor(1100);
+  struct Ticks {
+    std::vector<uint64_t> at;
+    std::thread asker;
+  } ticks;
+  EventLoopTimerRef timer;
+  ASSERT_EQ(noErr, compat::InstallWorkWaitingTimer(
+                       0, 0.010, 3600,
+                       [](EventLoopTimerRef, void* ud) {
+                         auto* t = static_cast<Ticks*>(ud);
+                         t->at.push_back(compat::NowMicros());
+                         if (t->at.size() == 1) {
+                           compat::RequestIdleTick();  // asked from a tick: the next comes at the pace
+                         } else if (t->at.size() == 2) {
+                           t->asker = std::thread([] {
+                             compat::SleepMicros(50000);
+                             compat::RequestIdleTick();
+                           });
+                         } else {
+                           QuitEventLoop(GetCurrentEventLoop());
+                         }
+                       },
+                       &ticks, &timer));
+  EXPECT_EQ(eventLoopQuitErr, RunCurrentEventLoop(600));
+  if (ticks.asker.joinable()) ticks.asker.join();
+  RemoveEventLoopTimer(timer);
+  ASSERT_EQ(ticks.at.size(), 3u);
+  EXPECT_GE(ticks.at[1] - ticks.at[0], 10000u) << "a tick asked for from a tick waits for the pace";
+  EXPECT_GE(ticks.at[2] - ticks.at[1], 50000u);
+  EXPECT_LT(ticks.at[2] - ticks.at[1], 30000000u) << "the request woke the loop from its sleep";
 }
 
 TEST_F(EventLoop, ModalLoopsNestKeepTimersAndPostedEventsRunningAndEndOnTheirBreak) {

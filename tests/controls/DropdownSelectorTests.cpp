@@ -16,6 +16,7 @@
 #include "compat/window/HeadlessWindows.h"
 #include "framework/LumMenu.h"
 #include "tests/controls/ControlsFixture.h"
+#include "tests/support/AskedTicks.h"
 
 namespace {
 
@@ -371,6 +372,7 @@ TEST_F(SelectorTest, TheUpDownSelectorRepeatsWhileHeldAndFollowsADrag) {
     int from;
     const char* reports;
   } cases[] = {{"650 ms: the press and two repeats", 0, "1 2 3"}, {"stops at the last item", 3, "4"}};
+  testsupport::AskedTicks ticks;
   for (const auto& c : cases) {
     XEUpdownSelector u;
     ASSERT_TRUE(u.Create(&p, 1, 0));
@@ -379,8 +381,13 @@ TEST_F(SelectorTest, TheUpDownSelectorRepeatsWhileHeldAndFollowsADrag) {
     Add(u);
     owner.log.clear();
     u.OnLumMouseLButtonDown(nullptr, 85, 3, 0);
-    for (int t = 0; t < 650; t += 50) u.OnIdle(50);
+    u.OnIdle(50);
+    EXPECT_TRUE(ticks.Asked()) << c.name << ": held still, it asks for the ticks that time its repeats";
+    for (int t = 50; t < 650; t += 50) u.OnIdle(50);
     u.OnLumMouseLButtonUp(nullptr, 85, 3, 0);
+    ticks.Asked();  // what the press asked for
+    u.OnIdle(50);
+    EXPECT_FALSE(ticks.Asked()) << c.name << ": released";
     EXPECT_EQ(owner.Reports(), c.reports) << c.name;
     u.Destroy();
   }

@@ -8,6 +8,7 @@
 #include "Source/Common/Controls/CTRZCtrlList.h"
 #include "Source/Common/Controls/CTRZCtrlScrollBar.h"
 #include "tests/controls/ControlsFixture.h"
+#include "tests/support/AskedTicks.h"
 
 namespace {
 
@@ -79,11 +80,13 @@ TEST_F(ScrollBarTest, TheThumbIsDrawnAtItsValue) {
 }
 
 TEST_F(ScrollBarTest, AHeldSwitchRepeatsAfter500MsThenEvery30) {
+  testsupport::AskedTicks ticks;
   CTRZCtrlScrollBar& b = Make(226, 0, 99, 10);
   b.OnLumMouseLButtonDown(nullptr, 6, 220, 0);
   EXPECT_EQ(owner.Reports(), "1");
   Ticks(4, 100);
   EXPECT_EQ(owner.Reports(), "1") << "nothing before 500 ms";
+  EXPECT_TRUE(ticks.Asked()) << "held still, the switch asks for the ticks that time its repeats";
   Ticks(1, 100);
   EXPECT_EQ(owner.Reports(), "1 2");
   Ticks(2, 10);
@@ -95,6 +98,9 @@ TEST_F(ScrollBarTest, AHeldSwitchRepeatsAfter500MsThenEvery30) {
   b.OnLumMouseLButtonUp(nullptr, 6, 220, 0);
   Ticks(20, 100);
   EXPECT_EQ(owner.Reports(), "1 2 3 4") << "the release ends the repeat";
+  ticks.Asked();  // what the press asked for
+  Ticks(1, 100);
+  EXPECT_FALSE(ticks.Asked()) << "released, it asks for none";
   EXPECT_EQ(b.GetPressedArea(), CTRZCtrlScrollBar::kNone);
 }
 
@@ -225,8 +231,11 @@ TEST_F(FlashTest, ALevelFadesBackFrameByFrameAndDisablingShowsTheLastFrame) {
   ASSERT_EQ(flash.Create(&p, 1, 0), 1);
   EXPECT_EQ(flash.GetHeight(), 4);
   Add(flash);
+  testsupport::AskedTicks ticks;
   flash.SetIntValue(5, true);
-  int elapsed = 0, restAt = -1;
+  flash.OnIdle(10);
+  EXPECT_TRUE(ticks.Asked()) << "a fading light asks for the ticks that fade it";
+  int elapsed = 10, restAt = -1;
   std::string seen;
   for (; elapsed <= 400; elapsed += 10) {
     flash.OnIdle(10);
@@ -236,6 +245,9 @@ TEST_F(FlashTest, ALevelFadesBackFrameByFrameAndDisablingShowsTheLastFrame) {
   EXPECT_EQ(seen, "43210");
   EXPECT_GE(restAt, 190);
   EXPECT_LE(restAt, 220) << "back at rest about 200 ms later";
+  ticks.Asked();  // what the fade asked for
+  flash.OnIdle(10);
+  EXPECT_FALSE(ticks.Asked()) << "at rest it asks for none";
   EXPECT_EQ(DrawnPixel(flash, 6, 6), 0xFF000000u);
 
   flash.SetIntValue(3, true);

@@ -1,3 +1,4 @@
+#include "compat/toolbox/EventLoop.h"
 #include "tests/framework/VstEditorFixture.h"
 
 namespace zemra::test {
@@ -69,10 +70,12 @@ TEST_F(VstEditorTest, GeometryFollowsTheClientRectangle) {
 }
 
 // Timers never fire early and skip what they missed, so the times, not the count, show the rates.
-TEST_F(VstEditorTest, IdleTimerRunsSixtyTimesASecondAfterASixthOfASecond) {
+TEST_F(VstEditorTest, IdleTimerRunsSixtyTimesASecondAfterInputAndRestsHalfASecondOtherwise) {
   HostedEditor* editor = NewEditor(true);
   const int64_t opened = compat::NowMicros();
   ASSERT_TRUE(editor->open(NewHost()));
+  const int64_t input = compat::NowMicros();
+  compat::NoteUserActivity();
   PumpIdle(1000);
   const int64_t pumped = compat::NowMicros();
   ASSERT_GE(editor->Idles(), 5);
@@ -80,6 +83,17 @@ TEST_F(VstEditorTest, IdleTimerRunsSixtyTimesASecondAfterASixthOfASecond) {
   for (size_t i = 0; i < editor->idleTimes.size(); ++i)
     EXPECT_GE(editor->idleTimes[i] - opened, 1000000 / 6 + int64_t(i) * (1000000 / 60)) << "firing " << i;
   EXPECT_LE(editor->Idles(), (pumped - opened - 1000000 / 6) / (1000000 / 60) + 1);
+
+  // The second after the input has passed: nothing asks for a tick, and the timer rests half a second.
+  // A firing that began after one past the second was scheduled a rest after it began.
+  PumpIdle(2000);
+  const std::vector<int64_t>& t = editor->idleTimes;
+  ASSERT_GE(t.size(), 3u);
+  EXPECT_GE(t.back(), input + 1000000) << "it still ticks at rest";
+  for (size_t i = 2; i < t.size(); ++i)
+    if (t[i - 2] >= input + 1000000) {
+      EXPECT_GE(t[i] - t[i - 2], 500000) << "firing " << i;
+    }
 
   const int before = editor->Idles();
   editor->idle();

@@ -98,6 +98,43 @@ TEST_F(VstEditorViewTest, ViewGoesIntoTheHostsEmbeddingViewElseTheContentAndDraw
   }
 }
 
+// Records the areas of the view it composes.
+class ComposingEditor : public HostedEditor {
+ public:
+  using HostedEditor::HostedEditor;
+  void OnUpdate(CLumDrawContext* ctx, tagLumRect* rc) override {
+    composed.push_back(*rc);
+    HostedEditor::OnUpdate(ctx, rc);
+  }
+  std::vector<tagLumRect> composed;
+};
+
+TEST_F(VstEditorViewTest, AChangeComposesOnlyItsOwnAreaOfTheView) {
+  editors.push_back(std::make_unique<ComposingEditor>(effect.get(), &log, false));
+  auto* editor = static_cast<ComposingEditor*>(editors.back().get());
+  WindowRef host = NewHost(kWindowCompositingAttribute);
+  ASSERT_TRUE(editor->open(host));
+  editor->FlushUpdateRect();  // what the opening marked
+  Render(host);
+  ASSERT_EQ(kPanel, PixelAt(host, 60, 40));
+
+  // The layer changes whole, but only an 8 x 8 light's area is marked, as the tempo LED's blink marks it.
+  constexpr uint32_t kLit = 0xFFCC3300;
+  editor->layer->Paint(kLit);
+  editor->composed.clear();
+  tagLumRect light{60, 40, 68, 48};
+  editor->AddUpdateRect(&light);
+  editor->FlushUpdateRect();
+  Render(host);
+  ASSERT_EQ(1u, editor->composed.size());
+  const tagLumRect& c = editor->composed[0];
+  EXPECT_EQ((std::vector<int>{60, 40, 68, 48}), (std::vector<int>{c.left, c.top, c.right, c.bottom}));
+  EXPECT_EQ(kLit, PixelAt(host, 60, 40));
+  EXPECT_EQ(kLit, PixelAt(host, 67, 47));
+  EXPECT_EQ(kPanel, PixelAt(host, 68, 47)) << "the rest of the view is not composed again";
+  EXPECT_EQ(kPanel, PixelAt(host, 59, 40));
+}
+
 TEST_F(VstEditorViewTest, ClickWhoseButtonIsAlreadyUpIsPressAndLeftRelease) {
   struct Case {
     EventMouseButton button;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/toolbox/EventLoop.h"
 #include "compat/x11/X11Display.h"
 #include "Source/Common/Layers/BackgroundLayer.h"
 #include "plugin/Q95VstEditor.h"
@@ -98,6 +99,91 @@ TEST(PluginEditor, OpensHeadlessShowsTheMidiItIsGivenAndTellsListeners) {
   EXPECT_EQ(0, editor->GetLayerCount());
   ASSERT_TRUE(host.OpenEditor(&token)) << "a second opening";
   EXPECT_TRUE(editor->GetMainLayer());
+  host.Close();
+}
+
+// Counts the idle ticks of the window it is shown in.
+class TickProbe : public XELayerBase {
+ public:
+  void Idle(int) override { ++ticks; }
+  int ticks = 0;
+};
+
+TEST(AnIdleEditor, TicksForTheLedsBlinksAndSleepsOtherwise) {
+  testsupport::ScopedTimeScale scale(4);  // the LED's quarter seconds stay well apart on a loaded machine
+  PluginFolders folders;
+  VstHost host;
+  host.SetProduct("Test Host", 1);  // a host that names itself leaves the editor its own idle timer
+  ASSERT_TRUE(host.Start(&ZemraEditorCreateEffectInstance)) << host.Error();
+  Q95VstEditor* editor = EffectOf(host)->GetVstEditor();
+  int token = 0;
+  ASSERT_TRUE(host.OpenEditor(&token));
+  BackgroundLayer* layer = editor->GetMainLayer();
+  ASSERT_TRUE(layer);
+  TickProbe probe;
+  ASSERT_TRUE(probe.Create(0, 0, 8, 8, nullptr, editor));
+  probe.Show(false);
+  TempoLedTimer* led = layer->GetTempoLedTimer();
+  led->SetTempo(0);
+  compat::PumpEventsFor(2000);  // past what the opening left to show
+  const auto ticksOver = [&](uint32_t ms) {
+    const int before = probe.ticks;
+    compat::PumpEventsFor(ms);
+    return probe.ticks - before;
+  };
+
+  const int resting = ticksOver(10000);
+  EXPECT_GE(resting, 10) << "it still ticks at rest";
+  EXPECT_LE(resting, 10000 / 500 + 2) << "nothing to show: a tick each half second";
+
+  // At 120 beats a minute the LED changes every 250 ms, and each change asks for the tick that shows it.
+  led->SetTempo(120);
+  const int blinking = ticksOver(10000);
+  EXPECT_GE(blinking, 30);
+  EXPECT_LE(blinking, 10000 / 250 + 2);
+  led->SetTempo(0);
+
+  // For a second after input the editor ticks at 60 a second again.
+  compat::PumpEventsFor(600);
+  compat::NoteUserActivity();
+  EXPECT_GE(ticksOver(1000), 20);
+
+  editor->RemoveLayer(&probe, false);
+  probe.Destroy();
+  host.CloseEditor();
+  host.Close();
+}
+
+TEST(AnIdleEditor, VisitsTheShownLayersFoundAgainWhenOneIsShownHiddenAddedOrRemoved) {
+  PluginFolders folders;
+  VstHost host;
+  ASSERT_TRUE(host.Start(&ZemraEditorCreateEffectInstance)) << host.Error();
+  Q95VstEditor* editor = EffectOf(host)->GetVstEditor();
+  int token = 0;
+  ASSERT_TRUE(host.OpenEditor(&token));
+  editor->OnIdle();
+  const size_t shown = editor->GetShownLayers().size();
+  EXPECT_LT(shown, size_t(editor->GetLayerCount())) << "hidden pages are not visited";
+
+  TickProbe probe;
+  ASSERT_TRUE(probe.Create(0, 0, 8, 8, nullptr, editor));
+  editor->OnIdle();
+  EXPECT_EQ(0, probe.ticks) << "added, not shown";
+  probe.Show(false);
+  editor->OnIdle();
+  editor->OnIdle();
+  EXPECT_EQ(2, probe.ticks);
+  EXPECT_EQ(shown + 1, editor->GetShownLayers().size());
+  probe.Hide(false);
+  editor->OnIdle();
+  EXPECT_EQ(2, probe.ticks) << "hidden";
+  probe.Show(false);
+  editor->RemoveLayer(&probe, false);
+  editor->OnIdle();
+  EXPECT_EQ(2, probe.ticks) << "removed";
+  EXPECT_EQ(shown, editor->GetShownLayers().size());
+  probe.Destroy();
+  host.CloseEditor();
   host.Close();
 }
 

@@ -211,6 +211,23 @@ TEST_F(Components, TheViewPaintsIntoAHostWindowAndRunsTheEditorsIdle) {
     }
   EXPECT_EQ(0, wrong) << "pixels of the window that differ from the editor's picture";
 
+  // With nothing to do the host's loop and the editor's rest; what the editor's own loop asks for reaches the
+  // host's loop, which then runs the view's idle at its pace. Real time: the component's copy of the platform
+  // layer keeps its own clock, unscaled.
+  {
+    testsupport::ScopedTimeScale realTime(1);
+    const auto idlesOver = [&](uint32_t ms) {
+      const int before = state->idles;
+      compat::PumpEventsFor(ms);
+      return state->idles - before;
+    };
+    compat::PumpEventsFor(1100);
+    EXPECT_LE(idlesOver(2000), 2000 / 500 + 2) << "at rest";
+    state->asksForTicks = 1;
+    EXPECT_GE(idlesOver(2000), 2000 / 500 * 4) << "each asks for the next";
+    state->asksForTicks = 0;
+  }
+
   CloseComponent(view);
   const int after = state->idles;
   compat::PumpEventsFor(50);

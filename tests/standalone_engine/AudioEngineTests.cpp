@@ -2,6 +2,7 @@
 // refusal and recovery, and device changes handled on the main thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 
 #include "compat/audio/Components.h"
@@ -11,6 +12,8 @@
 #include "standalone/AudioDevices.h"
 #include "standalone/IdleTasks.h"
 #include "standalone/engine/AudioEngine.h"
+#include "standalone/midi/PatinaHostMIDIManager.h"
+#include "standalone/midi/PatinaHostMIDIManagerAPI.h"
 #include "tests/standalone_engine/ToneEngine.h"
 #include "tests/support/Wait.h"
 
@@ -182,6 +185,49 @@ TEST_F(EngineTest, RendersThroughTheNullDevice) {
     return out.size() >= 2 && out[0] == 1.0f && out[1] == 0.5f;
   }));
   EXPECT_TRUE(stopGraph());
+}
+
+TEST_F(EngineTest, MIDIGivenToTheUnitWakesItsSleepingDevice) {
+  compat::audio::DeviceSpec spec;
+  spec.name = "Sleeper";
+  compat::audio::StreamSpec stereo;
+  stereo.formats = {PCMFormat(44100, 32, 2, true)};
+  spec.outputs = {stereo};
+  spec.batchMicros = 3600000000;  // an hour between batches of cycles
+  const AudioDeviceID d = compat::audio::AddFakeDevice(spec);
+  // A counter of the device's cycles, started first: it sees the first cycle, which starts the clock.
+  static std::atomic<int> cycles;
+  cycles = 0;
+  AudioDeviceIOProcID counter = nullptr;
+  ASSERT_EQ(noErr, AudioDeviceCreateIOProcID(
+                       d,
+                       [](AudioDeviceID, const AudioTimeStamp*, const AudioBufferList*, const AudioTimeStamp*,
+                          AudioBufferList*, const AudioTimeStamp*, void*) -> OSStatus {
+                         ++cycles;
+                         return noErr;
+                       },
+                       nullptr, &counter));
+  ASSERT_EQ(noErr, AudioDeviceStart(d, counter));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return cycles > 0; }));
+  ASSERT_TRUE(Attach(d, 512, 0));
+  startGraph();
+  compat::SleepMicros(50000);
+  EXPECT_EQ(1, cycles.load()) << "the device sleeps its batch";
+
+  // A clock tick from the clock input, which the unit passes on in its next cycle.
+  alignas(MIDIPacketList) Byte buffer[MIDIPacketListSize(1)];
+  auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
+  const Byte tick = 0xF8;
+  MIDIPacketListAdd(list, sizeof buffer, MIDIPacketListInit(list), 0, 1, &tick);
+  ASSERT_NE(nullptr, PatinaHostMIDIManager_Get());
+  PatinaHostMIDIManager_Get()->HandleClockPackets(list);
+  EXPECT_TRUE(testsupport::WaitFor([&] { return cycles > 1; })) << "the cycles due ran at once";
+
+  ASSERT_EQ(noErr, AudioDeviceStop(d, counter));
+  ASSERT_EQ(noErr, AudioDeviceDestroyIOProcID(d, counter));
+  EXPECT_TRUE(stopGraph());
+  graphSetOutputDeviceToNone();
+  compat::audio::RemoveFakeDevice(d);
 }
 
 TEST_F(EngineTest, ARefusedBufferSizeTakesTheDevicesOwnOrAlertsAndRecoversOnce) {

@@ -1,13 +1,18 @@
 // Framework windows shown by the X server: pixels, input from the server, keys and modifiers.
 #include <X11/keysym.h>
 
+#include <unistd.h>
+
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "compat/toolbox/IdleWork.h"
 #include "compat/toolbox/ToolboxBackend.h"
 #include "compat/window/StandardLook.h"
 #include "compat/window/WindowBackend.h"
 #include "compat/window/WindowToolbox.h"
+#include "tests/support/Wait.h"
 #include "tests/x11_windows/X11Fixture.h"
 
 // Last: Xlib's macros (None, Status, Bool) stay out of the headers above.
@@ -48,6 +53,39 @@ TEST(X11BackendChoice, TestRunsAndRunsWithoutADisplayKeepTheHeadlessBackends) {
   EXPECT_STREQ(compat::CurrentToolboxBackend().Name(), "headless");
   EXPECT_STREQ(compat::CurrentWindowBackend().Name(), "headless");
   if (testRunVar) setenv("ZEMRA_TEST", testRun.c_str(), 1);
+}
+
+// A plug-in's own connection, as a pipe: what can be read there wakes the resting loop as input.
+TEST_F(X11WindowTest, AWatchedConnectionWakesTheRestingLoopAsInput) {
+  testsupport::ScopedTimeScale realTime(1);
+  int fds[2];
+  ASSERT_EQ(0, pipe(fds));
+  compat::x11::WatchInput(fds[0], true);
+  std::vector<uint64_t> ticks;
+  EventLoopTimerRef timer = nullptr;
+  ASSERT_EQ(noErr, compat::InstallWorkWaitingTimer(
+                       0, 0.010, 3600,
+                       [](EventLoopTimerRef, void* ud) {
+                         auto* t = static_cast<std::vector<uint64_t>*>(ud);
+                         t->push_back(compat::NowMicros());
+                         if (t->size() == 3) QuitEventLoop(GetCurrentEventLoop());
+                       },
+                       &ticks, &timer));
+  compat::PumpEventsFor(1100);  // fired once, then past any input's second: resting
+  ASSERT_EQ(1u, ticks.size());
+  std::thread writer([&] {
+    compat::SleepMicros(50000);
+    [[maybe_unused]] ssize_t n = write(fds[1], "x", 1);
+  });
+  // Without the watch the loop would sleep out the timer's hour, and this run its thirty seconds.
+  EXPECT_EQ(eventLoopQuitErr, RunCurrentEventLoop(30)) << "woken, then ticking at its pace";
+  writer.join();
+  char c;
+  [[maybe_unused]] ssize_t n = read(fds[0], &c, 1);  // read, as the plug-in's idle would
+  compat::x11::WatchInput(fds[0], false);
+  RemoveEventLoopTimer(timer);
+  close(fds[0]);
+  close(fds[1]);
 }
 
 TEST_F(X11WindowTest, TheScreenShowsTheComposedBufferAndEveryFlushedChange) {

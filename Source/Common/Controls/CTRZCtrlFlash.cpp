@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "compat/toolbox/IdleWork.h"
+
 #include "framework/CLumBmp.h"
 #include "framework/CLumDrawContext.h"
 
@@ -48,6 +50,8 @@ void CTRZCtrlFlash::OnIdle(int elapsedMs) {
       SetDirty();
     }
     if (m_iRemainingMs > 0) m_iRemainingMs = std::max(m_iRemainingMs - elapsedMs, 0);
+    // A fading light needs the ticks the idle timer would otherwise rest through.
+    if (m_iRemainingMs > 0) compat::RequestIdleTick();
   }
   CLumControl::OnIdle(elapsedMs);
 }

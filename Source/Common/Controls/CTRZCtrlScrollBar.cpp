@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "compat/toolbox/IdleWork.h"
 #include "framework/CLumBmp.h"
 #include "framework/CLumDrawContext.h"
 #include "framework/LumCtrlHelpers.h"
@@ -186,6 +187,7 @@ void CTRZCtrlScrollBar::OnIdle(int elapsedMs) {
       m_iRepeatTimer = std::max(m_iRepeatTimer + kRepeatMs, kRepeatMs);
       Step();
     }
+    compat::RequestIdleTick();  // held still, the press gives no input that would keep the ticks coming
   }
   CLumControl::OnIdle(elapsedMs);
 }

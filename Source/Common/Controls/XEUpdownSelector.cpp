@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Source/Common/FontManager/FontManager.h"
+#include "compat/toolbox/IdleWork.h"
 #include "framework/CLumBmp.h"
 #include "framework/CLumDrawContext.h"
 #include "framework/LumCtrlHelpers.h"
@@ -123,6 +124,8 @@ void XEUpdownSelector::OnIdle(int elapsedMs) {
     m_iRepeatMs += elapsedMs;
     // Stepping goes on only while it changes the value and someone hears of it.
     if (m_iRepeatMs >= kRepeatMs && Step(m_iDirection) && m_pListener) m_iRepeatMs = 0;
+    // A button held still gives no input that would keep the ticks coming.
+    if (m_iRepeatMs < kRepeatMs) compat::RequestIdleTick();
   }
   CLumControl::OnIdle(elapsedMs);
 }

@@ -12,6 +12,7 @@
 #include "Source/Common/Layers/MainPages.h"
 #include "Source/Common/FontManager/FontManager.h"
 #include "compat/Clock.h"
+#include "compat/toolbox/IdleWork.h"
 #include "framework/AudioEffect.h"
 #include "framework/CLumBmp.h"
 #include "framework/CLumCtrlCharEditText.h"
@@ -142,17 +143,58 @@ void PanelTimer::Start() {
   if (running) return;
   running = true;
   thread = std::thread([this] {
+    std::unique_lock<std::mutex> hold(lock);
     while (running) {
-      // Slices keep a stop prompt however long the period.
-      for (int left = Period(); left > 0 && running; left -= 50) BackgroundLayer::Pause(left < 50 ? left : 50);
-      if (running) Tick();
+      const int period = Period();
+      woken = false;
+      auto wokenOrStopped = [this] { return woken || !running; };
+      if (period <= 0) {
+        wake.wait(hold, wokenOrStopped);
+        continue;
+      }
+      if (wake.wait_for(hold, std::chrono::microseconds(compat::RealMicros(uint64_t(period) * 1000)), wokenOrStopped))
+        continue;
+      hold.unlock();
+      Tick();
+      hold.lock();
     }
   });
 }
 
 void PanelTimer::Stop() {
-  running = false;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    running = false;
+  }
+  wake.notify_all();
   if (thread.joinable()) thread.join();
+}
+
+void PanelTimer::Wake() {
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    woken = true;
+  }
+  wake.notify_all();
+}
+
+void TempoLedTimer::Tick() {
+  if (HalfPeriodMs(tempo) <= 0) return;
+  state ^= 1;
+  compat::RequestIdleTick();
+}
+
+void EasyEditDispTimer::Tick() {
+  bool due = false;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (++ticks * (displayMs / 10) >= displayMs) {
+      ticks = 0;
+      restoreDue = due = true;
+      shown = false;
+    }
+  }
+  if (due) compat::RequestIdleTick();
 }
 
 void BackgroundLayer::Pause(int ms) { compat::SleepMicros(uint64_t(ms) * 1000); }

@@ -3,6 +3,7 @@
 // fills the editor window. It shows the instrument's state at its idle tick, from the synth model's queued
 // notifications, and puts what the user does on the panel through the synth model.
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,8 +27,9 @@ class CLumCtrlTextSwitch;
 class CTabControl;
 class CTabPageLayer;
 
-// A thread that runs Tick every Period() milliseconds until stopped. The ticks only change atomics that the
-// layer's idle tick shows, so no control is touched off the user-interface thread.
+// A thread that runs Tick every Period() milliseconds until stopped, and sleeps while there is nothing to
+// time (a period of 0) until woken. The ticks only change atomics that the layer's idle tick shows, and ask
+// for that tick, so no control is touched off the user-interface thread.
 class PanelTimer {
  public:
   virtual ~PanelTimer() = default;
@@ -35,6 +37,8 @@ class PanelTimer {
   // Joins the thread; a derived destructor calls it before its fields go.
   void Stop();
   bool IsRunning() const { return running; }
+  // Any thread: the period is looked at again now, and counted from now.
+  void Wake();
 
  protected:
   virtual int Period() const = 0;
@@ -43,6 +47,9 @@ class PanelTimer {
  private:
   std::thread thread;
   std::atomic<bool> running{false};
+  std::mutex lock;
+  std::condition_variable wake;
+  bool woken = false;  // under `lock`
 };
 
 // Blinks the tempo LED at half a beat. No tempo (0) means no blinking.
@@ -50,7 +57,9 @@ class TempoLedTimer : public PanelTimer {
  public:
   explicit TempoLedTimer(int tempo) : tempo(tempo) {}
   ~TempoLedTimer() override { Stop(); }
-  void SetTempo(int bpm) { tempo = bpm; }
+  void SetTempo(int bpm) {
+    if (tempo.exchange(bpm) != bpm) Wake();
+  }
   int GetTempo() const { return tempo; }
   // The LED's state as the thread last set it.
   int GetState() const { return state; }
@@ -58,11 +67,9 @@ class TempoLedTimer : public PanelTimer {
   static int HalfPeriodMs(int bpm) { return bpm > 0 ? 30000 / bpm : 0; }
 
  protected:
-  // Without a tempo the LED rests; the thread looks again a little later.
-  int Period() const override { return HalfPeriodMs(tempo) > 0 ? HalfPeriodMs(tempo) : 100; }
-  void Tick() override {
-    if (HalfPeriodMs(tempo) > 0) state ^= 1;
-  }
+  // Without a tempo the LED rests until one is set.
+  int Period() const override { return HalfPeriodMs(tempo); }
+  void Tick() override;
 
  private:
   std::atomic<int> tempo;
@@ -76,9 +83,13 @@ class EasyEditDispTimer : public PanelTimer {
   ~EasyEditDispTimer() override { Stop(); }
   // A value shown now: the count starts again, and a restore already due for an older one is dropped.
   void ResetTicks() {
-    std::lock_guard<std::mutex> hold(lock);
-    ticks = 0;
-    restoreDue = false;
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      ticks = 0;
+      restoreDue = false;
+      shown = true;
+    }
+    Wake();
   }
   // True once the display time has passed since the last reset (taken by the idle tick).
   bool TakeRestoreDue() {
@@ -87,20 +98,19 @@ class EasyEditDispTimer : public PanelTimer {
   }
 
  protected:
-  int Period() const override { return displayMs / 10; }
-  void Tick() override {
+  // Nothing to count while no value is shown.
+  int Period() const override {
     std::lock_guard<std::mutex> hold(lock);
-    if (++ticks * (displayMs / 10) >= displayMs) {
-      ticks = 0;
-      restoreDue = true;
-    }
+    return shown ? displayMs / 10 : 0;
   }
+  void Tick() override;
 
  private:
   const int displayMs;
-  std::mutex lock;
+  mutable std::mutex lock;
   int ticks = 0;
   bool restoreDue = false;
+  bool shown = false;
 };
 
 class BackgroundLayer : public XESynthLayer, public IMIDIReceiver, public CParamListener,

@@ -75,7 +75,7 @@ void BlueBrowserBase::InitSoundListControl() {
       if (!item) return;
       if (selectable) {
         Q52230::ISound* sound = bank->GetAt(n);
-        caption += " " + (sound ? sound->GetName() : std::string());
+        caption.append(" ").append(sound ? sound->GetName() : std::string());
         item->m_data1 = intptr_t(b * 256 + n);
       } else {
         item->SetEnabled(false);

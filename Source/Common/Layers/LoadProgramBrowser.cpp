@@ -61,7 +61,7 @@ void LoadProgramBrowser::InitListControl() {
       const Q52230::ISound* sound = bank->GetAt(p);
       if (m_iCategoryFilter != -1 && GetCategory(eModeProgPlay, sound) != m_iCategoryFilter) continue;
       std::string caption = XEUtils::GetBankProgNumberAsString(m_pSynth, eModeProgPlay, id, int(p));
-      if (enabled) caption += " " + sound->GetName();
+      if (enabled) caption.append(" ").append(sound->GetName());
       AddValueItem(caption, int(b) * kProgramsPerBank + int(p), enabled);
     }
   }

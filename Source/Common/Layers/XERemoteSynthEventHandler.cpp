@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "compat/toolbox/IdleWork.h"
+
 using Q52230::IRemoteSynth;
 using Q52230::ISection;
 
@@ -56,6 +58,7 @@ bool IsParamKind(int kind) {
 void XERemoteSynthEventHandler::PostEvent(int kind, void* source, int a, int b, int c) {
   CLumAutoLock lock(m_queueLock);
   m_queue.push_back({kind, source, a, b, c});
+  compat::RequestIdleTick();
   if (IsParamKind(kind)) ++m_paramPosts;
   // Past the bound a hidden page's queue may hold many other notifications (a reinitialisation per
   // program change): only a queued parameter change makes the queue worth a look.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "compat/toolbox/IdleWork.h"
 #include "framework/AudioEffect.h"
 #include "framework/CLumDrawContext.h"
 #include "framework/CLumVstEditor.h"
@@ -47,6 +48,7 @@ class Editor : public CLumVstEditor {
   }
   void OnIdle() override {
     ++g_state.idles;
+    if (g_state.asksForTicks) compat::RequestIdleTick();
     CLumVstEditor::OnIdle();
   }
   void OnDestroy() override {

@@ -22,6 +22,7 @@ struct State {
   uint8_t lastEvent[3];
   int32_t lastDelta;
   int32_t idles;  // editor idle calls
+  int32_t asksForTicks;  // set by a test: each idle call asks its loop for the next tick
   int32_t opens;  // editors made (one for each view the host creates)
   int32_t fileMenu[4];  // the File menu requests, by entry
 };
