@@ -116,13 +116,7 @@ class X11WindowBackend : public WindowBackend {
   void MenuBarChanged(MenuRef root) override { session.MenuBarChanged(root); }
   bool HasClipboard() const override { return true; }
   void ScrapOffer(const std::map<ScrapFlavorType, std::vector<UInt8>>& flavours) override {
-    std::map<std::string, std::string> targets;
-    for (const auto& [type, bytes] : flavours)
-      for (const std::string& name : ClipboardTargetsOf(type)) {
-        const std::string text(bytes.begin(), bytes.end());
-        targets[name] = name == kLatin1Target ? Utf8ToLatin1(text) : text;
-      }
-    session.display().OfferClipboard(targets);
+    session.display().OfferClipboard(ClipboardOffer(flavours));
   }
   std::vector<ScrapFlavorType> ScrapTypes() override {
     std::vector<ScrapFlavorType> types;
@@ -402,6 +396,16 @@ std::vector<std::string> ClipboardTargetsOf(ScrapFlavorType type) {
   char code[16];
   std::snprintf(code, sizeof code, "%08X", unsigned(type));
   return {std::string("application/x-zemra-") + code};
+}
+
+std::map<std::string, std::string> ClipboardOffer(const std::map<ScrapFlavorType, std::vector<UInt8>>& flavours) {
+  std::map<std::string, std::string> targets;
+  for (const auto& [type, bytes] : flavours)
+    for (const std::string& name : ClipboardTargetsOf(type)) {
+      const std::string text(bytes.begin(), bytes.end());
+      targets[name] = name == kLatin1Target ? Utf8ToLatin1(text) : text;
+    }
+  return targets;
 }
 
 // A window manager moved or sized a top-level window: the toolbox's bounds follow.

@@ -3,6 +3,7 @@
 // dispatcher and the modal surfaces we draw ourselves (popup menus, alerts, file dialogs). Event-loop
 // thread only, except Wake.
 #include <deque>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -171,6 +172,9 @@ class Session {
 
 // The clipboard target names a scrap flavour travels under: all are offered, and read in this order.
 std::vector<std::string> ClipboardTargetsOf(ScrapFlavorType type);
+// What a copy offers other applications: each flavour's bytes under every name of it, text as Latin-1 under
+// X's oldest name.
+std::map<std::string, std::string> ClipboardOffer(const std::map<ScrapFlavorType, std::vector<UInt8>>& flavours);
 
 // Null until InstallX11Backend.
 Session* TheSession();

@@ -1,5 +1,4 @@
-// Writes seed inputs for the fuzz targets from our own writers: seeds <dir> makes <dir>/archive, <dir>/chunk,
-// <dir>/stream, <dir>/pcg, <dir>/hilevel and <dir>/settings.
+// Writes seed inputs for the fuzz targets from our own writers: seeds <dir> makes a folder in <dir> for each target.
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -12,9 +11,11 @@
 #include "compat/toolbox/CFBundle.h"
 #include "compat/toolbox/CFPreferences.h"
 #include "compat/x11/UriList.h"
+#include "compat/x11/X11Session.h"
 #include "framework/CLumBmp.h"
 #include "highlevel/HiLevelStorage.h"
 #include "model/RemoteSynthChunk.h"
+#include "persist/Pcg.h"
 #include "persist/Persist.h"
 #include "persist/PieceBuffer.h"
 #include "persist/VaelArchiver.h"
@@ -35,6 +36,11 @@ void Put(const std::filesystem::path& dir, const std::string& name, const std::s
 }
 
 std::string Str(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+void Copy(const std::filesystem::path& from, const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(from, dir / from.filename(), std::filesystem::copy_options::overwrite_existing);
+}
 
 }  // namespace
 
@@ -73,17 +79,34 @@ int main(int argc, char** argv) {
     Put(root / "chunk", "type" + std::to_string(int(type)), out.str());
   }
 
-  const Bytes zemra = PcgFile(0x95, Concat({Chunk("PRG1", 0, Bank("PBK1", 0x30, 1, SIZE_PROG, Bytes(2 * SIZE_PROG, 3))),
-                                            Chunk("XYZ1", 1, Bytes(10, 1)),
-                                            Chunk("ARP1", 0x30, Bank("ABK1", 0x30, 0x20000, SIZE_ARPPATTERN, Bytes(3 * SIZE_ARPPATTERN, 4))),
-                                            Chunk("GLB1", 0x30, Bytes(SIZE_GLOBAL, 5))}));
+  // .PCG files as the editor writes them: the whole memory, and each kind of data alone through the writer's
+  // own chunk writers, since a whole file runs past the 1 MB a fuzz input gets.
+  std::stringstream exported;
+  CExportPcg(image.get(), exported).saveAs(FTYPE_PCG_EXPORT);
+  const std::string whole = exported.str();
+  using Save = void (CExportPcg::*)();
+  const std::pair<const char*, Save> kinds[] = {{"programs", &CExportPcg::savePcmProgram},
+                                                {"combinations", &CExportPcg::saveCombination},
+                                                {"kits", &CExportPcg::saveDrumKit},
+                                                {"patterns", &CExportPcg::saveArpeggio},
+                                                {"global", &CExportPcg::saveGlobal}};
+  for (const auto& [name, save] : kinds) {
+    std::stringstream data, file;
+    (CExportPcg(image.get(), data).*save)();
+    CExportPcg writer(image.get(), file);
+    writer.writePcgHeader();
+    writer.writePcgChunkHeader(int(data.str().size()), 0, uint8_t(whole[16 + 10]));  // the whole file's nesting
+    file << data.str();
+    for (const char* dir : {"pcg", "stream"}) Put(root / dir, std::string(name) + ".pcg", file.str());
+  }
+  // The R17's files, which the editor reads but never writes.
   const Bytes r17 = PcgFile(0x85, Concat({Chunk("PRG1", 0, Bank("PBK1", 0x20, 0, 1788, RandomBytes(2 * 1788, 6))),
                                           Chunk("CMB1", 0x20, Bank("CBK1", 0x20, 2, 2628, RandomBytes(2628, 7))),
                                           Chunk("DKT1", 0x20, Bank("DBK1", 0x20, 0, 12824, RandomBytes(12824, 8))),
                                           Chunk("ARP1", 0x20, Bank("ABK1", 0x20, 0, 424, RandomBytes(2 * 424, 9))),
                                           Chunk("GLB1", 0x20, RandomBytes(17344, 10))}));
-  // Three whole program banks run past the reader's window over a data chunk: with the banks back to back
-  // a record crosses its edge; with unused bytes after the first bank's records, the third bank's header.
+  // Three whole program banks run past the reader's window over a data chunk (in a written file a record
+  // crosses its edge): with unused bytes after the first bank's records, the third bank's header does.
   const auto programBank = [](uint32_t id, size_t unused) {
     Bytes body;
     BE32(body, NUM_PER_BANK);
@@ -97,13 +120,10 @@ int main(int argc, char** argv) {
   const size_t bankBytes = 24 + SIZE_PROGBANK, edge = CPieceBuffer::kPieceBytes;
   const size_t headerAcross = edge - 12 - 2 * bankBytes;  // the third header's first half before the edge
   static_assert(CPieceBuffer::kPieceBytes > 2 * (24 + SIZE_PROGBANK) && CPieceBuffer::kPieceBytes < 3 * (24 + SIZE_PROGBANK));
-  const Bytes recordAcross = PcgFile(0x95, Chunk("PRG1", 0, Concat({programBank(0, 0), programBank(1, 0), programBank(2, 0)})));
   const Bytes bankAcross =
       PcgFile(0x95, Chunk("PRG1", 0, Concat({programBank(0, headerAcross), programBank(1, 0), programBank(2, 0)})));
   for (const char* dir : {"pcg", "stream"}) {
-    Put(root / dir, "zemra.pcg", Str(zemra));
     Put(root / dir, "r17.pcg", Str(r17));
-    Put(root / dir, "record-across-window.pcg", Str(recordAcross));
     Put(root / dir, "header-across-window.pcg", Str(bankAcross));
   }
 
@@ -208,27 +228,20 @@ int main(int argc, char** argv) {
     LumSaveBmpAsPNG(&bmp, (root / "png" / ("seed" + std::to_string(w) + ".png")).c_str());
   }
 
-  // What other applications hand over: clipboard text and drops from file managers.
-  Put(root / "clipboard", "latin1", std::string("Caf\xE9 \xAB Pad \xBB"));
-  Put(root / "clipboard", "utf8", std::string("Caf\xC3\xA9 \xE2\x80\x94 Pad"));
+  // Clipboard text as the editor's copy offers it under each name, and drops from file managers.
+  const std::string text = "Caf\xC3\xA9 \xE2\x80\x94 Pad \xC2\xAB" "1\xC2\xBB";
+  int offer = 0;
+  for (const auto& [name, bytes] : compat::x11::ClipboardOffer({{MakeOSType("utf8"), Bytes(text.begin(), text.end())}}))
+    Put(root / "clipboard", "offer" + std::to_string(offer++), bytes);
   Put(root / "uri_list", "one", FileUriLine("/home/user/Zemra Files/My Song.ZMRsq"));
   Put(root / "uri_list", "two",
       "# from a file manager\r\n" + FileUriLine("/tmp/a%b.ZMRall") + "file://localhost/tmp/x.PCG\r\n");
 
-  // A bundle's info file as the build writes the plug-in's.
-  Put(root / "info_plist", "bundle",
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-      "  <key>CFBundleName</key>\n  <string>Zemra Plug-In Editor</string>\n"
-      "  <key>CFBundleIdentifier</key>\n  <string>com.vael.ZemraPlugInEditor</string>\n"
-      "  <key>CFBundleVersion</key>\n  <string>0.1</string>\n"
-      "  <key>Types</key>\n  <array><dict><key>a</key><integer>1</integer></dict><true/></array>\n"
-      "</dict>\n</plist>\n");
+  // The plug-in bundle's info file as the build writes it.
+  Copy(ZEMRA_BUNDLE_INFO_PLIST, root / "info_plist");
 
   // The loader reads what the stream reader reads.
-  std::filesystem::create_directories(root / "loader");
-  for (const auto& entry : std::filesystem::directory_iterator(root / "stream"))
-    std::filesystem::copy_file(entry.path(), root / "loader" / entry.path().filename(),
-                               std::filesystem::copy_options::overwrite_existing);
+  for (const auto& entry : std::filesystem::directory_iterator(root / "stream")) Copy(entry.path(), root / "loader");
 
   // The standalone editor's settings: a current file and its first layout.
   standalone::SaveData settings;
@@ -239,5 +252,18 @@ int main(int argc, char** argv) {
   std::string first(saved.begin(), saved.begin() + standalone::kSaveDataMinSize);
   first[0] = 'c';
   Put(root / "settings", "first", first);
+
+  // Why a file cannot be loaded: every kind of file the editor writes, and a .PCG file and a stream cut short.
+  for (const char* dir : {"stream", "chunk", "settings", "hilevel", "prefs", "png"})
+    for (const auto& entry : std::filesystem::directory_iterator(root / dir)) Copy(entry.path(), root / "load_errors");
+  std::stringstream vst;
+  PERSISTPARAMS p{};
+  p.type = FTYPE_VSTPROGRAM;
+  p.index = 3;
+  p.image = image.get();
+  PersistSaveStream(vst, &p);
+  for (const auto& [name, bytes] : {std::pair{"export.pcg", whole}, std::pair{"program.vst", vst.str()}})
+    for (size_t cut : {size_t(4), size_t(27), bytes.size() / 2})
+      Put(root / "load_errors", name + ("." + std::to_string(cut)), bytes.substr(0, cut));
   return 0;
 }
