@@ -96,8 +96,8 @@ constexpr DropdownStyle kDropdowns[] = {
     {"DropdownSwitch_RedBrowser", kHelvB11, kRedText, 1, 2, 22, true},
     {"DropdownList_Cat_137X13", kGeneva9, 0xFF0000FFu, 0, 13, 0, false},
     {"DropdownList_Bank_25X13", kGeneva9, 0xFF0000FFu, 0, 13, 0, false},
-    {"DropdownSwitch_BlueBrowser_110X18", kHelvB11, 0xFF6178C2u, 0, 5, 22, true},
-    {"DropdownSwitch_RedBrowser_105X18", kHelvB11, 0xFFC0543Eu, 1, 2, 22, true},
+    {"DropdownSwitch_BlueBrowser_110X18", kHelvB11, kBlueText, 0, 5, 22, true},
+    {"DropdownSwitch_RedBrowser_105X18", kHelvB11, kRedText, 1, 2, 22, true},
 };
 
 struct SelectorStyle {
