@@ -7,8 +7,8 @@
 #include <new>
 
 #include "Source/Common/FontManager/FontManager.h"
-#include "Source/Common/Layers/BackgroundLayer.h"
-#include "Source/Common/Layers/UIFormInfo.h"
+#include "Source/Common/Layers/main/BackgroundLayer.h"
+#include "Source/Common/Layers/framework/UIFormInfo.h"
 #include "compat/toolbox/EventLoop.h"
 #include "framework/MessageThread.h"
 #include "framework/ResourceManager.h"

@@ -25,7 +25,7 @@
 #include <iterator>
 #include <cstring>
 
-#include "Source/Common/Layers/BackgroundLayer.h"
+#include "Source/Common/Layers/main/BackgroundLayer.h"
 #include "framework/LumControl.h"
 #include "framework/VstInterface.h"
 #include "model/XEUtils.h"

@@ -11,7 +11,7 @@
 #include "framework/LumDrag.h"
 #include "framework/LumTime.h"
 #include "model/XEUtils.h"
-#include "Source/Common/Layers/BackgroundLayer.h"
+#include "Source/Common/Layers/main/BackgroundLayer.h"
 
 Q95VstEditor::Q95VstEditor(AudioEffect* effect, Q52230::IRemoteSynth* synth)
     : CLumVstEditor(effect), vstEffect(effect), synth(synth), lastIdle(LumGetSystemTimeMs()) {}

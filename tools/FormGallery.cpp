@@ -1,9 +1,9 @@
 #include "tools/FormGallery.h"
 
 #include "Source/Common/FontManager/FontManager.h"
-#include "Source/Common/Layers/CTabPageLayer.h"
-#include "Source/Common/Layers/UIFormInfo.h"
-#include "Source/Common/Layers/UIFormSource.h"
+#include "Source/Common/Layers/framework/CTabPageLayer.h"
+#include "Source/Common/Layers/framework/UIFormInfo.h"
+#include "Source/Common/Layers/framework/UIFormSource.h"
 #include "framework/CLumBmp.h"
 #include "framework/CLumOffscreenContext.h"
 #include "framework/LumUtils.h"

@@ -2,8 +2,8 @@
 
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/FontManager/FontManager.h"
-#include "Source/Common/Layers/PageRegistry.h"
-#include "Source/Common/Layers/UIFormInfo.h"
+#include "Source/Common/Layers/main/PageRegistry.h"
+#include "Source/Common/Layers/framework/UIFormInfo.h"
 #include "compat/toolbox/EventLoop.h"
 #include "compat/window/HeadlessWindows.h"
 #include "framework/LumWindow.h"

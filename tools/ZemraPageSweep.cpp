@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Source/Common/Layers/PageRegistry.h"
+#include "Source/Common/Layers/main/PageRegistry.h"
 #include "compat/Clock.h"
 #include "framework/LumDrag.h"
 #include "framework/LumKey.h"

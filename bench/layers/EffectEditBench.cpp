@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "Source/Common/Layers/EffectEditLayer.h"
+#include "Source/Common/Layers/framework/EffectEditLayer.h"
 #include "bench/Ratio.h"
 #include "bench/layers/BenchWindow.h"
 #include "model/Tables.h"

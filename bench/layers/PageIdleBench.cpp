@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Source/Common/Controls/XEControlCreater.h"
-#include "Source/Common/Layers/CTabPageLayer.h"
+#include "Source/Common/Layers/framework/CTabPageLayer.h"
 #include "bench/layers/BenchWindow.h"
 #include "synth/RemoteSynthImpl.h"
 

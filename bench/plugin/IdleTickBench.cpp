@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Source/Common/Layers/BackgroundLayer.h"
+#include "Source/Common/Layers/main/BackgroundLayer.h"
 #include "bench/Ratio.h"
 #include "compat/toolbox/EventLoop.h"
 #include "plugin/Q52230Vst.h"

@@ -1,9 +1,9 @@
 // The red browsers of effect types, multisamples, drum samples and stored programs, opened by the main
 // window against the simulated instrument: which values each category or filter lists, a pick reaching the
 // instrument, and Cancel (or a category that drops the pick) restoring it.
-#include "Source/Common/Layers/BlueBrowserBase.h"
-#include "Source/Common/Layers/CategoryBrowsers.h"
-#include "Source/Common/Layers/LoadProgramBrowser.h"
+#include "Source/Common/Layers/browsers/BlueBrowserBase.h"
+#include "Source/Common/Layers/browsers/CategoryBrowsers.h"
+#include "Source/Common/Layers/browsers/LoadProgramBrowser.h"
 #include "model/Sound.h"
 #include "tests/plugin/PickBrowserFixture.h"
 

@@ -11,7 +11,7 @@
 
 #include "compat/toolbox/EventLoop.h"
 #include "compat/x11/X11Display.h"
-#include "Source/Common/Layers/BackgroundLayer.h"
+#include "Source/Common/Layers/main/BackgroundLayer.h"
 #include "plugin/Q95VstEditor.h"
 #include "tests/compat_x11/XvfbServer.h"
 #include "tests/plugin/PluginFixture.h"

@@ -11,9 +11,9 @@
 
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/FontManager/FontManager.h"
-#include "Source/Common/Layers/BackgroundLayer.h"
-#include "Source/Common/Layers/BackgroundLayerMenu.h"
-#include "Source/Common/Layers/CTabPageLayer.h"
+#include "Source/Common/Layers/main/BackgroundLayer.h"
+#include "Source/Common/Layers/main/BackgroundLayerMenu.h"
+#include "Source/Common/Layers/framework/CTabPageLayer.h"
 #include "compat/toolbox/Headless.h"
 #include "compat/window/HeadlessWindows.h"
 #include "framework/ResourceManager.h"

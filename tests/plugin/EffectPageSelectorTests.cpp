@@ -4,7 +4,7 @@
 #include <cstring>
 #include <set>
 
-#include "Source/Common/Layers/CategoryBrowsers.h"
+#include "Source/Common/Layers/browsers/CategoryBrowsers.h"
 #include "model/Tables.h"
 #include "tests/plugin/PickBrowserFixture.h"
 

@@ -15,7 +15,7 @@
 #include <set>
 #include <sstream>
 
-#include "Source/Common/Layers/BackgroundLayerMenu.h"
+#include "Source/Common/Layers/main/BackgroundLayerMenu.h"
 #include "framework/VstInterface.h"
 #include "model/Section.h"
 #include "plugin/PluginComponent.h"

@@ -14,7 +14,7 @@
 
 #include "Source/Common/Controls/XEStaticBmp.h"
 #include "Source/Common/Controls/XEStaticText.h"
-#include "Source/Common/Layers/XELayerBase.h"
+#include "Source/Common/Layers/framework/XELayerBase.h"
 #include "compat/draw/GrafPort.h"
 #include "compat/window/HeadlessWindows.h"
 #include "compat/window/WindowToolbox.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Source/Common/FontManager/FontManager.h"
-#include "Source/Common/Layers/BackgroundLayer.h"
+#include "Source/Common/Layers/main/BackgroundLayer.h"
 #include "framework/CLumCtrlCharEditText.h"
 #include "framework/CLumCtrlTextSwitch.h"
 #include "framework/ResourceManager.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Source/Common/Controls/CTabControl.h"
-#include "Source/Common/Layers/PanelKeyboardMap.h"
+#include "Source/Common/Layers/main/PanelKeyboardMap.h"
 #include "framework/CLumCtrlKeyboard.h"
 #include "framework/CLumCtrlWheel.h"
 #include "framework/CLumOffscreenContext.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "Source/Common/Controls/CTabControl.h"
-#include "Source/Common/Layers/BackgroundLayer.h"
-#include "Source/Common/Layers/KnobPlate.h"
-#include "Source/Common/Layers/MainPages.h"
+#include "Source/Common/Layers/main/BackgroundLayer.h"
+#include "Source/Common/Layers/main/KnobPlate.h"
+#include "Source/Common/Layers/main/MainPages.h"
 #include "Source/Common/FontManager/FontManager.h"
 #include "framework/CLumCtrlCharEditText.h"
 #include "framework/CLumDrawContext.h"

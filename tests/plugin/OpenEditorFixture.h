@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Source/Common/FontManager/FontManager.h"
-#include "Source/Common/Layers/BackgroundLayer.h"
+#include "Source/Common/Layers/main/BackgroundLayer.h"
 #include "framework/ResourceManager.h"
 #include "plugin/Q95VstEditor.h"
 #include "tests/framework/DrawTestUtil.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Source/Common/Controls/CTabControl.h"
-#include "Source/Common/Layers/XELayerBase.h"
+#include "Source/Common/Layers/framework/XELayerBase.h"
 #include "compat/draw/GrafPort.h"
 #include "compat/window/WindowToolbox.h"
 #include "framework/CLumBmp.h"

@@ -7,9 +7,9 @@
 
 #include "Source/Common/Controls/CTRZCtrlList.h"
 #include "Source/Common/Controls/CTabControl.h"
-#include "Source/Common/Layers/BigBlueBrowserLayer.h"
-#include "Source/Common/Layers/BlueBrowserData.h"
-#include "Source/Common/Layers/SmallBlueBrowserLayer.h"
+#include "Source/Common/Layers/browsers/BigBlueBrowserLayer.h"
+#include "Source/Common/Layers/browsers/BlueBrowserData.h"
+#include "Source/Common/Layers/browsers/SmallBlueBrowserLayer.h"
 #include "Source/Common/Controls/XEDropdownList.h"
 #include "framework/CLumCtrlListItem.h"
 #include "framework/CLumCtrlTextSwitch.h"

@@ -1,8 +1,8 @@
 // The parameter browsers that grey values: the modulation sources a program's modulation slot refuses, and
 // the tone-adjust targets another slot of the group already holds; opened from the pages' selectors and
 // followed to the simulated instrument.
-#include "Source/Common/Layers/AMSValidList.h"
-#include "Source/Common/Layers/SourceAssignBrowsers.h"
+#include "Source/Common/Layers/framework/AMSValidList.h"
+#include "Source/Common/Layers/browsers/SourceAssignBrowsers.h"
 #include "tests/plugin/PickBrowserFixture.h"
 
 namespace pickbrowsertest {

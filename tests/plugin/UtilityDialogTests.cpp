@@ -10,8 +10,8 @@
 
 #include "Source/Common/Controls/XEDropdownList.h"
 #include "Source/Common/Controls/XEStaticText.h"
-#include "Source/Common/Layers/EditTabPageLayerBase.h"
-#include "Source/Common/Layers/UtilityDialogs.h"
+#include "Source/Common/Layers/framework/EditTabPageLayerBase.h"
+#include "Source/Common/Layers/dialogs/UtilityDialogs.h"
 #include "compat/window/WindowToolbox.h"
 #include "framework/LumWindow.h"
 #include "model/EnumConverters.h"

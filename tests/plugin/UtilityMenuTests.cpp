@@ -3,10 +3,10 @@
 // refused commands, and the command queue through which pages ask for browsers.
 #include <gtest/gtest.h>
 
-#include "Source/Common/Layers/ListBrowser.h"
-#include "Source/Common/Layers/MenuItemInfo.h"
-#include "Source/Common/Layers/ModalLayer.h"
-#include "Source/Common/Layers/WriteBrowser.h"
+#include "Source/Common/Layers/browsers/ListBrowser.h"
+#include "Source/Common/Layers/framework/MenuItemInfo.h"
+#include "Source/Common/Layers/main/ModalLayer.h"
+#include "Source/Common/Layers/browsers/WriteBrowser.h"
 #include "tests/plugin/EditorWindowFixture.h"
 
 using namespace Q52230;

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "Source/Common/Layers/MainPages.h"
+#include "Source/Common/Layers/main/MainPages.h"
 #include "compat/toolbox/EventLoop.h"
 #include "compat/x11/X11Backend.h"
 #include "highlevel/HighLevelIds.h"
@@ -20,7 +20,7 @@
 #include "tests/compat_x11/XvfbServer.h"
 #include "Source/Common/FontManager/FontManager.h"
 #include "Source/Common/Controls/CTabControl.h"
-#include "Source/Common/Layers/BackgroundLayer.h"
+#include "Source/Common/Layers/main/BackgroundLayer.h"
 #include "framework/ResourceManager.h"
 #include "plugin/Q95VstEditor.h"
 #include "tests/framework/DrawTestUtil.h"
