@@ -101,11 +101,25 @@ function(zemra_bench name)
   target_link_libraries(${name} PRIVATE zemra_options ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# zemra_folder_library(name [LIBS ...]): the static library of one folder, from every .cpp directly in it.
-# Subfolders that hold a library of their own add themselves.
+# The .cpp files directly in the current folder and in each of its rooms (sub-folders that are part of the
+# folder's library, not libraries of their own).
+function(zemra_glob_rooms out)
+  set(_patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(room IN LISTS ARGN)
+    if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${room})
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}: no room ${room}")
+    endif()
+    list(APPEND _patterns ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp)
+  endforeach()
+  file(GLOB _src CONFIGURE_DEPENDS ${_patterns})
+  set(${out} ${_src} PARENT_SCOPE)
+endfunction()
+
+# zemra_folder_library(name [ROOMS ...] [LIBS ...]): the static library of one folder, from every .cpp
+# directly in it and in its rooms. Subfolders that hold a library of their own add themselves.
 function(zemra_folder_library name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "ROOMS;LIBS" ${ARGN})
+  zemra_glob_rooms(_src ${ARG_ROOMS})
   if(NOT _src)
     # A folder whose first sources have not landed yet still provides its library name.
     set(_src ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
@@ -114,10 +128,11 @@ function(zemra_folder_library name)
   zemra_library(${name} SOURCES ${_src} LIBS ${ARG_LIBS})
 endfunction()
 
-# zemra_folder_test(name [LIBS ...] [TIME_SCALE n]): one test binary from every .cpp in the current test folder.
+# zemra_folder_test(name [ROOMS ...] [LIBS ...] [TIME_SCALE n]): one test binary from every .cpp in the current
+# test folder and its rooms.
 function(zemra_folder_test name)
-  cmake_parse_arguments(ARG "" "TIME_SCALE" "LIBS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "TIME_SCALE" "ROOMS;LIBS" ${ARGN})
+  zemra_glob_rooms(_src ${ARG_ROOMS})
   if(_src)
     zemra_test(${name} SOURCES ${_src} LIBS ${ARG_LIBS} TIME_SCALE "${ARG_TIME_SCALE}")
   endif()
