@@ -446,7 +446,8 @@ std::string CString(const std::string& s) {
 void Write(const std::vector<Form>& forms, const std::string& path) {
   std::ostringstream o;
   o << "// Generated from Source/Common/Layers/forms by FormGen; edit the descriptions, not this file.\n"
-       "#include \"Source/Common/Layers/framework/UIFormInfo.h\"\n#include \"Source/Common/Layers/framework/UIFormSource.h\"\n\n"
+       "#include \"Source/Common/Layers/framework/UIFormInfo.h\"\n"
+       "#include \"Source/Common/Layers/framework/UIFormSource.h\"\n\n"
        "namespace {\n";
   for (const Form& f : forms) {
     if (f.items.empty()) continue;
