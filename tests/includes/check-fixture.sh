@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The include check on a small tree: it must refuse exactly the upward includes listed in expected.txt
-# (and pass over includes that go down, stay beside or in their folder, or are only mentioned in comments).
+# The include check on a small tree: it must refuse exactly the upward includes, the includes across the
+# pages folder's rooms and the sources outside its rooms listed in expected.txt (and pass over includes that
+# go down, stay beside or in their folder, reach a room the including room builds on or an excepted file, or
+# are only mentioned in comments).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 output=$("$here/../../scripts/check-includes.sh" "$here/fixture" 2>/dev/null)

@@ -5,7 +5,6 @@
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/Controls/XEControlCreater.h"
 #include "Source/Common/Layers/combimulti/CombiMultiToneAdjustTabPageLayer.h"
-#include "Source/Common/Layers/program/ProgPlayLayer.h"
 #include "Source/Common/Layers/framework/UIFormInfo.h"
 #include "Source/Common/Layers/framework/XEControlContainer.h"
 #include "style/PanelStyle.h"
