@@ -27,7 +27,10 @@ class DummyJackServer {
       setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
       if (!freopen("/dev/null", "w", stdout)) _exit(127);
       const std::string period = std::to_string(frames);
-      execlp("jackd", "jackd", "-n", name.c_str(), "-r", "-d", "dummy", "-r", "48000", "-p", period.c_str(), nullptr);
+      // A client late for its cycle on a loaded machine (sanitizers, many tests at once) is waited for, not
+      // thrown out: the default half second is soon spent there.
+      execlp("jackd", "jackd", "-n", name.c_str(), "-r", "-t", "20000", "-d", "dummy", "-r", "48000", "-p",
+             period.c_str(), nullptr);
       _exit(127);
     }
     setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
