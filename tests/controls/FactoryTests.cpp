@@ -244,8 +244,8 @@ TEST_F(FactoryTest, DropdownStyles) {
       {13, "DropdownSwitch_RedBrowser", "FontHelvB11", 0xFFE8806Cu, 1, 2, 22, true},
       {14, "DropdownList_Cat_137X13", "FontGeneva9", 0xFF0000FFu, 0, 13, 0, false},
       {15, "DropdownList_Bank_25X13", "FontGeneva9", 0xFF0000FFu, 0, 13, 0, false},
-      {16, "DropdownSwitch_BlueBrowser_110X18", "FontHelvB11", 0xFF6178C2u, 0, 5, 22, true},
-      {17, "DropdownSwitch_RedBrowser_105X18", "FontHelvB11", 0xFFC0543Eu, 1, 2, 22, true},
+      {16, "DropdownSwitch_BlueBrowser_110X18", "FontHelvB11", 0xFFA8B8F8u, 0, 5, 22, true},
+      {17, "DropdownSwitch_RedBrowser_105X18", "FontHelvB11", 0xFFE8806Cu, 1, 2, 22, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
