@@ -55,6 +55,13 @@ constexpr Rgb kSchemeBlueText = FromHex(0xA8B8F8);
 constexpr Rgb kSchemeRedText = FromHex(0xE8806C);
 // The effect-routing graph's lines: the blue that reads on the panel.
 constexpr Rgb kRouteLine = kSchemeBlueText;
+// The graphs' ink on the field, deep enough to read at 4.5:1 over the field, its shade, the grid and the graphs'
+// own shaded areas: curves, the second filter's curve, key-track break marks, velocity zone borders and range.
+constexpr Rgb kGraphCurve = FromHex(0x0000A0);
+constexpr Rgb kGraphCurveGreen = FromHex(0x1A4A10);
+constexpr Rgb kGraphMark = FromHex(0x505050);
+constexpr Rgb kZoneBorder = FromHex(0xA83030);
+constexpr Rgb kZoneRange = FromHex(0x004090);
 constexpr uint32_t ArgbOf(Rgb c) {
   return 0xFF000000u | uint32_t(c.r * 255.0 + 0.5) << 16 | uint32_t(c.g * 255.0 + 0.5) << 8 |
          uint32_t(c.b * 255.0 + 0.5);

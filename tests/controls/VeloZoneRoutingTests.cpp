@@ -8,6 +8,7 @@
 
 #include "Source/Common/Controls/CXBCtrlFxRoutingGraph.h"
 #include "Source/Common/Controls/CXBCtrlVeloZoneGraph.h"
+#include "style/PanelStyle.h"
 #include "tests/controls/GraphFixture.h"
 
 namespace {
@@ -33,12 +34,23 @@ class VeloZoneTest : public graphtest::GraphTest {
     change(v);
     graph->SetVeloZoneValue(&v, false);
   }
-  // Lines drawn in the columns of lane `lane` above row `above` (layer rows).
-  size_t LinesIn(const std::vector<Op>& lines, int lane, int above) {
+  // The bars' one-pixel columns, each as the rows it covers: fills from half a row below y0 to half below y1.
+  static std::vector<Op> Columns(const std::vector<Op>& ops) {
+    std::vector<Op> out;
+    for (const Op& op : ops)
+      if (op.what == "fill" && op.x1 - op.x0 == 1.0f) {
+        Op column = op;
+        column.y0 -= 0.5f;
+        column.y1 -= 0.5f;
+        out.push_back(column);
+      }
+    return out;
+  }
+  // Columns drawn in lane `lane` above row `above` (layer rows).
+  size_t ColumnsIn(const std::vector<Op>& columns, int lane, int above) {
     const int left = 10 + 6 + 10 * lane;
-    return size_t(std::count_if(lines.begin(), lines.end(), [&](const Op& op) {
-      return op.width == 1.0f && op.x0 == op.x1 && op.x0 >= float(left) && op.x0 < float(left + 8) &&
-             std::min(op.y0, op.y1) < float(above);
+    return size_t(std::count_if(columns.begin(), columns.end(), [&](const Op& op) {
+      return op.x0 >= float(left) && op.x0 < float(left + 8) && op.y0 < float(above);
     }));
   }
   std::unique_ptr<CXBCtrlVeloZoneGraph> graph;
@@ -109,21 +121,22 @@ TEST_F(VeloZoneTest, BordersBarAndCrossFadesOnTheDrawing) {
       v.xfadeCurve = c.curve;
       v.oscMode = c.oscMode;
     });
-    const std::vector<Op> lines = Record(g).Lines();
+    const graphtest::RecordingContext& rec = Record(g);
+    const std::vector<Op> lines = rec.Lines(), columns = Columns(rec.ops);
     g.CalculateClientRect();
     const int zone0Bottom = 10 + g.LaneOf(0).bottom;
     bool highLine = false, bar = false;
     for (const Op& op : lines) {
-      highLine = highLine || (op.colour == 0xFFFA8C89u && op.y0 == float(10 + g.VerticalScaler(100) - 1));
+      highLine = highLine || (op.colour == panelstyle::ArgbOf(panelstyle::kZoneBorder) && op.y0 == float(10 + g.VerticalScaler(100) - 1));
       bar = bar || op.width == 3.0f;
     }
     EXPECT_EQ(highLine, c.highLine) << c.name;
     EXPECT_EQ(bar, c.bar) << c.name;
     EXPECT_EQ(g.LaneOf(0).top, g.VerticalScaler(c.high)) << c.name;
-    EXPECT_EQ(LinesIn(lines, 1, zone0Bottom - 1), c.fadeColumns) << c.name;
+    EXPECT_EQ(ColumnsIn(columns, 1, zone0Bottom - 1), c.fadeColumns) << c.name;
     if (c.fadeColumns > 0) {
       std::vector<float> tops;
-      for (const Op& op : lines)
+      for (const Op& op : columns)
         if (op.x0 >= 10 + 16 && op.x0 < 10 + 24 && op.y1 == float(zone0Bottom - 1)) tops.push_back(op.y0);
       const bool same = std::all_of(tops.begin(), tops.end(), [&](float t) { return t == tops[0]; });
       EXPECT_EQ(!same, c.tapered) << c.name;

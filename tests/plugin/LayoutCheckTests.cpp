@@ -163,6 +163,7 @@ TEST_F(LayoutCheck, AWidenedCaptionAndAFadedOneAreNamedWithTheirPage) {
 // A control that draws one line across its box in a colour of the test's.
 struct LineControl : CLumControl {
   uint32_t colour = 0;
+  int strokes = 1;
   void Place(int x, int y) {
     m_rc = {x, y, x + 40, y + 5};
     m_bCreated = 1;
@@ -170,12 +171,15 @@ struct LineControl : CLumControl {
   void Draw(CLumDrawContext* ctx) override {
     ctx->SetPenColor(colour);
     ctx->SetPenWidth(1.0f);
-    ctx->MoveTo(m_rc.left, m_rc.top + 2);
-    ctx->LineTo(m_rc.right - 1, m_rc.top + 2);
+    for (int i = 0; i < strokes; ++i) {
+      ctx->MoveTo(m_rc.left, m_rc.top + 2);
+      ctx->LineTo(m_rc.right - 1, m_rc.top + 2);
+    }
   }
 };
 
-// A line in a colour near its page's is named with the page, the control and the measure; a light one is not.
+// A line in a colour near its page's is named with the page, the control and the measure; a light one is not,
+// even drawn again over itself.
 TEST_F(LayoutCheck, ALineFadedIntoItsPageIsNamed) {
   ShowPage(eModeProgPlay, 0);
   auto* page = dynamic_cast<CTabPageLayer*>(layer->GetMainTab(GuiModeOf(eModeProgPlay))->GetTabPageLayer(0));
@@ -206,11 +210,15 @@ TEST_F(LayoutCheck, ALineFadedIntoItsPageIsNamed) {
   const std::string faded = lineFaults();
   line.colour = 0xFFEDEEF2u;
   const std::string light = lineFaults();
+  // Drawn three times over itself, the light line still stands against the box, not against its own ink.
+  line.strokes = 3;
+  const std::string retraced = lineFaults();
   sub->RemoveControl(&line, false);
   std::printf("%s", faded.c_str());
   EXPECT_NE(faded.find("Program play ["), std::string::npos) << faded;
   EXPECT_NE(faded.find(" 1 line in #FF3C4049 stand 1"), std::string::npos) << faded;
   EXPECT_EQ(light, "");
+  EXPECT_EQ(retraced, "");
 }
 
 }  // namespace

@@ -146,6 +146,8 @@ void LayoutChecker::ObserveLine(const LumLineDraw& d, void* self) {
     if (x < 0 || y < 0 || x >= port->width || y >= port->height) continue;
     const uint32_t p = port->Row(y)[x];
     if ((p >> 24) != 0xFF) continue;  // a clear pixel shows what lies below the layer
+    // A line drawn again over itself (zone borders that meet) stands against what it was first drawn over.
+    if (!me->m_traced.insert(uint64_t(d.colour) << 32 | uint64_t(y) << 16 | uint64_t(x)).second) continue;
     uint32_t ink = 0xFF000000u;
     for (int shift = 0; shift < 24; shift += 8)
       ink |= uint32_t(std::lround(alpha * (d.colour >> shift & 0xFF) + (1 - alpha) * (p >> shift & 0xFF))) << shift;
@@ -161,6 +163,7 @@ void LayoutChecker::ObserveLine(const LumLineDraw& d, void* self) {
 void LayoutChecker::Capture(CLumWindowLayer* layer) {
   m_layer = layer;
   m_control = nullptr;
+  m_traced.clear();
   CLumDrawContext* ctx = layer->GetDrawContext();
   if (!ctx) return;
   const size_t first = m_texts.size(), firstLine = m_lines.size();

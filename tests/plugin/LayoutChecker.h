@@ -3,8 +3,10 @@
 // metrics, a control past its page or across a group box, two controls over each other, a text whose ink
 // stands below 4.5:1 against the pixels around it on the composed window, and a line that stands below 4.5:1
 // against the pixels it is drawn over. Each fault is a line naming the place, the control and the measure.
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class CLumControl;
@@ -62,6 +64,7 @@ class LayoutChecker {
   const CLumControl* m_control = nullptr;
   std::vector<Text> m_texts;
   std::vector<Line> m_lines;
+  std::unordered_set<uint64_t> m_traced;  // the pixels each line colour has drawn on the layer being captured
   std::vector<CLumWindowLayer*> m_shown;
 };
 

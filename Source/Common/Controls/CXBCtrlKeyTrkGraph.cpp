@@ -4,6 +4,7 @@
 
 #include "Source/Common/Controls/XEGraphDraw.h"
 #include "framework/CLumBmp.h"
+#include "style/PanelStyle.h"
 
 const tagXBCtrlKeyTrkGraphParam CXBCtrlKeyTrkGraph::sm_mInitParam{0, 0, 250, 100, 100, nullptr, nullptr, 0, 0,
                                                                   0, 0, 127, 60, 0xFF000000u, 10.0f};
@@ -176,7 +177,7 @@ void CXBCtrlKeyTrkGraph::DrawLines(CLumDrawContext* ctx) {
   auto px = [&](int k) { return float(std::clamp(X + kx * k + 1, X, X + w - 1)); };
   auto py = [&](int v) { return float(std::clamp(Y + h * (99 - v) / 199 + 1, Y, Y + h - 1)); };
   ctx->SetPenWidth(1.0f);
-  ctx->SetPenColor(0xFFA0A0A0u);
+  ctx->SetPenColor(panelstyle::ArgbOf(panelstyle::kGraphMark));
   for (int e = 0; e < 3; ++e) {
     const float x = px(std::clamp(m_values[size_t(e)].key, 0, 127));
     ctx->MoveTo(x, float(Y + 1));

@@ -4,6 +4,7 @@
 
 #include "Source/Common/Controls/XEGraphDraw.h"
 #include "framework/CLumBmp.h"
+#include "style/PanelStyle.h"
 
 const tagXBCtrlVeloZoneGraphParam CXBCtrlVeloZoneGraph::sm_mInitParam{0, 0, 250, 100, 100, nullptr, 0, 0,
                                                                       0, 0, 127, 0xFF000000u, 10.0f};
@@ -159,6 +160,11 @@ void CXBCtrlVeloZoneGraph::Line(CLumDrawContext* ctx, int x0, int y0, int x1, in
   ctx->LineTo(float(m_rc.left + x1), float(m_rc.top + y1));
 }
 
+void CXBCtrlVeloZoneGraph::Column(CLumDrawContext* ctx, int x, int y0, int y1, uint32_t colour) {
+  ctx->SetBrushColor(colour);
+  ctx->FillRect(float(m_rc.left + x), float(m_rc.top + y0) + 0.5f, 1.0f, float(y1 - y0));
+}
+
 void CXBCtrlVeloZoneGraph::Draw(CLumDrawContext* ctx) {
   if (!ctx || !m_bVisible) return;
   XEGraphClip clip(ctx, m_rc);
@@ -174,7 +180,7 @@ void CXBCtrlVeloZoneGraph::Draw(CLumDrawContext* ctx) {
 
 void CXBCtrlVeloZoneGraph::DrawLane(CLumDrawContext* ctx) {
   if (!m_bGraphEnabled) return;
-  ctx->SetPenColor(0xFFFA8C89u);
+  ctx->SetPenColor(panelstyle::ArgbOf(panelstyle::kZoneBorder));
   ctx->SetPenWidth(1.0f);
   const int high = m_zones[0].velocityHigh;
   if (high != 127) Line(ctx, m_field.left, VerticalScaler(high) - 1, m_field.right - 1, VerticalScaler(high) - 1);
@@ -184,7 +190,7 @@ void CXBCtrlVeloZoneGraph::DrawLane(CLumDrawContext* ctx) {
     Line(ctx, m_field.left, y, m_field.right - 1, y);
   }
   if (m_iId == kNoBarId) return;
-  ctx->SetPenColor(0xFF0060C0u);
+  ctx->SetPenColor(panelstyle::ArgbOf(panelstyle::kZoneRange));
   ctx->SetPenWidth(3.0f);
   const int x = m_field.left + m_param.fieldWidth;
   Line(ctx, x, VerticalScaler(high) - 1, x, VerticalScaler(m_zones[0].velocityLow));
@@ -214,11 +220,10 @@ void CXBCtrlVeloZoneGraph::DrawLines(CLumDrawContext* ctx, int zi) {
     B[j] = B[kColumns - 1 - j] = d + c + 1;
   }
   const bool blue = z.zoneOn != 0 || (drums && zi == 0);
-  ctx->SetPenWidth(1.0f);
+  // The bar is a fill, shaded column by column.
   for (int j = 0; j < kColumns; ++j) {
-    ctx->SetPenColor(blue ? kBlue[j] : kGrey[j]);
     const int64_t end = std::max<int64_t>(A[j], z.top - m_field.top);
-    Line(ctx, z.left + j, z.top, z.left + j, int(end + m_field.top));
+    Column(ctx, z.left + j, z.top, int(end + m_field.top), blue ? kBlue[j] : kGrey[j]);
   }
   if (drums || zi + 1 >= ZoneCount() || m_zones[size_t(zi) + 1].zoneOn == 0) return;
   for (int j = 0; j < kColumns; ++j) {
@@ -227,8 +232,7 @@ void CXBCtrlVeloZoneGraph::DrawLines(CLumDrawContext* ctx, int zi) {
     if (start == 0) start = 1;
     // Without a cross-fade the column has no length: nothing shows in the next lane.
     if (start + m_field.top - 1 >= z.bottom - 1) continue;
-    ctx->SetPenColor(z.zoneOn ? kBlue[j] : kGrey[j]);
-    Line(ctx, z.left + m_iLaneWidth + j, int(start + m_field.top - 1), z.left + m_iLaneWidth + j, z.bottom - 1);
+    Column(ctx, z.left + m_iLaneWidth + j, int(start + m_field.top - 1), z.bottom - 1, z.zoneOn ? kBlue[j] : kGrey[j]);
   }
 }
 

@@ -82,6 +82,8 @@ class CXBCtrlVeloZoneGraph : public CLumControl {
   void DrawLane(CLumDrawContext* ctx);
   void DrawLines(CLumDrawContext* ctx, int zone);
   void Line(CLumDrawContext* ctx, int x0, int y0, int x1, int y1);
+  // One pixel column of a bar, covering what a one-pixel line from y0 to y1 would.
+  void Column(CLumDrawContext* ctx, int x, int y0, int y1, uint32_t colour);
 
   tagXBCtrlVeloZoneGraphParam m_param = sm_mInitParam;
   std::vector<Zone> m_zones;

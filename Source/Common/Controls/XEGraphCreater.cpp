@@ -9,6 +9,8 @@ int W(const CLumBmp* image) { return image ? image->GetWidth() : 0; }
 int H(const CLumBmp* image) { return image ? image->GetHeight() : 0; }
 
 constexpr uint32_t kBlue = 0xFF0000FFu;
+// Curves drawn over the field and their own shaded areas.
+constexpr uint32_t kCurve = panelstyle::ArgbOf(panelstyle::kGraphCurve);
 // The miniatures lie on the dark panel, where the graphs' deep blue hardly shows.
 constexpr uint32_t kBlueOnPanel = panelstyle::ArgbOf(panelstyle::kSchemeBlueText);
 constexpr int kEnvelopePoints = 6;
@@ -44,7 +46,7 @@ Q95ZoneSlopeBar* XEControlCreater::CreateZoneSlopeBar(int x, int y, int id, int 
 tagXBCtrlKeyTrkGraphParam XEControlCreater::KeyTrkGraphParam(int x, int y, int rampScaleMode) const {
   CLumBmp* back = Image("Image_KeyTrk");
   return {X(x), Y(y), W(back), H(back), H(back), back, Image("Image_KeyTrk_Key"), 0, 0, 4, 0, 255, rampScaleMode,
-          kBlue, 0.0f};
+          kCurve, 0.0f};
 }
 
 CXBCtrlKeyTrkGraph* XEControlCreater::CreateKeyTrkGraph(int x, int y, int rampScaleMode, int id) const {
@@ -73,7 +75,8 @@ CXBCtrlFxRoutingGraph* XEControlCreater::CreateFxRoutingGraph(int x, int y, int 
 }
 
 tagLumCtrlLFOGraphParam XEControlCreater::LFOGraphParam(int x, int y) const {
-  return {X(x), Y(y), 142, 77, Image("Container_Graph_LFOwave"), 0, 0, 0, 0x55000000u, 0xDD0000FFu, 0x99222222u};
+  return {X(x), Y(y), 142, 77, Image("Container_Graph_LFOwave"), 0, 0, 0, 0x55000000u,
+          (kCurve & 0x00FFFFFFu) | 0xDD000000u, 0x99222222u};
 }
 
 CLumCtrlLFOGraph* XEControlCreater::CreateLFOGraph(int x, int y, int id) const {
@@ -121,7 +124,7 @@ tagXBCtrlEnvelopeGraphParam XEControlCreater::EnvelopeGraphParam(int x, int y, i
   static constexpr int32_t kAmpEnablePoints[kEnvelopePoints] = {1, 1, 1, 1, 0, 1};
   const int32_t* const enablePoints = kind == 0 ? kPitchEnablePoints : kind == 1 ? kFilterEnablePoints : kAmpEnablePoints;
   return {X(x), Y(y), 140, kind == 2 ? 69 : 65, Image(container), 2, 2, known ? kEnvelopePoints : 0, 11,
-          Image("PointNameFilterAmpEg"), 0, known ? 198 : 0, kBlue, 0x7E0000FFu, kBlue, 0xFF000000u, 0xFF000099u,
+          Image("PointNameFilterAmpEg"), 0, known ? 198 : 0, kCurve, 0x7E0000FFu, kBlue, 0xFF000000u, 0xFF000099u,
           0xFF000000u, 1.0f, 10.0f, 0, zoneBase, 0, enablePoints};
 }
 

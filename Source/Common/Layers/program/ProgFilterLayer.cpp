@@ -7,11 +7,13 @@
 #include "Source/Common/Layers/framework/PageBox.h"
 #include "framework/CLumBmp.h"
 #include "framework/CLumDrawContext.h"
+#include "style/PanelStyle.h"
 
 namespace {
 
 constexpr int kGraphCount = 4;
-constexpr uint32_t kColourA = 0xFF0000FFu, kColourB = 0xFF307F20u;
+constexpr uint32_t kColourA = panelstyle::ArgbOf(panelstyle::kGraphCurve),
+                   kColourB = panelstyle::ArgbOf(panelstyle::kGraphCurveGreen);
 constexpr int kRoutingImageX[2] = {166, 566}, kRoutingImageY = 5;
 
 // The filter's parameter base of graph index 0-3: 0x0800, 0x0900, 0x1800, 0x1900.
