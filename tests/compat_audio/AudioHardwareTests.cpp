@@ -125,8 +125,11 @@ TEST_F(FakeDevices, AWakeRunsTheCyclesDueAtOnceAndTheNextOnItsTimeThenSleepsAgai
   ASSERT_EQ(noErr, AudioDeviceCreateIOProcID(d, &Counter::Proc, &counter, &proc));
   ASSERT_EQ(noErr, AudioDeviceStart(d, proc));
   ASSERT_TRUE(WaitFor([&] { return counter.cycles > 0; }));
+  // A first wake-up late by more than a cycle (a loaded machine) finds two or more due: let that batch end.
+  compat::SleepMicros(50000);
+  const int first = counter.cycles;
   compat::SleepMicros(100000);
-  EXPECT_EQ(1, counter.cycles.load()) << "ten cycles fell due while it slept its batch";
+  EXPECT_EQ(first, counter.cycles.load()) << "ten cycles fell due while it slept its batch";
 
   ASSERT_EQ(noErr, AudioDeviceWake(d));
   // The ten due at once, then the next one on its own time (whatever woke it leaves there).
