@@ -3,7 +3,8 @@
 // to the simulated instrument to effEditOpen returning, and the same without the editor. Each open runs in a
 // process of its own, so its peak resident memory is its own; ours and the baseline's alternate per round.
 // Reported: wall and CPU time (ms) and peak memory (MB), min/median/max over the rounds, and the ratios of
-// the medians to the baseline's.
+// the medians to the baseline's. The tests' small framework plug-in's same steps (load, open, editor; it has
+// no instrument to connect to) are measured the same way, as the floor an editor on the framework pays.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -33,7 +34,7 @@ double ProcessCpuMs() {
 }
 
 // In the child: the open, timed; the process ends without tearing the plug-in down.
-OpenCost OpenHere(const char* path, bool editor) {
+OpenCost OpenHere(const char* path, bool editor, bool connects) {
   char dir[] = "/tmp/zemra-open-XXXXXX";
   if (!mkdtemp(dir)) return {};
   for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) setenv(var, dir, 1);
@@ -45,9 +46,10 @@ OpenCost OpenHere(const char* path, bool editor) {
   host->SetSampleRate(48000);
   if (!host->Load(path)) return cost;
   // The plug-in connects on a thread of its own; its first program is named once the memory came in.
-  bool connected = false;
-  for (int i = 0; i < 30000 && !(connected = host->ProgramNameIndexed(0).rfind("InitProgram", 0) == 0); ++i)
-    usleep(1000);
+  bool connected = !connects;
+  for (int i = 0; i < 30000 && !connected; ++i) {
+    if (!(connected = host->ProgramNameIndexed(0).rfind("InitProgram", 0) == 0)) usleep(1000);
+  }
   int token = 0;
   if (!connected || (editor && !host->OpenEditor(&token))) return cost;
   cost.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -59,13 +61,13 @@ OpenCost OpenHere(const char* path, bool editor) {
   return cost;
 }
 
-OpenCost OpenInChild(const char* path, bool editor) {
+OpenCost OpenInChild(const char* path, bool editor, bool connects = true) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    const OpenCost cost = OpenHere(path, editor);
+    const OpenCost cost = OpenHere(path, editor, connects);
     const ssize_t n = write(fds[1], &cost, sizeof cost);
     _exit(n == ssize_t(sizeof cost) ? 0 : 1);
   }
@@ -130,6 +132,33 @@ void OpenCostOf(benchmark::State& state, bool editor) {
 
 void BM_OpenCost_WithEditor(benchmark::State& state) { OpenCostOf(state, true); }
 void BM_OpenCost_WithoutEditor(benchmark::State& state) { OpenCostOf(state, false); }
+
+#ifdef ZEMRA_EDITOR_PLUGIN
+void BM_OpenCost_SmallPlugIn(benchmark::State& state) {
+  std::vector<double> wall, cpu, peak;
+  for (auto _ : state) {
+    const OpenCost small = OpenInChild(ZEMRA_EDITOR_PLUGIN, true, false);
+    if (!small.ok) {
+      state.SkipWithError("the small plug-in did not open");
+      return;
+    }
+    state.SetIterationTime(small.wallMs * 1e-3);
+    wall.push_back(small.wallMs);
+    cpu.push_back(small.cpuMs);
+    peak.push_back(small.peakMB);
+  }
+  const struct {
+    const char* name;
+    const std::vector<double>& values;
+  } figures[] = {{"wall_ms", wall}, {"cpu_ms", cpu}, {"peak_MB", peak}};
+  for (const auto& f : figures) {
+    const Spread s = SpreadOf(f.values);
+    state.counters[f.name] = s.median;
+    std::printf("small plug-in  %-8s min/median/max %.1f / %.1f / %.1f\n", f.name, s.min, s.median, s.max);
+  }
+}
+BENCHMARK(BM_OpenCost_SmallPlugIn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+#endif
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "compat/draw/QuickDraw.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +12,10 @@ namespace {
 constexpr int kMaxRowBytes = 0x3FFF;
 // Rows are padded to 16 bytes so the blend loops can work on whole vectors of four pixels.
 constexpr int kRowAlign = 16;
+// Large worlds (page surfaces, decoded pictures) take their pixels straight from the system: they come zeroed
+// and untouched pages cost no memory, and a freed world goes back at once rather than staying in the
+// allocator's heap, where a page made and dropped would keep the process's footprint at its peak.
+constexpr size_t kMapFrom = 128 * 1024;
 
 CGrafPtr g_currentPort = nullptr;
 GDHandle g_currentDevice = nullptr;
@@ -24,12 +30,19 @@ OSErr NewGWorld(GWorldPtr* world, short pixelDepth, const Rect* bounds, CTabHand
   if (width <= 0 || height <= 0) return paramErr;
   const int rowBytes = (width * 4 + kRowAlign - 1) / kRowAlign * kRowAlign;
   if (rowBytes > kMaxRowBytes) return paramErr;
-  const size_t size = size_t(rowBytes) * size_t(height);
-  void* pixels = std::aligned_alloc(64, (size + 63) / 64 * 64);
-  if (!pixels) return memFullErr;
-  std::memset(pixels, 0, size);
+  const size_t size = (size_t(rowBytes) * size_t(height) + 63) / 64 * 64;
+  void* pixels = nullptr;
+  if (size >= kMapFrom) {
+    pixels = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pixels == MAP_FAILED) return memFullErr;
+  } else {
+    pixels = std::aligned_alloc(64, size);
+    if (!pixels) return memFullErr;
+    std::memset(pixels, 0, size);
+  }
   auto* port = new GrafPort;
   port->pixels = static_cast<uint32_t*>(pixels);
+  port->mappedBytes = size >= kMapFrom ? size : 0;
   port->width = width;
   port->height = height;
   port->pixMap.baseAddr = static_cast<Ptr>(pixels);
@@ -44,7 +57,10 @@ OSErr NewGWorld(GWorldPtr* world, short pixelDepth, const Rect* bounds, CTabHand
 void DisposeGWorld(GWorldPtr world) {
   if (!world) return;
   if (g_currentPort == world) g_currentPort = nullptr;
-  std::free(world->pixels);
+  if (world->mappedBytes)
+    munmap(world->pixels, world->mappedBytes);
+  else
+    std::free(world->pixels);
   delete world;
 }
 

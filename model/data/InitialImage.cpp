@@ -3,7 +3,10 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "model/Accessor.h"
 #include "model/data/Formats.h"
 #include "model/data/InitRecords.h"
 #include "model/data/RawField.h"
@@ -13,7 +16,8 @@
 namespace Q52230::data {
 namespace {
 
-// Random values for a share of the rows of one record.
+// Random values for a share of the rows of one record. Every simulated instrument varies its image as it
+// starts, so the rows each table lets vary, with their accessors, are found once.
 class Varier {
 public:
   Varier(uint32_t seed, double share) : rng_(seed), share_(share) {}
@@ -22,11 +26,11 @@ public:
 
   void Rows(uint8_t* record, const std::vector<Row>& rows, TableId table) {
     std::uniform_real_distribution<double> pick(0.0, 1.0);
-    for (const Row& row : rows) {
-      if (!HasValue(row) || IsTextKind(row) || IsSectionHeld(table, row) || Keep(table, row)) continue;
+    for (const Varied& v : VariedRows(rows, table)) {
       if (pick(rng_) >= share_) continue;
-      std::uniform_int_distribution<int32_t> value(row.minValue, row.maxValue);
-      PutValue(record, row, value(rng_));
+      std::uniform_int_distribution<int32_t> value(v.row->minValue, v.row->maxValue);
+      const int32_t chosen = value(rng_);
+      if (v.accessor) v.accessor->Put(record, v.row->offset, chosen);
     }
   }
 
@@ -56,8 +60,22 @@ private:
     return row.format == EffectTypeList();
   }
 
+  struct Varied {
+    const Row* row;
+    const IAccessorI* accessor;  // null: the row takes its draws but holds no number
+  };
+  const std::vector<Varied>& VariedRows(const std::vector<Row>& rows, TableId table) {
+    auto [it, added] = varied_.try_emplace(&rows);
+    if (added)
+      for (const Row& row : rows)
+        if (HasValue(row) && !IsTextKind(row) && !IsSectionHeld(table, row) && !Keep(table, row))
+          it->second.push_back({&row, NumericAccessor(row)});
+    return it->second;
+  }
+
   std::mt19937 rng_;
   double share_;
+  std::unordered_map<const std::vector<Row>*, std::vector<Varied>> varied_;
 };
 
 }  // namespace

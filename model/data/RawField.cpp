@@ -26,6 +26,8 @@ const IAccessorI* Numeric(const Row& row) {
 
 }  // namespace
 
+const IAccessorI* NumericAccessor(const Row& row) { return Numeric(row); }
+
 bool IsTextKind(const Row& row) { return row.ptype == kText; }
 
 bool HasValue(const Row& row) { return row.ptype >= kText && row.ptype <= PTYPE_NUMBER3 && row.atype != 0; }

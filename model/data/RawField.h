@@ -8,7 +8,14 @@
 
 #include "model/data/TableRows.h"
 
+namespace Q52230 {
+class IAccessorI;
+}
+
 namespace Q52230::data {
+
+// The shared accessor of a numeric row (null for others), for callers that write one row many times.
+const IAccessorI* NumericAccessor(const Row& row);
 
 int32_t GetRawField(const uint8_t* record, const Row& row);
 void PutRawField(uint8_t* record, const Row& row, int32_t raw);

@@ -57,11 +57,11 @@ void CTabControl::Destroy() {
 
 // ---- pages ------------------------------------------------------------------------------------------------
 
-void CTabControl::AddTabPageLayer(CLumWindow* window, ITabPage* page) {
+void CTabControl::AddTabPageLayer(CLumWindow* window, ITabPage* page, bool ownerShown) {
   if (!page) return;
   if (m_pages.empty()) {
     m_iActive = 0;
-    if (m_bVisible) page->GetPageLayer()->Show(false);
+    if (m_bVisible && ownerShown) page->GetPageLayer()->Show(false);
     else page->GetPageLayer()->Hide(false);
     page->RequestRefresh();
   } else {

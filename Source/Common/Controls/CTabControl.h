@@ -46,7 +46,9 @@ class CTabControl : public CLumControl {
   int Create(const stTabControlCreateParam& param, int id, int userValue);
   void Destroy() override;
 
-  void AddTabPageLayer(CLumWindow* window, ITabPage* page);
+  // The first page added is shown when the strip is, unless what holds the strip is hidden (ownerShown false):
+  // a hidden page's sub-pages wait for it to be shown.
+  void AddTabPageLayer(CLumWindow* window, ITabPage* page, bool ownerShown = true);
   void RemoveTabPageLayer(int index);
   void RemoveTabPageLayer(ITabPage* page);
   // Requests a page change for the next idle tick; the flag is not used.

@@ -90,7 +90,7 @@ void CreateSublevelTabs(EditTabPageLayerBase& page, const CombiMultiPlaySpec& sp
     sub->Create(UIFormManager::GetInstance() ? UIFormManager::GetInstance()->GetLayerFormInfoById(spec.forms[tab])
                                              : nullptr,
                 page.GetParentWindow(), CTabPageLayer::kDefaultBackground);
-    page.GetSublevelTab()->AddTabPageLayer(page.GetParentWindow(), sub);
+    page.GetSublevelTab()->AddTabPageLayer(page.GetParentWindow(), sub, page.IsVisible());
   }
 }
 

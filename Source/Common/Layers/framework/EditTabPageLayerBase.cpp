@@ -56,7 +56,7 @@ CTabPageLayer* EditTabPageLayerBase::AddSublevelFormPage(CTabPageLayer* page, in
     delete page;
     return nullptr;
   }
-  m_pSublevelTab->AddTabPageLayer(GetParentWindow(), page);
+  m_pSublevelTab->AddTabPageLayer(GetParentWindow(), page, IsVisible());
   return page;
 }
 

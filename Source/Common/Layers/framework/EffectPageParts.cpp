@@ -32,7 +32,7 @@ void AddEffectEditors(EditTabPageLayerBase* page, const int* slots, const int* t
     editor->Create(page->GetParentWindow());
     editors[e] = editor;
     TypeChanged(page, editor, typeIds[e]);
-    if (tabs) tabs->AddTabPageLayer(page->GetParentWindow(), editor);
+    if (tabs) tabs->AddTabPageLayer(page->GetParentWindow(), editor, page->IsVisible());
   }
 }
 
