@@ -1,6 +1,7 @@
 #include "framework/LumWindowLayer.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "framework/LumControl.h"
 #include "framework/CLumBmp.h"
@@ -26,7 +27,14 @@ int CLumWindowLayer::Create(int x, int y, int width, int height, CLumWindow* win
   return OnCreate();
 }
 
+namespace {
+std::atomic<long> g_surfacesMade{0};
+}  // namespace
+
+long CLumWindowLayer::SurfacesMade() { return g_surfacesMade.load(std::memory_order_relaxed); }
+
 bool CLumWindowLayer::MakeSurface(int width, int height) {
+  g_surfacesMade.fetch_add(1, std::memory_order_relaxed);
   auto* offscreen = new CLumOffscreenContext(width, height);
   if (!offscreen->GetBitmap() || offscreen->GetBitmap()->GetWidth() != width) {
     delete offscreen;

@@ -110,6 +110,8 @@ class CLumWindowLayer : public CLumMouseListener,
   const tagLumRect& GetRect() const { return m_rc; }
   // Null while a layer that holds its buffer only while shown is hidden.
   CLumOffscreenContext* GetOffscreen() const { return m_pOffscreen; }
+  // Buffers made by layers of this process so far: what showing the pages has cost in drawing.
+  static long SurfacesMade();
   CLumDrawContext* GetDrawContext() const;
   const std::vector<CLumControl*>& GetControls() const { return m_Controls; }
   // Whether the control is among GetControls(), without a search of the list.

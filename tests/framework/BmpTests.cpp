@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -220,6 +221,40 @@ TEST(CLumBmp, LocksNestAndPixelsOutsideReadZero) {
   for (auto [x, y] : {std::pair{-1, 0}, {3, 0}, {0, 2}, {0, -1}}) EXPECT_EQ(bmp.GetPixel(x, y), 0u);
   EXPECT_FALSE(bmp.Create(5000, 1)) << "wider than a world's stride can hold";
   EXPECT_EQ(bmp.GetWidth(), 0);
+}
+
+long ResidentKB() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Small and large (page-sized) buffers start clear however often they are made, and a large one freed leaves
+// the process: a page made and dropped must not keep its memory.
+TEST(CLumBmp, BuffersStartClearAndALargeOneFreedLeavesTheProcess) {
+  for (const auto [width, height] : {std::pair{7, 5}, {800, 400}}) {
+    for (int round = 0; round < 3; ++round) {
+      CLumBmp bmp;
+      ASSERT_TRUE(bmp.Create(width, height));
+      for (int y = 0; y < height; y += height / 4 + 1)
+        for (int x = 0; x < width; x += width / 4 + 1) ASSERT_EQ(bmp.GetPixel(x, y), 0u) << width << " round " << round;
+      drawtest::Fill(bmp, 0xFF445566);
+    }
+  }
+  // The first big buffer freed teaches the C allocator to keep the next ones of its size in its heap.
+  for (int round = 0; round < 2; ++round) {
+    const long before = ResidentKB();
+    {
+      CLumBmp big;
+      ASSERT_TRUE(big.Create(2000, 2000));
+      drawtest::Fill(big, 0xFF010203);
+      EXPECT_GT(ResidentKB(), before + 12000) << "16 MB drawn";
+    }
+    EXPECT_LT(ResidentKB(), before + 2000) << "freed, round " << round;
+  }
 }
 
 TEST(CLumBmp, PremultiplyOnceAndKeepTheMark) {

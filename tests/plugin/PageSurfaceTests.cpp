@@ -82,6 +82,18 @@ TEST_F(PageSurfaces, OnlyShownPagesHoldADrawingBuffer) {
   EXPECT_GT(hiddenSeen, 50 * pages);
 }
 
+// Opening the editor draws the pages it shows and no other: a hidden page's sub-level pages wait for it.
+TEST_F(PageSurfaces, OpeningTheEditorMakesBuffersOnlyForWhatItShows) {
+  host.CloseEditor();
+  const long before = CLumWindowLayer::SurfacesMade();
+  int token = 0;
+  ASSERT_TRUE(host.OpenEditor(&token));
+  int shown = 0;
+  for (int i = 0; i < editor->GetLayerCount(); ++i) shown += editor->GetLayerByIndex(i)->GetOffscreen() != nullptr;
+  EXPECT_GT(shown, 2);
+  EXPECT_EQ(CLumWindowLayer::SurfacesMade() - before, shown);
+}
+
 // The art is decoded at its first use and kept for every window of the process: all of it is decoded before
 // the measure, which then sees what the pages hold.
 TEST_F(PageSurfaces, ShowingEveryPageOnceLeavesTheMemoryAsBefore) {
