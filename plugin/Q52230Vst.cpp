@@ -10,6 +10,7 @@
 #include "Source/Common/Layers/main/BackgroundLayer.h"
 #include "Source/Common/Layers/framework/UIFormInfo.h"
 #include "compat/toolbox/EventLoop.h"
+#include "compat/toolbox/IdleWork.h"
 #include "framework/MessageThread.h"
 #include "framework/ResourceManager.h"
 #include "framework/Trace.h"
@@ -209,19 +210,28 @@ mt::When DepthFor(int32_t opcode) {
 }  // namespace
 
 namespace {
-// How often the plug-in's thread takes the values its host set from other threads.
-constexpr long kParameterPeriodMs = 10;
+// The values its host sets from other threads reach the plug-in's thread at this pace while they keep coming;
+// the first of a run asks for the tick itself, so with none coming the timer rests.
+constexpr EventTimerInterval kParameterPace = 10 * kEventDurationMillisecond;
+constexpr EventTimerInterval kParameterRest = 3600 * kEventDurationSecond;
 }  // namespace
 
 void Q52230Vst::AdoptMessageThread() {
   threaded = true;
-  if (dispatch && dispatch->CreateTimer(this, &parameterTimer))
-    dispatch->SetTimerPeriod(parameterTimer, kParameterPeriodMs);
+  if (compat::InstallWorkWaitingTimer(kParameterPace, kParameterPace, kParameterRest, &OnParameterTimer, this,
+                                      &parameterTimer) != noErr)
+    parameterTimer = nullptr;
 }
 
-void Q52230Vst::OnAsyncTimer(long timerId) {
-  // Not inside a transfer's loop: what the transfer brings in would overwrite the values.
-  if (timerId == parameterTimer && compat::EventLoopDepth() <= 1) ApplyHostParameters();
+void Q52230Vst::OnParameterTimer(EventLoopTimerRef, void* self) {
+  auto* effect = static_cast<Q52230Vst*>(self);
+  if (!effect->hostParametersSet.load()) return;
+  // Not inside a transfer's loop: what the transfer brings in would overwrite the values. They wait for the
+  // next tick, which is asked for at once.
+  if (compat::EventLoopDepth() <= 1)
+    effect->ApplyHostParameters();
+  else
+    compat::RequestIdleTick();
 }
 
 intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
@@ -277,6 +287,8 @@ intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, vo
 }
 
 void Q52230Vst::CloseEverything() {
+  if (parameterTimer) RemoveEventLoopTimer(parameterTimer);
+  parameterTimer = nullptr;
   // The editor goes first: its pages' teardown still calls into the synth model.
   if (Q95VstEditor* e = GetVstEditor()) e->close();
   Uninitialize();
@@ -385,7 +397,8 @@ void Q52230Vst::setParameter(int32_t index, float value) {
   if (index < 0 || index >= kNumParams) return;
   if (threaded && !zemra::message_thread::IsCurrent()) {
     hostParameters[index].store(value);
-    hostParametersSet.fetch_or(1u << index);
+    // Without a lock or an allocation: the audio thread sets values too.
+    if (hostParametersSet.fetch_or(1u << index) == 0) compat::RequestIdleTick();
     return;
   }
   // A value set earlier from another thread must not land after this one.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/toolbox/CarbonEvents.h"
 #include "framework/AudioEffect.h"
 #include "framework/Parameter.h"
 #include "platform/AsyncDispatch.h"
@@ -134,7 +135,8 @@ class Q52230Vst : public IXThreadProc,
   void SetAudioOutCh(int channel) override { audioOutChannel = channel; }
 
   // ---- IAsyncDispatchHandler ----
-  void OnAsyncTimer(long timerId) override;
+  void OnAsyncTimer(long) override {}  // the plug-in runs no dispatcher timers
+  static void OnParameterTimer(EventLoopTimerRef timer, void* self);
   void OnAsyncEvent(long event, long param) override;
 
   // ---- MIDI routing ----
@@ -269,7 +271,7 @@ class Q52230Vst : public IXThreadProc,
   // What the host's threads set, taken by the plug-in's thread: its audio thread neither locks nor allocates.
   std::atomic<float> hostParameters[kNumParams] = {};
   std::atomic<uint32_t> hostParametersSet{0};  // a bit for each value not yet taken
-  long parameterTimer = 0;
+  EventLoopTimerRef parameterTimer = nullptr;  // on the message thread
   // The list of events for the host, made once: the audio thread neither allocates nor locks.
   std::vector<VstMidiEvent> outEvents;
   std::vector<uint8_t> outList;

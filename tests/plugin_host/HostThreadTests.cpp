@@ -144,8 +144,11 @@ TEST_F(NoIdleHost, ConnectsAndFollowsNotesProgramsAndParameters) {
   EXPECT_TRUE(Heard("90 3c 64")) << "the note on never reached the instrument";
   EXPECT_TRUE(Heard("80 3c 00")) << "the note off never reached the instrument";
 
+  // Set from a thread not the plug-in's: that thread is woken for it, rather than finding it at its timer's
+  // next rest an hour later.
   host.SetParameter(4, 1.0f);
-  EXPECT_TRUE(testsupport::WaitFor([&] { return host.ParameterDisplay(4) == "127"; })) << host.ParameterDisplay(4);
+  EXPECT_TRUE(testsupport::WaitFor([&] { return host.ParameterDisplay(4) == "127"; }))
+      << host.ParameterDisplay(4);
   EXPECT_FLOAT_EQ(1.0f, host.GetParameter(4));
 }
 
