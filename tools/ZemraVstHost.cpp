@@ -1,7 +1,9 @@
 // Test host: loads a VST 2 plug-in and opens its editor in a window of its own: an X window when a display
 // is there (the platform layer then shows itself on it too), else a headless window of the platform
 // layer. It drives idle at 60 Hz, asks the editor to draw whenever its window is exposed, and closes
-// after FRAMES frames (0: when the window is closed).
+// after FRAMES frames. With FRAMES 0 it runs until the window is closed and, as it names itself to the
+// plug-in (whose editor then runs its own idle timer), idles at 60 Hz only for a second after its window's
+// last event and every half second otherwise.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +24,7 @@ const char kUsage[] =
     "usage: zemra-vsthost PLUGIN.so [FRAMES] [--help]\n"
     "  opens the plug-in's editor in a window (X11 when DISPLAY is set, else headless), drives its idle at\n"
     "  60 Hz and redraws it on every expose; closes after FRAMES frames (default 120), or with FRAMES 0\n"
-    "  when the window is closed\n";
+    "  when the window is closed (idling at 60 Hz then only for a second after the window's last event)\n";
 
 }  // namespace
 
@@ -82,6 +84,8 @@ int main(int argc, char** argv) {
     std::printf("editor %dx%d in a headless window\n", width, height);
   std::fflush(stdout);
   host.Draw();
+  constexpr uint64_t kFrame = 1000000 / 60, kBusyAfterEvent = 1000000, kRest = 500000;
+  uint64_t lastEvent = compat::NowMicros();
   for (long i = 0; frames == 0 || i < frames; ++i) {
     host.Idle();
     if (!display && i == frames / 2) host.Mouse(width / 2, height / 2);
@@ -91,10 +95,12 @@ int main(int argc, char** argv) {
       while (display->NextEvent(&e)) {
         exposed |= e.kind == compat::x11::InputEvent::kExpose;
         closed |= e.kind == compat::x11::InputEvent::kClose;
+        lastEvent = compat::NowMicros();
       }
       if (closed) break;
       if (exposed) host.Draw();
-      display->WaitForEvent(int64_t(compat::RealMicros(1000000 / 60)));
+      const bool resting = frames == 0 && compat::NowMicros() - lastEvent > kBusyAfterEvent;
+      display->WaitForEvent(int64_t(compat::RealMicros(resting ? kRest : kFrame)));
     }
     // The host's own timers run on its event loop.
     compat::PumpEventsFor(display ? 0 : 1000 / 60);

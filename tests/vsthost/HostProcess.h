@@ -55,6 +55,7 @@ class HostProcess {
     return out_ && std::fgets(buffer, sizeof buffer, out_) ? buffer : "";
   }
   bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

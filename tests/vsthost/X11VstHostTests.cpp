@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compat/Clock.h"
@@ -87,6 +89,38 @@ TEST(VstHostOnX11, TheEditorsWindowIsAChildOfTheHostsAndShowsWhatTheEditorDraws)
   d->Destroy(cover);
   d->Sync();
   EXPECT_TRUE(WaitUntil([&] { return Mismatch(*d, editor, true).empty(); })) << Mismatch(*d, editor, true);
+  EXPECT_TRUE(host.Running());
+}
+
+// Sleeps that ended for the process's main thread so far (its voluntary context switches).
+long MainThreadWakes(pid_t pid) {
+  long wakes = -1;
+  if (FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (std::sscanf(line, "voluntary_ctxt_switches: %ld", &wakes) == 1) break;
+    std::fclose(f);
+  }
+  return wakes;
+}
+
+// Run until its window is closed and left alone, the host stops idling at 60 Hz: a second after its window's
+// last event its loop wakes twice a second.
+TEST(VstHostOnX11, LeftAloneItsLoopRests) {
+  ZEMRA_REQUIRE_XVFB();
+  const std::string name = testsupport::XvfbServer::Instance().Display();
+  HostProcess host(ZEMRA_VSTHOST, name, {ZEMRA_EDITOR_PLUGIN, "0"});
+  ASSERT_NE(host.Line().find("editor 200x120 in X window"), std::string::npos);
+  // Two real seconds at a time (60 Hz would be 120 wake-ups), until one is quiet or the limit passes: a
+  // loaded machine only makes this slower.
+  long fewest = -1;
+  for (int window = 0; window < 15 && (fewest < 0 || fewest > 20); ++window) {
+    const long before = MainThreadWakes(host.Pid());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long wakes = MainThreadWakes(host.Pid()) - before;
+    if (fewest < 0 || wakes < fewest) fewest = wakes;
+  }
+  EXPECT_LE(fewest, 20);
   EXPECT_TRUE(host.Running());
 }
 
