@@ -39,14 +39,19 @@ void ChunkDecode::reserve(unsigned int capacity) {
   }
 }
 
-void ChunkDecode::Begin() {
+void ChunkDecode::Begin(unsigned int expected) {
   body.clear();
+  if (expected) body.reserve(expected);
   active = true;
   blockFill = 0;
 }
 
 void ChunkDecode::End() {
-  body.clear();
+  constexpr size_t kKept = 64 * 1024;
+  if (body.capacity() > kKept)
+    std::vector<uint8_t>().swap(body);
+  else
+    body.clear();
   active = false;
   blockFill = 0;
 }

@@ -28,9 +28,11 @@ class ChunkEncode {
 class ChunkDecode {
  public:
   void reserve(unsigned int capacity);
-  void Begin();
+  // `expected`: the body's size as far as known (0: not known), reserved so the body grows without copies.
+  void Begin(unsigned int expected = 0);
   // Unpacks `size` wire bytes; `last` completes a short final group.
   void Write(const void* data, unsigned int size, bool last);
+  // A large body's memory goes back: a whole memory's dump would otherwise keep megabytes until the next.
   void End();
 
   bool IsActive() const { return active; }

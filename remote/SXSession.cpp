@@ -156,7 +156,7 @@ void SXRcvCtx::Estimated(unsigned int est, unsigned int headLen, bool last) {
   CLumAutoLock hold(lock);
   if (decoder.IsActive() || abort || head.size() <= headLen) return;
   estimate = est;
-  decoder.Begin();
+  decoder.Begin(std::min(est, kBodyReserve));
   decoder.Write(head.data() + headLen, unsigned(head.size() - headLen), last);
   head.resize(headLen);
 }
