@@ -14,10 +14,16 @@ constexpr int kBlinkShown = 250;
 constexpr int kBlinkStep = 20;
 }  // namespace
 
+// The buffer is made at the first text: a page holds hundreds of fields that are never typed in.
 CLumEditTextEngine::CLumEditTextEngine(CLumEditTextEngineListener* listener, unsigned int capacity)
-    : m_pListener(listener), m_uCapacity(std::max(capacity, 1024u)) {
+    : m_pListener(listener), m_uCapacity(std::max(capacity, 1024u)) {}
+
+bool CLumEditTextEngine::EnsureBuffer() {
+  if (m_pBuffer) return true;
+  if (m_uCapacity == 0) return false;
   m_pBuffer = static_cast<char*>(std::calloc(m_uCapacity, 1));
   if (!m_pBuffer) m_uCapacity = 0;
+  return m_pBuffer != nullptr;
 }
 
 CLumEditTextEngine::~CLumEditTextEngine() {
@@ -41,6 +47,7 @@ int CLumEditTextEngine::InputFilter(int c) const {
 }
 
 bool CLumEditTextEngine::ExtendBuffer() {
+  if (!EnsureBuffer()) return false;
   if (m_uCapacity == 0 || m_uCapacity > 0x7FFFFFFFu) return false;
   const unsigned int grown = m_uCapacity * 2;
   char* p = static_cast<char*>(std::realloc(m_pBuffer, grown));
@@ -52,6 +59,7 @@ bool CLumEditTextEngine::ExtendBuffer() {
 }
 
 void CLumEditTextEngine::InsertChar(int c) {
+  if (!EnsureBuffer()) return;
   const int len = GetLength();
   if (unsigned(len) + 1 >= m_uCapacity && !ExtendBuffer()) return;
   const int at = std::clamp(m_iCursor, 0, len);
@@ -73,10 +81,13 @@ CLumEditTextEngine* CLumEditTextEngine::SetText(const char* text) {
   if (!text) text = "";
   const bool hadSelection = HasSelection();
   const size_t len = std::strlen(text);
-  while (m_uCapacity < len + 1) {
-    if (!ExtendBuffer()) return this;
+  if (len > 0 || m_pBuffer) {
+    if (!EnsureBuffer()) return this;
+    while (m_uCapacity < len + 1) {
+      if (!ExtendBuffer()) return this;
+    }
+    std::memcpy(m_pBuffer, text, len + 1);
   }
-  std::memcpy(m_pBuffer, text, len + 1);
   m_iCursor = m_iSelStart = m_iSelEnd = int(len);
   BufferIsModified();
   if (hadSelection) SelectionIsChanged();
@@ -123,7 +134,7 @@ void CLumEditTextEngine::SelectionIsChanged() {
 void CLumEditTextEngine::DeleteSelection() {
   if (!HasSelection()) return;
   const int len = GetLength();
-  std::memmove(m_pBuffer + m_iSelStart, m_pBuffer + m_iSelEnd, size_t(len - m_iSelEnd) + 1);
+  if (m_pBuffer) std::memmove(m_pBuffer + m_iSelStart, m_pBuffer + m_iSelEnd, size_t(len - m_iSelEnd) + 1);
   m_iCursor = m_iSelEnd = m_iSelStart;
   NeedRedrawn();
   BufferIsModified();
@@ -275,7 +286,8 @@ void CLumEditTextEngine::SetDrawParameters(CLumBmp* strip, unsigned int selectio
 int CLumEditTextEngine::OffsetOf(int p) const {
   if (m_bProportional && m_pFont) {
     int sum = 0;
-    for (int i = 0; i < p && m_pBuffer[i]; ++i) sum += m_pFont->advance[static_cast<unsigned char>(m_pBuffer[i]) & 0x7F];
+    const char* text = GetText();
+    for (int i = 0; i < p && text[i]; ++i) sum += m_pFont->advance[static_cast<unsigned char>(text[i]) & 0x7F];
     return sum;
   }
   return p * m_iCellWidth;
@@ -284,12 +296,13 @@ int CLumEditTextEngine::OffsetOf(int p) const {
 int CLumEditTextEngine::MousePositionToCursorPosition(int x) {
   const int len = GetLength();
   if (m_bProportional && m_pFont) {
-    const int textWidth = LumGetBmpTextWidth(m_pFont, m_pBuffer);
+    const char* text = GetText();
+    const int textWidth = LumGetBmpTextWidth(m_pFont, text);
     if (m_iAlignment == 1) x -= (m_iCellWidth * m_iColumns - textWidth) / 2;
     else if (m_iAlignment == 2) x += textWidth - m_iCellWidth * m_iColumns;
     int sum = 0;
     for (int i = 0; i < len; ++i) {
-      sum += m_pFont->advance[static_cast<unsigned char>(m_pBuffer[i]) & 0x7F];
+      sum += m_pFont->advance[static_cast<unsigned char>(text[i]) & 0x7F];
       if (sum > x) return i;
     }
     if (x > sum || len == 0) return len;
@@ -322,7 +335,7 @@ int CLumEditTextEngine::MouseLostCapture(CLumMouse*) {
 
 void CLumEditTextEngine::Draw(CLumDrawContext* ctx, int x, int y, int width, int height) {
   if (!ctx || !m_pStrip) return;
-  const char* text = m_pBuffer;
+  const char* text = GetText();
   const int textWidth = m_pFont ? std::min(LumGetBmpTextWidth(m_pFont, text), width) : 0;
   if (m_bProportional) {
     if (m_iAlignment == 1) x += (width - textWidth) / 2;

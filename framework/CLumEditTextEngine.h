@@ -58,12 +58,13 @@ class CLumEditTextEngine {
   void OnBackSpace(int modifiers);
   void InsertChar(int c);
   bool ExtendBuffer();
+  bool EnsureBuffer();
   int MousePositionToCursorPosition(int x);
   void DrawSelection(CLumDrawContext* ctx, const char* text, int x, int y, int width, int height, int textWidth);
   void DrawCharacters(CLumDrawContext* ctx, const char* text, int x, int y, int width, int height, int textWidth);
   void DrawCursor(CLumDrawContext* ctx, const char* text, int x, int y, int width, int height, int textWidth);
 
-  const char* GetText() const { return m_pBuffer; }
+  const char* GetText() const { return m_pBuffer ? m_pBuffer : ""; }
   int GetLength() const;
   unsigned int GetCapacity() const { return m_uCapacity; }
   int GetCursor() const { return m_iCursor; }

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/CLumEditTextEngine.h"
 #include "framework/CLumOffscreenContext.h"
 #include "tests/framework/DrawTestUtil.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -108,6 +116,34 @@ TEST(EditTextEngine, TypingReplacesTheSelectionAndHonoursTheFilter) {
   t.e.SetInputFilter("");
   t.e.Input('y');
   EXPECT_EQ(t.State(), "x7yc c3 [3,3)");
+}
+
+// The heap's bytes in use: the sanitizer's count in sanitized builds, the C library's otherwise.
+size_t HeapBytes() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// A page holds hundreds of fields that are never typed in: a field takes its buffer at its first text, and
+// until then reads as empty and takes input as any other.
+TEST(EditTextEngine, AFieldTakesItsBufferAtItsFirstText) {
+  std::vector<std::unique_ptr<CLumEditTextEngine>> fields;
+  const size_t before = HeapBytes();
+  for (int i = 0; i < 1000; ++i) fields.push_back(std::make_unique<CLumEditTextEngine>(nullptr, 1024));
+  EXPECT_LT(HeapBytes() - before, 1000u * 512u) << "not a kilobyte each";
+  CLumEditTextEngine& e = *fields[0];
+  EXPECT_STREQ(e.GetText(), "");
+  EXPECT_EQ(e.GetLength(), 0);
+  EXPECT_EQ(e.GetCapacity(), 1024u);
+  e.SetText("");
+  EXPECT_STREQ(e.GetText(), "");
+  e.Input('a');
+  EXPECT_STREQ(e.GetText(), "a");
+  fields[1]->SetText("name");
+  EXPECT_STREQ(fields[1]->GetText(), "name");
 }
 
 TEST(EditTextEngine, BufferGrowsByDoubling) {
