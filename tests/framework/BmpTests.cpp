@@ -235,7 +235,7 @@ long ResidentKB() {
 // Small and large (page-sized) buffers start clear however often they are made, and a large one freed leaves
 // the process: a page made and dropped must not keep its memory.
 TEST(CLumBmp, BuffersStartClearAndALargeOneFreedLeavesTheProcess) {
-  for (const auto [width, height] : {std::pair{7, 5}, {800, 400}}) {
+  for (const auto& [width, height] : {std::pair{7, 5}, {800, 400}}) {
     for (int round = 0; round < 3; ++round) {
       CLumBmp bmp;
       ASSERT_TRUE(bmp.Create(width, height));
