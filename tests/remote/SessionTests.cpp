@@ -79,6 +79,20 @@ TEST(Chunk, LoneLeadingByteAtTheEndGivesNothing) {
   EXPECT_EQ(decoder.Body(), Bytes({0xFF, 1, 2, 3, 4, 5, 6}));
 }
 
+// A whole memory's dump leaves megabytes behind when it ends: they go back; a small dump's buffer stays for
+// the next.
+TEST(Chunk, ALargeBodysMemoryGoesBackWhenTheDumpEnds) {
+  for (const auto& [size, kept] : {std::pair{size_t(1884), true}, {size_t(2000000), false}}) {
+    const Bytes packed = SysEx::Pack7(Pattern(size).data(), size);
+    ChunkDecode decoder;
+    decoder.Begin(unsigned(packed.size()));
+    decoder.Write(packed.data(), unsigned(packed.size()), true);
+    ASSERT_EQ(decoder.Body().size(), size);
+    decoder.End();
+    EXPECT_EQ(decoder.Body().capacity() != 0, kept) << size;
+  }
+}
+
 struct RcvFixture : ::testing::Test {
   SXRcvCtx rcv;
   void SetUp() override { rcv.reserve(2048, SXRcvCtx::kBodyReserve); }
