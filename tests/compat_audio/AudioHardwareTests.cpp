@@ -112,6 +112,9 @@ TEST(NullDevice, IsListedByDefaultAndRendersAtItsNominalRate) {
 }
 
 TEST_F(FakeDevices, AWakeRunsTheCyclesDueAtOnceAndTheNextOnItsTimeThenSleepsAgain) {
+  // Real time: at the tests' usual scale a 10 ms cycle is half a real millisecond, which a thread under a
+  // sanitizer on a loaded machine cannot keep to, so it would still be catching up when counted.
+  testsupport::ScopedTimeScale realTime(1.0);
   DeviceSpec spec;
   spec.name = "Sleeper";
   StreamSpec stereo;
@@ -134,7 +137,7 @@ TEST_F(FakeDevices, AWakeRunsTheCyclesDueAtOnceAndTheNextOnItsTimeThenSleepsAgai
   ASSERT_EQ(noErr, AudioDeviceWake(d));
   // The ten due at once, then the next one on its own time (whatever woke it leaves there).
   ASSERT_TRUE(WaitFor([&] { return counter.cycles >= 12; }));
-  compat::SleepMicros(30000);
+  compat::SleepMicros(300000);
   const int woken = counter.cycles;
   compat::SleepMicros(100000);
   EXPECT_EQ(woken, counter.cycles.load()) << "then it sleeps its batch again";
