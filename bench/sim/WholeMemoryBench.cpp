@@ -115,6 +115,17 @@ void BM_WholeMemoryThroughVirtualMIDI(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeMemoryThroughVirtualMIDI)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
+// What the simulated instrument costs a process that opens the plug-in with it: making and varying its memory
+// as it is switched on (the parameter tables it shares with the editor are built before the measure).
+void BM_SimulatedInstrumentSwitchesOn(benchmark::State& state) {
+  { zemra::sim::SimInstrument first(zemra::sim::SimInstrument::Options{}); }
+  for (auto _ : state) {
+    zemra::sim::SimInstrument sim(zemra::sim::SimInstrument::Options{});
+    benchmark::DoNotOptimize(&sim);
+  }
+}
+BENCHMARK(BM_SimulatedInstrumentSwitchesOn)->Unit(benchmark::kMillisecond)->Iterations(4);
+
 void BM_MemcpyBaseline(benchmark::State& state) {
   size_t bytes = RecordBytes();
   std::vector<uint8_t> from(bytes, 0x5A), to(bytes);
