@@ -61,7 +61,7 @@ OpenCost OpenHere(const char* path, bool editor, bool connects) {
   return cost;
 }
 
-OpenCost OpenInChild(const char* path, bool editor, bool connects = true) {
+OpenCost OpenInChild(const char* path, bool editor, bool connects) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   const pid_t pid = fork();
@@ -87,11 +87,12 @@ Spread SpreadOf(std::vector<double> v) {
   return {v.front(), v[v.size() / 2], v.back()};
 }
 
-void OpenCostOf(benchmark::State& state, bool editor) {
-  const char* baseline = std::getenv("ZEMRA_BASELINE_PLUGIN");
+// Opens `path` once a round in a child process; with a baseline plug-in, that too, alternating.
+void OpenCostOf(benchmark::State& state, const char* label, const char* path, const char* baseline, bool editor,
+                bool connects) {
   std::vector<double> wall, cpu, peak, baseWall, baseCpu, basePeak;
   for (auto _ : state) {
-    const OpenCost ours = OpenInChild(ZEMRA_PLUGIN_SO, editor);
+    const OpenCost ours = OpenInChild(path, editor, connects);
     if (!ours.ok) {
       state.SkipWithError("the plug-in did not open");
       return;
@@ -101,7 +102,7 @@ void OpenCostOf(benchmark::State& state, bool editor) {
     cpu.push_back(ours.cpuMs);
     peak.push_back(ours.peakMB);
     if (!baseline) continue;
-    const OpenCost base = OpenInChild(baseline, editor);
+    const OpenCost base = OpenInChild(baseline, editor, connects);
     if (!base.ok) {
       state.SkipWithError("the baseline plug-in did not open");
       return;
@@ -118,8 +119,7 @@ void OpenCostOf(benchmark::State& state, bool editor) {
   for (const auto& f : figures) {
     const Spread o = SpreadOf(f.ours);
     state.counters[f.name] = o.median;
-    std::printf("%s %-8s min/median/max %.1f / %.1f / %.1f", editor ? "with editor   " : "without editor", f.name,
-                o.min, o.median, o.max);
+    std::printf("%-14s %-8s min/median/max %.1f / %.1f / %.1f", label, f.name, o.min, o.median, o.max);
     if (!f.base.empty()) {
       const Spread b = SpreadOf(f.base);
       state.counters[std::string("base_") + f.name] = b.median;
@@ -130,32 +130,16 @@ void OpenCostOf(benchmark::State& state, bool editor) {
   }
 }
 
-void BM_OpenCost_WithEditor(benchmark::State& state) { OpenCostOf(state, true); }
-void BM_OpenCost_WithoutEditor(benchmark::State& state) { OpenCostOf(state, false); }
+void BM_OpenCost_WithEditor(benchmark::State& state) {
+  OpenCostOf(state, "with editor", ZEMRA_PLUGIN_SO, std::getenv("ZEMRA_BASELINE_PLUGIN"), true, true);
+}
+void BM_OpenCost_WithoutEditor(benchmark::State& state) {
+  OpenCostOf(state, "without editor", ZEMRA_PLUGIN_SO, std::getenv("ZEMRA_BASELINE_PLUGIN"), false, true);
+}
 
 #ifdef ZEMRA_EDITOR_PLUGIN
 void BM_OpenCost_SmallPlugIn(benchmark::State& state) {
-  std::vector<double> wall, cpu, peak;
-  for (auto _ : state) {
-    const OpenCost small = OpenInChild(ZEMRA_EDITOR_PLUGIN, true, false);
-    if (!small.ok) {
-      state.SkipWithError("the small plug-in did not open");
-      return;
-    }
-    state.SetIterationTime(small.wallMs * 1e-3);
-    wall.push_back(small.wallMs);
-    cpu.push_back(small.cpuMs);
-    peak.push_back(small.peakMB);
-  }
-  const struct {
-    const char* name;
-    const std::vector<double>& values;
-  } figures[] = {{"wall_ms", wall}, {"cpu_ms", cpu}, {"peak_MB", peak}};
-  for (const auto& f : figures) {
-    const Spread s = SpreadOf(f.values);
-    state.counters[f.name] = s.median;
-    std::printf("small plug-in  %-8s min/median/max %.1f / %.1f / %.1f\n", f.name, s.min, s.median, s.max);
-  }
+  OpenCostOf(state, "small plug-in", ZEMRA_EDITOR_PLUGIN, nullptr, true, false);
 }
 BENCHMARK(BM_OpenCost_SmallPlugIn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 #endif
