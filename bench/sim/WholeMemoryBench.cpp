@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -117,12 +118,28 @@ BENCHMARK(BM_WholeMemoryThroughVirtualMIDI)->Unit(benchmark::kMillisecond)->UseR
 
 // What the simulated instrument costs a process that opens the plug-in with it: making and varying its memory
 // as it is switched on (the parameter tables it shares with the editor are built before the measure).
+// Its resident memory is the growth of the process's while one is on.
 void BM_SimulatedInstrumentSwitchesOn(benchmark::State& state) {
-  { zemra::sim::SimInstrument first(zemra::sim::SimInstrument::Options{}); }
+  auto residentMB = [] {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+      std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+  };
+  double heldMB = 0;
+  {
+    auto first = std::make_unique<zemra::sim::SimInstrument>(zemra::sim::SimInstrument::Options{});
+    const double before = residentMB();
+    auto second = std::make_unique<zemra::sim::SimInstrument>(zemra::sim::SimInstrument::Options{});
+    heldMB = residentMB() - before;
+  }
   for (auto _ : state) {
     zemra::sim::SimInstrument sim(zemra::sim::SimInstrument::Options{});
     benchmark::DoNotOptimize(&sim);
   }
+  state.counters["resident_MB"] = heldMB;
 }
 BENCHMARK(BM_SimulatedInstrumentSwitchesOn)->Unit(benchmark::kMillisecond)->Iterations(4);
 
