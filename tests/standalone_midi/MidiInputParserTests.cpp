@@ -173,7 +173,7 @@ TEST(MidiInputParser, ASystemExclusiveMessageIsWholeUpToTheInputsSizeAndDroppedP
     Log log;
     const std::vector<uint8_t> m = SysEx(c.total);
     p.Parse(m.data(), m.size(), log);
-    EXPECT_EQ(log.events.size(), c.whole ? 1u : 0u);
+    ASSERT_EQ(log.events.size(), c.whole ? 1u : 0u);
     if (c.whole) {
       EXPECT_EQ(log.events[0], "sx " + Log::Hex(m.data(), m.size()));
     }
