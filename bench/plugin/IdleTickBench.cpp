@@ -10,6 +10,7 @@
 
 #include "Source/Common/Layers/main/BackgroundLayer.h"
 #include "bench/Ratio.h"
+#include "bench/controls/BenchSupport.h"
 #include "compat/toolbox/EventLoop.h"
 #include "plugin/Q52230Vst.h"
 #include "plugin/Q95VstEditor.h"
@@ -21,6 +22,8 @@ void BM_IdleTick_NothingChanged(benchmark::State& state) {
   char folder[] = "/tmp/zemra-bench-XXXXXX";
   const std::string dir = mkdtemp(folder);
   for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) setenv(name, dir.c_str(), 1);
+  // In this process the plug-in would look for its art beside the benchmark: the built bundle's, as in a host.
+  OpenBundle();
   VstHost host;
   int token = 0;
   if (!host.Start(&ZemraEditorCreateEffectInstance) || !host.OpenEditor(&token)) {
