@@ -253,7 +253,8 @@ TEST(CLumBmp, BuffersStartClearAndALargeOneFreedLeavesTheProcess) {
       drawtest::Fill(big, 0xFF010203);
       EXPECT_GT(ResidentKB(), before + 12000) << "16 MB drawn";
     }
-    EXPECT_LT(ResidentKB(), before + 2000) << "freed, round " << round;
+    // A sanitizer keeps up to an eighth of it as its shadow; a buffer left in the heap keeps all 16 MB.
+    EXPECT_LT(ResidentKB(), before + 4000) << "freed, round " << round;
   }
 }
 
