@@ -2,7 +2,9 @@
 // fake devices take, refuse and announce changes as scripted, and a vanished device answers nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -58,6 +60,8 @@ struct Counter {
   std::atomic<int> cycles{0};
   // Clock time at the entry of the first cycle and of the latest one, with the frames rendered before it.
   std::atomic<uint64_t> firstEntry{0}, lastEntry{0}, framesBeforeLast{0};
+  // How far a cycle's entry came after the time it stands for (negative: before it), the earliest seen.
+  std::atomic<int64_t> leastLateness{INT64_MAX};
   static OSStatus Proc(AudioDeviceID, const AudioTimeStamp* now, const AudioBufferList*, const AudioTimeStamp*,
                        AudioBufferList* out, const AudioTimeStamp*, void* self) {
     auto* c = static_cast<Counter*>(self);
@@ -69,11 +73,23 @@ struct Counter {
       c->firstHost = now->hostTime;
       c->firstEntry = entry;
     }
+    c->leastLateness = std::min(c->leastLateness.load(), int64_t(entry) - int64_t(now->hostTime / 1000));
     c->framesBeforeLast = c->frames.load();
     c->lastEntry = entry;
     c->lastHost = now->hostTime;
     c->frames += frames;
     return noErr;
+  }
+};
+
+// Stops and drops an IO procedure on every way out of a test, so that a failed check cannot leave the
+// device's clock calling into a counter that has gone.
+struct Running {
+  AudioDeviceID device;
+  AudioDeviceIOProcID proc;
+  ~Running() {
+    AudioDeviceStop(device, proc);
+    AudioDeviceDestroyIOProcID(device, proc);
   }
 };
 
@@ -91,20 +107,20 @@ TEST(NullDevice, IsListedByDefaultAndRendersAtItsNominalRate) {
   Counter counter;
   AudioDeviceIOProcID proc = nullptr;
   ASSERT_EQ(noErr, AudioDeviceCreateIOProcID(null, &Counter::Proc, &counter, &proc));
+  Running running{null, proc};
   ASSERT_EQ(noErr, AudioDeviceStart(null, proc));
   ASSERT_TRUE(WaitFor([&] { return counter.cycles > 0 && counter.lastEntry >= counter.firstEntry + 1000000; }));
   ASSERT_EQ(noErr, AudioDeviceStop(null, proc));
-  ASSERT_EQ(noErr, AudioDeviceDestroyIOProcID(null, proc));
-  // The rate the cycles' own times stand for is exact; the rate seen at the callbacks' entries only as good
-  // as a loaded machine's wake-ups (a first wake-up 20 ms late reads 2 % fast), so it gets a wide margin.
+  // The rate the cycles' own times stand for is exact. Each cycle is checked against its own time: measured
+  // from the first cycle's entry instead, a first wake-up late on a loaded machine made the cycles that catch
+  // up look early.
   ASSERT_GT(counter.lastHost.load(), counter.firstHost.load()) << "cycles carry host time";
   const double hostSeconds = double(counter.lastHost - counter.firstHost) / 1e9;
   EXPECT_NEAR(44100.0, double(counter.framesBeforeLast) / hostSeconds, 44.1) << "frames per second of the cycles";
+  EXPECT_GE(counter.leastLateness.load(), 0) << "no cycle runs before its time";
   // A cycle runs once it is due, at the latest a batch (and a loaded machine's late wake-up) after.
-  const double seconds = double(counter.lastEntry - counter.firstEntry) / 1e6;
-  const double rendered = double(counter.framesBeforeLast) / 44100.0;
-  EXPECT_LE(rendered, seconds + 0.01) << "no cycle runs before its time";
-  EXPECT_GE(rendered, seconds - 0.25 - 0.1) << "the cycles due ran";
+  const double lastLateness = (double(counter.lastEntry) - double(counter.lastHost) / 1000) / 1e6;
+  EXPECT_LE(lastLateness, 0.25 + 0.1) << "the cycles due ran";
 
   const int after = counter.cycles;
   compat::SleepMicros(20000);
@@ -126,6 +142,7 @@ TEST_F(FakeDevices, AWakeRunsTheCyclesDueAtOnceAndTheNextOnItsTimeThenSleepsAgai
   Counter counter;
   AudioDeviceIOProcID proc = nullptr;
   ASSERT_EQ(noErr, AudioDeviceCreateIOProcID(d, &Counter::Proc, &counter, &proc));
+  Running running{d, proc};
   ASSERT_EQ(noErr, AudioDeviceStart(d, proc));
   ASSERT_TRUE(WaitFor([&] { return counter.cycles > 0; }));
   // A first wake-up late by more than a cycle (a loaded machine) finds two or more due: let that batch end.
@@ -143,8 +160,6 @@ TEST_F(FakeDevices, AWakeRunsTheCyclesDueAtOnceAndTheNextOnItsTimeThenSleepsAgai
   EXPECT_EQ(woken, counter.cycles.load()) << "then it sleeps its batch again";
   const double stamped = double(counter.lastHost - counter.firstHost) / 1e9;
   EXPECT_NEAR(double(woken - 1) * 0.01, stamped, 1e-5) << "each cycle carries its own time, one after another";
-  ASSERT_EQ(noErr, AudioDeviceStop(d, proc));
-  ASSERT_EQ(noErr, AudioDeviceDestroyIOProcID(d, proc));
   EXPECT_EQ(kAudioHardwareBadDeviceError, AudioDeviceWake(12345));
 }
 
