@@ -19,7 +19,9 @@ corpus="$build/corpus"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 "$build/fuzz_seeds" "$corpus"
 targets=(archive stream pcg hilevel settings host_midi uri_list info_plist clipboard chunk loader load_errors sysex midi_in link prefs png)
-for t in "${targets[@]}"; do
+# One target a core at a time: each runs single-threaded for its time.
+fuzz_one() {
+  local t=$1 max_len schedule run
   mkdir -p "$corpus/$t" "$build/artifacts/$t"
   # The .PCG readers read a data chunk through a 512 KB window: their inputs get room to run past its edge.
   case $t in
@@ -42,8 +44,27 @@ for t in "${targets[@]}"; do
     *) run=$((seconds * 4 / 5)) ;;
   esac
   echo "fuzz: $t for ${run}s"
-  "$build/fuzz_$t" "${schedule[@]}" -max_total_time="$run" -timeout=20 -rss_limit_mb=2048 -max_len="$max_len" \
-    -print_final_stats=1 -artifact_prefix="$build/artifacts/$t/" "$corpus/$t" 2>"$build/fuzz_$t.log" \
-    || { tail -n 60 "$build/fuzz_$t.log"; echo "fuzz: $t FAILED"; exit 1; }
+  if ! "$build/fuzz_$t" "${schedule[@]}" -max_total_time="$run" -timeout=20 -rss_limit_mb=2048 -max_len="$max_len" \
+    -print_final_stats=1 -artifact_prefix="$build/artifacts/$t/" "$corpus/$t" 2>"$build/fuzz_$t.log"; then
+    tail -n 60 "$build/fuzz_$t.log"
+    echo "fuzz: $t FAILED"
+    return 1
+  fi
   grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb" "$build/fuzz_$t.log" | sed "s/^/fuzz: $t /"
+}
+jobs_at_once=$(nproc)
+failed=0
+running=0
+for t in "${targets[@]}"; do
+  if ((running >= jobs_at_once)); then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+  fuzz_one "$t" &
+  running=$((running + 1))
 done
+while ((running > 0)); do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+exit "$failed"
