@@ -27,7 +27,7 @@ size_t ShortLength(uint8_t status) {
 
 }  // namespace
 
-SimInstrument::SimInstrument(const Options& o) : options(o), memory(std::make_unique<SimMemory>()) {
+SimInstrument::SimInstrument(const Options& o) : options(o), memory(compat::MakeLarge<SimMemory>()) {
   SeedMemory(*memory, options.seed, options.globalChannel);
   mode = memory->image.mode;
   applier = DefaultApplier;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/LargeBlock.h"
 #include "compat/midi/VirtualMIDI.h"
 #include "remote/SysExProtocol.h"
 #include "sim/SimMemory.h"
@@ -132,7 +133,7 @@ class SimInstrument {
   Options options;
   std::string portName;
   MIDIDeviceRef device = 0;
-  std::unique_ptr<SimMemory> memory;
+  compat::LargePtr<SimMemory> memory;
   SimFaults faults;
   std::vector<SimOptionBank> optionBanks;
   ParamApplier applier;

@@ -37,7 +37,7 @@ void CBankListImpl::AddBanks(unsigned count, unsigned perBank, const char* names
 }
 
 CRemoteSynthImpl::CRemoteSynthImpl(AudioEffect* effect, IRemoteMIDI* givenLink)
-    : image(std::make_unique<CHUNK_REMOTESYNTH>()), presetImage(std::make_unique<CHUNK_REMOTESYNTH_ROM>()) {
+    : image(compat::MakeLarge<CHUNK_REMOTESYNTH>()), presetImage(compat::MakeLarge<CHUNK_REMOTESYNTH_ROM>()) {
   setupRecord = INITCHUNK_SETUP;
   InitAllChunk(image.get());
   InitHighLevelChunk();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/LargeBlock.h"
 #include "framework/LumLock.h"
 #include "model/EnumConverters.h"
 #include "model/ExBank.h"
@@ -336,8 +337,8 @@ class CRemoteSynthImpl : public IRemoteSynth,
   // Members, in the order the model builds them.
   CLumWindow* parentWindow = nullptr;
   CHUNK_SETUP setupRecord{};
-  std::unique_ptr<CHUNK_REMOTESYNTH> image;
-  std::unique_ptr<CHUNK_REMOTESYNTH_ROM> presetImage;
+  compat::LargePtr<CHUNK_REMOTESYNTH> image;
+  compat::LargePtr<CHUNK_REMOTESYNTH_ROM> presetImage;
   const CHUNK_DRUMKIT* presetDrumKits = nullptr;
 
   Sections::Setup setup;
