@@ -1,12 +1,13 @@
 // What opening the plug-in costs a host, against another build of it measured in the same run
 // (ZEMRA_BASELINE_PLUGIN=<shared object>, e.g. main's): from VSTPluginMain through effOpen and the connection
 // to the simulated instrument to effEditOpen returning, and the same without the editor. Each open runs in a
-// process of its own, so its peak resident memory is its own; ours and the baseline's alternate per round.
+// small host process of its own (zemra-open-cost), so its peak resident memory is its own; ours and the
+// baseline's alternate per round.
 // Reported: wall and CPU time (ms) and peak memory (MB), min/median/max over the rounds, and the ratios of
 // the medians to the baseline's. The tests' small framework plug-in's same steps (load, open, editor; it has
 // no instrument to connect to) are measured the same way, as the floor an editor on the framework pays.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "tools/VstHost.h"
-
 namespace {
 
 struct OpenCost {
@@ -26,56 +25,36 @@ struct OpenCost {
   int ok = 0;
 };
 
-double ProcessCpuMs() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3 +
-         (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) * 1e-3;
-}
-
-// In the child: the open, timed; the process ends without tearing the plug-in down.
-OpenCost OpenHere(const char* path, bool editor, bool connects) {
-  char dir[] = "/tmp/zemra-open-XXXXXX";
-  if (!mkdtemp(dir)) return {};
-  for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) setenv(var, dir, 1);
-  setenv("ZEMRA_SIMULATOR", "1", 1);
-  OpenCost cost;
-  const double cpu0 = ProcessCpuMs();
-  const auto t0 = std::chrono::steady_clock::now();
-  auto* host = new VstHost;  // left running: its teardown is not part of the open
-  host->SetSampleRate(48000);
-  if (!host->Load(path)) return cost;
-  // The plug-in connects on a thread of its own; its first program is named once the memory came in.
-  bool connected = !connects;
-  for (int i = 0; i < 30000 && !connected; ++i) {
-    if (!(connected = host->ProgramNameIndexed(0).rfind("InitProgram", 0) == 0)) usleep(1000);
-  }
-  int token = 0;
-  if (!connected || (editor && !host->OpenEditor(&token))) return cost;
-  cost.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  cost.cpuMs = ProcessCpuMs() - cpu0;
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  cost.peakMB = double(u.ru_maxrss) / 1024.0;
-  cost.ok = 1;
-  return cost;
-}
-
+// One open in a process of its own (zemra-open-cost), so that its peak resident memory is the plug-in's and
+// not this benchmark's, which links the whole plug-in besides.
 OpenCost OpenInChild(const char* path, bool editor, bool connects) {
   int fds[2];
   if (pipe(fds) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const OpenCost cost = OpenHere(path, editor, connects);
-    const ssize_t n = write(fds[1], &cost, sizeof cost);
-    _exit(n == ssize_t(sizeof cost) ? 0 : 1);
-  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addclose(&actions, fds[1]);
+  char child[] = ZEMRA_OPEN_COST_CHILD;
+  std::string plugin = path;
+  char editorArg[16], connectsArg[16];
+  std::snprintf(editorArg, sizeof editorArg, "%s", editor ? "editor" : "no-editor");
+  std::snprintf(connectsArg, sizeof connectsArg, "%s", connects ? "connects" : "alone");
+  char* args[] = {child, plugin.data(), editorArg, connectsArg, nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, child, &actions, nullptr, args, environ);
+  posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
-  OpenCost cost;
-  if (pid < 0 || read(fds[0], &cost, sizeof cost) != ssize_t(sizeof cost)) cost = {};
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
   close(fds[0]);
-  if (pid > 0) waitpid(pid, nullptr, 0);
+  int status = 1;
+  if (spawned == 0) waitpid(pid, &status, 0);
+  OpenCost cost;
+  if (spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+      std::sscanf(text.c_str(), "%lf %lf %lf", &cost.wallMs, &cost.cpuMs, &cost.peakMB) == 3)
+    cost.ok = 1;
   return cost;
 }
 
