@@ -12,6 +12,7 @@
 #include "model/data/RawField.h"
 #include "model/data/SoundCommon.h"
 #include "model/data/TableRegistry.h"
+#include "model/data/Twister.h"
 
 namespace Q52230::data {
 namespace {
@@ -20,14 +21,13 @@ namespace {
 // starts, so the rows each table lets vary, with their accessors, are found once.
 class Varier {
 public:
-  Varier(uint32_t seed, double share) : rng_(seed), share_(share) {}
+  Varier(uint32_t seed, double share) : rng_(seed), share_(Twister::ThresholdOf(share)) {}
 
   void Record(uint8_t* record, TableId table) { Rows(record, Table(table), table); }
 
   void Rows(uint8_t* record, const std::vector<Row>& rows, TableId table) {
-    std::uniform_real_distribution<double> pick(0.0, 1.0);
     for (const Varied& v : VariedRows(rows, table)) {
-      if (pick(rng_) >= share_) continue;
+      if (!share_.Below(rng_.Fraction())) continue;
       std::uniform_int_distribution<int32_t> value(v.row->minValue, v.row->maxValue);
       const int32_t chosen = value(rng_);
       if (v.accessor) v.accessor->Put(record, v.row->offset, chosen);
@@ -73,8 +73,8 @@ private:
     return it->second;
   }
 
-  std::mt19937 rng_;
-  double share_;
+  Twister rng_;
+  Twister::Threshold share_;  // a row varies when its draw is below the share
   std::unordered_map<const std::vector<Row>*, std::vector<Varied>> varied_;
 };
 
