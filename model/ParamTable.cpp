@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "model/Accessor.h"
 #include "model/ModelTrace.h"
@@ -11,13 +12,18 @@
 namespace Q52230 {
 
 CParamTable::CParamTable(const TABLEDESC& table, uint8_t pmid) : rows(table.entries, table.entries + table.count) {
-  std::map<int32_t, uint32_t> index;
+  pidToIndex.reserve(rows.size());
   for (uint32_t i = 0; i < rows.size(); ++i) {
     PARAMDESC& row = rows[i];
     SetupEntry(&row, pmid);
-    if (row.pid != -1 && row.ptype != PTYPE_NONE && row.atype != ATYPE_NONE) index[row.pid] = i;
+    if (row.pid != -1 && row.ptype != PTYPE_NONE && row.atype != ATYPE_NONE) pidToIndex.push_back({row.pid, i});
   }
-  pidToIndex.assign(index.begin(), index.end());
+  // By id; of rows sharing an id the last one holds it.
+  std::stable_sort(pidToIndex.begin(), pidToIndex.end(),
+                   [](const std::pair<int32_t, uint32_t>& a, const std::pair<int32_t, uint32_t>& b) { return a.first < b.first; });
+  auto last = std::unique(pidToIndex.rbegin(), pidToIndex.rend(),
+                          [](const std::pair<int32_t, uint32_t>& a, const std::pair<int32_t, uint32_t>& b) { return a.first == b.first; });
+  pidToIndex.erase(pidToIndex.begin(), last.base());
 }
 
 int32_t CParamTable::PIDToIndex(int32_t pid) const {
@@ -28,9 +34,12 @@ int32_t CParamTable::PIDToIndex(int32_t pid) const {
 
 void CParamTable::SetupEntry(PARAMDESC* row, uint8_t pmid) {
   if (row->accessor && row->converter) return;
-  std::string format = extractformatforpmid(row->format, pmid);
-  row->accessor = CAccessorPool::Get(pmid, row->ptype, row->atype, row->firstBit, row->lastBit, format.c_str());
-  row->converter = CStringConverterPool::Get(pmid, row->ptype, row->minValue, row->maxValue, format.c_str());
+  // Most formats hold one variant for every instrument model: those are taken as they stand.
+  const bool variants = row->format && std::strchr(row->format, '\f');
+  const std::string chosen = variants ? extractformatforpmid(row->format, pmid) : std::string();
+  const char* format = variants ? chosen.c_str() : row->format ? row->format : "";
+  row->accessor = CAccessorPool::Get(pmid, row->ptype, row->atype, row->firstBit, row->lastBit, format);
+  row->converter = CStringConverterPool::Get(pmid, row->ptype, row->minValue, row->maxValue, format);
   if (row->converter) {
     auto [min, max] = row->converter->Range();
     row->minValue = min;

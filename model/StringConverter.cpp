@@ -311,7 +311,15 @@ IStringConverter* CStringConverterPool::Find(unsigned char pmid, PTYPE ptype, in
   bool list = ptype == PTYPE_LIST || ptype == PTYPE_LIST2 || ptype == PTYPE_SWITCH;
   if (!number && !list && ptype != PTYPE_TEXT) return nullptr;
   // The limits go into the key whole: they can exceed the 16 bits of the descriptor.
-  std::string key = formatstring("%u,%u,%d,%d,", pmid, static_cast<unsigned>(ptype), min, max);
+  // Looked up for every row of every table built: made without the printf machinery.
+  char head[64];
+  char* at = head;
+  for (const long long n : {static_cast<long long>(pmid), static_cast<long long>(ptype), static_cast<long long>(min),
+                            static_cast<long long>(max)}) {
+    at = std::to_chars(at, head + sizeof head, n).ptr;
+    *at++ = ',';
+  }
+  std::string key(head, at);
   key += format ? format : "";
   std::lock_guard<std::mutex> hold(lock);
   auto it = converters.find(key);
