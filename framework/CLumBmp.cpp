@@ -2,7 +2,9 @@
 
 #include "framework/LumBundle.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -21,6 +23,21 @@ struct PngCursor {
 
 [[noreturn]] void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngWarning(png_structp, png_const_charp) {}
+
+// A large world's pixels are fresh pages that the decoder is about to write every one of; taking them in one
+// call costs half as much as a fault per page. Only whole pages that are written anyway, so the footprint is
+// the same; a small world's pages are already touched. A kernel without the call faults them as before.
+void TakePages(void* first, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  if (bytes < 16 * page) return;
+  const uintptr_t from = uintptr_t(first) & ~(page - 1);
+  const uintptr_t to = (uintptr_t(first) + bytes + page - 1) & ~(page - 1);
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)first, (void)bytes;
+#endif
+}
 
 }  // namespace
 
@@ -218,6 +235,7 @@ bool CLumBmp::LoadPNGFromMemory(const unsigned char* data, size_t size) {
   if (png_get_rowbytes(png, info) != size_t(width) * 4 || !Create(width, height)) png_longjmp(png, 1);
   auto* base = static_cast<png_bytep>(LockPixels());
   const size_t stride = size_t(GetRowBytes());
+  TakePages(base, stride * size_t(height - 1) + size_t(width) * 4);
   rows.resize(size_t(height));
   for (int y = 0; y < height; ++y) rows[size_t(y)] = base + size_t(y) * stride;
   png_read_image(png, rows.data());

@@ -46,5 +46,9 @@ void AddProgEffectPageArt(std::vector<ArtImage>& table);
 void AddGlobalPageArt(std::vector<ArtImage>& table);
 // Draws every frame of an image and encodes it as PNG bytes.
 bool ArtRenderPNG(const ArtImage& image, std::vector<unsigned char>* png);
+// The same image with its rows stored unfiltered. Filtered, our flat art is runs of zero bytes, which inflate
+// copies a byte at a time from one byte back, the decoder's slowest case; unfiltered, the runs repeat a pixel
+// or a row back, decode about twice as fast with nothing to unfilter, and the files come out smaller.
+bool ArtUnfilteredPNG(const std::vector<unsigned char>& in, std::vector<unsigned char>* out);
 // Releases Cairo's and fontconfig's caches, so leak checkers see a clean exit; draw nothing afterwards.
 void ArtReleaseCaches();

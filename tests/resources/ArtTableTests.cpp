@@ -1,25 +1,189 @@
 #include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "framework/CLumBmp.h"
 #include "resources/ArtTable.h"
 
 namespace {
 
+using Bytes = std::vector<unsigned char>;
+
+std::string BundlePath(const char* name) { return std::string(ZEMRA_BUNDLE_RESOURCES) + "/" + name + ".png"; }
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t Be32(const Bytes& b, size_t at) {
+  return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+// The filter byte of every row, read straight from the chunks; empty when the file is not a whole
+// non-interlaced PNG.
+std::vector<int> RowFilters(const Bytes& png) {
+  if (png.size() < 33) return {};
+  const uint32_t width = Be32(png, 16), height = Be32(png, 20);
+  const int depth = png[24], colourType = png[25], interlace = png[28];
+  const int channels[] = {1, 0, 3, 1, 2, 0, 4};
+  if (interlace || colourType > 6 || !channels[colourType]) return {};
+  const size_t stride = 1 + (size_t(width) * size_t(channels[colourType]) * size_t(depth) + 7) / 8;
+  Bytes idat;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uint32_t length = Be32(png, at);
+    if (length > png.size() - at - 12) return {};
+    if (std::string(png.begin() + long(at) + 4, png.begin() + long(at) + 8) == "IDAT")
+      idat.insert(idat.end(), png.begin() + long(at) + 8, png.begin() + long(at) + 8 + length);
+    at += 12 + length;
+  }
+  Bytes raw(stride * height);
+  uLongf rawSize = raw.size();
+  if (uncompress(raw.data(), &rawSize, idat.data(), idat.size()) != Z_OK || rawSize != raw.size()) return {};
+  std::vector<int> filters;
+  for (size_t y = 0; y < height; ++y) filters.push_back(raw[y * stride]);
+  return filters;
+}
+
+std::vector<uint32_t> Decoded(const Bytes& png) {
+  CLumBmp bmp;
+  if (!bmp.LoadPNGFromMemory(png.data(), png.size())) return {};
+  std::vector<uint32_t> out;
+  for (int y = 0; y < bmp.GetHeight(); ++y)
+    for (int x = 0; x < bmp.GetWidth(); ++x) out.push_back(bmp.GetPixel(x, y));
+  return out;
+}
+
+// libpng's own simplified reader, a road apart from CLumBmp's: 0xAARRGGBB words, as the editor holds them.
+std::vector<uint32_t> Reference(const Bytes& png) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
+  image.format = PNG_FORMAT_BGRA;
+  Bytes bgra(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, bgra.data(), 0, nullptr)) return {};
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < bgra.size(); i += 4)
+    out.push_back(uint32_t(bgra[i + 3]) << 24 | uint32_t(bgra[i + 2]) << 16 | uint32_t(bgra[i + 1]) << 8 | bgra[i]);
+  return out;
+}
+
 // Every row of the table was drawn into the bundle at its size, frames stacked vertically.
 TEST(ArtTable, EveryImageIsInTheBundleAtItsSize) {
   std::set<std::string> names;
   for (const ArtImage& image : ArtTable()) {
     EXPECT_TRUE(names.insert(image.name).second) << image.name << " twice in the table";
-    const std::string path = std::string(ZEMRA_BUNDLE_RESOURCES) + "/" + image.name + ".png";
+    const std::string path = BundlePath(image.name);
     CLumBmp bmp;
     ASSERT_TRUE(bmp.LoadPNGFromFile(path.c_str(), nullptr, 0)) << path;
     EXPECT_EQ(bmp.GetWidth(), image.width) << image.name;
     EXPECT_EQ(bmp.GetHeight(), image.height * image.frames) << image.name;
   }
   EXPECT_GE(names.size(), 9u);
+}
+
+// The editor's decoder gives exactly the pixels of an independent reader for every image of the bundle, and
+// every image is stored with unfiltered rows, the form that decodes fastest.
+TEST(ArtTable, EveryBundleImageDecodesAsTheReferenceAndIsUnfiltered) {
+  for (const ArtImage& image : ArtTable()) {
+    const Bytes png = ReadFile(BundlePath(image.name));
+    const std::vector<uint32_t> reference = Reference(png);
+    ASSERT_EQ(reference.size(), size_t(image.width) * size_t(image.height * image.frames)) << image.name;
+    EXPECT_TRUE(Decoded(png) == reference) << image.name << " decodes to other pixels than the reference";
+    const std::vector<int> filters = RowFilters(png);
+    ASSERT_EQ(filters.size(), size_t(image.height * image.frames)) << image.name;
+    EXPECT_EQ(std::set<int>(filters.begin(), filters.end()), std::set<int>{0}) << image.name << " has filtered rows";
+  }
+}
+
+void Append(png_structp png, png_bytep data, png_size_t n) {
+  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+
+// A gradient written with libpng's adaptive filters, as a PNG writer filters by default.
+Bytes Filtered(int colourType, int depth, bool interlaced) {
+  const int width = 23, height = 9;
+  const int channels = colourType == PNG_COLOR_TYPE_GRAY ? 1 : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                       : colourType == PNG_COLOR_TYPE_RGB ? 3 : colourType == PNG_COLOR_TYPE_PALETTE ? 1 : 4;
+  const size_t stride = size_t(width * channels * depth / 8);
+  Bytes samples(stride * height);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(colourType == PNG_COLOR_TYPE_PALETTE ? i % 4 : i * 7 + i / stride * 13);
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(png, &out, Append, nullptr);
+  png_set_IHDR(png, info, width, height, depth, colourType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  const png_color palette[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 4);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+  png_write_info(png, info);
+  std::vector<png_bytep> rows;
+  for (int y = 0; y < height; ++y) rows.push_back(samples.data() + size_t(y) * stride);
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+TEST(ArtUnfilteredPNG, KeepsEveryPixelAndStoresRowsUnfiltered) {
+  const struct {
+    const char* what;
+    int colourType, depth;
+    bool interlaced;
+  } cases[] = {
+      {"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8, false},     {"RGB", PNG_COLOR_TYPE_RGB, 8, false},
+      {"grey", PNG_COLOR_TYPE_GRAY, 8, false},          {"grey with alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false},
+      {"16-bit RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 16, false}, {"interlaced RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8, true},
+  };
+  for (const auto& c : cases) {
+    const Bytes filtered = Filtered(c.colourType, c.depth, c.interlaced);
+    if (!c.interlaced) {
+      const std::vector<int> before = RowFilters(filtered);
+      ASSERT_FALSE(before.empty()) << c.what;
+      ASSERT_NE(std::set<int>(before.begin(), before.end()), std::set<int>{0}) << c.what << ": the fixture is not filtered";
+    }
+    Bytes unfiltered;
+    ASSERT_TRUE(ArtUnfilteredPNG(filtered, &unfiltered)) << c.what;
+    const std::vector<int> after = RowFilters(unfiltered);
+    ASSERT_EQ(after.size(), 9u) << c.what << ": not one whole non-interlaced image";
+    EXPECT_EQ(std::set<int>(after.begin(), after.end()), std::set<int>{0}) << c.what;
+    const std::vector<uint32_t> pixels = Decoded(filtered);
+    ASSERT_EQ(pixels.size(), 23u * 9u) << c.what;
+    EXPECT_TRUE(Decoded(unfiltered) == pixels) << c.what << ": pixels changed";
+    EXPECT_EQ(unfiltered[24], c.depth) << c.what << ": depth changed";
+  }
+}
+
+TEST(ArtUnfilteredPNG, RefusesWhatItCannotCopyWhole) {
+  const Bytes good = Filtered(PNG_COLOR_TYPE_RGB, 8, false);
+  const struct {
+    const char* what;
+    Bytes in;
+  } cases[] = {
+      {"empty", {}},
+      {"cut in the image data", Bytes(good.begin(), good.end() - 20)},
+      {"palette", Filtered(PNG_COLOR_TYPE_PALETTE, 8, false)},
+  };
+  for (const auto& c : cases) {
+    Bytes out = {1, 2, 3};
+    EXPECT_FALSE(ArtUnfilteredPNG(c.in, &out)) << c.what;
+    EXPECT_TRUE(out.empty()) << c.what << ": a failure leaves nothing behind";
+  }
 }
 
 }  // namespace
