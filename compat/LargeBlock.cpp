@@ -4,6 +4,18 @@
 
 #include <cstdint>
 
+// Built with a leak checker (AddressSanitizer's, or the leak sanitizer alone)?
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEMRA_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define ZEMRA_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef ZEMRA_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace compat {
 
 namespace {
@@ -30,11 +42,20 @@ void* AllocateLarge(size_t bytes) {
   void* block = reinterpret_cast<void*>(aligned);
   // Advice only: where huge pages are off the block works the same with small ones.
   madvise(block, size, MADV_HUGEPAGE);
+#ifdef ZEMRA_LEAK_CHECKED
+  // The leak checker reads the heap, globals and stacks, not mappings of our own: what the block points to
+  // would look leaked.
+  __lsan_register_root_region(block, size);
+#endif
   return block;
 }
 
 void FreeLarge(void* block, size_t bytes) {
-  if (block) munmap(block, PageRound(bytes));
+  if (!block) return;
+#ifdef ZEMRA_LEAK_CHECKED
+  __lsan_unregister_root_region(block, PageRound(bytes));
+#endif
+  munmap(block, PageRound(bytes));
 }
 
 }  // namespace compat

@@ -1,29 +1,29 @@
 // Large objects: value-initialised, on a huge-page boundary with huge pages offered, and given back whole.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include <memory>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "compat/LargeBlock.h"
+#include "tests/support/Resident.h"
 
 namespace {
+
+using testsupport::ResidentKB;
 
 struct Big {
   uint8_t bytes[5 << 20];
   int marked = 7;
 };
-
-long ResidentKB() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 // The "THPeligible" line of the mapping that holds `address`, or -1 when the kernel does not say.
 int HugePagesEligible(const void* address) {
@@ -66,5 +66,18 @@ TEST(LargeBlock, AnObjectStartsAsValueInitialisedOnAHugePageAndGoesBackWhenFreed
     EXPECT_LT(ResidentKB(), before + 1500) << "freed, round " << round;
   }
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker does not read mappings of our own: a block's pointers into the heap must still count.
+TEST(LargeBlock, WhatABlockPointsToIsNotALeak) {
+  struct Holder {
+    std::vector<uint8_t> bytes;
+    uint8_t room[3 << 20];
+  };
+  compat::LargePtr<Holder> holder = compat::MakeLarge<Holder>();
+  holder->bytes.assign(4096, 1);
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+}
+#endif
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "framework/LumWindow.h"
 #include "framework/ResourceManager.h"
 #include "tests/plugin/EditorWindowFixture.h"
+#include "tests/support/Resident.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ZEMRA_SANITIZED_HEAP 1
@@ -36,12 +37,7 @@ double MemoryMB() {
 #ifdef ZEMRA_SANITIZED_HEAP
   return double(__sanitizer_get_current_allocated_bytes()) / (1024.0 * 1024.0);
 #else
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+  return double(testsupport::ResidentKB()) / 1024.0;
 #endif
 }
 
