@@ -2,6 +2,7 @@
 
 #include "framework/LumBundle.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -140,36 +141,33 @@ bool CLumBmp::LoadPNGDeferred(const char* name) {
   DisposeWorld();
   char path[1024];
   if (!ResourcePath(name, path, sizeof path)) return false;
-  FILE* file = std::fopen(path, "rb");
-  if (!file) return false;
+  // The header only (signature, IHDR length and type, then width and height, big-endian): the rest of the file
+  // is read when the pixels are first used.
+  unsigned char head[24];
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat st;
-  std::vector<unsigned char> bytes;
-  bool ok = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    bytes.resize(size_t(st.st_size));
-    ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  }
-  std::fclose(file);
-  // The size from the header (signature, IHDR length and type, then width and height, big-endian), in the
-  // bounds the decoder accepts.
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read(fd, head, sizeof head) == ssize_t(sizeof head);
+  close(fd);
   static const unsigned char kHead[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-  if (!ok || bytes.size() < 24 || std::memcmp(bytes.data(), kHead, sizeof kHead) != 0) return false;
+  if (!ok || std::memcmp(head, kHead, sizeof kHead) != 0) return false;
   auto be32 = [&](size_t at) {
-    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3];
   };
+  // In the bounds the decoder accepts.
   const uint32_t width = be32(16), height = be32(20);
   if (width == 0 || height == 0 || width > 0x3FFF / 4 - 3 || height > 0x7FFF) return false;
   m_width = int32_t(width);
   m_height = int32_t(height);
-  m_deferred = std::move(bytes);
+  m_deferred = path;
   return true;
 }
 
 void CLumBmp::Decode() {
-  const std::vector<unsigned char> bytes = std::move(m_deferred);
+  const std::string path = std::move(m_deferred);
   m_deferred.clear();
   const int width = m_width, height = m_height;
-  if (!LoadPNGFromMemory(bytes.data(), bytes.size()) || m_width != width || m_height != height) Create(width, height);
+  if (!LoadPNGFromFile(path.c_str(), nullptr, 0) || m_width != width || m_height != height) Create(width, height);
 }
 
 bool CLumBmp::LoadPNGFromFile(const char* path, unsigned char* scratch, unsigned long scratchSize) {

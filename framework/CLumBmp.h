@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "compat/draw/QuickDraw.h"
@@ -27,8 +28,8 @@ class CLumBmp {
   // A whole PNG file of `size` bytes in memory; the decoder never reads past it.
   virtual bool LoadPNGFromMemory(const unsigned char* data, size_t size);
   virtual bool LoadPNGFromFile(const char* path, unsigned char* scratch, unsigned long scratchSize);
-  // As LoadPNG, but only the size is read now: the pixels are decoded at their first use, so art of pages
-  // never shown costs its file's bytes only. Pixels that then fail to decode stay transparent.
+  // As LoadPNG, but only the size is read now: the file is read and decoded at the pixels' first use, so art
+  // of pages never shown costs its header's reading only. Pixels that then fail to decode stay transparent.
   bool LoadPNGDeferred(const char* name);
   virtual void Destroy();
 
@@ -63,7 +64,7 @@ class CLumBmp {
 
  private:
   void DisposeWorld();
-  // Decodes the deferred PNG's bytes into pixels of the size already given.
+  // Reads and decodes the deferred PNG file into pixels of the size already given.
   void Decode();
   // The file path of the bundle's PNG "<name>.png"; false when it has none.
   static bool ResourcePath(const char* name, char* path, size_t size);
@@ -77,7 +78,7 @@ class CLumBmp {
   GWorldPtr m_world = nullptr;
   void* m_pixels = nullptr;
   int32_t m_rowBytes = 0;
-  std::vector<unsigned char> m_deferred;  // a PNG file not decoded yet
+  std::string m_deferred;  // the path of a PNG file not decoded yet
 };
 
 // libpng read callback: copies from the cursor installed by LoadPNGFromMemory, failing at its end.

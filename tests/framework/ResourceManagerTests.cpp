@@ -117,6 +117,24 @@ TEST_F(CacheFixture, AnImageIsDecodedAtItsFirstUse) {
     }
 }
 
+// Loading reads a picture's header only: its file is read at the pixels' first use, so pages never shown cost
+// no file reading and no bytes held. A file gone by then leaves the picture transparent at its size.
+TEST_F(CacheFixture, AnImagesFileIsReadAtItsFirstUse) {
+  WriteImage("Changed", 0xFF0000FF);
+  WriteImage("Gone", 0xFF00FF00);
+  Start();
+  ResourceManager* rm = ResourceManager::GetInstance();
+  CLumBmp* changed = rm->LoadImage("Changed");
+  CLumBmp* gone = rm->LoadImage("Gone");
+  ASSERT_NE(changed, nullptr);
+  ASSERT_NE(gone, nullptr);
+  WriteImage("Changed", 0xFFFF0000);
+  std::filesystem::remove(dir / "Contents/Resources/Gone.png");
+  EXPECT_EQ(changed->GetPixel(1, 1), 0xFFFF0000u) << "the file as it is at the first use";
+  EXPECT_EQ(gone->GetWidth(), 2);
+  EXPECT_EQ(gone->GetPixel(1, 1), 0u);
+}
+
 TEST_F(CacheFixture, ReferencesCountInstances) {
   WriteImage("Knob", 0xFF123456);
   Start();
