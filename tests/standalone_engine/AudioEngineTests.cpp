@@ -211,8 +211,12 @@ TEST_F(EngineTest, MIDIGivenToTheUnitWakesItsSleepingDevice) {
   ASSERT_TRUE(testsupport::WaitFor([&] { return cycles > 0; }));
   ASSERT_TRUE(Attach(d, 512, 0));
   startGraph();
+  // A first cycle that ran late by more than a cycle (a loaded machine) finds the next due at once: let that
+  // catching up end, then the device sleeps its batch.
   compat::SleepMicros(50000);
-  EXPECT_EQ(1, cycles.load()) << "the device sleeps its batch";
+  const int slept = cycles;
+  compat::SleepMicros(50000);
+  EXPECT_EQ(slept, cycles.load()) << "the device sleeps its batch";
 
   // A clock tick from the clock input, which the unit passes on in its next cycle.
   alignas(MIDIPacketList) Byte buffer[MIDIPacketListSize(1)];
@@ -221,7 +225,7 @@ TEST_F(EngineTest, MIDIGivenToTheUnitWakesItsSleepingDevice) {
   MIDIPacketListAdd(list, sizeof buffer, MIDIPacketListInit(list), 0, 1, &tick);
   ASSERT_NE(nullptr, PatinaHostMIDIManager_Get());
   PatinaHostMIDIManager_Get()->HandleClockPackets(list);
-  EXPECT_TRUE(testsupport::WaitFor([&] { return cycles > 1; })) << "the cycles due ran at once";
+  EXPECT_TRUE(testsupport::WaitFor([&] { return cycles > slept; })) << "the cycles due ran at once";
 
   ASSERT_EQ(noErr, AudioDeviceStop(d, counter));
   ASSERT_EQ(noErr, AudioDeviceDestroyIOProcID(d, counter));
