@@ -13,46 +13,13 @@
 
 #include "framework/CLumBmp.h"
 #include "tests/framework/DrawTestUtil.h"
+#include "tests/support/PngFixture.h"
+#include "tests/support/Resident.h"
 
 namespace {
 
-// A PNG written in memory by libpng: the test's own fixtures.
-struct PngSpec {
-  int width, height, colourType, depth;
-  std::vector<uint8_t> samples;  // rows packed as the format wants them
-  std::vector<png_color> palette;
-  std::vector<png_byte> trans;
-  bool interlaced = false;
-};
-
-void Append(png_structp png, png_bytep data, png_size_t n) {
-  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + n);
-}
-
-std::vector<uint8_t> Encode(const PngSpec& spec) {
-  std::vector<uint8_t> out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return {};
-  }
-  png_set_write_fn(png, &out, Append, nullptr);
-  png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.depth, spec.colourType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
-  if (!spec.trans.empty()) png_set_tRNS(png, info, spec.trans.data(), int(spec.trans.size()), nullptr);
-  png_write_info(png, info);
-  const size_t rowBytes = spec.samples.size() / size_t(spec.height);
-  std::vector<png_bytep> rows;
-  for (int y = 0; y < spec.height; ++y) rows.push_back(const_cast<png_bytep>(spec.samples.data() + y * rowBytes));
-  png_write_image(png, rows.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return out;
-}
+using testsupport::PngSpec;
+const auto Encode = testsupport::EncodePng;
 
 std::vector<uint32_t> Pixels(CLumBmp& bmp) {
   std::vector<uint32_t> out;
@@ -223,14 +190,7 @@ TEST(CLumBmp, LocksNestAndPixelsOutsideReadZero) {
   EXPECT_EQ(bmp.GetWidth(), 0);
 }
 
-long ResidentKB() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
+using testsupport::ResidentKB;
 
 // Small and large (page-sized) buffers start clear however often they are made, and a large one freed leaves
 // the process: a page made and dropped must not keep its memory.

@@ -13,6 +13,7 @@
 
 #include "framework/CLumBmp.h"
 #include "resources/ArtTable.h"
+#include "tests/support/PngFixture.h"
 
 namespace {
 
@@ -105,39 +106,17 @@ TEST(ArtTable, EveryBundleImageDecodesAsTheReferenceAndIsUnfiltered) {
   }
 }
 
-void Append(png_structp png, png_bytep data, png_size_t n) {
-  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + n);
-}
-
 // A gradient written with libpng's adaptive filters, as a PNG writer filters by default.
 Bytes Filtered(int colourType, int depth, bool interlaced) {
   const int width = 23, height = 9;
   const int channels = colourType == PNG_COLOR_TYPE_GRAY ? 1 : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
                        : colourType == PNG_COLOR_TYPE_RGB ? 3 : colourType == PNG_COLOR_TYPE_PALETTE ? 1 : 4;
   const size_t stride = size_t(width * channels * depth / 8);
-  Bytes samples(stride * height);
-  for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(colourType == PNG_COLOR_TYPE_PALETTE ? i % 4 : i * 7 + i / stride * 13);
-  Bytes out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return {};
-  }
-  png_set_write_fn(png, &out, Append, nullptr);
-  png_set_IHDR(png, info, width, height, depth, colourType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  const png_color palette[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-  if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 4);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
-  png_write_info(png, info);
-  std::vector<png_bytep> rows;
-  for (int y = 0; y < height; ++y) rows.push_back(samples.data() + size_t(y) * stride);
-  png_write_image(png, rows.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return out;
+  testsupport::PngSpec spec{width, height, colourType, depth, Bytes(stride * height), {}, {}, interlaced, PNG_ALL_FILTERS};
+  for (size_t i = 0; i < spec.samples.size(); ++i)
+    spec.samples[i] = uint8_t(colourType == PNG_COLOR_TYPE_PALETTE ? i % 4 : i * 7 + i / stride * 13);
+  if (colourType == PNG_COLOR_TYPE_PALETTE) spec.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  return testsupport::EncodePng(spec);
 }
 
 TEST(ArtUnfilteredPNG, KeepsEveryPixelAndStoresRowsUnfiltered) {
