@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +20,7 @@
 #include "sim/RawHost.h"
 #include "sim/SimInstrument.h"
 #include "synth/RemoteSynthImpl.h"
+#include "tests/support/Resident.h"
 
 namespace {
 
@@ -120,14 +120,7 @@ BENCHMARK(BM_WholeMemoryThroughVirtualMIDI)->Unit(benchmark::kMillisecond)->UseR
 // as it is switched on (the parameter tables it shares with the editor are built before the measure).
 // Its resident memory is the growth of the process's while one is on.
 void BM_SimulatedInstrumentSwitchesOn(benchmark::State& state) {
-  auto residentMB = [] {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-      std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-  };
+  auto residentMB = [] { return double(testsupport::ResidentKB()) / 1024.0; };
   double heldMB = 0;
   {
     auto first = std::make_unique<zemra::sim::SimInstrument>(zemra::sim::SimInstrument::Options{});

@@ -21,7 +21,7 @@ inline void AppendPng(png_structp png, png_bytep data, png_size_t n) {
   out->insert(out->end(), data, data + n);
 }
 
-// The file's bytes, or none when libpng refuses the spec.
+// The file's bytes, or none when libpng refuses the description.
 inline std::vector<uint8_t> EncodePng(const PngSpec& spec) {
   std::vector<uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
