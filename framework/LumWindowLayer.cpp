@@ -24,6 +24,13 @@ int CLumWindowLayer::Create(int x, int y, int width, int height, CLumWindow* win
   m_bCreated = 1;
   m_pWindow = window;
   if (window) window->AddLayer(this, false);
+  return m_bBuildPending ? 1 : OnCreate();
+}
+
+int CLumWindowLayer::EnsureBuilt() {
+  if (!m_bCreated) return 0;
+  if (!m_bBuildPending) return 1;
+  m_bBuildPending = 0;
   return OnCreate();
 }
 
@@ -51,7 +58,8 @@ int CLumWindowLayer::Destroy() {
   if (key && key->GetFocus() == static_cast<CLumKeyListener*>(this)) key->ReleaseFocus();
   CLumMouse* mouse = CLumMouse::GetInstance();
   if (mouse && mouse->GetCapture() == static_cast<CLumMouseListener*>(this)) mouse->ReleaseCapture();
-  if (!OnDestroy()) return 0;
+  if (m_bBuildPending) m_bBuildPending = 0;
+  else if (!OnDestroy()) return 0;
   Hide(false);
   RemoveAllControls();
   delete m_pOffscreen;
@@ -63,7 +71,7 @@ int CLumWindowLayer::Destroy() {
 }
 
 int CLumWindowLayer::Show(bool redraw) {
-  if (!m_bCreated) return 0;
+  if (!m_bCreated || !EnsureBuilt()) return 0;
   const bool fresh = !m_pOffscreen;
   if (fresh && !MakeSurface(GetWidth(), GetHeight())) return 0;
   if (!m_bVisible && m_pWindow) m_pWindow->LayersChanged();

@@ -106,6 +106,13 @@ class CLumWindowLayer : public CLumMouseListener,
   void ReleaseKeyFocus() {}
 
   int IsCreated() const { return m_bCreated; }
+  // Before Create: OnCreate waits for the layer's first Show (or EnsureBuilt), so the pages of a window that
+  // are never seen cost nothing but their object. Destroying a layer never built skips OnDestroy.
+  void BuildAtFirstShow() { m_bBuildPending = 1; }
+  // Runs a waiting OnCreate; what reaches into a hidden page's controls calls it first. OnCreate's result,
+  // 1 when there was nothing to build.
+  int EnsureBuilt();
+  int IsBuilt() const { return m_bCreated && !m_bBuildPending; }
   int IsVisible() const { return m_bVisible; }
   const tagLumRect& GetRect() const { return m_rc; }
   // Null while a layer that holds its buffer only while shown is hidden.
@@ -139,6 +146,7 @@ class CLumWindowLayer : public CLumMouseListener,
   CLumOffscreenContext* m_pOffscreen = nullptr;
   int m_bVisible = 0;
   int m_bSurfaceWhileShown = 0;
+  int m_bBuildPending = 0;
   std::vector<CLumControl*> m_Controls;
   // How often each control stands in m_Controls (a control without an id may be added twice).
   std::unordered_map<const CLumControl*, int> m_controlCounts;

@@ -115,6 +115,7 @@ TEST_F(MainWindowPanel, SelectEditTabPageShowsThePageOfAModeItPutsFirstAndItsSub
     SCOPED_TRACE(c.what);
     auto* page = dynamic_cast<EditTabPageLayerBase*>(layer->GetMainTab(c.guiMode)->GetTabPageLayer(c.page));
     ASSERT_TRUE(page);
+    page->EnsureBuilt();  // a page not yet seen has no sub-level tab to keep
     const int subPageBefore = page->GetActiveSublevelTabIndex();
     layer->SelectEditTabPage(c.mode, c.page, c.subPage);
     ASSERT_TRUE(IdleUntil([&] { return sim.Mode() == c.mode && layer->GetGUIMode() == c.guiMode; }))

@@ -90,6 +90,37 @@ TEST_F(PageSurfaces, OpeningTheEditorMakesBuffersOnlyForWhatItShows) {
   EXPECT_EQ(CLumWindowLayer::SurfacesMade() - before, shown);
 }
 
+// A main page builds its controls when it is first shown; until then it is an empty layer and no sink of the
+// model. Built, it keeps its controls when hidden again.
+TEST_F(PageSurfaces, APageIsBuiltAtItsFirstShowing) {
+  host.CloseEditor();
+  int token = 0;
+  ASSERT_TRUE(host.OpenEditor(&token));
+  editor = effect->GetVstEditor();
+  layer = editor->GetMainLayer();
+  int pages = 0, built = 0;
+  for (int g = 0; g < 4; ++g)
+    for (int i = 0; i < layer->GetMainTab(g)->GetTabPageCount(); ++i) {
+      CLumWindowLayer* page = layer->GetMainTab(g)->GetTabPageLayer(i)->GetPageLayer();
+      EXPECT_EQ(page->IsBuilt() != 0, page->IsVisible() != 0) << "GUI mode " << g << " page " << i;
+      EXPECT_EQ(page->IsBuilt() != 0, !page->GetControls().empty()) << "GUI mode " << g << " page " << i;
+      ++pages;
+      built += page->IsBuilt() != 0;
+    }
+  EXPECT_GT(pages, 25);
+  EXPECT_EQ(built, 1);
+
+  ShowPage(eModeGlobal, 2);
+  CLumWindowLayer* global = layer->GetMainTab(3)->GetTabPageLayer(2)->GetPageLayer();
+  ASSERT_TRUE(global->IsVisible());
+  EXPECT_TRUE(global->IsBuilt());
+  const size_t controls = global->GetControls().size();
+  EXPECT_GT(controls, 0u);
+  ShowPage(eModeGlobal, 0);
+  EXPECT_FALSE(global->IsVisible());
+  EXPECT_EQ(global->GetControls().size(), controls);
+}
+
 // The art is decoded at its first use and kept for every window of the process: all of it is decoded before
 // the measure, which then sees what the pages hold.
 TEST_F(PageSurfaces, ShowingEveryPageOnceLeavesTheMemoryAsBefore) {

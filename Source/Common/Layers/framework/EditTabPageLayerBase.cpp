@@ -37,6 +37,7 @@ bool EditTabPageLayerBase::CreateSublevelTabWithPageSelect(const std::string& im
 }
 
 void EditTabPageLayerBase::SetActiveSublevelTabIndex(int index, bool redraw) {
+  EnsureBuilt();  // a page not yet seen opens on the chosen sub-page
   if (!m_pSublevelTab) return;
   // Up to the count, not the last index: an index past the last sub-page keeps the one shown, as the
   // strip ignores it, while a negative one selects the first.

@@ -224,6 +224,7 @@ int XESynthLayer::OnDestroy() {
 }
 
 int XESynthLayer::Show(bool update) {
+  if (IsCreated() && !EnsureBuilt()) return 0;  // a page built at its first showing has its controls first
   if (!m_pending.empty()) RequestRefresh();
   SynchronizeAllControlWithParam(nullptr, true);
   OnShowing();

@@ -499,6 +499,8 @@ CTabControl* BackgroundLayer::CreateMainTab(int id, int row) {
   for (int i = 0; i < kMainTabInfo[row].pages; ++i) {
     EditTabPageLayerBase* page = MakePage(row, i, m_pSynth);
     page->SetEditPageSelector(this);
+    // Most of the window's pages are never seen in a session: each builds its controls at its first showing.
+    page->BuildAtFirstShow();
     page->Create(CTabPageLayerCreateParam{0, 0, background}, GetParentWindow());
     tab->AddTabPageLayer(GetParentWindow(), page);
     if (row == 3) {

@@ -70,6 +70,7 @@ int BackgroundLayer::EditedOscillator() const {
   if (index < kFirstOscPage || index > kLastOscPage) return Q52230::eProgOsc1;
   ITabPage* page = mCurProgTab->GetActivePage();
   auto* edit = page ? dynamic_cast<ProgEditLayer*>(page->GetPageLayer()) : nullptr;
+  if (edit) edit->EnsureBuilt();  // its sub-level tab names the oscillator
   return edit ? edit->GetCurEditOSC() : Q52230::eProgOsc1;
 }
 
