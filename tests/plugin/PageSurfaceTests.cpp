@@ -132,6 +132,10 @@ TEST_F(PageSurfaces, ShowingEveryPageOnceLeavesTheMemoryAsBefore) {
         ++art;
       }
   ASSERT_GT(art, 100);
+  // So are a page's controls, made at its first showing: every page is built before the measure too.
+  for (int g = 0; g < 4; ++g)
+    for (int i = 0; i < layer->GetMainTab(g)->GetTabPageCount(); ++i)
+      ASSERT_TRUE(layer->GetMainTab(g)->GetTabPageLayer(i)->GetPageLayer()->EnsureBuilt());
   const double before = MemoryMB();
   ShowEveryPage([](const std::string&, CLumWindowLayer*, bool) {});
   ShowPage(eModeCombiPlay, 0);
