@@ -26,8 +26,11 @@ public:
   void Record(uint8_t* record, TableId table) { Rows(record, Table(table), table); }
 
   void Rows(uint8_t* record, const std::vector<Row>& rows, TableId table) {
-    for (const Varied& v : VariedRows(rows, table)) {
-      if (!share_.Below(rng_.Fraction())) continue;
+    const std::vector<Varied>& varied = VariedRows(rows, table);
+    for (size_t i = 0; i < varied.size(); ++i) {
+      i += rng_.SkipNotBelow(share_, uint32_t(varied.size() - i));
+      if (i >= varied.size()) break;
+      const Varied& v = varied[i];
       std::uniform_int_distribution<int32_t> value(v.row->minValue, v.row->maxValue);
       const int32_t chosen = value(rng_);
       if (v.accessor) v.accessor->Put(record, v.row->offset, chosen);

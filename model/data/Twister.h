@@ -55,8 +55,48 @@ public:
     return {low, false};
   }
 
+  // Draws fractions until one is below `t`, at most `most` of them, and says how many were not below: the same
+  // draws as calling Fraction() and testing each in turn. The one found below is drawn and not counted; with
+  // none found, `most` is returned. Eight fractions are tested at a time without a branch each: a walk that
+  // stops at a random quarter of them otherwise mispredicts at nearly every stop.
+  uint32_t SkipNotBelow(const Threshold& t, uint32_t most) {
+    uint32_t skipped = 0;
+    while (skipped < most) {
+      if (t.none || next_ + 1 >= kN) {  // a fraction whose two draws straddle a refill goes alone
+        if (t.Below(Fraction())) return skipped;
+        ++skipped;
+        continue;
+      }
+      const uint32_t whole = (kN - next_) / 2;  // fractions lying wholly in this block
+      const uint32_t room = whole < most - skipped ? whole : most - skipped;
+      uint32_t j = 0;
+      for (; j + 8 <= room; j += 8) {
+        uint32_t below = 0;
+        for (uint32_t k = 0; k < 8; ++k) below |= uint32_t(FractionAt(next_ + 2 * (j + k)) < t.least) << k;
+        if (below) {
+          j += uint32_t(__builtin_ctz(below));
+          next_ += 2 * (j + 1);
+          return skipped + j;
+        }
+      }
+      for (; j < room; ++j)
+        if (FractionAt(next_ + 2 * j) < t.least) {
+          next_ += 2 * (j + 1);
+          return skipped + j;
+        }
+      next_ += 2 * room;
+      skipped += room;
+    }
+    return skipped;
+  }
+
 private:
   static constexpr uint32_t kN = 624, kM = 397;
+
+  // The fraction of the draws at i and i + 1 of this block: the low word first, as Fraction() takes them.
+  uint64_t FractionAt(uint32_t i) const {
+    return uint64_t(out_[i + 1]) << 32 | out_[i];
+  }
 
   static uint32_t Twist(uint32_t self, uint32_t next, uint32_t far) {
     const uint32_t y = (self & 0x80000000u) | (next & 0x7FFFFFFFu);

@@ -42,4 +42,23 @@ TEST(Twister, AThresholdSplitsTheFractionsAsTheirDoublesSplitAtTheShare) {
   }
 }
 
+// The varier skips the rows it leaves as they are in runs: each run must take the draws that testing every
+// fraction in turn takes, at any place in a block, for runs that end early, at their limit or across a refill,
+// with other draws between the runs.
+TEST(Twister, SkippingToAFractionBelowDrawsWhatTestingEachInTurnDraws) {
+  std::mt19937 plan(11);
+  for (double share : {0.0, 0.01, 0.25, 0.9, 1.0}) {
+    const Twister::Threshold threshold = Twister::ThresholdOf(share);
+    Twister skipping(share == 0.25 ? 5489u : 77u), stepping(share == 0.25 ? 5489u : 77u);
+    for (int run = 0; run < 20000; ++run) {
+      const uint32_t most = std::uniform_int_distribution<uint32_t>(0, run % 7 == 0 ? 900 : 40)(plan);
+      uint32_t expected = 0;
+      while (expected < most && !threshold.Below(stepping.Fraction())) ++expected;
+      ASSERT_EQ(expected, skipping.SkipNotBelow(threshold, most)) << "share " << share << " run " << run;
+      // A chosen row's value takes one draw or more: the next run starts at either parity.
+      for (uint32_t extra = plan() % 3; extra > 0; --extra) ASSERT_EQ(stepping(), skipping());
+    }
+  }
+}
+
 }  // namespace
