@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "synth/RemoteSynthImpl.h"
+#include "tests/support/Resident.h"
 
 using namespace Q52230;
 
@@ -23,12 +23,7 @@ void OwnPreferences() {
   done = true;
 }
 
-double ResidentMB() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return double(resident) * 4096.0 / (1024.0 * 1024.0);
-}
+double ResidentMB() { return double(testsupport::ResidentKB()) / 1024.0; }
 
 void BM_ConstructModel(benchmark::State& state) {
   OwnPreferences();

@@ -4,9 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <string>
-
 #include <memory>
+#include <string>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -66,6 +66,14 @@ class EditorWindow : public OpenEditorTest {
     Idle(2);
     ASSERT_EQ(page, tab->GetActiveIndex());
   }
+  // Every page of the four modes' tab controls, mode by mode in tab order.
+  std::vector<CLumWindowLayer*> MainPages() const {
+    std::vector<CLumWindowLayer*> pages;
+    for (int g = 0; g < 4; ++g)
+      for (int i = 0; i < layer->GetMainTab(g)->GetTabPageCount(); ++i)
+        pages.push_back(layer->GetMainTab(g)->GetTabPageLayer(i)->GetPageLayer());
+    return pages;
+  }
   // Puts the instrument in `mode` and returns the tab control of that mode's pages (null when it never came).
   CTabControl* EnterMode(Q52230::eMode mode) {
     synth->PutMode(mode);

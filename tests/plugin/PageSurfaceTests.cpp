@@ -98,16 +98,14 @@ TEST_F(PageSurfaces, APageIsBuiltAtItsFirstShowing) {
   ASSERT_TRUE(host.OpenEditor(&token));
   editor = effect->GetVstEditor();
   layer = editor->GetMainLayer();
-  int pages = 0, built = 0;
-  for (int g = 0; g < 4; ++g)
-    for (int i = 0; i < layer->GetMainTab(g)->GetTabPageCount(); ++i) {
-      CLumWindowLayer* page = layer->GetMainTab(g)->GetTabPageLayer(i)->GetPageLayer();
-      EXPECT_EQ(page->IsBuilt() != 0, page->IsVisible() != 0) << "GUI mode " << g << " page " << i;
-      EXPECT_EQ(page->IsBuilt() != 0, !page->GetControls().empty()) << "GUI mode " << g << " page " << i;
-      ++pages;
-      built += page->IsBuilt() != 0;
-    }
-  EXPECT_GT(pages, 25);
+  const std::vector<CLumWindowLayer*> pages = MainPages();
+  int built = 0;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_EQ(pages[i]->IsBuilt() != 0, pages[i]->IsVisible() != 0) << "page " << i;
+    EXPECT_EQ(pages[i]->IsBuilt() != 0, !pages[i]->GetControls().empty()) << "page " << i;
+    built += pages[i]->IsBuilt() != 0;
+  }
+  EXPECT_GT(pages.size(), 25u);
   EXPECT_EQ(built, 1);
 
   ShowPage(eModeGlobal, 2);
@@ -133,9 +131,7 @@ TEST_F(PageSurfaces, ShowingEveryPageOnceLeavesTheMemoryAsBefore) {
       }
   ASSERT_GT(art, 100);
   // So are a page's controls, made at its first showing: every page is built before the measure too.
-  for (int g = 0; g < 4; ++g)
-    for (int i = 0; i < layer->GetMainTab(g)->GetTabPageCount(); ++i)
-      ASSERT_TRUE(layer->GetMainTab(g)->GetTabPageLayer(i)->GetPageLayer()->EnsureBuilt());
+  for (CLumWindowLayer* page : MainPages()) ASSERT_TRUE(page->EnsureBuilt());
   const double before = MemoryMB();
   ShowEveryPage([](const std::string&, CLumWindowLayer*, bool) {});
   ShowPage(eModeCombiPlay, 0);

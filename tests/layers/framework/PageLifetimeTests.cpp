@@ -101,4 +101,30 @@ TEST_F(PageTest, AHiddenPagesQueueStaysBoundedAndCatchesUpWhenShown) {
   EXPECT_EQ(Control(page, kCutoff)->GetIntValue(), section->GetParamI(kCutoff));
 }
 
+// A page built at its first showing is whole before it hears that it shows: the hook that brings its controls
+// up to date finds them.
+TEST_F(PageTest, APageBuiltAtItsFirstShowingIsWholeWhenItHearsItShows) {
+  struct Lazy : CTabPageLayer {
+    Lazy(Q52230::IRemoteSynth* synth, zemra::test::CallLog* calls) : CTabPageLayer(synth, ""), calls(calls) {}
+    int OnCreate() override {
+      auto* control = new zemra::test::RecordingControl("control", calls);
+      control->Create(0, 0, 10, 10, 1);
+      AddControl(control, false);
+      return CTabPageLayer::OnCreate();
+    }
+    void OnShowing() override { controlsWhenShowing = int(GetControls().size()); }
+    zemra::test::CallLog* calls;
+    int controlsWhenShowing = -1;
+  };
+  auto* page = new Lazy(model.get(), &log);
+  pages.push_back(page);
+  page->BuildAtFirstShow();
+  ASSERT_TRUE(page->Create(CTabPageLayerCreateParam{100, 50, nullptr}, window));
+  EXPECT_FALSE(page->IsBuilt());
+  EXPECT_TRUE(page->GetControls().empty());
+  page->Show(false);
+  EXPECT_TRUE(page->IsBuilt());
+  EXPECT_EQ(page->controlsWhenShowing, 1);
+}
+
 }  // namespace

@@ -99,7 +99,6 @@ void BackgroundLayerMenu::OnUtilitySwitch() {
   CTabControl* tab = g == -1 ? nullptr : self.GetMainTab(g);
   auto* page = tab ? dynamic_cast<EditTabPageLayerBase*>(tab->GetActivePage()) : nullptr;
   if (!page || !synth) return;
-  page->EnsureBuilt();  // its entries follow its sub-level tab
   std::list<MenuItemInfo> items;
   page->GetMenuItemInfoList(items);
   if (!items.empty()) items.push_back(MenuItemInfo::kMenuItemInfo_Separator);
