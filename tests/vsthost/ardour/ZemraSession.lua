@@ -1,7 +1,8 @@
 -- The plug-in in Ardour's headless session tool, checked against the simulated instrument's log of what it
 -- heard. Two runs, each in a process of its own:
 --   play   DIR LOG: a new session with a MIDI track holding the plug-in; the parameters as Ardour shows
---                   them; a MIDI region's notes played through it; parameters moved from here; then saved.
+--                   them; once a probe note gets through, a MIDI region's notes played through it;
+--                   parameters moved from here; then saved.
 --   reopen DIR LOG: the saved session in a new process: the knob values moved in the first run reach a
 --                   fresh instrument from the plug-in's chunk.
 -- A failed check prints "FAIL: ..."; the exit status is the number of failures (0: every check held).
@@ -9,9 +10,11 @@ io.stdout:setvbuf("no")
 
 local stage, dir, logPath = arg[1], arg[2], arg[3]
 local kRate, kBlock = 48000, 1024
-local kBlockMicros = kBlock * 1000000 // kRate
+-- How far the gap between two of the plug-in's events may stray from the region's, in samples (50 ms).
+local kGapSlack = kRate // 20
 local kSessionName = "zemra"
 local kPluginName = "Zemra Plug-In Editor"
+local kClockName = "Zemra Host Clock"
 -- The instrument's first realtime knobs answer controllers 74 (filter cutoff) and 71 (resonance).
 local kCutoffCC, kResonanceCC = 74, 71
 -- The values the first run leaves them at: neither is where a fresh instrument's knobs start.
@@ -22,6 +25,8 @@ local kNames = {"Filter Cutoff", "Filter Resonance", "EG-Intensity", "EG-Release
 -- The region's notes: {note, beat, tick} at 1920 ticks a beat, so their sample offsets fall all over a block.
 local kNotes = {{60, 1, 0}, {62, 1, 1000}, {64, 2, 333}, {65, 3, 1777}}
 local kNoteTicks = 480
+-- A note the region does not hold, sent straight to the plug-in until the instrument hears it.
+local kProbeNote = 36
 
 local failures = 0
 local function say(...)
@@ -38,7 +43,7 @@ local function check(ok, what)
 end
 
 -- The instrument's log: one line per channel message, "<heard µs> <stamp µs> <bytes in hex>", both on the
--- monotonic clock Ardour's monotonic_time reads too.
+-- plug-in's monotonic clock, whose origin is its own: only differences of its times mean anything here.
 local function ReadLog()
   local lines = {}
   local f = io.open(logPath, "r")
@@ -74,17 +79,30 @@ local function WaitFor(condition, seconds)
   return condition()
 end
 
--- The JACK server the driver started (`jackd -d dummy`, 48 kHz, blocks of 1024).
+-- Ardour's own "None (Dummy)" backend: no server to share, no transport masters of a server to follow. Its
+-- cycles keep to no wall clock on a loaded machine, so every time here is read in the host's sample time.
 local function StartEngine()
-  local backend = AudioEngine:set_backend("JACK", "", "")
-  assert(backend and not backend:isnil(), "Ardour's JACK backend is missing")
-  assert(AudioEngine:start(false) == 0, "Ardour did not reach the JACK server")
+  if os.getenv("ZEMRA_ARDOUR_BACKEND") == "JACK" then
+    local backend = AudioEngine:set_backend("JACK", "", "")
+    assert(AudioEngine:start(false) == 0, "Ardour did not reach the JACK server")
+    return
+  end
+  local backend = AudioEngine:set_backend("None (Dummy)", "", "")
+  assert(backend and not backend:isnil(), "Ardour's dummy backend is missing")
+  assert(backend:set_driver("Normal Speed") == 0 and backend:set_device_name("Silence") == 0
+         and backend:set_sample_rate(kRate) == 0 and backend:set_buffer_size(kBlock) == 0,
+         "Ardour's dummy backend refused 48 kHz in blocks of 1024")
+  assert(AudioEngine:start(false) == 0, "Ardour's engine did not start")
 end
 
 local function ThePlugin()
   for route in Session:get_routes():iter() do
-    local proc = route:nth_plugin(0)
-    if not proc:isnil() then return route:to_track(), proc end
+    local i = 0
+    repeat
+      local proc = route:nth_plugin(i)
+      if not proc:isnil() and proc:name() == kPluginName then return route:to_track(), proc end
+      i = i + 1
+    until proc:isnil()
   end
   return nil
 end
@@ -117,7 +135,10 @@ local function MakeTrack()
   local proc = ARDOUR.LuaAPI.new_plugin(Session, kPluginName, ARDOUR.PluginType.LXVST, "")
   assert(not proc:isnil(), "Ardour's plug-in scan did not find the plug-in on LXVST_PATH")
   assert(track:add_processor_by_index(proc, 0, nil, true) == 0, "the track did not take the plug-in")
-  return track, proc
+  local clock = ARDOUR.LuaAPI.new_luaproc(Session, kClockName)
+  assert(not clock:isnil(), "Ardour did not find the host clock script")
+  assert(track:add_processor_by_index(clock, 0, nil, true) == 0, "the track did not take the host clock")
+  return track, proc, clock
 end
 
 -- What Ardour shows: the 16 parameters with their full names, as controls it automates, and distinct short
@@ -155,51 +176,138 @@ local function CheckSavedAutomatable()
   check(refused == 0, refused .. " parameters saved as not automatable")
 end
 
-local function PlayNotes()
+-- Notes are held back while the plug-in sends the instrument its state: a probe note goes straight to the
+-- plug-in (its on and off, again every quarter second) until the instrument hears one. The wait from the
+-- plug-in's loading to there is reported; the limit only says when to give up.
+local function WaitUntilPlayable(proc, loaded)
+  local parser = ARDOUR.RawMidiParser()
+  local function Send(status, note, velocity)
+    for _, byte in ipairs({status, note, velocity}) do
+      if parser:process_byte(byte) then
+        proc:to_insert():write_immediate_event(Evoral.EventType.MIDI_EVENT, parser:buffer_size(), parser:midi_buffer())
+      end
+    end
+  end
+  local sent = 0
+  local heard = WaitFor(function()
+    if Heard(0x90, kProbeNote) then return true end
+    if sent <= (ARDOUR.LuaAPI.monotonic_time() - loaded) // 250000 then
+      Send(0x90, kProbeNote, 1)
+      Send(0x80, kProbeNote, 0)
+      sent = sent + 1
+    end
+    return false
+  end, 600)
+  if check(heard, "no probe note reached the instrument in ten minutes") then
+    say(string.format("load to playable: %.0f ms", (ARDOUR.LuaAPI.monotonic_time() - loaded) / 1000))
+  end
+  return heard
+end
+
+-- The region's events in the order they play, each with its sample from the region's start.
+local function RegionEvents(samplesPerTick)
+  local events = {}
+  for _, n in ipairs(kNotes) do
+    local ticks = n[2] * 1920 + n[3]
+    events[#events + 1] = {on = true, note = n[1], sample = ticks * samplesPerTick}
+    events[#events + 1] = {on = false, note = n[1], sample = (ticks + kNoteTicks) * samplesPerTick}
+  end
+  table.sort(events, function(x, y) return x.sample < y.sample end)
+  return events
+end
+
+local function IsNoteOn(b) return (b[1] & 0xF0) == 0x90 and b[3] > 0 end
+local function IsNoteOff(b) return (b[1] & 0xF0) == 0x80 or ((b[1] & 0xF0) == 0x90 and b[3] == 0) end
+
+-- What the host clock script noted for each event it passed on: the k-th note on or off of a note.
+local function ClockRecords(clock)
+  local shm = clock:to_insert():plugin(0):to_luaproc():shmem()
+  local count = shm:atomic_get_int(0)
+  local fields = shm:to_int(1):array()
+  local records = {}
+  for i = 0, count - 1 do
+    local f = i * 6
+    records[#records + 1] = {micros = fields[f + 1] * 1000000 + fields[f + 2], cycle = fields[f + 3],
+                             offset = fields[f + 4], bytes = {fields[f + 5], fields[f + 6], 1}}
+  end
+  return records
+end
+
+-- Each note of the region reaches the instrument once, in the region's order, each followed by its note off;
+-- the gap from each event to the next matches the region's within kGapSlack. The instrument's stamps are the
+-- plug-in's monotonic clock (its block's start plus the event's offset), which the host's cycles follow on no
+-- loaded machine; each stamp is read in the host's sample time against the clock script's note of the same
+-- event, made in the same cycle just before the plug-in ran: cycle sample + (stamp - noted time), in which
+-- the two clocks' different origins add a constant that the gaps cancel.
+local function PlayNotes(clock)
   local tempo = Temporal.TempoMap.read():tempo_at(Temporal.timepos_t(0)):note_types_per_minute()
   local samplesPerTick = kRate * 60 / tempo / 1920
   Session:request_locate(0, false, ARDOUR.LocateTransportDisposition.MustStop, ARDOUR.TransportRequestSource.TRS_UI)
-  check(WaitFor(function() return Session:transport_sample() == 0 end, 30), "the transport did not go to 0")
+  check(WaitFor(function() return Session:transport_sample() == 0 end, 60), "the transport did not go to 0")
   Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
-  local last = kNotes[#kNotes]
-  local endSample = ((last[2] * 1920 + last[3] + kNoteTicks) * samplesPerTick) + kRate // 2
-  check(WaitFor(function() return Session:transport_sample() > endSample end, 60), "the transport did not play")
+  local expected = RegionEvents(samplesPerTick)
+  local endSample = expected[#expected].sample + kRate // 2
+  check(WaitFor(function() return Session:transport_sample() > endSample end, 300), "the transport did not play")
   Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
 
-  -- Each note on and off reaches the instrument once, its time stamp where the region puts it: the
-  -- distance from the first note's stamp within one block of the distance in the region.
-  local firstStamp, firstTicks
-  for _, n in ipairs(kNotes) do
-    local on = WaitFor(function() return Heard(0x90, n[1], 100) end, 30)
-    local off = WaitFor(function() return Heard(0x80, n[1]) or Heard(0x90, n[1], 0) end, 30)
-    if check(on and off, "note " .. n[1] .. " was not heard on and off") then
-      local ticks = n[2] * 1920 + n[3]
-      firstStamp, firstTicks = firstStamp or on.stamp, firstTicks or ticks
-      local want = (ticks - firstTicks) * samplesPerTick * 1000000 / kRate
-      local got = on.stamp - firstStamp
-      say(string.format("note %d: %.0f µs after the first, %.0f µs in the region", n[1], got, want))
-      check(math.abs(got - want) <= kBlockMicros, "note " .. n[1] .. " is more than a block off its time")
-      local length = off.stamp - on.stamp
-      check(math.abs(length - kNoteTicks * samplesPerTick * 1000000 / kRate) <= kBlockMicros,
-            "note " .. n[1] .. " lasted " .. length .. " µs")
+  local played = {}
+  for _, n in ipairs(kNotes) do played[n[1]] = true end
+  local function Heards()
+    local list = {}
+    for _, m in ipairs(ReadLog()) do
+      local b = m.bytes
+      if #b == 3 and played[b[2]] and (IsNoteOn(b) or IsNoteOff(b)) then list[#list + 1] = m end
     end
+    return list
   end
+  -- The instrument hears the plug-in's last note off a little after the host played it.
+  WaitFor(function() return #Heards() >= #expected end, 60)
+  local heard = Heards()
+  local records = ClockRecords(clock)
+  local function Describe(on, note) return string.format("note %s %d", on and "on" or "off", note) end
+  local previous
+  for i, want in ipairs(expected) do
+    local got = heard[i]
+    if not check(got and IsNoteOn(got.bytes) == want.on and got.bytes[2] == want.note,
+                 string.format("event %d: the instrument heard %s, not %s", i,
+                               got and Describe(IsNoteOn(got.bytes), got.bytes[2]) or "nothing", Describe(want.on, want.note))) then
+      return
+    end
+    local record
+    for _, r in ipairs(records) do
+      if r.bytes[2] == want.note and IsNoteOn(r.bytes) == want.on then
+        record = r
+        break
+      end
+    end
+    if not check(record, "the host never played " .. Describe(want.on, want.note)) then return end
+    local host = record.cycle + (got.stamp - record.micros) * kRate / 1000000
+    local now = {host = host, want = want.sample, stamp = got.stamp}
+    if previous then
+      local gap, wantGap = now.host - previous.host, now.want - previous.want
+      say(string.format("%-12s %7.1f ms after the event before in host time, %7.1f ms in the region, %7.1f ms by the wall clock",
+                        Describe(want.on, want.note), gap * 1000 / kRate, wantGap * 1000 / kRate,
+                        (now.stamp - previous.stamp) / 1000))
+      check(math.abs(gap - wantGap) <= kGapSlack, Describe(want.on, want.note) .. " is more than 50 ms off its gap")
+    end
+    previous = now
+  end
+  check(#heard == #expected, "the instrument heard " .. #heard .. " note events of the region, not " .. #expected)
 end
 
 local function Play()
   StartEngine()
   assert(create_session(dir, kSessionName, kRate), "no session made in " .. dir)
   assert(Session:nominal_sample_rate() == kRate and Session:get_block_size() == kBlock,
-         "the JACK server runs at " .. Session:nominal_sample_rate() .. " Hz in blocks of " .. Session:get_block_size())
-  local track, proc = MakeTrack()
+         "the engine runs at " .. Session:nominal_sample_rate() .. " Hz in blocks of " .. Session:get_block_size())
+  local loaded = ARDOUR.LuaAPI.monotonic_time()
+  local track, proc, clock = MakeTrack()
   CheckParameters(proc)
-  -- The plug-in is connected once the instrument hears its local-control message (controller 122), however
-  -- loaded the machine; a knob moved from here then arrives.
-  check(WaitFor(function() return Heard(0xB0, 0x7A) end, 300), "the plug-in never connected to the instrument")
+  if not WaitUntilPlayable(proc, loaded) then return end
   SetKnob(proc, 0, kSavedCutoff)
   check(WaitFor(function() return Heard(0xB0, kCutoffCC, kSavedCutoff) end, 120),
         "the cutoff knob set from Ardour never reached the instrument")
-  PlayNotes()
+  PlayNotes(clock)
   SetKnob(proc, 1, kSavedResonance)
   check(WaitFor(function() return Heard(0xB0, kResonanceCC, kSavedResonance) end, 60),
         "the resonance knob set from Ardour never reached the instrument")

@@ -46,11 +46,8 @@ unset ZEMRA_TEST ZEMRA_TIME_SCALE DISPLAY
 export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# Ardour's own dummy backend paces its cycles with an ordinary thread, which a loaded machine delays by
-# more than a block; a JACK server in real-time mode keeps the cycles on time where it may (root, rtprio).
+if [[ ${ZEMRA_ARDOUR_BACKEND:-} == JACK ]]; then
 export JACK_DEFAULT_SERVER=zemra-ardour-$$ JACK_NO_AUDIO_RESERVATION=1
-# A client late for its cycle is dropped by the server after its time-out; a sanitizer build of the plug-in
-# on a loaded machine may be, so it is long here.
 jackd -R -t 10000 -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
 jack=$!
 if ! jack_wait -w -t 30 > /dev/null 2>&1; then
@@ -58,6 +55,11 @@ if ! jack_wait -w -t 30 > /dev/null 2>&1; then
   cat "$work/jackd.log"
   exit 1
 fi
+fi
+# The script that notes the host's sample time beside each event it passes to the plug-in, where Ardour
+# looks for the user's scripts.
+mkdir -p "$XDG_CONFIG_HOME/ardour7/scripts"
+cp "$here/ZemraHostClock.lua" "$XDG_CONFIG_HOME/ardour7/scripts/"
 
 # Ardour finds a VST 2 plug-in once its scanner has indexed it, as its plug-in manager's scan does.
 LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f -q "$plugin"
