@@ -17,6 +17,6 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FL
   -DZEMRA_TSAN=ON -DZEMRA_BENCH=OFF -DZEMRA_WERROR=OFF -DZEMRA_UNITY_TESTS=ON -DZEMRA_UNITY_LIBS=ON
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 # Only those binaries are built; the others stand in CTest's list as "<name>_NOT_BUILT".
-# The plug-in tests run by hand under xvfb-run need a binary this build does not make.
+# The plug-in tests run by hand on an Xvfb of their own need a binary this build does not make.
 # Without address randomisation: the sanitizer's shadow memory does not fit beside the widest layouts.
 setarch "$(uname -m)" -R ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 600 -E '_NOT_BUILT$|^tool_|^FormGallerySavesAPicture$|^PageGallerySavesAPicture$|^include_direction$|^PluginTestsRunByHandOnADisplayKeepTheirScriptedDialogs$'

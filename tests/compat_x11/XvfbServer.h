@@ -58,17 +58,18 @@ class XvfbServer {
       error_ = "Xvfb could not be started";
       return;
     }
-    // Xvfb writes the display number once it accepts connections.
+    // Xvfb writes the display number once it accepts connections; the limit is generous, as a loaded machine
+    // that starts it late must not skip the tests that need it.
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 5000) > 0) {
+    while (poll(&p, 1, 60000) > 0) {
       char c = 0;
       if (read(fds[0], &c, 1) != 1 || c == '\n') break;
       number += c;
     }
     close(fds[0]);
     if (number.empty()) {
-      error_ = "Xvfb did not report a display within 5 s";
+      error_ = "Xvfb did not report a display within a minute";
       return;
     }
     display_ = ":" + number;

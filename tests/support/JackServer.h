@@ -15,6 +15,7 @@
 #include "compat/audio/AudioHardware.h"
 #include "compat/audio/FakeAudio.h"
 #include "compat/CoreFoundation.h"
+#include "tests/support/Wait.h"
 
 namespace testsupport {
 
@@ -50,14 +51,15 @@ class DummyJackServer {
   bool Running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
 
   // The audio system's JACK device once the server takes clients (the list is read afresh until it
-  // does); 0 when the server did not start.
+  // does, with a limit a loaded machine does not reach); 0 when the server ended without starting.
   AudioDeviceID Device() {
-    for (int attempt = 0; attempt < 100 && Running(); ++attempt) {
+    AudioDeviceID device = 0;
+    WaitFor([&] {
       compat::audio::RestoreSystemDevices();
-      if (AudioDeviceID d = Find()) return d;
-      usleep(50000);
-    }
-    return 0;
+      device = Find();
+      return device != 0 || !Running();
+    });
+    return device;
   }
 
   // Another program on the server sets its buffer size, as `jack_bufsize` does.

@@ -27,6 +27,11 @@ local kNotes = {{60, 1, 0}, {62, 1, 1000}, {64, 2, 333}, {65, 3, 1777}}
 local kNoteTicks = 480
 -- A note the region does not hold, sent straight to the plug-in until the instrument hears it.
 local kProbeNote = 36
+-- The restore's own checks, on where the plug-in sends a restored state rather than receiving the instrument's.
+local kRestoreChecks = os.getenv("ZEMRA_ARDOUR_RESTORE_CHECKS") == "1"
+-- Knob 1 is left here too: a third value the reopened session must read back.
+local kKnob1, kSavedKnob1 = 4, 102
+local kSavedParams = "params.txt"
 
 local failures = 0
 local function say(...)
@@ -82,11 +87,6 @@ end
 -- Ardour's own "None (Dummy)" backend: no server to share, no transport masters of a server to follow. Its
 -- cycles keep to no wall clock on a loaded machine, so every time here is read in the host's sample time.
 local function StartEngine()
-  if os.getenv("ZEMRA_ARDOUR_BACKEND") == "JACK" then
-    local backend = AudioEngine:set_backend("JACK", "", "")
-    assert(AudioEngine:start(false) == 0, "Ardour did not reach the JACK server")
-    return
-  end
   local backend = AudioEngine:set_backend("None (Dummy)", "", "")
   assert(backend and not backend:isnil(), "Ardour's dummy backend is missing")
   assert(backend:set_driver("Normal Speed") == 0 and backend:set_device_name("Silence") == 0
@@ -266,6 +266,7 @@ local function PlayNotes(clock)
   local records = ClockRecords(clock)
   local function Describe(on, note) return string.format("note %s %d", on and "on" or "off", note) end
   local previous
+  local worstHost, worstWall = 0, 0
   for i, want in ipairs(expected) do
     local got = heard[i]
     if not check(got and IsNoteOn(got.bytes) == want.on and got.bytes[2] == want.note,
@@ -289,9 +290,12 @@ local function PlayNotes(clock)
                         Describe(want.on, want.note), gap * 1000 / kRate, wantGap * 1000 / kRate,
                         (now.stamp - previous.stamp) / 1000))
       check(math.abs(gap - wantGap) <= kGapSlack, Describe(want.on, want.note) .. " is more than 50 ms off its gap")
+      worstHost = math.max(worstHost, math.abs(gap - wantGap) * 1000 / kRate)
+      worstWall = math.max(worstWall, math.abs((now.stamp - previous.stamp) / 1000 - wantGap * 1000 / kRate))
     end
     previous = now
   end
+  say(string.format("largest gap error: %.1f ms in host time, %.1f ms by the wall clock", worstHost, worstWall))
   check(#heard == #expected, "the instrument heard " .. #heard .. " note events of the region, not " .. #expected)
 end
 
@@ -311,8 +315,14 @@ local function Play()
   SetKnob(proc, 1, kSavedResonance)
   check(WaitFor(function() return Heard(0xB0, kResonanceCC, kSavedResonance) end, 60),
         "the resonance knob set from Ardour never reached the instrument")
+  if kRestoreChecks then SetKnob(proc, kKnob1, kSavedKnob1) end
   check(Session:save_state("", false, false, false, false, false) == 0, "the session was not saved")
   CheckSavedAutomatable()
+  if kRestoreChecks then
+    local f = assert(io.open(dir .. "/" .. kSavedParams, "w"))
+    for i = 0, 15 do f:write(string.format("%.6f\n", (ARDOUR.LuaAPI.get_processor_param(proc, i, true)))) end
+    f:close()
+  end
 end
 
 -- Ardour keeps its own copy of each parameter's value beside the plug-in's chunk and sets it again on
@@ -339,11 +349,39 @@ local function LastValue(cc)
   return value
 end
 
+local function SessionFile()
+  local f = assert(io.open(dir .. "/" .. kSessionName .. ".ardour", "r"))
+  local xml = f:read("a")
+  f:close()
+  return xml
+end
+
+local function SavedChunk() return SessionFile():match("<chunk[^>]*>%s*(.-)%s*</chunk>") end
+
+-- The restore as a host sees it: the 16 parameters read the saved values at once, a save a second later
+-- stores the same chunk, and the instrument is sent the saved state rather than asked for all of its own.
+local function CheckRestore(proc, chunk)
+  local wanted = {}
+  for line in io.lines(dir .. "/" .. kSavedParams) do wanted[#wanted + 1] = line end
+  for i = 0, 15 do
+    local got = string.format("%.6f", (ARDOUR.LuaAPI.get_processor_param(proc, i, true)))
+    check(got == wanted[i + 1], "parameter " .. i .. " read " .. got .. " at first, not the saved " .. tostring(wanted[i + 1]))
+  end
+  ARDOUR.LuaAPI.usleep(1000000)
+  check(Session:save_state("", false, false, false, false, false) == 0, "the reopened session was not saved")
+  local again = SavedChunk()
+  check(chunk and again == chunk, string.format("a save a second after reopening stored another chunk (%d bytes, saved %d)",
+                                                again and #again or 0, chunk and #chunk or 0))
+end
+
 local function Reopen()
-  ForgetArdoursKnobValues()
+  local chunk = SavedChunk()
+  if not kRestoreChecks then ForgetArdoursKnobValues() end
   StartEngine()
   assert(load_session(dir, kSessionName), "the saved session did not load")
-  assert(ThePlugin(), "the reopened session has no plug-in")
+  local _, proc = ThePlugin()
+  assert(proc, "the reopened session has no plug-in")
+  if kRestoreChecks then CheckRestore(proc, chunk) end
   -- The fresh instrument ends with the knobs the chunk holds, once the plug-in has sent it the saved state.
   local restored = WaitFor(function()
     return LastValue(kCutoffCC) == kSavedCutoff and LastValue(kResonanceCC) == kSavedResonance

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The built plug-in in a real host: Ardour's headless session tool (ardour7-lua), on a JACK server of its own
-# (`jackd -d dummy`), makes a session with the plug-in on a MIDI track, plays and automates it, saves, and
-# reopens the session in a new process (ZemraSession.lua says what each run checks). The plug-in talks to the
-# simulated instrument, which logs every channel message it hears.
+# The built plug-in in a real host: Ardour's headless session tool (ardour7-lua), on Ardour's own dummy
+# backend (no audio server, so none shared with another test), makes a session with the plug-in on a MIDI
+# track, plays and automates it, saves, and reopens the session in a new process (ZemraSession.lua says what
+# each run checks). The plug-in talks to the simulated instrument, which logs every channel message it hears.
 #   ardour-session.sh PLUGIN.so
-# Exit 77 (skipped) only where Ardour or JACK is not installed.
+# Exit 77 (skipped) only where Ardour is not installed.
 set -euo pipefail
 plugin=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,16 +15,10 @@ if [[ -z $lua || ! -x $scanner ]]; then
   echo "SKIPPED: Ardour's ardour7-lua and ardour-vst-scanner are not installed (apt-get install ardour)"
   exit 77
 fi
-if ! command -v jackd > /dev/null; then
-  echo "SKIPPED: jackd is not installed (apt-get install jackd2)"
-  exit 77
-fi
 [[ -f $plugin ]] || { echo "no plug-in at $plugin"; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zemra-ardour.XXXXXX")
-jack=
 finish() {
-  if [[ -n $jack ]]; then kill "$jack" 2> /dev/null && wait "$jack" 2> /dev/null || true; fi
   # ZEMRA_ARDOUR_KEEP=DIR keeps the session, the logs and the instrument's logs for a look.
   if [[ -n ${ZEMRA_ARDOUR_KEEP:-} ]]; then cp -r "$work" "$ZEMRA_ARDOUR_KEEP"; fi
   rm -rf "$work"
@@ -46,16 +40,6 @@ unset ZEMRA_TEST ZEMRA_TIME_SCALE DISPLAY
 export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-if [[ ${ZEMRA_ARDOUR_BACKEND:-} == JACK ]]; then
-export JACK_DEFAULT_SERVER=zemra-ardour-$$ JACK_NO_AUDIO_RESERVATION=1
-jackd -R -t 10000 -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
-jack=$!
-if ! jack_wait -w -t 30 > /dev/null 2>&1; then
-  echo "the JACK server did not start:"
-  cat "$work/jackd.log"
-  exit 1
-fi
-fi
 # The script that notes the host's sample time beside each event it passes to the plug-in, where Ardour
 # looks for the user's scripts.
 mkdir -p "$XDG_CONFIG_HOME/ardour7/scripts"
@@ -75,8 +59,6 @@ for stage in play reopen; do
   if ((status != 0)); then
     echo "the $stage run failed (status $status); the instrument heard:"
     cat "$ZEMRA_SIMULATOR_LOG" 2>/dev/null || echo "(nothing)"
-    echo "the JACK server said:"
-    cat "$work/jackd.log"
     exit 1
   fi
 done
