@@ -4,7 +4,8 @@
 --                   them; once a probe note gets through, a MIDI region's notes played through it;
 --                   parameters moved from here; then saved.
 --   reopen DIR LOG: the saved session in a new process: the knob values moved in the first run reach a
---                   fresh instrument from the plug-in's chunk.
+--                   fresh instrument from the plug-in's chunk. With ZEMRA_ARDOUR_RESTORE_CHECKS=1, also
+--                   the 16 parameters' first reads and a save a second after reopening (CheckRestore).
 -- A failed check prints "FAIL: ..."; the exit status is the number of failures (0: every check held).
 io.stdout:setvbuf("no")
 
@@ -191,10 +192,11 @@ local function WaitUntilPlayable(proc, loaded)
   local sent = 0
   local heard = WaitFor(function()
     if Heard(0x90, kProbeNote) then return true end
-    if sent <= (ARDOUR.LuaAPI.monotonic_time() - loaded) // 250000 then
+    local now = ARDOUR.LuaAPI.monotonic_time()
+    if now - sent >= 250000 then
       Send(0x90, kProbeNote, 1)
       Send(0x80, kProbeNote, 0)
-      sent = sent + 1
+      sent = now
     end
     return false
   end, 600)
