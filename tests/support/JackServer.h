@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -54,7 +55,11 @@ class DummyJackServer {
   // does, with a limit a loaded machine does not reach); 0 when the server ended without starting.
   AudioDeviceID Device() {
     AudioDeviceID device = 0;
+    // Each look opens a client; twenty a second leave the starting server the processor.
+    auto next = std::chrono::steady_clock::now();
     WaitFor([&] {
+      if (std::chrono::steady_clock::now() < next) return !Running();
+      next = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
       compat::audio::RestoreSystemDevices();
       device = Find();
       return device != 0 || !Running();

@@ -221,7 +221,7 @@ end
 local function IsNoteOn(b) return (b[1] & 0xF0) == 0x90 and b[3] > 0 end
 local function IsNoteOff(b) return (b[1] & 0xF0) == 0x80 or ((b[1] & 0xF0) == 0x90 and b[3] == 0) end
 
--- What the host clock script noted for each event it passed on: the k-th note on or off of a note.
+-- What the host clock script noted for each event it passed on, in the order it passed them.
 local function ClockRecords(clock)
   local shm = clock:to_insert():plugin(0):to_luaproc():shmem()
   local count = shm:atomic_get_int(0)
