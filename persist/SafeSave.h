@@ -1,25 +1,14 @@
 #pragma once
-// Writing a file so that no half-written file is ever visible under any name of the user's folder: the
-// bytes go to an unnamed file in the target's folder, which is linked in only when whole; where the file
-// system has no unnamed files, to a hidden name that a journal entry records, so that the next start
-// removes what a killed save left behind.
-#include <string>
+// The banks are saved whole through the platform's save (compat/toolbox/SafeSave.h), which the
+// standalone's settings file shares.
+#include "compat/toolbox/SafeSave.h"
 
 namespace Q52230 {
 
-// Writes `bytes` as `target`, replacing a file of that name only once the new one is whole. On failure
-// returns false with `why` the sentence for the user (naming the file and the system's reason); the old
-// file is then as it was and no other file is left.
-bool SaveFileWhole(const std::string& target, const std::string& bytes, std::string& why);
-
-// Removes the hidden files of saves that never finished (their process ended), with their journal entries.
-void RemoveUnfinishedSaves();
-
-// For tests: where the journal lives (default: $XDG_DATA_HOME/zemra-editor/unfinished-saves/), whether
-// unnamed files are used at all, and a step that runs after the bytes are on disk ("written") and after
-// the hidden name exists ("named"), before the target takes the file.
-void SetSaveJournalFolder(const std::string& folder);
-void SetSaveUnnamedFiles(bool use);
-extern void (*gSaveStepHook)(const char* step);
+using compat::gSaveStepHook;
+using compat::RemoveUnfinishedSaves;
+using compat::SaveFileWhole;
+using compat::SetSaveJournalFolder;
+using compat::SetSaveUnnamedFiles;
 
 }  // namespace Q52230

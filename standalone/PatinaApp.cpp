@@ -12,6 +12,7 @@
 #include "compat/toolbox/Headless.h"
 #include "compat/toolbox/Nib.h"
 #include "compat/toolbox/PrivateFiles.h"
+#include "compat/toolbox/SafeSave.h"
 #include "compat/window/HeadlessWindows.h"
 #include "compat/x11/X11Backend.h"
 #include "compat/toolbox/CFBundle.h"
@@ -25,6 +26,7 @@
 #include "standalone/IdleTasks.h"
 #include "standalone/MidiEntry.h"
 #include "standalone/ShellParts.h"
+#include "standalone/settings/SettingsFile.h"
 
 bool canPlay = false;
 bool isSetupPressed = false;
@@ -249,6 +251,15 @@ void ReleaseWindows() {
   releaseMidiEntry();
 }
 
+// On standard error, and with a display in an alert too.
+void TellUser(const std::string& sentence, const PatinaOptions& options) {
+  std::fprintf(stderr, "zemra-editor: %s\n", sentence.c_str());
+  if (options.headless) return;
+  CFStringRef key = CFStringCreateWithCString(nullptr, sentence.c_str(), kCFStringEncodingUTF8);
+  ShowNoteAlert(key);
+  CFRelease(key);
+}
+
 }  // namespace
 
 void PatinaStartUp(const PatinaOptions& options) {
@@ -316,6 +327,14 @@ void PatinaStartUp(const PatinaOptions& options) {
   // Chosen while no window of ours has the focus.
   InstallPatinaCommandHandler(GetApplicationEventTarget());
 
+  // What a killed settings save left goes; a settings file that cannot be read is kept aside, and the user
+  // is told where, rather than finding it replaced by the defaults at the next OK.
+  compat::RemoveUnfinishedSaves();
+  try {
+    const std::string aside = standalone::SetAsideUnreadableSettingsFile(standalone::getSettingFilePath());
+    if (!aside.empty()) TellUser(aside, options);
+  } catch (const TMWException&) {
+  }
   bool missing = false;
   try {
     missing = loadSettings(true);

@@ -19,6 +19,9 @@ void ExpectOpenFile(const std::string& path, int popupIndex = -1);
 void ExpectSaveFile(const std::string& folder, const std::string& name, int popupIndex = -1);
 // The next file dialog (open or save) is cancelled.
 void ExpectFileDialogCancel();
+// The next file dialog picks type popup entry `popupIndex` (when >= 0), goes to each folder in turn and logs
+// what it lists there ("lists <folder>: a.ZMRall notes.txt sub/", in ModalLog), then is cancelled.
+void ExpectFileDialogLook(const std::vector<std::string>& folders, int popupIndex = -1);
 
 // Entries not used yet; a test that ends with some left expected a modal that never came.
 size_t PendingScriptEntries();

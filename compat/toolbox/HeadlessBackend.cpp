@@ -1,4 +1,5 @@
 // The headless backend: waits on a condition variable, and answers modals from the test's script.
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -19,8 +20,8 @@ namespace compat {
 namespace {
 
 struct ScriptEntry {
-  enum Kind { Alert, Open, Save, Cancel } kind;
-  std::string text;  // alert text, or the path / folder
+  enum Kind { Alert, Open, Save, Cancel, Look } kind;
+  std::string text;  // alert text, or the path / folder (Look: the folders, one a line)
   std::string name;  // save name
   int answer = 0;    // alert button, or popup index
 };
@@ -74,6 +75,24 @@ bool TakeEntry(const std::string& shown, Accept accept, ScriptEntry& out) {
 bool IsFolder(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// What the dialog would list in `folder`, as a screen shows it: sorted, folders with a '/', hidden names left out.
+std::string Listing(const FileDialogRequest& dialog, const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* d = readdir(dir)) {
+      const std::string name = d->d_name, full = folder + "/" + name;
+      if (name.empty() || name[0] == '.') continue;
+      const bool isFolder = IsFolder(full);
+      if (!dialog.accepts || dialog.accepts(dialog.acceptsContext, full, isFolder)) names.push_back(name + (isFolder ? "/" : ""));
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  std::string out = "lists " + folder + ":";
+  for (const std::string& n : names) out += " " + n;
+  return out;
 }
 
 class HeadlessBackend : public ToolboxBackend {
@@ -145,6 +164,16 @@ class HeadlessBackend : public ToolboxBackend {
       dialog.selectType(dialog.acceptsContext, entry.answer);
       result.popupIndex = -1;
     }
+    if (entry.kind == ScriptEntry::Look) {
+      for (size_t at = 0; at < entry.text.size();) {
+        const size_t end = std::min(entry.text.find('\n', at), entry.text.size());
+        const std::string line = Listing(dialog, entry.text.substr(at, end - at));
+        std::lock_guard<std::mutex> guard(TheScript().lock);
+        TheScript().log.push_back(line);
+        at = end + 1;
+      }
+      return FileDialogResult{};
+    }
     if (entry.kind == ScriptEntry::Open) {
       if (dialog.accepts && !dialog.accepts(dialog.acceptsContext, entry.text, IsFolder(entry.text))) {
         Unscripted("the script chooses " + entry.text + " but the " + shown + " does not list it");
@@ -204,6 +233,11 @@ void ExpectSaveFile(const std::string& folder, const std::string& name, int popu
   Push({ScriptEntry::Save, folder, name, popupIndex});
 }
 void ExpectFileDialogCancel() { Push({ScriptEntry::Cancel, "", "", -1}); }
+void ExpectFileDialogLook(const std::vector<std::string>& folders, int popupIndex) {
+  std::string lines;
+  for (const std::string& f : folders) lines += (lines.empty() ? "" : "\n") + f;
+  Push({ScriptEntry::Look, lines, "", popupIndex});
+}
 
 size_t PendingScriptEntries() {
   std::lock_guard<std::mutex> guard(TheScript().lock);

@@ -109,6 +109,7 @@ void RunFlow(NavDialogRef d) {
   request.accepts = &Accepts;
   request.acceptsContext = d;
   request.selectType = &SelectType;
+  request.saveNameNow = [](void* context) { return static_cast<NavDialogRef>(context)->editName; };
   compat::FileDialogResult result = compat::CurrentToolboxBackend().RunFileDialog(request);
   if (result.popupIndex >= 0) {
     d->popupSelected = result.popupIndex;

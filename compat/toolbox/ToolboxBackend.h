@@ -33,6 +33,8 @@ struct FileDialogRequest {
   void* acceptsContext = nullptr;
   // The user picked type popup entry `index` while the dialog runs (the listing then follows it).
   void (*selectType)(void* context, int index) = nullptr;
+  // A save dialog's name as the owner has put it since (a picked type proposes a name of its own).
+  std::string (*saveNameNow)(void* context) = nullptr;
 };
 
 struct FileDialogResult {

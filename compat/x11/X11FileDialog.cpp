@@ -178,7 +178,16 @@ class FileDialogWindow : public WindowModal {
     if (request.save) {
       const size_t slash = full.rfind('/');
       const std::string in = slash == 0 ? "/" : full.substr(0, slash);
-      if (typed.back() == '/' || !IsFolder(in)) return true;  // no such folder: the field stays for a fix
+      if (typed.back() == '/') return true;  // no such folder: the field stays for a fix
+      if (!IsFolder(in)) {
+        // A name in a folder that is not there: the owner is handed it and says which folder is missing.
+        result.paths = {in};
+        result.saveName = full.substr(slash + 1);
+        result.accepted = true;
+        result.popupIndex = PickedType();
+        done = true;
+        return true;
+      }
       Enter(in);
       name = full.substr(slash + 1);
       return false;
@@ -186,7 +195,7 @@ class FileDialogWindow : public WindowModal {
     if (IsFile(full)) {
       result.paths = {full};
       result.accepted = true;
-      result.popupIndex = popupIndex != request.popupIndex ? popupIndex : -1;
+      result.popupIndex = PickedType();
       LastFolder() = Parent(full);
       done = true;
     }
@@ -204,7 +213,7 @@ class FileDialogWindow : public WindowModal {
       result.paths = {Join(folder, entries[size_t(selected)].name)};
     }
     result.accepted = true;
-    result.popupIndex = popupIndex != request.popupIndex ? popupIndex : -1;
+    result.popupIndex = PickedType();
     LastFolder() = folder;
     done = true;
   }
@@ -221,8 +230,21 @@ class FileDialogWindow : public WindowModal {
 
   void CycleType(int step) {
     const int n = int(request.popupTypes.size());
-    if (n > 0) popupIndex = ((popupIndex < 0 ? 0 : popupIndex) + step + n) % n;
+    if (n <= 0) return;
+    popupIndex = ((popupIndex < 0 ? 0 : popupIndex) + step + n) % n;
+    // The owner hears the choice at once: the list follows it, and a save dialog shows the name it proposes.
+    if (request.selectType) request.selectType(request.acceptsContext, popupIndex);
+    if (request.save && request.saveNameNow) name = request.saveNameNow(request.acceptsContext);
+    const std::string was = selected >= 0 ? entries[size_t(selected)].name : "";
+    const int keep = request.save ? -1 : selected;
+    Enter(folder);
+    // The entry that was selected stays so while the new type lists it.
+    for (size_t i = 0; keep >= 0 && i < entries.size(); ++i)
+      if (entries[i].name == was) Select(int(i));
   }
+
+  // The type the owner has not heard of yet (-1 when none): one told as it was picked is not told again.
+  int PickedType() const { return !request.selectType && popupIndex != request.popupIndex ? popupIndex : -1; }
 
   void Click(int x, int y, int clickCount) {
     if (cancel.Contains(x, y)) {

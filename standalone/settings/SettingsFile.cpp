@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "compat/toolbox/SafeSave.h"
 #include "platform/TMWUtils.h"
 
 namespace standalone {
@@ -14,7 +17,6 @@ namespace standalone {
 const char kSettingFileName[] = "VAEL ZEMRA Editor Preferences";
 
 namespace {
-void (*gBeforeRename)() = nullptr;
 
 std::string PreferencesFolder() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -32,14 +34,11 @@ class Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd; }
-  int release() { int f = fd; fd = -1; return f; }
 
  private:
   int fd;
 };
 }  // namespace
-
-void SetSettingsBeforeRenameHook(void (*hook)()) { gBeforeRename = hook; }
 
 std::string getSettingFilePath() {
   std::string path = PreferencesFolder() + "/" + kSettingFileName;
@@ -70,22 +69,29 @@ void WriteSettingsFile(const std::string& path, const SaveData& data) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
   mkdir(folder.c_str(), 0700);
-  std::string temp = path + ".XXXXXX";
-  Fd fd(mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0) throw TMWNullException("mkostemp", "settings file cannot be created");
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += size_t(n);
+  std::string why;
+  if (!compat::SaveFileWhole(path, std::string(bytes.begin(), bytes.end()), why)) throw TMWNullException("write", why.c_str());
+}
+
+std::string SetAsideUnreadableSettingsFile(const std::string& path) {
+  struct stat st{};
+  if (lstat(path.c_str(), &st) != 0) return {};  // none yet: the defaults, and nothing to say
+  try {
+    SaveData data;
+    std::vector<std::string> notes;
+    ReadSettingsFile(path, data, notes);
+    return {};
+  } catch (const TMWException&) {
   }
-  bool ok = done == bytes.size() && fsync(fd.get()) == 0;
-  ok = close(fd.release()) == 0 && ok;
-  if (ok && gBeforeRename) gBeforeRename();
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
-    throw TMWNullException("write", "settings file cannot be written");
+  // Kept under a name that says why, never over one kept before.
+  const std::string said = "The settings file \"" + path + "\" could not be read";
+  for (int n = 1; n < 100; ++n) {
+    const std::string aside = path + ".unreadable" + (n > 1 ? "-" + std::to_string(n) : "");
+    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+      return said + "; it was kept as \"" + aside + "\" and the default settings are in use.";
+    if (errno != EEXIST) break;
   }
+  return said + " nor kept aside (" + std::strerror(errno) + "); the default settings are in use.";
 }
 
 }  // namespace standalone

@@ -1,6 +1,6 @@
 #pragma once
-// Where the settings file lives and how it is read and written. Writing goes to a temporary file in
-// the same folder that is renamed over the old one, so a crash mid-write leaves the previous file.
+// Where the settings file lives and how it is read and written. It is saved whole, as the banks are: a
+// save killed half-way leaves the previous file, and the next start clears what it left.
 #include <string>
 #include <vector>
 
@@ -20,10 +20,14 @@ std::string getSettingFilePath();
 // each noted in `notes`.
 void ReadSettingsFile(const std::string& path, SaveData& out, std::vector<std::string>& notes);
 
-// Throws TMWNullException when the new file cannot be made or written; the former file then stays.
+// Throws TMWNullException (saying why) when the new file cannot be made or written; the former file then
+// stays.
 void WriteSettingsFile(const std::string& path, const SaveData& data);
 
-// Tests only: runs between writing the temporary file and renaming it (a test crashes the process there).
-void SetSettingsBeforeRenameHook(void (*hook)());
+// At start-up, before the file is read: a file that is there but cannot be read as settings is moved aside
+// as "<path>.unreadable" ("-2", "-3"... when kept before), so that the next save does not take it. Returns
+// the sentence telling the user where it went and that the defaults are in use; empty when the file reads
+// or there is none.
+std::string SetAsideUnreadableSettingsFile(const std::string& path);
 
 }  // namespace standalone

@@ -3,6 +3,7 @@
 // memory, and undone in the image when the instrument refuses), and the about box.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -257,15 +258,15 @@ TEST(AboutBox, ListsEachExpansionOnceInOrder) {
   EXPECT_EQ("", AboutLayer::ExpansionLine(nullptr, nullptr));
 }
 
-// A close by OK, which stored a preset, saves the preset file with the stored name in it; Cancel or a click
-// beside the dialog writes nothing.
-TEST_F(Dialogs, StorePresetDialogSavesThePresetFileOnlyWhenOKStoredAPreset) {
+// However the store-preset dialog closes, the preset file is saved whole: OK with the stored name in it,
+// Cancel and a click beside it with the store as it was (saving an unchanged store is harmless).
+TEST_F(Dialogs, StorePresetDialogSavesThePresetFileHoweverItCloses) {
   const std::string file = folders.dir.path + "/zemra-editor/macro-presets.bin";
   CLumWindow* window = layer->GetParentWindow();
   struct Case {
     const char* what;
     std::function<void(XELayerBase*)> close;
-    bool saves;
+    bool stores;
   };
   const Case cases[] = {
       {"Cancel", [](XELayerBase* page) { Press(page, UtilityDialogBase::kIdCancel); }, false},
@@ -277,6 +278,7 @@ TEST_F(Dialogs, StorePresetDialogSavesThePresetFileOnlyWhenOKStoredAPreset) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove(file.c_str());
+    const std::string before(reinterpret_cast<const char*>(theHiLevelParamStorage.data()), kHiLevelFileSize);
     menu->OpenStoreHiLevelParamBrowser();
     XELayerBase* page = menu->GetModalPage();
     ASSERT_TRUE(dynamic_cast<StoreHiLevelParamBrowser*>(page));
@@ -285,12 +287,18 @@ TEST_F(Dialogs, StorePresetDialogSavesThePresetFileOnlyWhenOKStoredAPreset) {
     Idle();
     ASSERT_EQ(nullptr, menu->GetModalPage());
     std::ifstream in(file, std::ios::binary);
-    EXPECT_EQ(c.saves, in.good());
-    if (!c.saves) continue;
+    ASSERT_TRUE(in.good()) << "the preset file is saved";
     const std::string saved((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(kHiLevelFileSize, saved.size());
-    EXPECT_NE(std::string::npos, saved.find("Kept Over Exit")) << "the stored preset is in the file";
+    EXPECT_EQ(c.stores, saved.find("Kept Over Exit") != std::string::npos);
+    if (!c.stores) {
+      EXPECT_TRUE(saved == before) << "the store as it was";
+    }
   }
+  std::vector<std::string> beside;
+  for (const auto& e : std::filesystem::directory_iterator(folders.dir.path + "/zemra-editor"))
+    beside.push_back(e.path().filename().string());
+  EXPECT_EQ(std::vector<std::string>{"macro-presets.bin"}, beside) << "no file but the presets is left beside them";
 }
 
 TEST_F(Dialogs, AListBrowserAuditionsAndCancelRestoresTheStartingValue) {

@@ -80,6 +80,52 @@ TEST_F(FileDialogs, TypeListsFollowTheModeThePageAndTheBank) {
   EXPECT_EQ("All Data (*.ZMRall), All DrumKit (*.ZMRadk), DrumKit (*.ZMRdk), All Prog (*.ZMRapr)", Descriptions(types));
 }
 
+// The Load dialog lists what its type choice says, "All files" every file, in every folder it goes to.
+TEST_F(FileDialogs, TheOpenDialogListsWhatItsTypeChoiceSays) {
+  const std::string dir = folders.dir.path + "/mixed", sub = dir + "/sub";
+  ASSERT_EQ(0, ::mkdir(dir.c_str(), 0755));
+  ASSERT_EQ(0, ::mkdir(sub.c_str(), 0755));
+  for (const char* name : {"a.ZMRall", "b.ZMRapr", "c.ZMRbpr", "d.zmrpr", "e.ZMRpr", "notes.txt", "f.PCG", "noext",
+                           "sub/g.ZMRall", "sub/h.txt"})
+    WriteFile(dir + "/" + name, {'x'});
+  const struct {
+    const char* type;
+    const char* here;
+    const char* inSub;
+  } cases[] = {
+      {"All Data", " a.ZMRall sub/", " g.ZMRall"},
+      {"All Prog", " b.ZMRapr sub/", ""},
+      {"Bank Program", " c.ZMRbpr sub/", ""},
+      {"Program", " d.zmrpr e.ZMRpr sub/", ""},
+      {"All files", " a.ZMRall b.ZMRapr c.ZMRbpr d.zmrpr e.ZMRpr f.PCG noext notes.txt sub/", " g.ZMRall h.txt"},
+  };
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    SCOPED_TRACE(cases[i].type);
+    compat::headless::ExpectPopupItem("Load...");
+    compat::headless::ExpectFileDialogLook({dir, sub, dir}, i);
+    menu->OnUtilitySwitch();
+    ASSERT_EQ(std::string(cases[i].type), std::string(menu->GetFileTypes()[size_t(i)].description).substr(0, std::strlen(cases[i].type)));
+    const std::vector<std::string>& log = compat::headless::ModalLog();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ("lists " + dir + ":" + cases[i].here, log[log.size() - 3]);
+    EXPECT_EQ("lists " + sub + ":" + cases[i].inSub, log[log.size() - 2]);
+    EXPECT_EQ("lists " + dir + ":" + cases[i].here, log.back()) << "the choice holds when the folder changes";
+  }
+}
+
+// Each label shows the pattern the dialog filters by: "(*.ZMRcm)" in the text is "*.ZMRcm" in the filter.
+TEST(FileTypeTable, EachLabelNamesItsOwnPattern) {
+  ASSERT_FALSE(FileTypeTable().empty());
+  for (const FiletypeInfo& t : FileTypeTable()) {
+    SCOPED_TRACE(t.description);
+    const std::string label = t.description;
+    const size_t open = label.rfind('('), close = label.rfind(')');
+    ASSERT_TRUE(open != std::string::npos && close == label.size() - 1) << "the label ends in its pattern";
+    EXPECT_EQ(label.substr(open + 1, close - open - 1), t.pattern);
+    EXPECT_EQ('.', FileTypeExtension(t)[0]);
+  }
+}
+
 // Each type: saved from its page, the record it carries changed on both sides, loaded back.
 TEST_F(FileDialogs, EveryFileTypeSavesAndLoadsBackIntoTheImageAndTheInstrument) {
   struct Case {
@@ -309,6 +355,19 @@ TEST_F(FileDialogs, ASaveOntoAFileAsksBeforeReplacingAndANameWithoutExtensionGet
   compat::headless::ExpectPopupItem("Load...");
   compat::headless::ExpectOpenFile(dir + "/one.ZMRpr", 3);
   menu->OnUtilitySwitch();
+}
+
+// A name typed with a folder that is not there ("banks/one" while the dialog is in banks) says which
+// folder is missing and saves nothing.
+TEST_F(FileDialogs, ASaveIntoAFolderThatDoesNotExistSaysWhichFolder) {
+  const std::string dir = folders.dir.path + "/banks";
+  ASSERT_EQ(0, ::mkdir(dir.c_str(), 0755));
+  compat::headless::ExpectPopupItem("Save...");
+  compat::headless::ExpectSaveFile(dir, "banks/one");
+  ExpectAlert("The folder \u201C" + dir + "/banks\u201D does not exist: nothing was saved.", 1);
+  menu->OnUtilitySwitch();
+  EXPECT_EQ(0u, compat::headless::PendingScriptEntries()) << "the sentence was shown";
+  EXPECT_EQ(std::set<std::string>{}, Names(dir));
 }
 
 // The standalone's File menu: a bank is all data, a preset the current sound, each in the load or save dialog.

@@ -1,7 +1,6 @@
-// The settings file on disk: its place, reading back what was written, and a crash between writing
-// and renaming leaving the former file whole.
+// The settings file on disk: its place, reading back what was written, a failed save leaving the former
+// file, and an unreadable file set aside.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,13 +25,20 @@ class SettingsFileTest : public ::testing::Test {
     if (old) saved = old;
     hadSaved = old != nullptr;
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    // The saves' journal, apart from the folder whose files the tests count.
+    char data[] = "/tmp/zemra-settings-data-XXXXXX";
+    ASSERT_NE(mkdtemp(data), nullptr);
+    dataFolder = data;
+    setenv("XDG_DATA_HOME", dataFolder.c_str(), 1);
   }
   void TearDown() override {
     if (hadSaved) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
     fs::remove_all(folder);
+    fs::remove_all(dataFolder);
   }
-  std::string folder, saved;
+  std::string folder, dataFolder, saved;
   bool hadSaved = false;
 };
 
@@ -77,30 +83,25 @@ TEST_F(SettingsFileTest, APathLongerThan256BytesFailsBeforeTouchingAnything) {
   EXPECT_FALSE(fs::exists(longPath));
 }
 
-TEST_F(SettingsFileTest, ACrashBetweenWriteAndRenameLeavesTheFormerFile) {
+// A file there that reads stays; one that does not is moved aside under a name of its own, never over a
+// file kept before; with none there is nothing to say.
+TEST_F(SettingsFileTest, OnlyAnUnreadableFileIsSetAsideAndNeverOverAnother) {
   const std::string path = getSettingFilePath();
-  SaveData before;
-  before.deviceName = "before";
-  WriteSettingsFile(path, before);
-
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    SetSettingsBeforeRenameHook([] { _exit(0); });
-    SaveData after;
-    after.deviceName = "after";
-    WriteSettingsFile(getSettingFilePath(), after);
-    _exit(1);  // not reached when the hook runs
+  EXPECT_EQ("", SetAsideUnreadableSettingsFile(path));
+  WriteSettingsFile(path, SaveData{});
+  EXPECT_EQ("", SetAsideUnreadableSettingsFile(path));
+  EXPECT_TRUE(fs::exists(path));
+  for (const char* kept : {".unreadable", ".unreadable-2", ".unreadable-3"}) {
+    SCOPED_TRACE(kept);
+    std::ofstream(path) << "not settings";
+    const std::string said = SetAsideUnreadableSettingsFile(path);
+    EXPECT_EQ("The settings file \"" + path + "\" could not be read; it was kept as \"" + path + kept +
+                  "\" and the default settings are in use.",
+              said);
+    EXPECT_FALSE(fs::exists(path));
+    std::ifstream in(path + kept);
+    EXPECT_EQ("not settings", std::string(std::istreambuf_iterator<char>(in), {}));
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0) << "the writer did not reach the rename";
-
-  SaveData read;
-  std::vector<std::string> notes;
-  ReadSettingsFile(path, read, notes);
-  EXPECT_EQ(read.deviceName, "before");
 }
 
 TEST_F(SettingsFileTest, AFailedRenameThrowsAndLeavesNoTemporaryFile) {

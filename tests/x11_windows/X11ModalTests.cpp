@@ -166,7 +166,7 @@ TEST_F(X11FileDialogTest, OpenWalksIntoFoldersAndListsOnlyAcceptedFiles) {
   EXPECT_FALSE(backend.RunFileDialog(Request(false)).accepted);
 }
 
-// A typed name, or a path: a folder that does not exist keeps the dialog open until the path is mended.
+// A typed name, or a path: a name in a folder that does not exist goes to the owner, who says so.
 TEST_F(X11FileDialogTest, SaveTakesATypedNameOrPath) {
   const struct {
     const char* what;
@@ -175,10 +175,8 @@ TEST_F(X11FileDialogTest, SaveTakesATypedNameOrPath) {
   } cases[] = {
       {"a name", {XK_x, XK_1, XK_Return}, "", "x1"},
       {"a folder and a name", {XK_s, XK_u, XK_b, XK_slash, XK_x, XK_Return}, "/sub", "x"},
-      {"a missing folder, mended",
-       {XK_n, XK_o, XK_slash, XK_x, XK_Return, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_y,
-        XK_Return},
-       "/sub", "y"},
+      {"a folder that is not there: sub/x again, while in sub", {XK_s, XK_u, XK_b, XK_slash, XK_x, XK_Return}, "/sub/sub",
+       "x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -190,6 +188,54 @@ TEST_F(X11FileDialogTest, SaveTakesATypedNameOrPath) {
     ASSERT_TRUE(r.accepted);
     EXPECT_EQ(r.paths, std::vector<std::string>{temp.path + c.folder});
     EXPECT_EQ(r.saveName, c.name);
+  }
+}
+
+// The type choice reaches the owner as it is made: the list follows it, also in the next folder and back,
+// and a save dialog shows the name the owner proposes for the type.
+TEST_F(X11FileDialogTest, TheListFollowsTheTypeChoiceInEveryFolder) {
+  std::ofstream(temp.path + "/sub/d.txt") << "x";
+  struct Owner {
+    int type = 0;  // 0: .pcg files, 1: every file
+    std::string name = "Untitled.pcg";
+  } owner;
+  compat::FileDialogRequest r = Request(false);
+  r.acceptsContext = &owner;
+  r.accepts = [](void* o, const std::string& path, bool isFolder) {
+    return static_cast<Owner*>(o)->type == 1 || OnlyPcgAndFolders(nullptr, path, isFolder);
+  };
+  r.selectType = [](void* o, int index) {
+    static_cast<Owner*>(o)->type = index;
+    static_cast<Owner*>(o)->name = index == 1 ? "Untitled.txt" : "Untitled.pcg";
+  };
+  r.saveNameNow = [](void* o) { return static_cast<Owner*>(o)->name; };
+  const auto nextType = [&] {
+    display->FakeKey(XK_Control_L, true);
+    Press(display, {XK_Right});
+    display->FakeKey(XK_Control_L, false);
+  };
+  {
+    // Every file: into sub (it lists d.txt), back up, and down past a.pcg to b.txt, which only this type lists.
+    OnLoopSoon input([&] {
+      nextType();
+      Press(display, {XK_Return, XK_BackSpace, XK_Down, XK_Down, XK_Return});
+    });
+    const compat::FileDialogResult got = compat::CurrentToolboxBackend().RunFileDialog(r);
+    ASSERT_TRUE(got.accepted);
+    EXPECT_EQ(got.paths, std::vector<std::string>{temp.path + "/b.txt"});
+    EXPECT_EQ(1, owner.type);
+    EXPECT_EQ(-1, got.popupIndex) << "told once, as it was picked";
+  }
+  {
+    owner = Owner{};
+    r.save = true;
+    OnLoopSoon input([&] {
+      nextType();
+      Press(display, {XK_Return});
+    });
+    const compat::FileDialogResult got = compat::CurrentToolboxBackend().RunFileDialog(r);
+    ASSERT_TRUE(got.accepted);
+    EXPECT_EQ("Untitled.txt", got.saveName);
   }
 }
 

@@ -28,7 +28,7 @@ constexpr FiletypeInfo kTypes[] = {
     {kImportPCG, "All Files (*.PCG)", "*.PCG"},
     {kSeq, "SEQ (*.ZMRsq)", "*.ZMRsq"},
     {kAllSeq, "All SEQ (*.ZMRasq)", "*.ZMRasq"},
-    {kCombi, "Combi (*.ZMR1cm)", "*.ZMRcm"},
+    {kCombi, "Combi (*.ZMRcm)", "*.ZMRcm"},
     {kBankCombi, "Bank Combi (*.ZMRbcm)", "*.ZMRbcm"},
     {kAllCombi, "All Combi (*.ZMRacm)", "*.ZMRacm"},
     {kProg, "Program (*.ZMRpr)", "*.ZMRpr"},
@@ -51,6 +51,8 @@ constexpr FiletypeInfo kAnyFile = {0, "All files", "*"};
 constexpr unsigned char kThisProduct = 0x95, kR17Product = 0x85;
 
 }  // namespace
+
+std::span<const FiletypeInfo> FileTypeTable() { return kTypes; }
 
 std::string FileTypeExtension(const FiletypeInfo& type) { return type.pattern[0] == '*' ? type.pattern + 1 : type.pattern; }
 
@@ -188,7 +190,13 @@ void BackgroundLayerMenu::OnLumFileDialogAction(CLumFileDialog* dialog, int acti
     dialog->SetSaveFileNameToDialog(name.c_str());
     // The file is not made here: the save writes it unseen and puts it in place whole.
     std::snprintf(path, sizeof path, "%s/%s", folder, name.c_str());
+    // A name typed with a folder in it ("banks/one") names a folder that may not be there.
+    const std::string in = std::string(path).substr(0, std::string(path).rfind('/'));
     struct stat st{};
+    if (::stat(in.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      AlertStop("The folder \u201C" + in + "\u201D does not exist: nothing was saved.");
+      return;
+    }
     if (::stat(path, &st) == 0 &&
         AskOk("\u201C" + name + "\u201D already exists. Do you want to replace it?") != 1)
       return;

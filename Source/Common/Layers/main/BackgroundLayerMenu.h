@@ -4,6 +4,7 @@
 // editor commands, after a confirmation), pages post requests that the idle tick serves one at a time, and
 // at most one framed dialog is open (the about box lives beside it).
 #include <list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ void AddFileTypesToDialog(CLumFileDialog* dialog, const std::vector<FiletypeInfo
 void AddFileTypesToDialog(CLumFileDialog* dialog, const FiletypeInfo* types, int count);
 // ".ZMRall" for "*.ZMRall".
 std::string FileTypeExtension(const FiletypeInfo& type);
+// Every fixed entry the type lists are made of.
+std::span<const FiletypeInfo> FileTypeTable();
 
 // Told apart from a plain open dialog by their class.
 class XEFileSelectDialog : public CLumOpenFileDialog {};

@@ -254,14 +254,9 @@ void BackgroundLayerMenu::OpenAbout() {
 void BackgroundLayerMenu::CloseModalBrowser() {
   if (!mBrowserTab) return;
   BackgroundLayer& self = Self();
-  // The store-preset dialog's file is saved only when OK stored a preset; Cancel or a click beside it
-  // writes nothing.
-  bool savePresets = false;
   while (mBrowserTab->GetTabPageCount() > 0) {
     auto* page = dynamic_cast<CTabPageLayer*>(mBrowserTab->GetTabPageLayer(0));
     mBrowserTab->RemoveTabPageLayer(0);
-    if (auto* store = dynamic_cast<StoreHiLevelParamBrowser*>(page))
-      savePresets = savePresets || (mModalLayer->mSavePresetsOnClose && store->Stored());
     if (page) {
       page->Destroy();
       delete page;
@@ -271,7 +266,9 @@ void BackgroundLayerMenu::CloseModalBrowser() {
   mBrowserTab->Destroy();
   delete mBrowserTab;
   mBrowserTab = nullptr;
-  if (savePresets && self.GetRemoteSynth()) self.GetRemoteSynth()->ExecCommand(51, 0, 0, 0, 0, nullptr);
+  // The store-preset dialog saves the presets however it closes (OK, Cancel or a click beside it): an
+  // unchanged store writes the same bytes, whole.
+  if (mModalLayer->mSavePresetsOnClose && self.GetRemoteSynth()) self.GetRemoteSynth()->ExecCommand(51, 0, 0, 0, 0, nullptr);
   // The browse data stays registered with the synth model for the main window's life (later auditions are still cancelled on a connection, mode or
   // bank-list change): only its list of open browsers is emptied.
   if (BlueBrowserData* data = self.GetBlueBrowserData()) data->ClearBrowsers();

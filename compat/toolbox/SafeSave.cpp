@@ -1,4 +1,4 @@
-#include "persist/SafeSave.h"
+#include "compat/toolbox/SafeSave.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,9 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "highlevel/HiLevelStorage.h"
-
-namespace Q52230 {
+namespace compat {
 
 void (*gSaveStepHook)(const char* step) = nullptr;
 
@@ -32,10 +30,13 @@ bool& UnnamedFiles() {
   return use;
 }
 
+// Beside the editor's other data, which every program of ours (plug-in and standalone) finds there.
 std::string JournalFolder() {
   if (!JournalFolderSetting().empty()) return JournalFolderSetting();
-  const std::string presets = HiLevelDataPath();
-  return presets.substr(0, presets.rfind('/') + 1) + "unfinished-saves/";
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  const std::string data = xdg && *xdg == '/' ? xdg : std::string(home ? home : "") + "/.local/share";
+  return data + "/zemra-editor/unfinished-saves/";
 }
 
 void Step(const char* step) {
@@ -202,4 +203,4 @@ void RemoveUnfinishedSaves() {
   ::closedir(dir);
 }
 
-}  // namespace Q52230
+}  // namespace compat
