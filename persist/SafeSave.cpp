@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compat/OutputFile.h"
 #include "highlevel/HiLevelStorage.h"
 
 namespace Q52230 {
@@ -106,7 +107,7 @@ void SetSaveUnnamedFiles(bool use) { UnnamedFiles() = use; }
 
 bool SaveFileWhole(const std::string& target, const std::string& bytes, std::string& why) {
   const auto failed = [&](const char* step) {
-    why = "The file \u201C" + target + "\u201D could not be " + step + ": " + std::strerror(errno) + ".";
+    why = "The file " + compat::QuotedPath(target) + " could not be " + step + ": " + std::strerror(errno) + ".";
     return false;
   };
   const std::string folder = FolderOf(target);
