@@ -1,6 +1,6 @@
 #pragma once
 // Strict command-line options for the small programs: --help prints the usage and ends with 0; an unknown
-// option, a missing value or a bad value is refused by name and ends with 2.
+// option, a missing or empty value or a bad value is refused by name and ends with 2.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +12,14 @@ namespace zemra::tools {
 [[noreturn]] inline void RefuseArgument(const char* program, const std::string& why, const char* usage) {
   std::fprintf(stderr, "%s: %s\n%s", program, why.c_str(), usage);
   std::exit(2);
+}
+
+// The value of the option argv[i], which then counts as read; refused, naming the option and what it needs
+// (e.g. "a file name"), when it is missing or empty.
+inline const char* OptionValue(const char* program, int argc, char** argv, int& i, const char* needs,
+                               const char* usage) {
+  if (i + 1 >= argc || !*argv[i + 1]) RefuseArgument(program, std::string(argv[i]) + " needs " + needs, usage);
+  return argv[++i];
 }
 
 [[noreturn]] inline void PrintUsage(const char* usage) {

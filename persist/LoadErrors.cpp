@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "compat/OutputFile.h"
 #include "persist/BigEndian.h"
 #include "model/RemoteSynthChunk.h"
 #include "persist/FileInStream.h"
@@ -23,7 +24,8 @@ namespace {
 constexpr int64_t kShortest = 5;
 constexpr size_t kHead = 28;
 
-std::string Named(const char* path) { return std::string("\u201C") + path + "\u201D"; }
+// Quoted, with the bytes that would break the sentence (newlines, bytes not UTF-8) escaped.
+std::string Named(const char* path) { return compat::QuotedPath(path); }
 
 std::string Cut(const char* path, int64_t size, int64_t expected) {
   return "The file " + Named(path) + " is cut short: it holds " + std::to_string(size) + " of its " +

@@ -10,5 +10,6 @@ using compat::RemoveUnfinishedSaves;
 using compat::SaveFileWhole;
 using compat::SetSaveJournalFolder;
 using compat::SetSaveUnnamedFiles;
+using compat::gSaveCallHook;
 
 }  // namespace Q52230

@@ -507,12 +507,13 @@ const ZemraComponentOps kViewOps = {
     },
 };
 
-// Without a display and outside the tests, an alert of the plug-in is told on stderr and answered with
-// its default instead of stopping the program.
+// Without a display and outside the tests, an alert of the plug-in is told on stderr in its own words and
+// answered with its default instead of stopping the program.
 void TellUnscriptedModals() {
   if (std::getenv("ZEMRA_TEST")) return;
   compat::headless::SetUnscriptedModalHandler(
       [](const std::string& what) { std::fprintf(stderr, "zemra-editor: %s\n", what.c_str()); });
+  compat::headless::SetAlertTeller(compat::headless::AlertTellerOnStderr("zemra-editor"));
 }
 
 void* OpenUnit(const ZemraComponentEntry*, const ZemraComponentOps** ops) {

@@ -40,14 +40,14 @@ int main(int argc, char** argv) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
-    std::fprintf(stderr, "cannot create %s\n", argv[1]);
+    std::fprintf(stderr, "zemra_artgen: cannot create the folder %s: %s\n", argv[1], error.message().c_str());
     return 1;
   }
   int failed = 0;
   std::vector<unsigned char> png;
   for (const ArtImage& image : ArtTable()) {
     if (!WriteImage(image, folder, png)) {
-      std::fprintf(stderr, "cannot write %s\n", image.name);
+      std::fprintf(stderr, "zemra_artgen: cannot write %s.png in %s\n", image.name, argv[1]);
       ++failed;
     }
   }

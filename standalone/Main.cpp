@@ -6,6 +6,7 @@
 #include <string>
 
 #include "compat/x11/X11Backend.h"
+#include "framework/ToolArgs.h"
 #include "standalone/PatinaApp.h"
 
 namespace {
@@ -24,14 +25,12 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--simulator") {
       options.simulator = true;
-    } else if (a == "--png" && i + 1 < argc) {
-      options.png = argv[++i];
+    } else if (a == "--png") {
+      options.png = zemra::tools::OptionValue("zemra-editor", argc, argv, i, "a file name", kUsage);
     } else if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
+      zemra::tools::PrintUsage(kUsage);
     } else {
-      std::fprintf(stderr, "zemra-editor: unknown option '%s'\n%s", a.c_str(), kUsage);
-      return 2;
+      zemra::tools::RefuseArgument("zemra-editor", "unknown option '" + a + "'", kUsage);
     }
   }
   options.headless = !compat::x11::InstallBackendForEnvironment();

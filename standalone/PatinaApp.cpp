@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compat/Clock.h"
+#include "compat/OutputFile.h"
 #include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/IdleWork.h"
 #include "compat/toolbox/Headless.h"
@@ -56,6 +57,7 @@ std::string gUTF8BundleName;
 EventLoopTimerRef gIdleTimer = nullptr;
 bool gExiting = false;
 int gHeadlessStatus = 0;  // the status closing the window ends with
+bool gPictureFailed = false;  // the window's picture asked for could not be written
 
 std::string Utf8(CFStringRef text) {
   std::string out;
@@ -190,7 +192,8 @@ bool TakeWindowFromDisplay() {
 }
 
 // Waits until the plug-in has connected and received (and audio ran a while), saves the editor window, and
-// says where and what ran. True when the instrument was reached.
+// says where and what ran. True when the instrument was reached; gPictureFailed tells whether the window
+// was saved.
 bool ReportWhenReady(const PatinaOptions& options) {
   const uint64_t start = compat::NowMicros();
   // Receiving a whole memory at cable speed takes minutes; an hour means the plug-in hangs.
@@ -207,11 +210,15 @@ bool ReportWhenReady(const PatinaOptions& options) {
     HIViewRender(HIViewGetRoot(carbonWindow));
   }
   const std::string png = options.png.empty() ? "zemra-editor.png" : options.png;
-  if (compat::headless::SaveWindowAsPNG(carbonWindow, png.c_str()))
-    std::printf("Editor window saved as %s\n", png.c_str());
+  errno = 0;
+  gPictureFailed = !compat::headless::SaveWindowAsPNG(carbonWindow, png.c_str());
+  if (!gPictureFailed)
+    std::printf("Editor window saved as %s\n", compat::QuotedPath(png).c_str());
   else
-    std::fprintf(stderr, "zemra-editor: cannot write %s: %s\n", png.c_str(), std::strerror(errno));
-  std::printf("Instrument: %s\n", connected ? "connected, memory received" : "not found");
+    std::fprintf(stderr, "zemra-editor: cannot write %s: %s; give --png another file\n", compat::QuotedPath(png).c_str(),
+                 errno ? compat::OutputFailure(errno).c_str() : "the picture could not be made");
+  std::printf("Instrument: %s\n", connected ? "connected, memory received"
+                                            : "not found (connect it and start again, or give --simulator)");
   std::printf("MIDI inputs: %s\n", DescribeMidiInputs().c_str());
   if (const AudioDeviceID device = getCurrentAudioDeviceID()) {
     const int index = getAudioIndexByAudioDeviceID(device);
@@ -227,12 +234,12 @@ bool ReportWhenReady(const PatinaOptions& options) {
 }
 
 // Without a display: report, then close the window as a user would.
-// Returns the status the process ends with: 1 when the instrument was not reached.
+// Returns the status the process ends with: 1 when the instrument was not reached or the picture not saved.
 int RunHeadless(const PatinaOptions& options) {
   const bool connected = ReportWhenReady(options);
   EventRef close = nullptr;
   CreateEvent(nullptr, kEventClassWindow, kEventWindowClose, 0, 0, &close);
-  gHeadlessStatus = connected ? 0 : 1;
+  gHeadlessStatus = connected && !gPictureFailed ? 0 : 1;
   SendEventToEventTarget(close, GetWindowEventTarget(carbonWindow));
   ReleaseEvent(close);
   return gHeadlessStatus;
@@ -298,22 +305,30 @@ void PatinaStartUp(const PatinaOptions& options) {
   }
   nSynth = int(synthEntry.size());
   if (!nSynth) {
-    ShowErrorAlert(CFSTR("Zemra Plug-In Editor.component not found"), "");
+    // Without a display the sentence below is all the user sees, as for the refusals further on.
+    if (!options.headless) ShowErrorAlert(CFSTR("Zemra Plug-In Editor.component not found"), "");
     throw PatinaStartupFailure{"Zemra Plug-In Editor.component not found in " + compat::audio::ComponentFolder()};
   }
   if (options.simulator) setenv("ZEMRA_SIMULATOR", "1", 1);
   try {
     setupGraph(synthEntry[0].description);
-  } catch (const TMWException&) {
+  } catch (const TMWException& e) {
     // The plug-in refuses a second instance; the user is told which, instead of a platform error number.
-    if (!compat::PrivateLockIsHeld(CAtomicInstance::kLockName)) throw;
+    // Any other refusal says that the plug-in itself did not start.
+    std::string why = kAlreadyRunning;
+    if (!compat::PrivateLockIsHeld(CAtomicInstance::kLockName)) {
+      const auto* status = dynamic_cast<const TMWMacOSException*>(&e);
+      why = "Zemra Plug-In Editor in " + compat::QuotedPath(compat::audio::ComponentFolder()) + " did not start (" +
+            (status ? "error " + std::to_string(status->getStatus()) : std::string(e.what())) +
+            "): install it again, or start zemra-editor from a terminal to read why.";
+    }
     // Without a display the sentence below is all the user sees: no alert tells it a second time.
     if (!options.headless) {
-      CFStringRef key = CFStringCreateWithCString(nullptr, kAlreadyRunning, kCFStringEncodingUTF8);
+      CFStringRef key = CFStringCreateWithCString(nullptr, why.c_str(), kCFStringEncodingUTF8);
       ShowErrorAlert(key, "");
       CFRelease(key);
     }
-    throw PatinaStartupFailure{kAlreadyRunning};
+    throw PatinaStartupFailure{why};
   }
 
   CheckUpdated();
@@ -530,9 +545,11 @@ void beforeExit() {
 
 int PatinaMain(const PatinaOptions& options) {
   // Without a display every alert is told on stderr and answered with its default.
-  if (options.headless && !std::getenv("ZEMRA_TEST"))
+  if (options.headless && !std::getenv("ZEMRA_TEST")) {
     compat::headless::SetUnscriptedModalHandler(
         [](const std::string& what) { std::fprintf(stderr, "zemra-editor: %s\n", what.c_str()); });
+    compat::headless::SetAlertTeller(compat::headless::AlertTellerOnStderr("zemra-editor"));
+  }
   std::string failed;
   try {
     PatinaStartUp(options);
@@ -552,9 +569,11 @@ int PatinaMain(const PatinaOptions& options) {
     return 1;
   }
   if (options.headless) return RunHeadless(options);
-  // With a display the window stays until the user closes it or quits; a PNG asked for is saved on the way.
+  // With a display the window stays until the user closes it or quits; a PNG asked for is saved on the way,
+  // and the end's status says whether it was.
   if (!options.png.empty()) ReportWhenReady(options);
+  gHeadlessStatus = !options.png.empty() && gPictureFailed ? 1 : 0;
   RunApplicationEventLoop();
-  EndProcess(0);
-  return 0;
+  EndProcess(gHeadlessStatus);
+  return gHeadlessStatus;
 }

@@ -39,7 +39,8 @@ bool VstHost::Load(const std::string& path) {
   library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!library_) {
     const char* why = dlerror();
-    error_ = why ? why : "cannot load " + path;
+    // The loader's reason already names the file.
+    error_ = std::string("cannot load the plug-in: ") + (why ? why : path.c_str());
     return false;
   }
   void* entry = dlsym(library_, "VSTPluginMain");
@@ -63,7 +64,7 @@ bool VstHost::Start(VstPluginMainProc entry) {
     if (effect && effect->magic == kEffectMagic) g_hosts.emplace_back(effect, this);
   }
   if (!effect || effect->magic != kEffectMagic) {
-    error_ = "the entry point returned no effect";
+    error_ = "the plug-in refused to start (its entry point returned no effect)";
     return false;
   }
   effect_ = effect;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "compat/OutputFile.h"
 #include "compat/toolbox/EventLoop.h"
 #include "compat/x11/X11Backend.h"
 #include "framework/LumDrag.h"
@@ -61,15 +62,14 @@ int main(int argc, char** argv) {
   using zemra::tools::RefuseArgument;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    const bool takesValue = a == "--save" || a == "--zoom" || a == "--bundle" || a == "--form" || a == "--page";
-    if (takesValue && (i + 1 >= argc || !*argv[i + 1])) RefuseArgument("zemra-gallery", "missing value for " + a, kUsage);
-    if (a == "--save") save = argv[++i];
-    else if (a == "--zoom") zoom = int(zemra::tools::ParseNumber("zemra-gallery", "--zoom", argv[++i], 1, 8, kUsage));
-    else if (a == "--bundle") bundle = argv[++i];
+    const auto value = [&](const char* needs) { return zemra::tools::OptionValue("zemra-gallery", argc, argv, i, needs, kUsage); };
+    if (a == "--save") save = value("a file name");
+    else if (a == "--zoom") zoom = int(zemra::tools::ParseNumber("zemra-gallery", "--zoom", value("a number"), 1, 8, kUsage));
+    else if (a == "--bundle") bundle = value("a folder");
     else if (a == "--graphs") page = ControlGallery::kGraphs;
     else if (a == "--factory") page = ControlGallery::kFactory;
-    else if (a == "--form") formId = int(zemra::tools::ParseNumber("zemra-gallery", "--form", argv[++i], 0, 0xFFFF, kUsage));
-    else if (a == "--page") pageName = argv[++i];
+    else if (a == "--form") formId = int(zemra::tools::ParseNumber("zemra-gallery", "--form", value("a form id"), 0, 0xFFFF, kUsage));
+    else if (a == "--page") pageName = value("a page name (--page list names them)");
     else if (a == "--help" || a == "-h") zemra::tools::PrintUsage(kUsage);
     else RefuseArgument("zemra-gallery", "unknown option '" + a + "'", kUsage);
   }
@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
       const bool saved = mainPage ? mainPage->SavePNG(save)
                          : gallery ? gallery->SavePNG(save, zoom) : form->SavePNG(save, zoom);
       if (!saved) {
-        std::fprintf(stderr, "zemra-gallery: cannot write %s: %s\n", save.c_str(),
-                     errno ? std::strerror(errno) : "the picture could not be encoded");
+        std::fprintf(stderr, "zemra-gallery: cannot write %s: %s\n", compat::QuotedPath(save).c_str(),
+                     errno ? compat::OutputFailure(errno).c_str() : "the picture could not be encoded");
         status = 1;
       }
     } else if (onScreen) {

@@ -1,6 +1,8 @@
 // zemra-pagesweep: every page of the main window and each of its sub-level tabs, built as the main window
 // builds them against the simulated instrument whose whole memory the model has read, saved as PNGs
 // (PAGE.png, PAGE-tabN.png) for looking the pages over.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -8,6 +10,7 @@
 
 #include "Source/Common/Layers/main/PageRegistry.h"
 #include "compat/Clock.h"
+#include "compat/OutputFile.h"
 #include "framework/LumDrag.h"
 #include "framework/LumKey.h"
 #include "framework/LumMouse.h"
@@ -30,16 +33,24 @@ int main(int argc, char** argv) {
   std::string bundle = ZEMRA_BUNDLE_DIR, out, only;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if ((a == "--bundle" || a == "--page") && i + 1 < argc) (a == "--bundle" ? bundle : only) = argv[++i];
+    if (a == "--bundle") bundle = zemra::tools::OptionValue("zemra-pagesweep", argc, argv, i, "a folder", kUsage);
+    else if (a == "--page") only = zemra::tools::OptionValue("zemra-pagesweep", argc, argv, i, "a page name", kUsage);
     else if (a == "--help" || a == "-h") zemra::tools::PrintUsage(kUsage);
+    else if (a.empty()) zemra::tools::RefuseArgument("zemra-pagesweep", "OUTDIR is an empty name", kUsage);
     else if (out.empty() && a[0] != '-') out = a;
+    else if (a[0] != '-') zemra::tools::RefuseArgument("zemra-pagesweep", "give one OUTDIR only", kUsage);
     else zemra::tools::RefuseArgument("zemra-pagesweep", "unknown option '" + a + "'", kUsage);
   }
-  if (out.empty()) zemra::tools::RefuseArgument("zemra-pagesweep", "no OUTDIR", kUsage);
+  if (out.empty()) zemra::tools::RefuseArgument("zemra-pagesweep", "no OUTDIR given", kUsage);
+  if (!only.empty() && std::none_of(RegisteredPages().begin(), RegisteredPages().end(),
+                                    [&](const PageRegistryEntry& e) { return only == e.name; }))
+    zemra::tools::RefuseArgument("zemra-pagesweep", "no page is named '" + only + "' (zemra-gallery --page list names them)",
+                                 kUsage);
   std::error_code made;
   std::filesystem::create_directories(out, made);
   if (made) {
-    std::fprintf(stderr, "zemra-pagesweep: cannot make the folder %s: %s\n", out.c_str(), made.message().c_str());
+    std::fprintf(stderr, "zemra-pagesweep: cannot make the folder %s: %s\n", compat::QuotedPath(out).c_str(),
+                 made.message().c_str());
     return 1;
   }
   compat::SetTimeScale(20);  // the instrument's mandated pauses of a receive-all, twenty times faster
@@ -51,19 +62,19 @@ int main(int argc, char** argv) {
     auto* window = new SweepWindow;
     char title[] = "Zemra pages";
     if (!window->Create(title, 0, 0, PageGallery::kWidth, PageGallery::kHeight, 0, nullptr, nullptr, nullptr)) {
-      std::fprintf(stderr, "no window\n");
+      std::fprintf(stderr, "zemra-pagesweep: no window could be made\n");
       return 1;
     }
     window->Show();
     auto gallery = std::make_unique<PageGallery>();
     if (!gallery->Open(window, bundle, true)) {
-      std::fprintf(stderr, "%s\n", gallery->Error().c_str());
+      std::fprintf(stderr, "zemra-pagesweep: %s\n", gallery->Error().c_str());
       status = 1;
     }
     for (const PageRegistryEntry& e : RegisteredPages()) {
       if (status || (!only.empty() && only != e.name)) continue;
       if (!gallery->ShowPage(e.name)) {
-        std::fprintf(stderr, "%s\n", gallery->Error().c_str());
+        std::fprintf(stderr, "zemra-pagesweep: %s\n", gallery->Error().c_str());
         status = 1;
         continue;
       }
@@ -72,7 +83,8 @@ int main(int argc, char** argv) {
       for (int t = 0; t < gallery->TabCount(); ++t)
         saved = gallery->ShowTab(t) && gallery->SavePNG(base + "-tab" + std::to_string(t) + ".png") && saved;
       if (!saved) {
-        std::fprintf(stderr, "cannot write %s\n", base.c_str());
+        std::fprintf(stderr, "zemra-pagesweep: cannot write the pictures %s: %s\n",
+                     compat::QuotedPath(base + "*.png").c_str(), compat::OutputFailure(errno).c_str());
         status = 1;
       }
       std::printf("%s: %d tabs\n", e.name, gallery->TabCount());

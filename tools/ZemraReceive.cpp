@@ -14,6 +14,7 @@
 #include <string>
 
 #include "compat/Clock.h"
+#include "compat/OutputFile.h"
 #include "compat/toolbox/Headless.h"
 #include "framework/ToolArgs.h"
 #include "framework/Trace.h"
@@ -48,8 +49,7 @@ Options ParseOptions(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--hardware") options.hardware = true;
     else if (a == "--din") options.din = true;
-    else if (a == "--load" && i + 1 < argc && *argv[i + 1]) options.load = argv[++i];
-    else if (a == "--load") zemra::tools::RefuseArgument("zemra-receive", "--load needs a file", kUsage);
+    else if (a == "--load") options.load = zemra::tools::OptionValue("zemra-receive", argc, argv, i, "a file name", kUsage);
     else if (a == "--trace") g_enabletrace = 1;
     else if (a == "--help" || a == "-h") zemra::tools::PrintUsage(kUsage);
     else zemra::tools::RefuseArgument("zemra-receive", "unknown option '" + a + "'", kUsage);
@@ -110,11 +110,12 @@ int main(int argc, char** argv) {
   }
   // Without a display the editor's questions cannot be shown: say them, and take Cancel.
   compat::headless::SetUnscriptedModalHandler(
-      [](const std::string& what) { std::printf("\n%s\n  -> Cancel\n", what.c_str()); });
+      [](const std::string& what) { std::fprintf(stderr, "zemra-receive: %s (answered Cancel)\n", what.c_str()); });
+  compat::headless::SetAlertTeller(compat::headless::AlertTellerOnStderr("zemra-receive"));
 
   std::unique_ptr<CRemoteSynthImpl> model(new (std::nothrow) CRemoteSynthImpl(nullptr));
   if (!model) {
-    std::printf("The editor's model could not be built.\n");
+    std::fprintf(stderr, "zemra-receive: the editor's model could not be built (out of memory)\n");
     return 1;
   }
   const uint64_t start = compat::NowMicros();
@@ -163,22 +164,23 @@ int main(int argc, char** argv) {
   const bool connected = model->Connect(true, true);
   if (terminal) std::printf("\n");
   if (!connected) {
-    std::printf("Not connected: %s\n", model->GetStatusText().c_str());
+    std::fprintf(stderr, "zemra-receive: not connected: %s\n", model->GetStatusText().c_str());
     return 1;
   }
   MIDIDevKey out, in;
   model->GetMIDIConnectionState(&out, &in, nullptr, nullptr, nullptr);
   std::printf("Connected: out \"%s\", in \"%s\" (%.2f s).\n", out.name.c_str(), in.name.c_str(), Seconds(start));
-  if (!model->GetStatusText().empty()) std::printf("%s\n", model->GetStatusText().c_str());
+  if (!model->GetStatusText().empty()) std::fprintf(stderr, "zemra-receive: %s\n", model->GetStatusText().c_str());
   PrintSummary(*model);
   bool loaded = true;
   if (!options.load.empty()) {
     try {
       loaded = model->LoadFile(options.load.c_str(), 0) == 1;
-      std::printf("%s\n", loaded ? ("Loaded \u201C" + options.load + "\u201D.").c_str() : model->GetStatusText().c_str());
+      if (loaded) std::printf("Loaded %s.\n", compat::QuotedPath(options.load).c_str());
+      else std::fprintf(stderr, "zemra-receive: not loaded: %s\n", model->GetStatusText().c_str());
     } catch (const std::exception& e) {
       loaded = false;
-      std::printf("Not loaded: %s\n", e.what());
+      std::fprintf(stderr, "zemra-receive: not loaded: %s\n", e.what());
     }
   }
   model->Disconnect();

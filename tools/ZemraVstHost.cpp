@@ -11,6 +11,7 @@
 #include <string>
 
 #include "compat/Clock.h"
+#include "compat/OutputFile.h"
 #include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/MacWindows.h"
 #include "compat/x11/X11Backend.h"
@@ -51,12 +52,12 @@ int main(int argc, char** argv) {
   // changes, rather than doing its whole idle at every one of our frames.
   host.SetProduct("zemra-vsthost", 1);
   if (!host.Load(plugin)) {
-    std::fprintf(stderr, "%s\n", host.Error().c_str());
+    std::fprintf(stderr, "zemra-vsthost: %s\n", host.Error().c_str());
     return 1;
   }
   int width = 0, height = 0;
   if (!host.EditorSize(&width, &height)) {
-    std::fprintf(stderr, "the plug-in has no editor\n");
+    std::fprintf(stderr, "zemra-vsthost: the plug-in %s has no editor to show\n", compat::QuotedPath(plugin).c_str());
     return 1;
   }
   // The parent is a plain X window of the host's own connection, as hosts make it; its XID is the handle.
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
   }
   void* handle = display ? reinterpret_cast<void*>(uintptr_t(parent)) : static_cast<void*>(headless);
   if (!host.OpenEditor(handle)) {
-    std::fprintf(stderr, "the editor did not open\n");
+    std::fprintf(stderr, "zemra-vsthost: the editor of %s did not open\n", compat::QuotedPath(plugin).c_str());
     return 1;
   }
   if (display)

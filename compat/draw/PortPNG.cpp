@@ -3,13 +3,22 @@
 #include <cstdio>
 #include <vector>
 
+#include "compat/OutputFile.h"
 #include "compat/draw/GrafPort.h"
+
+namespace {
+
+// The caller says why a save failed, in its own words; libpng's own line would only repeat it unasked.
+[[noreturn]] void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void QuietWarning(png_structp, png_const_charp) {}
+
+}  // namespace
 
 bool ZemraSavePortAsPNG(CGrafPtr port, const char* path) {
   if (!port || !port->pixels || !path) return false;
-  FILE* file = std::fopen(path, "wb");
+  FILE* file = compat::OpenOutputFile(path);
   if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &QuietError, &QuietWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   std::vector<png_byte> row(size_t(port->width) * 4);
   volatile bool ok = false;

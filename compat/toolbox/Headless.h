@@ -32,6 +32,14 @@ using UnscriptedModalHandler = std::function<void(const std::string& what)>;
 // cancelled (alerts: the cancel button, else button 1).
 void SetUnscriptedModalHandler(UnscriptedModalHandler handler);
 
+// A program without a display, outside tests: an alert that no script entry answers is told to `teller` in
+// its own words (caption, message and the button taken, its cancel button where it has one) instead of
+// going to the unscripted-modal handler. Null ends it.
+using AlertTeller = std::function<void(const std::string& caption, const std::string& message, const std::string& answer)>;
+void SetAlertTeller(AlertTeller teller);
+// The teller of a program named `program`: one line on standard error, "program: message (answered ...)".
+AlertTeller AlertTellerOnStderr(const std::string& program);
+
 // For modals of other layers (popup menus, drags): reports one that has no script entry, as above.
 void ReportUnscriptedModal(const std::string& what);
 

@@ -30,6 +30,7 @@ struct Script {
   std::mutex lock;
   std::deque<ScriptEntry> entries;
   headless::UnscriptedModalHandler onUnscripted;
+  headless::AlertTeller teller;
   std::vector<std::string> log;
 };
 
@@ -124,6 +125,17 @@ class HeadlessBackend : public ToolboxBackend {
     std::string shown = std::string("alert (") + kind + "): " + alert.caption + " | " + alert.message + " [";
     for (size_t i = 0; i < alert.buttons.size(); ++i) shown += (i ? ", " : "") + alert.buttons[i];
     shown += "]";
+    const int taken = alert.cancelButton > 0 ? alert.cancelButton : 1;
+    headless::AlertTeller teller;
+    {
+      std::lock_guard<std::mutex> guard(TheScript().lock);
+      if (TheScript().entries.empty()) teller = TheScript().teller;
+      if (teller) TheScript().log.push_back(shown);
+    }
+    if (teller) {
+      teller(alert.caption, alert.message, size_t(taken) <= alert.buttons.size() ? alert.buttons[size_t(taken - 1)] : "");
+      return taken;
+    }
     ScriptEntry entry;
     bool ok = TakeEntry(shown, [&](const ScriptEntry& e) -> std::string {
       if (e.kind != ScriptEntry::Alert) return "the script expected a file dialog but the code showed " + shown;
@@ -135,7 +147,7 @@ class HeadlessBackend : public ToolboxBackend {
       return {};
     }, entry);
     if (ok) return entry.answer;
-    return alert.cancelButton > 0 ? alert.cancelButton : 1;
+    return taken;
   }
 
   FileDialogResult RunFileDialog(const FileDialogRequest& dialog) override {
@@ -253,6 +265,20 @@ void ClearScript() {
 void SetUnscriptedModalHandler(UnscriptedModalHandler handler) {
   std::lock_guard<std::mutex> guard(TheScript().lock);
   TheScript().onUnscripted = std::move(handler);
+}
+
+void SetAlertTeller(AlertTeller teller) {
+  std::lock_guard<std::mutex> guard(TheScript().lock);
+  TheScript().teller = std::move(teller);
+}
+
+AlertTeller AlertTellerOnStderr(const std::string& program) {
+  return [program](const std::string& caption, const std::string& message, const std::string& answer) {
+    std::string text = message.empty() ? caption : message;
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::fprintf(stderr, "%s: %s%s\n", program.c_str(), text.c_str(),
+                 answer.empty() ? "" : (" (no display to ask on: answered " + answer + ")").c_str());
+  };
 }
 
 void ReportUnscriptedModal(const std::string& what) { Unscripted(what); }

@@ -11,9 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compat/OutputFile.h"
+
 namespace compat {
 
 void (*gSaveStepHook)(const char* step) = nullptr;
+int (*gSaveCallHook)(const char* call) = nullptr;
 
 namespace {
 
@@ -43,6 +46,13 @@ void Step(const char* step) {
   if (gSaveStepHook) gSaveStepHook(step);
 }
 
+// False (errno set) when the test's look at the call fails it.
+bool Allowed(const char* call) {
+  const int error = gSaveCallHook ? gSaveCallHook(call) : 0;
+  if (error) errno = error;
+  return error == 0;
+}
+
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -57,7 +67,7 @@ std::string NameOf(const std::string& path) {
 bool WriteAll(int fd, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = !Allowed("write") ? -1 : ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = EIO;
@@ -99,7 +109,7 @@ void SetSaveUnnamedFiles(bool use) { UnnamedFiles() = use; }
 
 bool SaveFileWhole(const std::string& target, const std::string& bytes, std::string& why) {
   const auto failed = [&](const char* step) {
-    why = "The file \u201C" + target + "\u201D could not be " + step + ": " + std::strerror(errno) + ".";
+    why = "The file " + compat::QuotedPath(target) + " could not be " + step + ": " + std::strerror(errno) + ".";
     return false;
   };
   const std::string folder = FolderOf(target);
@@ -108,7 +118,7 @@ bool SaveFileWhole(const std::string& target, const std::string& bytes, std::str
   ::umask(mask);
   const mode_t mode = 0666 & ~mask;
 
-  int fd = UnnamedFiles() ? ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode) : -1;
+  int fd = UnnamedFiles() && Allowed("open") ? ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode) : -1;
   std::string hidden;  // set once the new bytes have a name other than the target's
   JournalEntry journal;
   if (fd < 0) {
@@ -122,7 +132,7 @@ bool SaveFileWhole(const std::string& target, const std::string& bytes, std::str
       errno = errno ? errno : EIO;
       return failed("created");
     }
-    fd = ::mkstemp(hidden.data());
+    fd = Allowed("mkstemp") ? ::mkstemp(hidden.data()) : -1;
     if (fd < 0) return failed("created");
     ::fchmod(fd, mode);
   }
@@ -133,30 +143,31 @@ bool SaveFileWhole(const std::string& target, const std::string& bytes, std::str
     errno = error;
     return failed(step);
   };
-  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) return drop("written");
+  if (!WriteAll(fd, bytes) || !Allowed("fsync") || ::fsync(fd) != 0) return drop("written");
   Step("written");
   if (hidden.empty()) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     // A new name takes the whole file at once; an existing one is replaced by a rename, from a hidden name.
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return ::close(fd) == 0 || failed("written");
+    if (Allowed("linkat") && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return (::close(fd) == 0 && Allowed("close")) || failed("written");
     if (errno != EEXIST) return drop("saved");
     hidden = folder + "/" + kHiddenMark + NameOf(target) + "." + std::to_string(getpid());
     if (!journal.Record(hidden)) return drop("saved");
     ::unlink(hidden.c_str());
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    if (!Allowed("linkat") || ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) != 0) {
       hidden.clear();
       return drop("saved");
     }
   }
   Step("named");
-  if (::close(fd) != 0) {
+  if (::close(fd) != 0 || !Allowed("close")) {
     fd = -1;
     const int error = errno;
     ::unlink(hidden.c_str());
     errno = error;
     return failed("written");
   }
-  if (::rename(hidden.c_str(), target.c_str()) != 0) {
+  if (!Allowed("rename") || ::rename(hidden.c_str(), target.c_str()) != 0) {
     const int error = errno;
     ::unlink(hidden.c_str());
     errno = error;

@@ -16,10 +16,13 @@ bool SaveFileWhole(const std::string& target, const std::string& bytes, std::str
 void RemoveUnfinishedSaves();
 
 // For tests: where the journal lives (default: $XDG_DATA_HOME/zemra-editor/unfinished-saves/), whether
-// unnamed files are used at all, and a step that runs after the bytes are on disk ("written") and after
-// the hidden name exists ("named"), before the target takes the file.
+// unnamed files are used at all, a step that runs after the bytes are on disk ("written") and after
+// the hidden name exists ("named"), before the target takes the file, and a look at each system call a
+// save makes on the file ("open", "mkstemp", "write", "fsync", "linkat", "close", "rename") before it is
+// made: 0 makes it, an errno fails it with that error.
 void SetSaveJournalFolder(const std::string& folder);
 void SetSaveUnnamedFiles(bool use);
 extern void (*gSaveStepHook)(const char* step);
+extern int (*gSaveCallHook)(const char* call);
 
 }  // namespace compat

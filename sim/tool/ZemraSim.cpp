@@ -9,6 +9,7 @@
 #include <string>
 
 #include "compat/Clock.h"
+#include "compat/OutputFile.h"
 #include "framework/ToolArgs.h"
 #include "platform/MIDIPorts.h"
 #include "remote/RemoteResult.h"
@@ -47,13 +48,12 @@ int main(int argc, char** argv) {
   using zemra::tools::ParseNumber;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    const bool takesValue = a == "--seed" || a == "--channel" || a == "--rate" || a == "--image";
-    if (takesValue && i + 1 >= argc) zemra::tools::RefuseArgument("zemra-sim", "missing value for " + a, kUsage);
-    if (a == "--seed") options.seed = uint32_t(ParseNumber("zemra-sim", "--seed", argv[++i], 0, 0xFFFFFFFFL, kUsage));
-    else if (a == "--channel") options.globalChannel = uint8_t(ParseNumber("zemra-sim", "--channel", argv[++i], 0, 15, kUsage));
-    else if (a == "--rate") rate = uint32_t(ParseNumber("zemra-sim", "--rate", argv[++i], 0, 100000000, kUsage));
+    const auto value = [&](const char* needs) { return zemra::tools::OptionValue("zemra-sim", argc, argv, i, needs, kUsage); };
+    if (a == "--seed") options.seed = uint32_t(ParseNumber("zemra-sim", "--seed", value("a number"), 0, 0xFFFFFFFFL, kUsage));
+    else if (a == "--channel") options.globalChannel = uint8_t(ParseNumber("zemra-sim", "--channel", value("a channel"), 0, 15, kUsage));
+    else if (a == "--rate") rate = uint32_t(ParseNumber("zemra-sim", "--rate", value("a number"), 0, 100000000, kUsage));
     else if (a == "--receive-all") receiveAll = true;
-    else if (a == "--image") imagePath = argv[++i];
+    else if (a == "--image") imagePath = value("a file name");
     else if (a == "--help" || a == "-h") zemra::tools::PrintUsage(kUsage);
     else zemra::tools::RefuseArgument("zemra-sim", "unknown option '" + a + "'", kUsage);
   }
@@ -106,14 +106,16 @@ int main(int argc, char** argv) {
 
   if (imagePath) {
     std::vector<uint8_t> image = sim.ImageCopy();
-    FILE* f = std::fopen(imagePath, "wb");
-    if (!f || std::fwrite(image.data(), 1, image.size(), f) != image.size()) {
-      std::fprintf(stderr, "zemra-sim: cannot write %s: %s\n", imagePath, std::strerror(errno));
-      if (f) std::fclose(f);
+    FILE* f = compat::OpenOutputFile(imagePath);
+    const bool written = f && std::fwrite(image.data(), 1, image.size(), f) == image.size();
+    const int error = errno;
+    // A write that the buffer took may still fail when it is flushed.
+    if (!f || std::fclose(f) != 0 || !written) {
+      std::fprintf(stderr, "zemra-sim: cannot write %s: %s\n", compat::QuotedPath(imagePath).c_str(),
+                   compat::OutputFailure(written ? errno : error).c_str());
       return 1;
     }
-    std::fclose(f);
-    std::printf("memory image written to %s\n", imagePath);
+    std::printf("memory image written to %s\n", compat::QuotedPath(imagePath).c_str());
   }
   return 0;
 }

@@ -446,6 +446,32 @@ TEST_F(EventLoop, ARequestForATickWakesTheSleepingLoopFromAnotherThread) {
   EXPECT_LT(ticks.at[2] - ticks.at[1], 30000000u) << "the request woke the loop from its sleep";
 }
 
+namespace {
+std::atomic<int> gRelayedTicks{0};
+void RelayTick() { ++gRelayedTicks; }
+}  // namespace
+
+// A plug-in's copy of this layer whose loop only its host's idle calls run: a tick asked for on another
+// thread (the host's audio thread setting a value) goes on to the host's loop, once for each time this
+// loop took the one before, and no more once the relay ends.
+TEST_F(EventLoop, ATickAskedFromAnotherThreadReachesTheHostsLoopThroughTheRelay) {
+  compat::FireDueTimers();  // a request an earlier test left is taken
+  gRelayedTicks = 0;
+  compat::SetIdleRelay(&RelayTick, nullptr);
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    std::thread([] { compat::RequestIdleTick(); }).join();
+    EXPECT_EQ(round, gRelayedTicks.load()) << "the host's loop was not asked for the tick";
+    std::thread([] { compat::RequestIdleTick(); }).join();
+    EXPECT_EQ(round, gRelayedTicks.load()) << "a tick not yet taken is asked for once";
+    compat::FireDueTimers();  // the host's idle call runs this loop, which takes the request
+  }
+  compat::SetIdleRelay(nullptr, nullptr);
+  std::thread([] { compat::RequestIdleTick(); }).join();
+  EXPECT_EQ(3, gRelayedTicks.load());
+  compat::FireDueTimers();
+}
+
 TEST_F(EventLoop, ModalLoopsNestKeepTimersAndPostedEventsRunningAndEndOnTheirBreak) {
   WindowRef outer = nullptr, inner = nullptr;
   CreateNewWindow(kMovableModalWindowClass, 0, nullptr, &outer);

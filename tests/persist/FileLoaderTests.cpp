@@ -606,3 +606,17 @@ TEST(FileLoader, LoadFailuresSayWhatIsWrongWithTheFile) {
     EXPECT_TRUE(host.events.empty());
   }
 }
+
+// A name with a newline, a tab and a byte that is not UTF-8 stays one line in the sentence, each escaped.
+TEST(FileLoader, AFileNameIsShownQuotedWithItsControlBytesEscaped) {
+  TestTempDir dir;
+  LoadHost host;
+  CFileLoader loader(host);
+  const std::string path = dir.path + "/two\nlines\t\xFF.ZMRall";
+  try {
+    loader.LoadFile(path.c_str(), 0);
+    ADD_FAILURE() << "loaded";
+  } catch (const fileioerror& e) {
+    EXPECT_EQ("The file \u201C" + dir.path + "/two\\nlines\\t\\xff.ZMRall\u201D was not found.", std::string(e.what()));
+  }
+}

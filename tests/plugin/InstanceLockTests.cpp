@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "compat/toolbox/PrivateFiles.h"
 #include "plugin/AtomicInstance.h"
 #include "tests/plugin/PluginFixture.h"
 
@@ -56,13 +57,23 @@ TEST(InstanceLock, ALinkPlantedInItsPlaceIsNotFollowed) {
   EXPECT_NE(0, access(target.c_str(), F_OK)) << "the link was followed";
 }
 
+// A refused instance takes nothing from the running one: its lock file stays, still held, so that a third
+// is refused as well; the first frees it on close.
 TEST(InstanceLock, ASecondPlugInIsRefusedAndTheFirstFreesTheLockOnClose) {
   PluginFolders folders;
-  VstHost first, second, third;
+  const std::string lock = folders.dir.path + "/" + CAtomicInstance::kLockName;
+  VstHost first, second, third, fourth;
   ASSERT_TRUE(first.Start(&ZemraEditorCreateEffectInstance)) << first.Error();
+  struct stat before {};
+  ASSERT_EQ(0, stat(lock.c_str(), &before));
   EXPECT_FALSE(second.Start(&ZemraEditorCreateEffectInstance)) << "a second instance started";
+  struct stat after {};
+  ASSERT_EQ(0, stat(lock.c_str(), &after)) << "the refused instance removed the first one's lock file";
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_TRUE(compat::PrivateLockIsHeld(CAtomicInstance::kLockName));
+  EXPECT_FALSE(third.Start(&ZemraEditorCreateEffectInstance)) << "a third instance started beside the first";
   first.Close();
-  EXPECT_TRUE(third.Start(&ZemraEditorCreateEffectInstance)) << third.Error();
+  EXPECT_TRUE(fourth.Start(&ZemraEditorCreateEffectInstance)) << fourth.Error();
 }
 
 }  // namespace

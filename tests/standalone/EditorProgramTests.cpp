@@ -165,7 +165,7 @@ TEST(EditorProgram, RunsHeadlessWithTheComponentOfItsInstallFolder) {
   unlink(png.c_str());
   const Outcome run = Start(program, "--png '" + png + "'");
   ASSERT_EQ(0, run.status) << run.output;
-  EXPECT_NE(std::string::npos, run.output.find("Editor window saved as " + png)) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("Editor window saved as \u201C" + png + "\u201D")) << run.output;
 
   int width = 0, height = 0;
   const std::vector<uint32_t> pixels = ReadPNG(png, &width, &height);
@@ -207,7 +207,7 @@ TEST(EditorProgram, OpensTheBuiltPlugInAndConnectsToTheSimulatedInstrument) {
   const Outcome run = Start(ZEMRA_EDITOR, "--simulator --png '" + png + "'");
   ASSERT_EQ(0, run.status) << run.output;
   EXPECT_NE(std::string::npos, run.output.find("Instrument: connected, memory received")) << run.output;
-  EXPECT_NE(std::string::npos, run.output.find("Editor window saved as " + png)) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("Editor window saved as \u201C" + png + "\u201D")) << run.output;
   int width = 0, height = 0;
   const std::vector<uint32_t> headless = ReadPNG(png, &width, &height);
   ASSERT_FALSE(headless.empty());
