@@ -1,51 +1,47 @@
 #include "framework/LumBundle.h"
 
 #include <dlfcn.h>
-#include <link.h>
-#include <unistd.h>
 
+#include <cinttypes>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
+#include "compat/Lasting.h"
 #include "framework/LumUtils.h"
 
 namespace {
 
 CFBundleRef g_bundle = nullptr;
 
-// Whether `address` lies in the main program (the loader's first object).
-bool InMainProgram(const void* address) {
-  struct Search {
-    uintptr_t at;
-    bool found;
-  } search{reinterpret_cast<uintptr_t>(address), false};
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* data) {
-        auto* s = static_cast<Search*>(data);
-        for (int i = 0; i < info->dlpi_phnum; ++i) {
-          const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-          const uintptr_t start = info->dlpi_addr + ph.p_vaddr;
-          if (ph.p_type == PT_LOAD && s->at >= start && s->at < start + ph.p_memsz) s->found = true;
-        }
-        return 1;
-      },
-      &search);
-  return search.found;
+// The file mapped at `address` as the kernel names it: absolute, every symbolic link resolved, whatever path
+// the loader was given (relative to a folder since left, or a link). Empty when none is found.
+std::string MappedFile(const void* address) {
+  std::ifstream maps("/proc/self/maps");
+  const auto at = reinterpret_cast<uintptr_t>(address);
+  for (std::string line; std::getline(maps, line);) {
+    uintptr_t start = 0, end = 0;
+    int pathAt = 0;
+    if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " %*s %*s %*s %*s %n", &start, &end, &pathAt) < 2 ||
+        at < start || at >= end || pathAt <= 0 || size_t(pathAt) >= line.size() || line[size_t(pathAt)] != '/')
+      continue;
+    return line.substr(size_t(pathAt));
+  }
+  return {};
 }
 
-// The executable image that holds this code, as a URL; null when the loader does not know it.
+// The executable image that holds this code, as a URL; null when it cannot be found.
 CFURLRef CreateCodeImageURL() {
   const void* code = reinterpret_cast<const void*>(&LumMacBundleCreateForPlugin);
-  Dl_info info{};
-  if (dladdr(code, &info) == 0 || !info.dli_fname) return nullptr;
-  std::string path = info.dli_fname;
-  // The loader names the main program as it was started, which may be relative to where that was.
-  if (path.empty() || path[0] != '/') {
-    char exe[PATH_MAX];
-    const ssize_t n = InMainProgram(code) ? readlink("/proc/self/exe", exe, sizeof exe - 1) : -1;
-    if (n <= 0) return nullptr;
-    path.assign(exe, size_t(n));
+  std::string path = MappedFile(code);
+  if (path.empty()) {
+    Dl_info info{};
+    char resolved[PATH_MAX];
+    if (dladdr(code, &info) == 0 || !info.dli_fname || !realpath(info.dli_fname, resolved)) return nullptr;
+    path = resolved;
   }
   return CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
                                                  CFIndex(path.size()), false);
@@ -81,6 +77,9 @@ int CopyPath(CFURLRef url, char* buf, int size) {
 }  // namespace
 
 void LumMacSetBundle(CFBundleRef bundle) {
+  // Held as long as the code is loaded (compat/Lasting.h).
+  static const bool kept = (compat::KeepLasting([](void*) { LumMacSetBundle(nullptr); }, &g_bundle), true);
+  (void)kept;
   if (bundle) CFRetain(bundle);
   if (g_bundle) CFRelease(g_bundle);
   g_bundle = bundle;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "compat/Lasting.h"
 #include "compat/toolbox/CarbonEvents.h"
 #include "compat/toolbox/EventLoop.h"
 #include "framework/Trace.h"
@@ -37,13 +38,15 @@ struct Shared {
   std::deque<Job> jobs;
   bool wakePosted = false;
 
+  void (*endHook)() = nullptr;
+
   // The thread's own.
   bool quit = false;
   EventLoopTimerRef retry = nullptr;
 };
 
 Shared& S() {
-  static auto* shared = new Shared;  // lives to the end of the process
+  static auto* shared = compat::Lasting(new Shared);
   return *shared;
 }
 
@@ -113,6 +116,7 @@ void Body(std::promise<void>* started) {
   s.retry = nullptr;
   RemoveEventHandler(handler);
   DisposeEventHandlerUPP(proc);
+  if (s.endHook) s.endHook();
 }
 
 }  // namespace
@@ -151,6 +155,12 @@ void Release() {
   s.thread.join();
   s.running = false;
   s.id.store(std::thread::id());
+}
+
+void SetEndHook(void (*hook)()) {
+  Shared& s = S();
+  std::lock_guard<std::mutex> guard(s.life);
+  s.endHook = hook;
 }
 
 bool Running() { return S().running.load(); }

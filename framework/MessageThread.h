@@ -16,6 +16,9 @@ enum class When { AnyDepth, TopLevel };
 // one Release, never on the thread itself; the last one ends the thread and joins it.
 bool Acquire();
 void Release();
+// Runs on the thread as it ends, after the last Release: ends what the plug-in started for the process
+// (devices, connections, their threads), so that nothing of it outlives its last instance. Set before Acquire.
+void SetEndHook(void (*hook)());
 bool Running();
 bool IsCurrent();
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "compat/Lasting.h"
 #include "model/Section.h"
 
 namespace Q52230 {
@@ -23,7 +24,7 @@ int AverageValueMixer::operator()(const SynthParameter& param, const KnobSet& kn
 SynthParameter& SynthParameter::getInstance(int pid) {
   // Never freed: knobs of any section may still point at these at exit.
   static std::mutex lock;
-  static auto* instances = new std::vector<SynthParameter*>;
+  static auto* instances = compat::Lasting(new std::vector<SynthParameter*>);
   std::lock_guard<std::mutex> hold(lock);
   for (SynthParameter* p : *instances)
     if (p->m_pid == pid) return *p;

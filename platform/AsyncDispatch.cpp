@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 
+#include "compat/Lasting.h"
 #include "compat/toolbox/CarbonEvents.h"
 #include "platform/TMWUtils.h"
 
@@ -30,7 +31,7 @@ struct Registry {
 };
 
 static Registry& TheRegistry() {
-  static auto* r = new Registry;
+  static auto* r = compat::Lasting(new Registry);
   return *r;
 }
 

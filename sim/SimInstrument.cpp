@@ -287,14 +287,32 @@ int SimInstrument::ControllerValue(uint8_t controller) const {
   return controllers[controller & 0x7F];
 }
 
+namespace {
+SimInstrument* g_environmentInstrument = nullptr;
+std::mutex& EnvironmentLock() {
+  static std::mutex lock;
+  return lock;
+}
+}  // namespace
+
+void UnregisterSimulator() {
+  std::lock_guard<std::mutex> guard(EnvironmentLock());
+  delete g_environmentInstrument;
+  g_environmentInstrument = nullptr;
+}
+
 SimInstrument* RegisterSimulatorFromEnvironment() {
   const char* on = std::getenv("ZEMRA_SIMULATOR");
   if (!on || std::strcmp(on, "1") != 0) return nullptr;
-  static SimInstrument* instrument = [] {
-    auto* s = new SimInstrument;
-    s->Register();
-    return s;
-  }();
+  SimInstrument* instrument = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(EnvironmentLock());
+    if (!g_environmentInstrument) {
+      g_environmentInstrument = new SimInstrument;
+      g_environmentInstrument->Register();
+    }
+    instrument = g_environmentInstrument;
+  }
   // The link's byte rate both ways (as the instrument's own link, 3125), read at every call: a test slows
   // the link for one plug-in instance; unset or 0, as fast as the receiver takes the bytes.
   compat::midi::LinkShape shape;

@@ -162,5 +162,7 @@ class SimInstrument {
 // Registers one process-wide simulated instrument when ZEMRA_SIMULATOR=1; null otherwise (and then nothing
 // shadows a real instrument).
 SimInstrument* RegisterSimulatorFromEnvironment();
+// Removes and deletes that instrument (its link's threads end); the next call above makes a new one.
+void UnregisterSimulator();
 
 }  // namespace zemra::sim

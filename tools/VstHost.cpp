@@ -31,12 +31,12 @@ constexpr float kUntouched = 12345.f;
 
 VstHost::~VstHost() {
   Close();
-  if (library_) dlclose(library_);
+  Unload();
 }
 
 bool VstHost::Load(const std::string& path) {
-  // Kept loaded, as hosts keep plug-ins: what the plug-in holds for the process stays reachable.
-  library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  // Kept loaded unless asked otherwise, as most hosts keep plug-ins.
+  library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | (unloadOnClose_ ? 0 : RTLD_NODELETE));
   if (!library_) {
     const char* why = dlerror();
     // The loader's reason already names the file.
@@ -49,7 +49,14 @@ bool VstHost::Load(const std::string& path) {
     error_ = "no VSTPluginMain in " + path;
     return false;
   }
-  return Start(reinterpret_cast<VstPluginMainProc>(entry));
+  const bool started = Start(reinterpret_cast<VstPluginMainProc>(entry));
+  if (!started && unloadOnClose_) Unload();
+  return started;
+}
+
+void VstHost::Unload() {
+  if (library_) dlclose(library_);
+  library_ = nullptr;
 }
 
 bool VstHost::Start(VstPluginMainProc entry) {
@@ -185,6 +192,7 @@ void VstHost::Close(bool editorFirst) {
   Forget(effect_);
   effect_ = nullptr;
   editorOpen_ = false;
+  if (unloadOnClose_) Unload();
 }
 
 std::vector<VstHost::Call> VstHost::Calls() const {

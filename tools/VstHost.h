@@ -37,6 +37,9 @@ class VstHost {
     vendorVersion_ = vendorVersion;
   }
   void SetSampleRate(int rate) { sampleRate_ = rate; }
+  // As hosts that unload a plug-in do: loaded without RTLD_NODELETE, and unloaded (dlclose) after effClose,
+  // or at once when its entry point gives no effect. Set before Load.
+  void SetUnloadOnClose(bool unload) { unloadOnClose_ = unload; }
   // Loads the shared object and calls its entry point; false with Error() set on failure.
   bool Load(const std::string& path);
   // Takes the effect from an entry point already in the process.
@@ -91,7 +94,10 @@ class VstHost {
   static intptr_t Callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
   intptr_t Answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 
+  void Unload();
+
   void* library_ = nullptr;
+  bool unloadOnClose_ = false;
   AEffect* effect_ = nullptr;
   bool editorOpen_ = false;
   std::string product_;

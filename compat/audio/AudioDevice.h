@@ -132,6 +132,9 @@ class Device {
 
 // Queues a property notice of one device (0: the system's device list) for the notification thread.
 void PostNotice(AudioDeviceID device, AudioPropertyID property);
+// Stops every device and the notification thread, and forgets the devices: a plug-in's last instance leaves
+// no audio thread behind. The next call of the audio system finds the devices again.
+void EndAudioSystem();
 
 // Backends: the JACK client's device, when a server answers (null otherwise or without JACK support).
 std::unique_ptr<Device> OpenJackDevice();

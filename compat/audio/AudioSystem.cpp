@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "compat/Clock.h"
+#include "compat/Lasting.h"
 #include "compat/audio/FakeAudio.h"
 
 namespace compat::audio {
@@ -46,13 +47,14 @@ struct System {
   std::condition_variable queueWake, queueIdle;
   std::deque<Notice> queue;
   bool delivering = false;
-  bool threadStarted = false;
+  bool stopNotices = false;
+  std::thread noticeThread;
   std::thread::id threadId;
 };
 
 // Lives for the whole process: the notification thread and device threads may outlast static destruction.
 System& TheSystem() {
-  static System* system = new System;
+  static System* system = compat::Lasting(new System);
   return *system;
 }
 
@@ -109,7 +111,8 @@ void NoticeLoop() {
   System& s = TheSystem();
   std::unique_lock<std::mutex> guard(s.queueLock);
   for (;;) {
-    s.queueWake.wait(guard, [&] { return !s.queue.empty(); });
+    s.queueWake.wait(guard, [&] { return !s.queue.empty() || s.stopNotices; });
+    if (s.stopNotices) return;
     const Notice n = s.queue.front();
     s.queue.pop_front();
     s.delivering = true;
@@ -160,11 +163,9 @@ OSStatus WithStream(AudioStreamID stream, const std::function<OSStatus(Device&, 
 void PostNotice(AudioDeviceID device, AudioPropertyID property) {
   System& s = TheSystem();
   std::lock_guard<std::mutex> guard(s.queueLock);
-  if (!s.threadStarted) {
-    s.threadStarted = true;
-    std::thread thread(NoticeLoop);
-    s.threadId = thread.get_id();
-    thread.detach();
+  if (!s.noticeThread.joinable()) {
+    s.noticeThread = std::thread(NoticeLoop);
+    s.threadId = s.noticeThread.get_id();
   }
   s.queue.push_back({device, property});
   s.queueWake.notify_one();
@@ -175,6 +176,31 @@ void FlushAudioNotices() {
   std::unique_lock<std::mutex> guard(s.queueLock);
   if (std::this_thread::get_id() == s.threadId) return;
   s.queueIdle.wait(guard, [&] { return s.queue.empty() && !s.delivering; });
+}
+
+void EndAudioSystem() {
+  System& s = TheSystem();
+  std::vector<std::shared_ptr<Device>> gone;
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    gone.swap(s.devices);
+    s.populated = false;
+  }
+  for (const auto& d : gone) d->Shutdown();
+  gone.clear();
+  std::thread notices;
+  {
+    std::lock_guard<std::mutex> guard(s.queueLock);
+    s.stopNotices = true;
+    notices = std::move(s.noticeThread);
+  }
+  s.queueWake.notify_all();
+  if (notices.joinable()) notices.join();
+  std::lock_guard<std::mutex> guard(s.queueLock);
+  s.stopNotices = false;
+  s.queue.clear();
+  s.threadId = std::thread::id();
+  s.queueIdle.notify_all();
 }
 
 void ClearDevicesForTest() {

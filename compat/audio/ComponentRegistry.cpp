@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compat/audio/ComponentInterface.h"
+#include "compat/Lasting.h"
 #include "compat/toolbox/CFBundle.h"
 
 struct OpaqueComponent {
@@ -37,7 +38,7 @@ struct Registry {
 };
 
 Registry& TheRegistry() {
-  static Registry* registry = new Registry;
+  static Registry* registry = compat::Lasting(new Registry);
   return *registry;
 }
 

@@ -18,6 +18,7 @@
 #include "compat/Clock.h"
 #include "compat/midi/MIDIServer.h"
 #include "compat/midi/PortPacer.h"
+#include "compat/midi/ReaderThread.h"
 
 namespace compat::midi::alsa {
 namespace {
@@ -31,7 +32,10 @@ struct Sequencer {
   std::map<std::pair<int, int>, MIDIEndpointRef> sources;
   std::map<std::pair<int, int>, MIDIEndpointRef> destinations;
   std::map<int, MIDIDeviceRef> devices;
-  std::thread reader;
+  snd_midi_event_t* decoder = nullptr;  // the reader's
+  std::vector<Byte> bytes = std::vector<Byte>(65536);
+  std::vector<Byte> listBuffer = std::vector<Byte>(MIDIPacketListSize(1));
+  std::unique_ptr<ReaderThread> reader;
 };
 
 std::string ReadLine(const std::string& path) {
@@ -58,69 +62,77 @@ bool IsSetupNotice(const Sequencer* s, const snd_seq_event_t* ev) {
   }
 }
 
-void ReadLoop(Sequencer* s) {
-  snd_midi_event_t* decoder = nullptr;
-  if (snd_midi_event_new(65536, &decoder) < 0) return;
-  snd_midi_event_no_status(decoder, 1);
-  std::vector<Byte> bytes(65536);
-  std::vector<Byte> listBuffer(MIDIPacketListSize(1));
+void RefreshWith(Sequencer* s);
+
+// Reads what the sequencer holds: bytes of subscribed sources go to the ports connected to them.
+void ReadEvents(Sequencer* s) {
+  bool setupChanged = false;
   for (;;) {
-    int n = snd_seq_poll_descriptors_count(s->seq, POLLIN);
-    std::vector<pollfd> fds(size_t(n > 0 ? n : 1));
-    snd_seq_poll_descriptors(s->seq, fds.data(), unsigned(fds.size()), POLLIN);
-    if (poll(fds.data(), fds.size(), 200) <= 0) continue;
-    bool setupChanged = false;
-    for (;;) {
-      long size = 0;
-      MIDIEndpointRef source = 0;
-      {
-        std::lock_guard<std::mutex> guard(s->io);
-        snd_seq_event_t* ev = nullptr;
-        if (snd_seq_event_input(s->seq, &ev) < 0 || !ev) break;
-        if (IsSetupNotice(s, ev)) {
-          setupChanged = true;
-          continue;
-        }
-        auto it = s->sources.find({ev->source.client, ev->source.port});
-        if (it != s->sources.end()) {
-          source = it->second;
-          size = snd_midi_event_decode(decoder, bytes.data(), long(bytes.size()), ev);
-        }
+    long size = 0;
+    MIDIEndpointRef source = 0;
+    {
+      std::lock_guard<std::mutex> guard(s->io);
+      snd_seq_event_t* ev = nullptr;
+      if (snd_seq_event_input(s->seq, &ev) < 0 || !ev) break;
+      if (IsSetupNotice(s, ev)) {
+        setupChanged = true;
+        continue;
       }
-      for (long at = 0; source && at < size; at += 256) {
-        auto* list = reinterpret_cast<MIDIPacketList*>(listBuffer.data());
-        MIDIPacket* p = MIDIPacketListInit(list);
-        MIDIPacketListAdd(list, listBuffer.size(), p, 0, size_t(std::min<long>(256, size - at)), bytes.data() + at);
-        MIDIServer::Get().DeliverToPorts(source, list);
+      auto it = s->sources.find({ev->source.client, ev->source.port});
+      if (it != s->sources.end()) {
+        source = it->second;
+        size = snd_midi_event_decode(s->decoder, s->bytes.data(), long(s->bytes.size()), ev);
       }
     }
-    // The lists follow at once and every client is told, without waiting for someone to ask for them.
-    if (setupChanged) Refresh();
+    for (long at = 0; source && at < size; at += 256) {
+      auto* list = reinterpret_cast<MIDIPacketList*>(s->listBuffer.data());
+      MIDIPacket* p = MIDIPacketListInit(list);
+      MIDIPacketListAdd(list, s->listBuffer.size(), p, 0, size_t(std::min<long>(256, size - at)),
+                        s->bytes.data() + at);
+      MIDIServer::Get().DeliverToPorts(source, list);
+    }
   }
+  // The lists follow at once and every client is told, without waiting for someone to ask for them.
+  if (setupChanged) RefreshWith(s);
+}
+
+// Opened on first use, closed by Close; opened again by a later use.
+std::mutex g_instanceLock;
+Sequencer* g_instance = nullptr;
+bool g_tried = false;
+
+Sequencer* Open() {
+  if (access("/dev/snd/seq", R_OK | W_OK) != 0) return nullptr;
+  auto s = std::make_unique<Sequencer>();
+  if (snd_seq_open(&s->seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) return nullptr;
+  if (snd_midi_event_new(65536, &s->decoder) < 0) {
+    snd_seq_close(s->seq);
+    return nullptr;
+  }
+  snd_midi_event_no_status(s->decoder, 1);
+  snd_seq_set_client_name(s->seq, "Zemra Editor");
+  s->self = snd_seq_client_id(s->seq);
+  s->inPort = snd_seq_create_simple_port(s->seq, "Input Port", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+                                         SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+  s->outPort = snd_seq_create_simple_port(s->seq, "Output Port", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+                                          SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+  // Ports of other programs coming and going are announced to whoever listens.
+  snd_seq_connect_from(s->seq, s->inPort, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
+  const int n = snd_seq_poll_descriptors_count(s->seq, POLLIN);
+  std::vector<pollfd> fds(size_t(n > 0 ? n : 1));
+  fds.resize(size_t(snd_seq_poll_descriptors(s->seq, fds.data(), unsigned(fds.size()), POLLIN)));
+  Sequencer* raw = s.get();
+  s->reader = std::make_unique<ReaderThread>(std::move(fds), [raw] { ReadEvents(raw); });
+  return s.release();
 }
 
 Sequencer* Instance() {
-  static Sequencer* instance = [] () -> Sequencer* {
-    if (access("/dev/snd/seq", R_OK | W_OK) != 0) return nullptr;
-    auto* s = new Sequencer;
-    if (snd_seq_open(&s->seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) {
-      delete s;
-      return nullptr;
-    }
-    snd_seq_set_client_name(s->seq, "Zemra Editor");
-    s->self = snd_seq_client_id(s->seq);
-    s->inPort = snd_seq_create_simple_port(s->seq, "Input Port", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
-                                           SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
-    s->outPort = snd_seq_create_simple_port(s->seq, "Output Port", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
-                                            SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
-    // Ports of other programs coming and going are announced to whoever listens.
-    snd_seq_connect_from(s->seq, s->inPort, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
-    // The reader runs for the rest of the process, like the sequencer client.
-    s->reader = std::thread(ReadLoop, s);
-    s->reader.detach();
-    return s;
-  }();
-  return instance;
+  std::lock_guard<std::mutex> guard(g_instanceLock);
+  if (!g_tried) {
+    g_tried = true;
+    g_instance = Open();
+  }
+  return g_instance;
 }
 
 constexpr uint64_t kStallMicros = 5000000;  // a port that takes nothing for this long has failed
@@ -273,13 +285,7 @@ std::vector<FoundPort> Scan(Sequencer* s) {
   return found;
 }
 
-}  // namespace
-
-bool Available() { return Instance() != nullptr; }
-
-void Refresh() {
-  Sequencer* s = Instance();
-  if (!s) return;
+void RefreshWith(Sequencer* s) {
   std::vector<FoundPort> found = Scan(s);
   MIDIServer& server = MIDIServer::Get();
   bool changed = false;
@@ -340,6 +346,47 @@ void Refresh() {
       }
   }
   if (changed) NotifySetupChanged();
+}
+
+}  // namespace
+
+bool Available() { return Instance() != nullptr; }
+
+void Refresh() {
+  if (Sequencer* s = Instance()) RefreshWith(s);
+}
+
+void Close() {
+  Sequencer* s = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(g_instanceLock);
+    s = g_instance;
+    g_instance = nullptr;
+    g_tried = false;
+  }
+  if (!s) return;
+  s->reader.reset();
+  // Its ports leave the MIDI system; their streams' threads end as the last reference goes.
+  std::vector<std::shared_ptr<MIDIStream>> streams;
+  {
+    MIDIServer& server = MIDIServer::Get();
+    std::lock_guard<std::mutex> guard(server.lock);
+    for (auto* table : {&s->sources, &s->destinations})
+      for (auto& [key, ref] : *table) {
+        if (MIDIObject* o = server.FindAnyLocked(ref)) {
+          streams.push_back(o->endpoint->stream);
+          server.DetachEndpointLocked(ref);
+          server.EraseLocked(o->parent);
+        }
+        server.EraseLocked(ref);
+      }
+    for (auto& [client, ref] : s->devices) server.EraseLocked(ref);
+  }
+  streams.clear();
+  snd_midi_event_free(s->decoder);
+  snd_seq_close(s->seq);
+  delete s;
+  NotifySetupChanged();
 }
 
 void Subscribe(int client, int port, bool on) {

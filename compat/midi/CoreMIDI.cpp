@@ -8,6 +8,7 @@
 #include <string>
 
 #include "compat/Clock.h"
+#include "compat/Lasting.h"
 #include "compat/midi/MIDIServer.h"
 
 namespace compat::midi {
@@ -24,8 +25,10 @@ std::string Utf8(CFStringRef s) {
 
 }  // namespace
 
+void CloseSystemPorts() { alsa::Close(); }
+
 MIDIServer& MIDIServer::Get() {
-  static MIDIServer* server = new MIDIServer;
+  static MIDIServer* server = compat::Lasting(new MIDIServer);
   return *server;
 }
 
@@ -162,10 +165,18 @@ using compat::midi::MIDIObject;
 using compat::midi::MIDIServer;
 using compat::midi::ObjectKind;
 
-const CFStringRef kMIDIPropertyName = CFStringCreateWithCString(nullptr, "name", kCFStringEncodingUTF8);
-const CFStringRef kMIDIPropertyManufacturer = CFStringCreateWithCString(nullptr, "manufacturer", kCFStringEncodingUTF8);
-const CFStringRef kMIDIPropertyModel = CFStringCreateWithCString(nullptr, "model", kCFStringEncodingUTF8);
-const CFStringRef kMIDIPropertyUniqueID = CFStringCreateWithCString(nullptr, "uniqueID", kCFStringEncodingUTF8);
+namespace {
+CFStringRef PropertyName(const char* name) {
+  CFStringRef s = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
+  compat::KeepLasting([](void* p) { CFRelease(p); }, const_cast<void*>(static_cast<const void*>(s)));
+  return s;
+}
+}  // namespace
+
+const CFStringRef kMIDIPropertyName = PropertyName("name");
+const CFStringRef kMIDIPropertyManufacturer = PropertyName("manufacturer");
+const CFStringRef kMIDIPropertyModel = PropertyName("model");
+const CFStringRef kMIDIPropertyUniqueID = PropertyName("uniqueID");
 
 MIDIPacket* MIDIPacketListInit(MIDIPacketList* list) {
   list->numPackets = 0;

@@ -93,6 +93,9 @@ bool Available();
 void Refresh();
 // Starts or stops receiving from an ALSA source. Called without the server lock.
 void Subscribe(int client, int port, bool on);
+// Ends the sequencer client: its reader and its ports' threads end, its ports leave the registry. A later
+// call above opens it again.
+void Close();
 }  // namespace alsa
 
 }  // namespace compat::midi

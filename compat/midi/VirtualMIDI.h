@@ -59,4 +59,8 @@ bool SetLinkShape(MIDIEndpointRef endpoint, const LinkShape& shape);
 // Waits (scaled time) until every byte queued on the endpoint has been handed over; false on time-out.
 bool WaitEndpointIdle(MIDIEndpointRef endpoint, uint64_t timeoutMicros);
 
+// Ends the MIDI system's own connection to the outside (the ALSA sequencer client, its reader and its ports'
+// threads); the next use opens it again. Devices registered here stay their registrar's to remove.
+void CloseSystemPorts();
+
 }  // namespace compat::midi

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/Lasting.h"
 #include "compat/toolbox/CFUtil.h"
 
 struct __CFURL : __CFRuntimeBase {
@@ -77,12 +78,15 @@ void SetInfo(CFBundleRef bundle, compat::InfoDictionary info, bool present) {
 
 // Bundles stay loaded for the life of the process, like the platform's.
 struct BundleRegistry {
+  ~BundleRegistry() {
+    for (CFBundleRef b : bundles) CFRelease(b);
+  }
   std::mutex lock;
   std::vector<CFBundleRef> bundles;
 };
 
 BundleRegistry& Registry() {
-  static BundleRegistry* registry = new BundleRegistry;
+  static BundleRegistry* registry = compat::Lasting(new BundleRegistry);
   return *registry;
 }
 
@@ -122,12 +126,18 @@ std::string NameOf(const std::string& path) {
 
 CFStringRef ZemraConstantCFString(const char* utf8) {
   static std::mutex lock;
-  static auto* strings = new std::map<std::string, CFStringRef>;
+  static auto* strings = compat::Lasting(new std::map<std::string, CFStringRef>);
   std::lock_guard<std::mutex> guard(lock);
   auto it = strings->find(utf8);
   if (it != strings->end()) return it->second;
   CFStringRef s = CFStringCreateWithCString(nullptr, utf8, kCFStringEncodingUTF8);
   const_cast<__CFRuntimeBase*>(reinterpret_cast<const __CFRuntimeBase*>(s))->cfRefs = 1 << 30;
+  compat::KeepLasting(
+      [](void* p) {
+        static_cast<__CFRuntimeBase*>(p)->cfRefs = 1;
+        CFRelease(p);
+      },
+      const_cast<__CFString*>(s));
   strings->emplace(utf8, s);
   return s;
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "compat/Lasting.h"
 #include "compat/toolbox/CFUtil.h"
 
 struct __CFNumber : __CFRuntimeBase {
@@ -61,7 +62,7 @@ struct Store {
 };
 
 Store& TheStore() {
-  static auto* s = new Store;
+  static auto* s = compat::Lasting(new Store);
   return *s;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compat/Clock.h"
+#include "compat/Lasting.h"
 #include "compat/toolbox/CarbonEvents.h"
 #include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/IdleWork.h"
@@ -66,6 +67,10 @@ struct OpaqueEventHandlerCallRef {
 };
 
 struct OpaqueEventQueueRef {
+  // Events still queued when the state goes (the unload of a plug-in whose loop has ended).
+  ~OpaqueEventQueueRef() {
+    for (auto& [priority, event] : events) ReleaseEvent(event);
+  }
   std::mutex lock;
   std::deque<std::pair<EventPriority, EventRef>> events;
 };
@@ -120,7 +125,7 @@ std::atomic<void (*)()> g_relayTick{nullptr}, g_relayInput{nullptr};
 constexpr uint64_t kBusyAfterInput = 1000000;
 
 LoopState& State() {
-  static LoopState* state = new LoopState;  // lives to the end of the process
+  static LoopState* state = compat::Lasting(new LoopState);
   return *state;
 }
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "compat/Lasting.h"
 #include "compat/toolbox/Utf8.h"
 
 namespace {
@@ -52,7 +53,7 @@ struct ForkTable {
 };
 
 ForkTable& Forks() {
-  static auto* t = new ForkTable;
+  static auto* t = compat::Lasting(new ForkTable);
   return *t;
 }
 

@@ -1,3 +1,4 @@
+#include "compat/Lasting.h"
 #include "compat/toolbox/Gestalt.h"
 
 #include <map>
@@ -11,7 +12,7 @@ struct Overrides {
 };
 
 Overrides& TheOverrides() {
-  static auto* o = new Overrides;
+  static auto* o = compat::Lasting(new Overrides);
   return *o;
 }
 

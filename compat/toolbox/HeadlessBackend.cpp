@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compat/Clock.h"
+#include "compat/Lasting.h"
 #include "compat/toolbox/Headless.h"
 #include "compat/toolbox/ToolboxBackend.h"
 
@@ -35,7 +36,7 @@ struct Script {
 };
 
 Script& TheScript() {
-  static Script* script = new Script;
+  static Script* script = compat::Lasting(new Script);
   return *script;
 }
 
@@ -210,15 +211,15 @@ class HeadlessBackend : public ToolboxBackend {
 // Every backend ever installed stays alive: a loop running on the loop thread and the threads that wake it
 // may still hold the one they found when a window's opening installs another.
 ToolboxBackend* Keep(std::unique_ptr<ToolboxBackend> backend) {
-  static auto* lock = new std::mutex;
-  static auto* kept = new std::vector<std::unique_ptr<ToolboxBackend>>;
+  static auto* lock = compat::Lasting(new std::mutex);
+  static auto* kept = compat::Lasting(new std::vector<std::unique_ptr<ToolboxBackend>>);
   std::lock_guard<std::mutex> guard(*lock);
   kept->push_back(std::move(backend));
   return kept->back().get();
 }
 
 std::atomic<ToolboxBackend*>& BackendSlot() {
-  static auto* slot = new std::atomic<ToolboxBackend*>(Keep(std::make_unique<HeadlessBackend>()));
+  static auto* slot = compat::Lasting(new std::atomic<ToolboxBackend*>(Keep(std::make_unique<HeadlessBackend>())));
   return *slot;
 }
 

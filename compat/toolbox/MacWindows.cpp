@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "compat/Lasting.h"
 #include "compat/toolbox/CFUtil.h"
 #include "compat/toolbox/WindowRecords.h"
 
 namespace {
 
 std::vector<WindowRef>& AllWindows() {
-  static auto* windows = new std::vector<WindowRef>;
+  static auto* windows = compat::Lasting(new std::vector<WindowRef>);
   return *windows;
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "compat/Lasting.h"
 #include "compat/toolbox/CFUtil.h"
 
 struct OpaqueIBNibRef {
@@ -21,7 +22,7 @@ struct NibRegistry {
 };
 
 NibRegistry& Registry() {
-  static auto* r = new NibRegistry;
+  static auto* r = compat::Lasting(new NibRegistry);
   return *r;
 }
 

@@ -176,6 +176,13 @@ Display::~Display() {
   XSync(m->dpy, False);
   XCloseDisplay(m->dpy);
   OurConnections().erase(m->dpy);
+  // With our last connection the handler we found goes back: this code may be unloaded next. One that came
+  // after ours stays.
+  if (OurConnections().empty()) {
+    XErrorHandler current = XSetErrorHandler(g_previousHandler);
+    if (current != OnXError) XSetErrorHandler(current);
+    g_previousHandler = nullptr;
+  }
 }
 
 int Display::Fd() const { return ConnectionNumber(m->dpy); }

@@ -13,13 +13,16 @@
 #include "compat/midi/VirtualMIDI.h"
 #include "sim/SimInstrument.h"
 
+namespace {
+std::mutex lock;
+FILE* file = nullptr;
+std::string path;
+}  // namespace
+
 void RegisterPluginSimulator() {
   zemra::sim::SimInstrument* instrument = zemra::sim::RegisterSimulatorFromEnvironment();
   const char* log = std::getenv("ZEMRA_SIMULATOR_LOG");
   if (!instrument || !log || !*log) return;
-  static std::mutex lock;
-  static FILE* file = nullptr;
-  static std::string path;
   {
     std::lock_guard<std::mutex> guard(lock);
     // The plug-in stays loaded in a test's process: a later test names a file of its own.
@@ -40,4 +43,12 @@ void RegisterPluginSimulator() {
     std::fputc('\n', file);
     std::fflush(file);
   });
+}
+
+void UnregisterPluginSimulator() {
+  zemra::sim::UnregisterSimulator();
+  std::lock_guard<std::mutex> guard(lock);
+  if (file) std::fclose(file);
+  file = nullptr;
+  path.clear();
 }

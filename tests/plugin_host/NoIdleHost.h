@@ -1,0 +1,126 @@
+#pragma once
+// One plug-in in a host that never idles, with the simulated instrument switched on in the plug-in's own MIDI
+// system; it writes what it hears to a log, the only window into it a host has.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/framework/TestTempDir.h"
+#include "tests/support/Wait.h"
+#include "tools/VstHost.h"
+
+namespace pluginhost {
+
+// The plug-in opens the instrument's log once per process: one file for every test, each reading what was
+// written after it started.
+inline const std::string& LogPath() {
+  static const std::string path = "/tmp/zemra-plugin-host-" + std::to_string(getpid()) + ".log";
+  return path;
+}
+
+class RemoveLog : public testing::Environment {
+ public:
+  void TearDown() override { std::remove(LogPath().c_str()); }
+};
+inline const testing::Environment* const kRemoveLog = testing::AddGlobalTestEnvironment(new RemoveLog);
+
+// Sets an environment variable for a scope.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name(name) { setenv(name, value, 1); }
+  ~ScopedEnvironment() { unsetenv(name); }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name;
+};
+
+// One plug-in in a host that never sends effIdle or effEditIdle, with folders and a log of its own.
+class NoIdleHost : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) setenv(name, dir.path.c_str(), 1);
+    setenv("ZEMRA_SIMULATOR", "1", 1);
+    setenv("ZEMRA_SIMULATOR_LOG", LogPath().c_str(), 1);
+    logStart = LogEnd();
+  }
+  void TearDown() override {
+    unsetenv("ZEMRA_SIMULATOR");
+    unsetenv("ZEMRA_SIMULATOR_LOG");
+  }
+
+  bool Load(VstHost& h) {
+    h.SetProduct("Plain Host", 1);
+    return h.Load(ZEMRA_PLUGIN_SO);
+  }
+  // The connection's last word to the instrument is its local control (controller 122): from then on the
+  // instrument follows the host, and the connection's own selection of the current sound is behind.
+  bool Connected(std::streamoff since) {
+    return testsupport::WaitFor([&] {
+      for (const std::string& line : LinesSince(since))
+        if (line.find(" b0 7a ") != std::string::npos) return true;
+      return false;
+    });
+  }
+  static std::streamoff LogEnd() {
+    std::ifstream in(LogPath(), std::ios::ate);
+    return in ? std::streamoff(in.tellg()) : 0;
+  }
+  static std::vector<std::string> LinesSince(std::streamoff since) {
+    std::ifstream in(LogPath());
+    in.seekg(since);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  // The instrument's log holds a line ending in `bytes` (hexadecimal, as "90 3c 64").
+  bool Heard(const std::string& bytes) {
+    return testsupport::WaitFor([&] {
+      for (const std::string& line : LinesSince(logStart))
+        if (line.size() >= bytes.size() && line.compare(line.size() - bytes.size(), bytes.size(), bytes) == 0)
+          return true;
+      return false;
+    });
+  }
+  // The value of the last controller `number` on channel 1 heard in this test; -1 when none.
+  int LastValue(int number) {
+    char head[16];
+    std::snprintf(head, sizeof head, " b0 %02x ", number);
+    int value = -1;
+    for (const std::string& line : LinesSince(logStart)) {
+      const size_t at = line.find(head);
+      if (at != std::string::npos && at + 9 <= line.size()) value = std::stoi(line.substr(at + 7, 2), nullptr, 16);
+    }
+    return value;
+  }
+  // How many lines heard since `since` hold `text`.
+  static int CountSince(std::streamoff since, const std::string& text) {
+    int count = 0;
+    for (const std::string& line : LinesSince(since)) count += line.find(text) != std::string::npos;
+    return count;
+  }
+  // The lines the instrument heard in this test, for a failure's message.
+  std::string HeardSoFar() {
+    const std::vector<std::string> lines = LinesSince(logStart);
+    std::string text = std::to_string(lines.size()) + " lines heard, the last:\n";
+    for (size_t i = lines.size() > 12 ? lines.size() - 12 : 0; i < lines.size(); ++i) text += " " + lines[i] + "\n";
+    return text;
+  }
+  static VstHost::MidiEvent Note(uint8_t status, uint8_t note, uint8_t velocity) {
+    return {0, 0, {status, note, velocity}};
+  }
+
+  TestTempDir dir;
+  std::streamoff logStart = 0;
+  VstHost host;
+  // No window of the host's platform layer: the plug-in's editor makes a window of its own.
+  int parentToken = 0;
+};
+
+}  // namespace pluginhost
