@@ -9,6 +9,7 @@
 #include "Source/Common/FontManager/FontManager.h"
 #include "Source/Common/Layers/main/BackgroundLayer.h"
 #include "Source/Common/Layers/framework/UIFormInfo.h"
+#include "compat/toolbox/Dialogs.h"
 #include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/IdleWork.h"
 #include "framework/MessageThread.h"
@@ -81,6 +82,8 @@ bool Q52230Vst::Initialize() {
   realtimeOut = dynamic_cast<IRealtimeMIDIOut*>(synth);
   synth->AdviseSink(this);
   synth->SetRTMIDISink(this);
+  for (ISection* section : AutomationSources()) section->AdviseSink(this);
+  RefreshParameterMirror();
   dispatch = AsyncDispatchCreate();
   workerSignal.Create();
   workerSignal.Reset();
@@ -105,6 +108,7 @@ void Q52230Vst::Uninitialize() {
       synth->Disconnect();
       synth->SetRTMIDISink(nullptr);
       synth->UnadviseSink(this);
+      for (ISection* section : AutomationSources()) section->UnadviseSink(this);
     }
     CloseController();
     running = false;
@@ -195,18 +199,6 @@ bool RunsOnCaller(int32_t opcode) {
   }
 }
 
-// Calls that tear down or rebuild what a running modal loop may stand on wait for the loop's top level.
-mt::When DepthFor(int32_t opcode) {
-  switch (opcode) {
-    case effEditClose:
-    case effEditMouse:
-    case effEditKey:
-      return mt::When::TopLevel;
-    default:
-      return mt::When::AnyDepth;
-  }
-}
-
 }  // namespace
 
 namespace {
@@ -255,13 +247,32 @@ intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, vo
   switch (opcode) {
     case effClose:
       // The close waits for the loop's top level: a transfer running (24 minutes for a receive-all at the
-      // instrument's rate) ends now instead of holding the host.
+      // instrument's rate) ends now, and a question waiting for the user takes its default answer, instead
+      // of holding the host.
       if (synth) synth->StopTransfers(true);
+      mt::Post([] { compat::AnswerAlertsWithDefault(); }, mt::When::AnyDepth);
       mt::Call([this] { CloseEverything(); }, mt::When::TopLevel);
       return 0;
     case effEditClose:
-      if (synth && synth->TransferRunning()) synth->StopTransfers(false);
-      break;
+      mt::Call([this] { CloseEditorView(); });
+      return 0;
+    case effEditOpen: {
+      intptr_t opened = 0;
+      mt::Call([&] {
+        ++editorOpens;
+        opened = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+      });
+      return opened;
+    }
+    case effEditMouse:
+    case effEditKey: {
+      // The editor takes no input while a modal loop (a transfer, a question) has it: nothing to wait for.
+      intptr_t result = 0;
+      mt::Call([&] {
+        if (compat::EventLoopDepth() <= 1) result = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+      });
+      return result;
+    }
     case effSetProgram:
       mt::Post([this, value] {
         ApplyHostParameters();
@@ -269,20 +280,20 @@ intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, vo
       });
       return 0;
     case effSetChunk: {
-      // Taken now, loaded on the thread: a transfer running there (the connection's) must not hold the host.
-      if (!ptr || value <= 0) return 0;
-      auto bytes = std::make_shared<std::string>(static_cast<const char*>(ptr), size_t(value));
-      mt::Post([this, bytes, preset = index != 0] {
+      // Read at any depth, so the answer says whether it was taken: a transfer running (the connection's)
+      // sends it or is stopped for it, and holds the host no longer than the reading.
+      intptr_t taken = 0;
+      mt::Call([&] {
         ApplyHostParameters();
-        setChunk(bytes->data(), int32_t(bytes->size()), preset);
+        taken = setChunk(ptr, int32_t(value), index != 0);
       });
-      return 1;
+      return taken;
     }
     default:
       break;
   }
   intptr_t result = 0;
-  mt::Call([&] { result = AudioEffectX::dispatcher(opcode, index, value, ptr, opt); }, DepthFor(opcode));
+  mt::Call([&] { result = AudioEffectX::dispatcher(opcode, index, value, ptr, opt); });
   return result;
 }
 
@@ -306,6 +317,28 @@ void Q52230Vst::OnAsyncEvent(long event, long param) {
   } catch (...) {
     std::printf("Exception at RemoteSynth::Connection()\n");
   }
+  connectionAhead = false;
+  // A restore that came after the connection's last transfer, or one the user kept from a retry.
+  if (synth && synth->GetConnected() && synth->GetRecallPending() && !restoreChunk.empty()) SendRestore();
+}
+
+void Q52230Vst::CloseEditorView() {
+  compat::AnswerAlertsWithDefault();
+  Q95VstEditor* e = GetVstEditor();
+  if (!e) return;
+  // What a running loop stands on may be the editor's (a transfer its menu started).
+  if (compat::EventLoopDepth() <= 1) {
+    e->close();
+    return;
+  }
+  e->HideView();
+  if (editorClosePending) return;
+  editorClosePending = true;
+  mt::Post([this, opens = editorOpens] {
+    editorClosePending = false;
+    Q95VstEditor* view = GetVstEditor();
+    if (view && opens == editorOpens) view->close();
+  });
 }
 
 // ---- Host kinds ----
@@ -418,17 +451,38 @@ void Q52230Vst::ApplyParameter(int32_t index, float value) {
   ISection* automation = synth->GetAutomation();
   const int q = CParameter::QuantizeToInt(value, max - min + 1, min);
   if (q != automation->GetParamI(pid)) automation->PutParamI(pid, q);
+  RefreshParameterMirror();
   // The panel's first four knobs follow the host's automation at the editor's next idle.
   Q95VstEditor* e = GetVstEditor();
   if (e && index < Q95VstEditor::kAllParameters) e->RequestUpdate(index);
 }
 
+// The audio thread calls it too: it reads atomics only, and waits for no other thread.
 float Q52230Vst::getParameter(int32_t index) {
-  int pid, min, max;
-  if (!ParameterRange(index, &pid, &min, &max)) return 0.f;
+  if (index < 0 || index >= kNumParams) return 0.f;
   // A value the plug-in's thread has not taken yet reads back as the host set it.
   if (hostParametersSet.load() & (1u << index)) return hostParameters[index].load();
-  return CParameter::RegulateFromInt(synth->GetAutomation()->GetParamI(pid), max - min + 1, min);
+  return shownParameters[index].load();
+}
+
+void Q52230Vst::RefreshParameterMirror() {
+  for (int32_t index = 0; index < kNumParams; ++index) {
+    int pid, min, max;
+    const bool known = ParameterRange(index, &pid, &min, &max);
+    shownParameters[index].store(
+        known ? CParameter::RegulateFromInt(synth->GetAutomation()->GetParamI(pid), max - min + 1, min) : 0.f);
+  }
+}
+
+std::vector<ISection*> Q52230Vst::AutomationSources() const {
+  std::vector<ISection*> sources;
+  if (!synth) return sources;
+  for (ISection* section : {static_cast<ISection*>(synth->GetRealtimeControl()),
+                            static_cast<ISection*>(synth->GetEditBuffer(eModeProgPlay)),
+                            static_cast<ISection*>(synth->GetEditBuffer(eModeCombiPlay)),
+                            static_cast<ISection*>(synth->GetEditBuffer(eModeMulti))})
+    if (section) sources.push_back(section);
+  return sources;
 }
 
 // Hosts show the 8-byte name where they have nothing better: the full captions would be cut alike.
@@ -525,6 +579,8 @@ bool Q52230Vst::getProgramNameIndexed(int32_t, int32_t index, char* text) {
 // ---- Synth model events ----
 
 void Q52230Vst::OnRemoteSynthModeChanged(IRemoteSynth*, int mode) {
+  // The eight switches belong to the mode's sound.
+  RefreshParameterMirror();
   updateDisplay();
   QueueDisplayRefresh();
   if (mode == eModeMulti) ResetBankSelect(16);

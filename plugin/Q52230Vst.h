@@ -20,6 +20,7 @@
 #include "plugin/HostKind.h"
 #include "plugin/MidiFifo.h"
 #include "plugin/PatinaInterface.h"
+#include "model/Section.h"
 #include "remote/IRealtimeMIDIOut.h"
 #include "remote/IRemoteSynth.h"
 
@@ -32,6 +33,7 @@ class Q52230Vst : public IXThreadProc,
                   public IAsyncDispatchHandler,
                   public Q52230::IPlugInHostKind,
                   public IGUIMidiSink,
+                  public Q52230::ISectionSink,
                   public IPATINAPLUGIN_patinavstinterface1 {
  public:
   static constexpr int kNumPrograms = 128;
@@ -112,6 +114,7 @@ class Q52230Vst : public IXThreadProc,
   void OnRemoteSynthMasterVolumeChanged(Q52230::IRemoteSynth*, unsigned int) override {}
   void OnRemoteSynthModeChanged(Q52230::IRemoteSynth* synth, int mode) override;
   void OnRemoteSynthCurSoundChanged(Q52230::IRemoteSynth*, const Q52230::SSoundIndex&) override {
+    RefreshParameterMirror();
     updateDisplay();
     QueueDisplayRefresh();
   }
@@ -128,6 +131,11 @@ class Q52230Vst : public IXThreadProc,
   void OnRemoteSynthEndUIUtility(Q52230::IRemoteSynth*, bool) override {}
   // A chunk that came while a song played is applied once it stops.
   void OnRemoteSynthSeqStateChanged(Q52230::IRemoteSynth* synth, bool running) override;
+
+  // ---- ISectionSink (the sections behind the automation, on the main thread) ----
+  void OnSectionReinitialized(Q52230::ISection*) override { RefreshParameterMirror(); }
+  void OnSectionParamPropsChanged(Q52230::ISection*, int) override {}
+  void OnSectionParamChanged(Q52230::ISection*, int) override { RefreshParameterMirror(); }
 
   // ---- IRTMIDISink (the instrument's MIDI, on the MIDI receive thread) ----
   void OnRTMIDIIn(long long time, const void* data, unsigned int length) override;
@@ -178,6 +186,9 @@ class Q52230Vst : public IXThreadProc,
   void OnKnobModeChanged(int32_t mode) override;
   int GetControllerKnobMode() const { return knobMode; }
 
+  // The state a host restored, as it gave it, while the instrument has still to get it; empty otherwise.
+  const std::string& HeldRestore() const { return restoreChunk; }
+
   bool HasPendingChunk() {
     std::lock_guard<std::mutex> hold(pendingLock);
     return !pendingChunk.empty();
@@ -208,6 +219,21 @@ class Q52230Vst : public IXThreadProc,
   void RefreshControllerDisplays();
   // Parses and applies one chunk; 1 when the state was taken.
   int32_t LoadChunk(const void* data, size_t size, bool isPreset);
+  // A bank chunk becomes the pending restore: in the image at once, sent to the instrument by the
+  // connection or, when connected, at the loop's top level. 1 when taken.
+  int32_t TakeRestore(const void* data, size_t size);
+  // The loop's top level: the pending restore goes to the instrument.
+  void SendRestore();
+  // Whether effGetChunk hands back the restore as the host gave it: the instrument has still to get it and
+  // the connection or a send is still to come.
+  bool RestoreHeld() const;
+  // The 16 values as the model holds them, for the host's threads (main thread).
+  void RefreshParameterMirror();
+  // effEditClose: the view goes; while a modal loop runs (a transfer, a question) it is hidden now and
+  // taken down when the loop is over. The transfer goes on; a question ends with its default answer.
+  void CloseEditorView();
+  // The sections behind the automation, whose changes refresh the mirror.
+  std::vector<Q52230::ISection*> AutomationSources() const;
   // The automation row's range, or false when the row is unknown.
   bool ParameterRange(int32_t index, int* pid, int* min, int* max) const;
   // The plug-in's thread: the model takes a value the host set.
@@ -217,6 +243,16 @@ class Q52230Vst : public IXThreadProc,
   void ApplyHostParameters();
 
   std::string presetChunk, bankChunk;
+  // The bank chunk a host restored, byte for byte (main thread); see RestoreHeld.
+  std::string restoreChunk;
+  // The connection is still to come or runs; sends of a restore queued and not yet over (main thread).
+  bool connectionAhead = true;
+  int restoreSends = 0;
+  // Opens of the editor, so a close put off while a loop ran leaves a view opened since alone.
+  unsigned editorOpens = 0;
+  bool editorClosePending = false;
+  // The 16 values the host reads (getParameter): written on the main thread, read on any without a lock.
+  std::atomic<float> shownParameters[kNumParams] = {};
   // A chunk that came while a song played, applied when it stops; empty when none.
   std::string pendingChunk;
   bool pendingIsPreset = false;

@@ -1,7 +1,10 @@
 // The plug-in's state in the host's song: chunks out and in.
+#include <memory>
 #include <mutex>
 #include <sstream>
 
+#include "compat/toolbox/EventLoop.h"
+#include "framework/MessageThread.h"
 #include "framework/Trace.h"
 #include "plugin/ChunkReader.h"
 #include "plugin/Q52230Vst.h"
@@ -11,6 +14,13 @@ using namespace Q52230;
 int32_t Q52230Vst::getChunk(void** data, bool isPreset) {
   *data = nullptr;
   if (!synth) return 0;
+  // Until the instrument holds a restored state, the host reads back what it gave, not what it replaces.
+  if (!isPreset && RestoreHeld()) {
+    getChunkSkip = GetHostKind().getChunkBaseCount;
+    *data = restoreChunk.data();
+    return int32_t(restoreChunk.size());
+  }
+  restoreChunk.clear();
   FTYPE type = FTYPE_SELECTEDBANKS;
   if (isPreset) {
     switch (synth->GetSoundMode()) {
@@ -54,7 +64,42 @@ int32_t Q52230Vst::setChunk(void* data, int32_t size, bool isPreset) {
     }
     pendingChunk.clear();
   }
-  return LoadChunk(data, size_t(size), isPreset);
+  if (!isPreset) return TakeRestore(data, size_t(size));
+  // A program loads at the loop's top level, where nothing runs under it: it goes to the instrument at once.
+  if (compat::EventLoopDepth() <= 1 && !synth->Connecting()) return LoadChunk(data, size_t(size), isPreset);
+  auto bytes = std::make_shared<std::string>(static_cast<const char*>(data), size_t(size));
+  zemra::message_thread::Post([this, bytes] { LoadChunk(bytes->data(), bytes->size(), true); });
+  return 1;
+}
+
+int32_t Q52230Vst::TakeRestore(const void* data, size_t size) {
+  TRACE("SetChunk(restore)\n");
+  vstchunk::BoundedReader in(data, size);
+  if (!synth->TakeRestore(in)) return 0;
+  restoreChunk.assign(static_cast<const char*>(data), size);
+  setChunkSkip = GetHostKind().setChunkBaseCount;
+  RefreshParameterMirror();
+  // Not connecting: sent at the loop's top level (the connection sends it itself).
+  if (synth->GetConnected() && !synth->Connecting()) {
+    ++restoreSends;
+    zemra::message_thread::Post([this] {
+      --restoreSends;
+      SendRestore();
+    });
+  }
+  return 1;
+}
+
+void Q52230Vst::SendRestore() {
+  if (!synth || !synth->GetRecallPending()) return;
+  ++restoreSends;
+  synth->SendRestore();
+  --restoreSends;
+}
+
+bool Q52230Vst::RestoreHeld() const {
+  return !restoreChunk.empty() && synth && synth->GetRecallPending() &&
+         (connectionAhead || synth->Connecting() || restoreSends > 0);
 }
 
 int32_t Q52230Vst::LoadChunk(const void* data, size_t size, bool isPreset) {

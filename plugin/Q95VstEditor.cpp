@@ -79,6 +79,11 @@ void Q95VstEditor::close() {
   }
 }
 
+void Q95VstEditor::HideView() {
+  MacUninstallIdleTimer();
+  if (m_pWindow) HideWindow(m_pWindow);
+}
+
 int Q95VstEditor::OnCreate() {
   if (!CLumVstEditor::OnCreate()) return 1;
   auto* layer = new BackgroundLayer(vstEffect, synth);

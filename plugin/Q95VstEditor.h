@@ -41,6 +41,8 @@ class Q95VstEditor : public CLumVstEditor, public Q52230::IRemoteSynthSink {
   // A host handle the platform layer cannot adopt (no display) gets a window of the editor's own.
   bool open(void* window) override;
   void close() override;
+  // The view leaves the screen and stops its idle, to be closed later (the host's window may go first).
+  void HideView();
   void draw(ERect* rect) override;
   bool setKnobMode(int) override { return false; }
   int OnCreate() override;

@@ -38,6 +38,8 @@ class IRemoteMIDI {
   // Any thread: ends the session that runs as the window's Cancel does, and every later one until the
   // window closes.
   virtual void UIStop() {}
+  // Lifts a UIStop while the window stays up: the sessions after it run again.
+  virtual void UIClearStop() {}
 
   // Connection and state.
   virtual bool Connect(IRemoteMIDICallback* callback, bool standalone) = 0;

@@ -140,6 +140,15 @@ class IRemoteSynth {
   // Any thread: ends the transfer whose window is up as the window's Cancel does. `closing`: the model is
   // about to be closed: also a transfer whose window is not up yet, every later one, and no question is asked.
   virtual void StopTransfers(bool /*closing*/) {}
+  // Main thread: Connect is under way (from its start until it returns).
+  virtual bool Connecting() const { return false; }
+  // Main thread: a state the host restored (a bank chunk's stream) goes into the image without being sent,
+  // and stays pending for the instrument: the connection under way sends it instead of receiving (a receive
+  // already running ends), and otherwise SendRestore does. False when the stream could not be read
+  // (nothing changed then).
+  virtual bool TakeRestore(std::istream& /*stream*/) { return false; }
+  // Main thread, outside any transfer: sends the pending restored state; true when the instrument took it.
+  virtual bool SendRestore() { return false; }
   // Each pointer may be null; `reported` receives the connection-reported flag.
   virtual bool GetMIDIConnectionState(MIDIDevKey* outKey, MIDIDevKey* inKey, DEVICEINQUIRYDATA* inquiry,
                                       MODEANDSTATE* modeAndState, bool* reported) const = 0;

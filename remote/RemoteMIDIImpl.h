@@ -38,6 +38,7 @@ class CRemoteMIDIImpl : public IRemoteMIDI, public IAsyncDispatchHandler, public
   void UIProgress(unsigned int total, unsigned int position, const char* text) override;
   int UIWait(unsigned int ms) override;
   void UIStop() override { session.progress.Stop(); }
+  void UIClearStop() override { session.progress.ClearCancelled(); }
 
   // Connection and state
   bool Connect(IRemoteMIDICallback* callback, bool standalone) override;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "compat/Clock.h"
+#include "compat/toolbox/EventLoop.h"
 #include "compat/midi/CoreMIDI.h"
 #include "compat/midi/MIDIServer.h"
 #include "framework/LumMessageBox.h"
@@ -30,7 +31,6 @@ const char kSynchronizeQuestion[] =
 const char kRecallFailed[] =
     "The Zemra did not take the data saved with this song.\nIt will be sent again at the next connection.";
 
-void Sleep(unsigned ms) { compat::SleepMicros(uint64_t(ms) * 1000); }
 
 // Style and icon of LumMessageBoxForWindow.
 constexpr int kOKCancel = 1, kOKOnly = 0, kIconDefault = 0, kIconCaution = 3;
@@ -90,11 +90,29 @@ void CRemoteSynthImpl::DropLostConnection() {
   connectionReported = true;
 }
 
+void CRemoteSynthImpl::Pause(unsigned ms) {
+  if (transfersStopped) return;
+  if (!compat::IsEventLoopThread()) {
+    compat::SleepMicros(uint64_t(ms) * 1000);
+    return;
+  }
+  compat::PumpEventsUntil([this] { return transfersStopped.load(); }, ms);
+}
+
 bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
   if (connected) {
     PostConnectionState();
     return true;
   }
+  connecting = true;
+  // However it ends: a restore it did not send is sent by SendRestore or the next connection.
+  struct Done {
+    CRemoteSynthImpl& m;
+    ~Done() {
+      m.connecting = false;
+      m.dumpsHeldOff = false;
+    }
+  } done{*this};
   TRACE("RemoteSynth: SetConnected(%s)\n", "FALSE");
   connected = false;
   link->parentWindow = parentWindow;
@@ -162,19 +180,19 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
   // The search left its own scale on the window; the global dump's bytes move the bar on a fresh one.
   link->UIConfigure("Receiving...", 1000, 1000, 0);
   link->SendGlobalDumpReq();
-  Sleep(100);
+  Pause(100);
   link->SendModeChange(eModeMulti);
-  Sleep(2000);
+  Pause(2000);
   link->SendProgramChange(eBankID(state[kCurSongBank]), state[kCurSongNumber]);
-  Sleep(100);
+  Pause(100);
   link->SendModeChange(eModeProgPlay);
-  Sleep(200);
+  Pause(200);
   link->SendProgramChange(eBankID(state[kCurProgBank]), state[kCurProgNumber]);
-  Sleep(500);
+  Pause(500);
   link->SendModeChange(eModeCombiPlay);
-  Sleep(200);
+  Pause(200);
   link->SendProgramChange(eBankID(state[kCurCombiBank]), state[kCurCombiNumber]);
-  Sleep(100);
+  Pause(100);
   {
     std::vector<uint8_t> global(SIZE_GLOBAL);
     {
@@ -184,7 +202,7 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
     link->SendGlobalDump(global.data(), SIZE_GLOBAL);
   }
   link->SendModeChange(uint8_t(GetMode()));
-  Sleep(200);
+  Pause(200);
   SetDumpProgramChangeProtect(false);
   Set_NowInitializing(false);
 
@@ -195,46 +213,10 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
     ApplyNotStandaloneLocalControl();
   }
 
-  if (synchronise && recallPending) {
-    // Mended: a recall that did not reach the instrument stays pending, and the user is told. What is sent
-    // is a copy made under the image lock: the instrument's own dumps land in the image meanwhile.
-    auto copy = std::make_unique<CHUNK_REMOTESYNTH>();
-    {
-      CLumAutoLock imageGuard(imageLock);
-      *copy = *image;
-    }
-    const bool sent = HandleSendAll_withSoftwareSetup(*copy, "Transmitting...", false) >= 0;
-    KeepWhatWasSent(*copy);
-    if (sent) {
-      uint8_t rtcState[sizeof savedRTCStat];
-      {
-        CLumAutoLock imageGuard(imageLock);
-        std::memcpy(rtcState, savedRTCStat, sizeof rtcState);
-      }
-      if (GetMode() != eModeMulti) rtc.RestoreStat(rtcState, 0xFF);
-      SetRecallPending(false);
-      ApplyNotStandaloneLocalControl();
-    } else {
-      SetStatus("The data saved with the song could not be sent; it stays pending.");
-      if (!transfersStopped) LumMessageBoxForWindow(kRecallFailed, caption, parentWindow, kOKOnly, kIconCaution);
-    }
-  } else if (synchronise) {
-    int step = 0;
-    for (;;) {
-      if (HandleReceiveAll("Synchronizing...", &step, true) >= 0) {
-        ApplyNotStandaloneLocalControl();
-        break;
-      }
-      // Mended: when the instrument went away there is nothing to retry or to keep talking to.
-      if (InstrumentGone()) {
-        DropLostConnection();
-        if (activated) link->UIDeactivate();
-        return false;
-      }
-      if (link->UIIsAborted() || transfersStopped ||
-          LumMessageBoxForWindow(kSynchronizeQuestion, caption, parentWindow, kOKCancel, kIconDefault) != kAnswerOK)
-        break;
-    }
+  if (synchronise) Synchronise(caption);
+  if (!connected) {
+    if (activated) link->UIDeactivate();
+    return false;
   }
 
   if (IsEnableSyncSampleNames() && !HandleReceivePCMSampleNames())
@@ -244,6 +226,87 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
   PostConnectionState();
   if (activated) link->UIDeactivate();
   return true;
+}
+
+void CRemoteSynthImpl::Synchronise(const char* caption) {
+  int step = 0;
+  for (;;) {
+    // A restore that came before or during the connection goes out instead of the receive.
+    if (recallPending) {
+      if (SendRecall(caption)) ApplyNotStandaloneLocalControl();
+      return;
+    }
+    if (HandleReceiveAll("Synchronizing...", &step, true) >= 0) {
+      ApplyNotStandaloneLocalControl();
+      return;
+    }
+    // Stopped for a restore the host gave meanwhile.
+    if (recallPending) continue;
+    // Mended: when the instrument went away there is nothing to retry or to keep talking to.
+    if (InstrumentGone()) {
+      DropLostConnection();
+      return;
+    }
+    if (link->UIIsAborted() || transfersStopped ||
+        LumMessageBoxForWindow(kSynchronizeQuestion, caption, parentWindow, kOKCancel, kIconDefault) != kAnswerOK)
+      return;
+  }
+}
+
+bool CRemoteSynthImpl::SendRecall(const char* caption) {
+  // The stop that ended the receive was for this send, not the user's.
+  if (receiveStoppedForRestore.exchange(false) && !transfersStopped) link->UIClearStop();
+  // Mended: a recall that did not reach the instrument stays pending, and the user is told. What is sent
+  // is a copy made under the image lock.
+  auto copy = std::make_unique<CHUNK_REMOTESYNTH>();
+  {
+    CLumAutoLock imageGuard(imageLock);
+    *copy = *image;
+  }
+  const bool sent = HandleSendAll_withSoftwareSetup(*copy, "Transmitting...", false) >= 0;
+  KeepWhatWasSent(*copy);
+  dumpsHeldOff = false;
+  if (!sent) {
+    SetStatus("The data saved with the song could not be sent; it stays pending.");
+    if (!transfersStopped) LumMessageBoxForWindow(kRecallFailed, caption, parentWindow, kOKOnly, kIconCaution);
+    return false;
+  }
+  uint8_t rtcState[sizeof savedRTCStat];
+  {
+    CLumAutoLock imageGuard(imageLock);
+    std::memcpy(rtcState, savedRTCStat, sizeof rtcState);
+  }
+  if (GetMode() != eModeMulti) rtc.RestoreStat(rtcState, 0xFF);
+  SetRecallPending(false);
+  return true;
+}
+
+bool CRemoteSynthImpl::TakeRestore(std::istream& stream) {
+  // Read and put into the image under the image lock, and the instrument's dumps held off in the same
+  // hold: none lands between the two.
+  CLumAutoLock imageGuard(imageLock);
+  takingRestore = true;
+  const bool taken = LoadStreamFromHost(stream, false, false);
+  takingRestore = false;
+  if (!taken) return false;
+  SetRecallPending(true);
+  if (!connecting) return true;
+  dumpsHeldOff = true;
+  if (receivingAll) {
+    receiveStoppedForRestore = true;
+    link->UIStop();
+  }
+  return true;
+}
+
+bool CRemoteSynthImpl::SendRestore() {
+  if (!connected || connecting || !recallPending) return false;
+  const std::string caption = GetModalCaption(kPMID, standalone);
+  const bool activated = OpenProgressWindow();
+  const bool sent = SendRecall(caption.c_str());
+  if (sent) ApplyNotStandaloneLocalControl();
+  if (activated) link->UIDeactivate();
+  return sent;
 }
 
 // The send-all puts two things into what it sends: the instrument's own memory protect into the global

@@ -21,7 +21,8 @@ class CRemoteSynthImpl::FileHost : public IFileLoadHost {
   IRemoteMIDI* Link() override { return m.link.get(); }
   bool OpenProgressWindow() override { return m.OpenProgressWindow(); }
   const CHUNK_SEQCTRL* SongControl() override { return &m.songControl; }
-  bool Connected() override { return m.connected; }
+  // A restored state is read in without being sent: the connection or SendRestore sends it.
+  bool Connected() override { return m.connected && !m.takingRestore; }
   bool Initializing() override { return m.nowInitializing; }
   int VirtualMode() override { return m.virtualMode; }
   void SetModes(int virtualMode, int soundMode) override {

@@ -103,6 +103,9 @@ class CRemoteSynthImpl : public IRemoteSynth,
   void Disconnect() override;
   bool TransferRunning() const override { return link->UIIsActive(); }
   void StopTransfers(bool closing) override;
+  bool Connecting() const override { return connecting; }
+  bool TakeRestore(std::istream& stream) override;
+  bool SendRestore() override;
   bool GetMIDIConnectionState(MIDIDevKey* outKey, MIDIDevKey* inKey, DEVICEINQUIRYDATA* inquiry,
                               MODEANDSTATE* modeAndState, bool* reported) const override;
   int GetGlobalChannel() const override { return link->GetGlobalChannel(); }
@@ -302,6 +305,14 @@ class CRemoteSynthImpl : public IRemoteSynth,
   void DropLostConnection();
   void KeepWhatWasSent(const CHUNK_REMOTESYNTH& copy);
   void ApplyNotStandaloneLocalControl();
+  // The connection's last step: the restored state sent, or the instrument's memory received, until one
+  // succeeds or the user gives up.
+  void Synchronise(const char* caption);
+  // Sends the pending restored state; true when the instrument took it.
+  bool SendRecall(const char* caption);
+  // The connection's pauses: the thread's loop runs meanwhile (the host's jobs, timers), and a close ends
+  // them at once.
+  void Pause(unsigned ms);
   // The image's local-control switch, read under the image lock.
   bool LocalControlOn() const;
   void SetStatus(const char* text);
@@ -423,6 +434,15 @@ class CRemoteSynthImpl : public IRemoteSynth,
   std::atomic<bool> receivingAll{false};
   // The model is closing: transfers end at once and ask nothing.
   std::atomic<bool> transfersStopped{false};
+  // True while Connect runs.
+  std::atomic<bool> connecting{false};
+  // A restored state is being read into the image: the load sends nothing (FileHost).
+  bool takingRestore = false;
+  // The image holds a restored state the connection has still to send: the instrument's dumps (the rest
+  // of a receive that was stopped for it) no longer land. Set and read under the image lock.
+  std::atomic<bool> dumpsHeldOff{false};
+  // The connection's receive was stopped for a restore: the stop is lifted before the restore goes out.
+  std::atomic<bool> receiveStoppedForRestore{false};
 };
 
 }  // namespace Q52230

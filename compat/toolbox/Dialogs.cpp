@@ -46,3 +46,7 @@ OSErr StandardAlert(AlertType type, ConstStr255Param error, ConstStr255Param exp
   if (outItemHit) *outItemHit = SInt16(item);
   return noErr;
 }
+
+namespace compat {
+void AnswerAlertsWithDefault() { CurrentToolboxBackend().AnswerAlertsWithDefault(); }
+}  // namespace compat

@@ -27,3 +27,9 @@ inline const ConstStringPtr kAlertDefaultOtherText = reinterpret_cast<ConstStrin
 // outItemHit. `error` is the bold main text, `explanation` the smaller one; both length-prefixed.
 OSErr StandardAlert(AlertType type, ConstStr255Param error, ConstStr255Param explanation,
                     const AlertStdAlertParamRec* param, SInt16* outItemHit);
+
+namespace compat {
+// Event-loop thread: every alert waiting for the user ends as if its default button were pressed (its owner
+// goes away and cannot wait for an answer).
+void AnswerAlertsWithDefault();
+}  // namespace compat

@@ -56,6 +56,8 @@ class ToolboxBackend {
   virtual void PollInput() {}
   // Shows a standard alert modally and returns the item number pressed.
   virtual int RunAlert(const AlertRequest& alert) = 0;
+  // Event-loop thread: every alert that waits for the user ends as if its default button were pressed.
+  virtual void AnswerAlertsWithDefault() {}
   virtual FileDialogResult RunFileDialog(const FileDialogRequest& dialog) = 0;
 };
 

@@ -97,6 +97,7 @@ class X11ToolboxBackend : public ToolboxBackend {
   void Wake() override { session.Wake(); }
   void PollInput() override { session.PollInput(); }
   int RunAlert(const AlertRequest& alert) override { return RunAlertWindow(session, alert); }
+  void AnswerAlertsWithDefault() override { AnswerAlertWindowsWithDefault(); }
   FileDialogResult RunFileDialog(const FileDialogRequest& dialog) override {
     return RunFileDialogWindow(session, dialog);
   }

@@ -185,6 +185,8 @@ void InstallHostWindowAdopter();
 // The modal surfaces.
 long RunPopupMenu(Session& session, MenuRef menu, Point topLeft, short popUpItem);
 int RunAlertWindow(Session& session, const AlertRequest& alert);
+// Every alert RunAlertWindow shows ends with its default button.
+void AnswerAlertWindowsWithDefault();
 FileDialogResult RunFileDialogWindow(Session& session, const FileDialogRequest& dialog);
 
 // Character codes of the keys our own windows answer.

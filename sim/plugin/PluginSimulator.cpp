@@ -1,9 +1,10 @@
 // Linked into the plug-in's shared object only: the plug-in's own copy of the virtual MIDI system gets
 // the simulated instrument when ZEMRA_SIMULATOR=1, so a host process (the standalone editor, the test
 // host) can run the plug-in against it. A test in such a host cannot reach that copy: with
-// ZEMRA_SIMULATOR_LOG naming a file, the instrument writes there every channel message it hears, one line
-// each: the plug-in's clock in microseconds, the time the sender stamped it to go out (same clock; 0 when
-// unstamped), then the bytes in hexadecimal.
+// ZEMRA_SIMULATOR_LOG naming a file, the instrument writes there every channel message, dump request and
+// dump it hears, one line each: the plug-in's clock in microseconds, the time the sender stamped it to go out
+// (same clock; 0 when unstamped), then the bytes in hexadecimal; of a dump request or a dump only "f0", its
+// function and kind.
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -11,6 +12,7 @@
 
 #include "compat/Clock.h"
 #include "compat/midi/VirtualMIDI.h"
+#include "remote/SysExProtocol.h"
 #include "sim/SimInstrument.h"
 
 namespace {
@@ -34,12 +36,20 @@ void RegisterPluginSimulator() {
   }
   // Set outside the log's lock: the instrument calls the observer under its own lock, which then takes the log's.
   instrument->SetMessageObserver([](const std::vector<uint8_t>& message) {
-    if (message.empty() || message[0] < 0x80 || message[0] >= 0xF0) return;
+    if (message.empty() || message[0] < 0x80) return;
+    // Of the system-exclusive messages, dump requests and dumps as "f0", function and kind: whether the
+    // editor received the memory or sent it.
+    const bool sysex = message[0] == 0xF0;
+    const bool dump = sysex && message.size() > 7 &&
+                      (message[6] == Q52230::SysEx::kFnDumpRequest || message[6] == Q52230::SysEx::kFnDump);
+    if (message[0] >= 0xF0 && !dump) return;
     std::lock_guard<std::mutex> hold(lock);
     if (!file) return;
     std::fprintf(file, "%llu %llu", static_cast<unsigned long long>(compat::NowMicros()),
                  static_cast<unsigned long long>(compat::midi::DeliveredPacketStamp() / 1000));
-    for (uint8_t b : message) std::fprintf(file, " %02x", b);
+    if (dump) std::fprintf(file, " f0 %02x %02x", message[6], message[7]);
+    else
+      for (uint8_t b : message) std::fprintf(file, " %02x", b);
     std::fputc('\n', file);
     std::fflush(file);
   });

@@ -59,14 +59,11 @@ class NoIdleHost : public testing::Test {
     h.SetProduct("Plain Host", 1);
     return h.Load(ZEMRA_PLUGIN_SO);
   }
-  // The connection's last word to the instrument is its local control (controller 122): from then on the
-  // instrument follows the host, and the connection's own selection of the current sound is behind.
+  // The connection turns the instrument's local control off (controller 122) before its receive-all and
+  // again once the instrument's memory is in: from then on the instrument follows the host, and the
+  // connection's own selection of the current sound is behind.
   bool Connected(std::streamoff since) {
-    return testsupport::WaitFor([&] {
-      for (const std::string& line : LinesSince(since))
-        if (line.find(" b0 7a ") != std::string::npos) return true;
-      return false;
-    });
+    return testsupport::WaitFor([&] { return CountSince(since, " b0 7a 00") >= 2; });
   }
   static std::streamoff LogEnd() {
     std::ifstream in(LogPath(), std::ios::ate);
