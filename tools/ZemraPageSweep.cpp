@@ -1,6 +1,7 @@
 // zemra-pagesweep: every page of the main window and each of its sub-level tabs, built as the main window
 // builds them against the simulated instrument whose whole memory the model has read, saved as PNGs
 // (PAGE.png, PAGE-tabN.png) for looking the pages over.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -18,9 +19,11 @@
 namespace {
 
 const char* const kUsage =
-    "usage: zemra-pagesweep [--bundle DIR] [--page NAME] OUTDIR\n"
+    "usage: zemra-pagesweep [--bundle DIR] [--page NAME] [--seed N] [--longest-names] OUTDIR\n"
     "  writes OUTDIR/PAGE.png and OUTDIR/PAGE-tabN.png for every page of the main window (or the one named),\n"
-    "  read from the simulated instrument's memory; OUTDIR is made when it is not there\n";
+    "  read from the simulated instrument's memory; OUTDIR is made when it is not there\n"
+    "  --seed N          the memory varied from seed N (default 1)\n"
+    "  --longest-names   every name in that memory as long as its list allows\n";
 
 class SweepWindow : public CLumWindow {};
 
@@ -28,9 +31,14 @@ class SweepWindow : public CLumWindow {};
 
 int main(int argc, char** argv) {
   std::string bundle = ZEMRA_BUNDLE_DIR, out, only;
+  uint32_t seed = 1;
+  bool longestNames = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if ((a == "--bundle" || a == "--page") && i + 1 < argc) (a == "--bundle" ? bundle : only) = argv[++i];
+    else if (a == "--seed" && i + 1 < argc)
+      seed = uint32_t(zemra::tools::ParseNumber("zemra-pagesweep", "--seed", argv[++i], 0, 0xFFFFFFFF, kUsage));
+    else if (a == "--longest-names") longestNames = true;
     else if (a == "--help" || a == "-h") zemra::tools::PrintUsage(kUsage);
     else if (out.empty() && a[0] != '-') out = a;
     else zemra::tools::RefuseArgument("zemra-pagesweep", "unknown option '" + a + "'", kUsage);
@@ -55,7 +63,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     window->Show();
-    auto gallery = std::make_unique<PageGallery>();
+    auto gallery = std::make_unique<PageGallery>(seed, longestNames);
     if (!gallery->Open(window, bundle, true)) {
       std::fprintf(stderr, "%s\n", gallery->Error().c_str());
       status = 1;
