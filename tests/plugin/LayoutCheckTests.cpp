@@ -210,7 +210,7 @@ struct CoverControl : CLumControl {
   }
 };
 
-// A caption whose last letters a frame covers, and one drawn in the condensed face, are named with the page,
+// A caption whose last letters a frame covers, one a frame meets, and one drawn in the condensed face, are named with the page,
 // the control and the measure; gone, the page is clean again.
 TEST_F(LayoutCheck, ACaptionCutByAFrameAndOneInTheCondensedFaceAreNamed) {
   ShowPage(eModeProgPlay, 0);
@@ -222,7 +222,7 @@ TEST_F(LayoutCheck, ACaptionCutByAFrameAndOneInTheCondensedFaceAreNamed) {
   for (CLumControl* c : sub->GetControls())
     if (auto* label = dynamic_cast<XEStaticText*>(c); label && label->IsVisible() && label->GetText().size() > 3)
       labels.push_back(label);
-  ASSERT_GE(labels.size(), 2u);
+  ASSERT_GE(labels.size(), 3u);
   LayoutChecker checker(editor, [this] { host.Draw(); });
   const std::string before = checker.Check("Program play");
 
@@ -235,6 +235,14 @@ TEST_F(LayoutCheck, ACaptionCutByAFrameAndOneInTheCondensedFaceAreNamed) {
   frame.Place(covered->GetRect().left + origin.x + inkWidth * 3 / 4, covered->GetRect().top, inkWidth, covered->GetHeight());
   sub->AddControl(&frame, false);
   frame.Show(false);
+  // A frame over the third caption's last column and just right of it.
+  XEStaticText* met = labels[2];
+  const int metWidth = LumGetBmpTextWidth(met->GetFont(), met->GetText().c_str());
+  CoverControl edge;
+  edge.colour = 0xFFEDEEF2u;
+  edge.Place(met->GetRect().left + met->TextOrigin().x + metWidth - 3, met->GetRect().top, 4, met->GetHeight());
+  sub->AddControl(&edge, false);
+  edge.Show(false);
   // The second caption again in its place, in the condensed face.
   XEStaticText* plain = labels[1];
   const std::string text = plain->GetText();
@@ -250,10 +258,14 @@ TEST_F(LayoutCheck, ACaptionCutByAFrameAndOneInTheCondensedFaceAreNamed) {
   for (const std::string& line : Lines(checker.Check("Program play")))
     if (!Lines(before).count(line)) added += line + "\n";
   sub->RemoveControl(&frame, false);
+  sub->RemoveControl(&edge, false);
   sub->RemoveControl(&condensed, false);
   plain->Show(false);
   std::printf("%s", added.c_str());
   EXPECT_NE(added.find("\"" + covered->GetText() + "\" text \"" + covered->GetText() + "\" is cut where it shows: "),
+            std::string::npos)
+      << added;
+  EXPECT_NE(added.find("\"" + met->GetText() + "\" text \"" + met->GetText() + "\" meets the edge of its field: "),
             std::string::npos)
       << added;
   EXPECT_NE(added.find("\"" + text + "\" text \"" + text + "\" is in the condensed face, below the readable size"),

@@ -279,6 +279,7 @@ std::string LayoutChecker::TextFaults(const std::string& where, const Text& t) c
 // background than its own colour was drawn over (a frame, a neighbour) or never drawn (a clip): its letter is
 // cut.
 std::string LayoutChecker::CutFaults(const std::string& name, const Text& t, double backLum) const {
+  if (t.ink.empty()) return "";
   const tagLumRect& lr = t.layer->GetRect();
   GrafPort* port = GetWindowPort(m_window->GetWindowRef());
   // Where two glyphs of the text meet (a letter's shadow over its neighbour), the text covers itself.
@@ -300,6 +301,33 @@ std::string LayoutChecker::CutFaults(const std::string& name, const Text& t, dou
   if (cut)
     out << name << " is cut where it shows: " << cut << " of " << shown << " ink pixels do not show, the first at x "
         << first << "\n";
+  // The column beside the ink at either end is the field's face; a frame there meets the letter and cuts it.
+  int left = t.ink[0].first, right = left, top = t.ink[0].second, bottom = top;
+  double inkLum = 0;
+  for (size_t i = 0; i < t.ink.size(); ++i) {
+    left = std::min(left, t.ink[i].first), right = std::max(right, t.ink[i].first);
+    top = std::min(top, t.ink[i].second), bottom = std::max(bottom, t.ink[i].second);
+    inkLum += t.inkLum[i] / double(t.ink.size());
+  }
+  const double apart = std::abs(inkLum - backLum);
+  // A glyph's smoothed edge may take the first column beside the ink: then the next one is the face.
+  auto edge = [&](int x, int step) {
+    for (int tries = 0; tries < 2; ++tries, x += step) {
+      int unlike = 0, seen = 0;
+      for (int y = top; y <= bottom; ++y) {
+        const int wx = x + lr.left, wy = y + lr.top;
+        if (wx < 0 || wy < 0 || wx >= port->width || wy >= port->height || Covered(t.layer, wx, wy)) return false;
+        if (touched.count({x, y})) continue;
+        ++seen;
+        if (std::abs(Luminance(port->Row(wy)[wx]) - backLum) > apart / 2) ++unlike;
+      }
+      if (seen * 2 >= bottom - top + 1) return unlike * 4 >= seen * 3;
+    }
+    return false;
+  };
+  if (apart >= 0.1 && (edge(left - 1, -1) || edge(right + 1, 1)))
+    out << name << " meets the edge of its field: ink (" << left << ", " << top << ")-(" << right + 1 << ", "
+        << bottom + 1 << ")\n";
   return out.str();
 }
 
