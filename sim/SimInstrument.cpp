@@ -28,7 +28,7 @@ size_t ShortLength(uint8_t status) {
 }  // namespace
 
 SimInstrument::SimInstrument(const Options& o) : options(o), memory(compat::MakeLarge<SimMemory>()) {
-  SeedMemory(*memory, options.seed, options.globalChannel);
+  SeedMemory(*memory, options.seed, options.globalChannel, options.longestNames);
   mode = memory->image.mode;
   applier = DefaultApplier;
   for (int16_t& c : controllers) c = -1;

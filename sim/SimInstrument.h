@@ -43,6 +43,7 @@ class SimInstrument {
  public:
   struct Options {
     uint32_t seed = 1;
+    bool longestNames = false;  // every name as long as its list allows (FillLongestNames)
     uint8_t globalChannel = 0;
     std::string portName;  // empty: "USB-MIDI" for the first instrument registered, "USB-MIDI #2" for the next ...
   };

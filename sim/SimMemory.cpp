@@ -92,11 +92,12 @@ void SimMemory::TakeSongControl(unsigned song) {
   std::memcpy(image.song[song].timbre.b + OFS_PROG_TEMPO, control + 4, 2);
 }
 
-void SeedMemory(SimMemory& m, uint32_t seed, uint8_t globalChannel) {
+void SeedMemory(SimMemory& m, uint32_t seed, uint8_t globalChannel, bool longestNames) {
   // The instrument starts from the editor's own initial records, varied within each parameter's limits,
   // so that the two sides agree on every byte's meaning and tests still see non-default values.
   const data::ImageVariation variation{seed, 0.25};
   data::FillInitialImage(m.image, &m.presets, &variation);
+  if (longestNames) FillLongestNames(m);
   MakeConsistent(m);
   Generator gen(seed);
   for (auto& control : m.songControl) gen.Fill(control.data(), control.size());

@@ -50,6 +50,12 @@ struct SimMemory {
 // The one place that decides the initial memory: the editor's initial records varied from `seed` (the same
 // seed gives the same bytes), song control and event blocks from the same seed, songs 0 to 3 in use and the rest empty,
 // the given global channel, memory protect off, local control on, Program Play with A000 current.
-void SeedMemory(SimMemory& memory, uint32_t seed, uint8_t globalChannel);
+// With `longestNames`, every name is then as long as its list allows (FillLongestNames).
+void SeedMemory(SimMemory& memory, uint32_t seed, uint8_t globalChannel, bool longestNames = false);
+
+// Every name a page shows at its longest: each stored name (programs, combinations, songs, kits, patterns) all
+// 24 characters, each effect slot the single-size type with the widest name, each oscillator zone the
+// multisample with the widest name and each kit layer the drum sample with the widest name.
+void FillLongestNames(SimMemory& memory);
 
 }  // namespace zemra::sim

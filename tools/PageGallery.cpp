@@ -13,6 +13,7 @@
 #include "tools/ControlGallery.h"
 
 struct PageGallery::Parts {
+  explicit Parts(const zemra::sim::SimInstrument::Options& memory) : sim(memory) {}
   CLumWindow* window = nullptr;
   zemra::sim::SimInstrument sim;
   std::unique_ptr<Q52230::CRemoteSynthImpl> model;
@@ -20,7 +21,17 @@ struct PageGallery::Parts {
   bool managers = false;
 };
 
-PageGallery::PageGallery() : m_parts(std::make_unique<Parts>()) {}
+namespace {
+zemra::sim::SimInstrument::Options Memory(uint32_t seed, bool longestNames) {
+  zemra::sim::SimInstrument::Options memory;
+  memory.seed = seed;
+  memory.longestNames = longestNames;
+  return memory;
+}
+}  // namespace
+
+PageGallery::PageGallery(uint32_t seed, bool longestNames)
+    : m_parts(std::make_unique<Parts>(Memory(seed, longestNames))) {}
 
 PageGallery::~PageGallery() {
   if (EditTabPageLayerBase* page = m_parts->page) {

@@ -1,6 +1,7 @@
 #pragma once
 // One page of the main window built as the main window builds it, bound to a synth model connected to the
 // simulated instrument over the virtual MIDI system: the gallery tool shows it or saves the window as a PNG.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,7 +18,8 @@ class PageGallery {
  public:
   static constexpr int kWidth = 804, kHeight = 403;  // the main tab's page background
 
-  PageGallery();
+  // The simulated instrument's memory: varied from `seed`, with every name at its longest when asked.
+  explicit PageGallery(uint32_t seed = 1, bool longestNames = false);
   ~PageGallery();
   // The registered page names, one a line.
   static std::string Names();

@@ -3,6 +3,7 @@
 // (PAGE.png, PAGE-tabN.png) for looking the pages over.
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -21,9 +22,11 @@
 namespace {
 
 const char* const kUsage =
-    "usage: zemra-pagesweep [--bundle DIR] [--page NAME] OUTDIR\n"
+    "usage: zemra-pagesweep [--bundle DIR] [--page NAME] [--seed N] [--longest-names] OUTDIR\n"
     "  writes OUTDIR/PAGE.png and OUTDIR/PAGE-tabN.png for every page of the main window (or the one named),\n"
-    "  read from the simulated instrument's memory; OUTDIR is made when it is not there\n";
+    "  read from the simulated instrument's memory; OUTDIR is made when it is not there\n"
+    "  --seed N          the memory varied from seed N (default 1)\n"
+    "  --longest-names   every name in that memory as long as its list allows\n";
 
 class SweepWindow : public CLumWindow {};
 
@@ -31,10 +34,17 @@ class SweepWindow : public CLumWindow {};
 
 int main(int argc, char** argv) {
   std::string bundle = ZEMRA_BUNDLE_DIR, out, only;
+  uint32_t seed = 1;
+  bool longestNames = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--bundle") bundle = zemra::tools::OptionValue("zemra-pagesweep", argc, argv, i, "a folder", kUsage);
     else if (a == "--page") only = zemra::tools::OptionValue("zemra-pagesweep", argc, argv, i, "a page name", kUsage);
+    else if (a == "--seed")
+      seed = uint32_t(zemra::tools::ParseNumber(
+          "zemra-pagesweep", "--seed", zemra::tools::OptionValue("zemra-pagesweep", argc, argv, i, "a number", kUsage),
+          0, 0xFFFFFFFF, kUsage));
+    else if (a == "--longest-names") longestNames = true;
     else if (a == "--help" || a == "-h") zemra::tools::PrintUsage(kUsage);
     else if (a.empty()) zemra::tools::RefuseArgument("zemra-pagesweep", "OUTDIR is an empty name", kUsage);
     else if (out.empty() && a[0] != '-') out = a;
@@ -66,7 +76,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     window->Show();
-    auto gallery = std::make_unique<PageGallery>();
+    auto gallery = std::make_unique<PageGallery>(seed, longestNames);
     if (!gallery->Open(window, bundle, true)) {
       std::fprintf(stderr, "zemra-pagesweep: %s\n", gallery->Error().c_str());
       status = 1;

@@ -26,6 +26,7 @@ namespace plugintest {
 
 class EditorWindow : public OpenEditorTest {
  protected:
+  using OpenEditorTest::OpenEditorTest;
   void SetUp() override {
     OpenEditorTest::SetUp();
     if (HasFatalFailure()) return;

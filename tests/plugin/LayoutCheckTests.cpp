@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,12 +15,14 @@
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/Controls/XEStaticBmp.h"
 #include "Source/Common/Controls/XEStaticText.h"
+#include "Source/Common/FontManager/FontManager.h"
 #include "Source/Common/Layers/dialogs/AboutLayer.h"
 #include "Source/Common/Layers/framework/CTabPageLayer.h"
 #include "Source/Common/Layers/main/ModalLayer.h"
 #include "Source/Common/Layers/framework/XELayerBase.h"
 #include "framework/LumWindow.h"
 #include "tests/plugin/EditorWindowFixture.h"
+#include "sim/SimInstrument.h"
 #include "tests/plugin/LayoutChecker.h"
 
 using namespace Q52230;
@@ -27,9 +30,18 @@ using layoutcheck::LayoutChecker;
 
 namespace {
 
+// The memories the sweeps read: two seeds, and one with every name as long as its list allows (a field sized
+// for one memory's names meets its longest only there).
+struct Memory {
+  const char* name;
+  uint32_t seed;
+  bool longestNames;
+};
+constexpr Memory kMemories[] = {{"seed-1", 1, false}, {"seed-7", 7, false}, {"longest-names", 1, true}};
+
 // The faults the editor still shows, a line each, as the checker words them: the sweeps fail on any other fault
-// (a new one names its page, control and measure) and on a listed one that is gone (its line is then taken out).
-// ZEMRA_LAYOUT_KNOWN_FAULTS=FILE writes the faults found to FILE instead.
+// (a new one names its memory, page, control and measure) and on a listed one that is gone (its line is then
+// taken out). ZEMRA_LAYOUT_KNOWN_FAULTS=PREFIX writes the faults found to PREFIX.MEMORY.SWEEP instead.
 std::set<std::string> KnownFaults() {
   std::set<std::string> known;
   std::ifstream in(ZEMRA_LAYOUT_FAULTS_FILE);
@@ -46,24 +58,38 @@ std::set<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// The faults found against the list: "new: ..." and "gone: ..." lines, empty when they agree.
-std::string AgainstKnown(const std::string& found, const std::string& sweep) {
+// The faults found in one memory's sweep against the list: "new: ..." and "gone: ..." lines, empty when they
+// agree.
+std::string AgainstKnown(const std::string& found, const Memory& memory, const std::string& sweep) {
   const std::set<std::string> seen = Lines(found), all = KnownFaults();
   if (const char* out = std::getenv("ZEMRA_LAYOUT_KNOWN_FAULTS")) {
-    std::ofstream(std::string(out) + "." + sweep) << found;
+    std::ofstream(std::string(out) + "." + memory.name + "." + sweep) << found;
     return "";
   }
+  const std::string ours = std::string(memory.name) + ": ";
   std::string report;
   for (const std::string& line : seen)
     if (!all.count(line)) report += "new: " + line + "\n";
   for (const std::string& line : all)
-    if ((line.rfind("dialogs ", 0) == 0) == (sweep == "dialogs") && !seen.count(line))
+    if (line.rfind(ours, 0) == 0 && (line.rfind(ours + "dialogs ", 0) == 0) == (sweep == "dialogs") &&
+        !seen.count(line))
       report += "gone: " + line + "\n";
   return report;
 }
 
-class LayoutCheck : public plugintest::EditorWindow {
+zemra::sim::SimInstrument::Options MemoryOptions(const Memory& memory) {
+  zemra::sim::SimInstrument::Options options;
+  options.seed = memory.seed;
+  options.longestNames = memory.longestNames;
+  return options;
+}
+
+class LayoutCheck : public plugintest::EditorWindow {};
+
+// The editor over each of the memories.
+class LayoutSweep : public plugintest::EditorWindow, public testing::WithParamInterface<Memory> {
  protected:
+  LayoutSweep() : EditorWindow(MemoryOptions(GetParam())) {}
   // The window's layer index of the open dialog's frame: the dimmed panel below it is not what it shows.
   int ModalIndex() {
     CLumWindowLayer* modal = menu->GetModalLayer();
@@ -72,24 +98,27 @@ class LayoutCheck : public plugintest::EditorWindow {
 };
 
 // Every page of every mode with each of its sub-level tabs, and the panel around them.
-TEST_F(LayoutCheck, EveryPageAndSubTabReadsWholeAndClear) {
+TEST_P(LayoutSweep, EveryPageAndSubTabReadsWholeAndClear) {
   const auto start = std::chrono::steady_clock::now();
   LayoutChecker checker(editor, [this] { host.Draw(); });
+  const std::string memory = std::string(GetParam().name) + ": ";
   std::string faults;
   int pages = 0;
   // The page with the panel the first time, then the page alone, then each of its sub-level tabs alone.
   ShowEveryPage([&](const std::string& where, CLumWindowLayer* shown, bool subTab) {
     const bool panel = !subTab && pages++ == 0;
-    faults += checker.Check(where, 0, [&](CLumWindowLayer* l) { return subTab ? l == shown : panel || l != layer; });
+    faults += checker.Check(memory + where, 0,
+                            [&](CLumWindowLayer* l) { return subTab ? l == shown : panel || l != layer; });
   });
   std::printf("%d pages checked in %.1f s\n", pages,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  EXPECT_EQ(AgainstKnown(faults, "pages"), "");
+  EXPECT_EQ(AgainstKnown(faults, GetParam(), "pages"), "");
 }
 
 // Every browser and dialog the utility menu, the panel and the pages open, in its frame over the dimmed panel.
-TEST_F(LayoutCheck, EveryBrowserAndDialogReadsWholeAndClear) {
+TEST_P(LayoutSweep, EveryBrowserAndDialogReadsWholeAndClear) {
   LayoutChecker checker(editor, [this] { host.Draw(); });
+  const std::string memory = std::string(GetParam().name) + ": dialogs ";
   std::vector<std::pair<std::string, std::function<void()>>> dialogs = {
       {"write", [&] { menu->OpenWriteBrowser(); }},
       {"rename", [&] { menu->OpenRenameBrowser(0); }},
@@ -107,19 +136,27 @@ TEST_F(LayoutCheck, EveryBrowserAndDialogReadsWholeAndClear) {
     open();
     Idle(2);
     if (!menu->GetModalLayer()) {
-      faults += "dialogs " + name + ": did not open\n";
+      faults += memory + name + ": did not open\n";
       continue;
     }
-    faults += checker.Check("dialogs " + name, ModalIndex());
+    faults += checker.Check(memory + name, ModalIndex());
     menu->CloseModalBrowser();
     Idle(2);
   }
   menu->OpenAbout();
   Idle(2);
   ASSERT_TRUE(menu->GetAboutLayer());
-  faults += checker.Check("dialogs about box", editor->GetLayerIndex(menu->GetAboutLayer()));
-  EXPECT_EQ(AgainstKnown(faults, "dialogs"), "");
+  faults += checker.Check(memory + "about box", editor->GetLayerIndex(menu->GetAboutLayer()));
+  EXPECT_EQ(AgainstKnown(faults, GetParam(), "dialogs"), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Memories, LayoutSweep, testing::ValuesIn(kMemories),
+                         [](const testing::TestParamInfo<Memory>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
 
 // A caption widened past its box and another faded into its page are named with the page, the control and
 // the measure; put back, the page is clean again.
@@ -157,6 +194,83 @@ TEST_F(LayoutCheck, AWidenedCaptionAndAFadedOneAreNamedWithTheirPage) {
 
   wide->SetPtrValue(const_cast<char*>(text.c_str()), false);
   faded->SetTextColor(colour);
+  EXPECT_EQ(checker.Check("Program play"), before);
+}
+
+// A control that fills its box with a colour of the test's: a field's frame drawn over what lies under it.
+struct CoverControl : CLumControl {
+  uint32_t colour = 0;
+  void Place(int x, int y, int w, int h) {
+    m_rc = {x, y, x + w, y + h};
+    m_bCreated = 1;
+  }
+  void Draw(CLumDrawContext* ctx) override {
+    ctx->SetBrushColor(colour);
+    ctx->FillRect(m_rc.left, m_rc.top, GetWidth(), GetHeight());
+  }
+};
+
+// A caption whose last letters a frame covers, one a frame meets, and one drawn in the condensed face, are named with the page,
+// the control and the measure; gone, the page is clean again.
+TEST_F(LayoutCheck, ACaptionCutByAFrameAndOneInTheCondensedFaceAreNamed) {
+  ShowPage(eModeProgPlay, 0);
+  auto* page = dynamic_cast<CTabPageLayer*>(layer->GetMainTab(GuiModeOf(eModeProgPlay))->GetTabPageLayer(0));
+  ASSERT_TRUE(page && page->GetSublevelTab());
+  auto* sub = dynamic_cast<CTabPageLayer*>(page->GetSublevelTab()->GetActivePage());
+  ASSERT_TRUE(sub);
+  std::vector<XEStaticText*> labels;
+  for (CLumControl* c : sub->GetControls())
+    if (auto* label = dynamic_cast<XEStaticText*>(c); label && label->IsVisible() && label->GetText().size() > 3)
+      labels.push_back(label);
+  ASSERT_GE(labels.size(), 3u);
+  LayoutChecker checker(editor, [this] { host.Draw(); });
+  const std::string before = checker.Check("Program play");
+
+  // Over the caption's last quarter, in its page's colour near enough.
+  XEStaticText* covered = labels[0];
+  const tagLumPoint origin = covered->TextOrigin();
+  const int inkWidth = LumGetBmpTextWidth(covered->GetFont(), covered->GetText().c_str());
+  CoverControl frame;
+  frame.colour = 0xFF3C4049u;
+  frame.Place(covered->GetRect().left + origin.x + inkWidth * 3 / 4, covered->GetRect().top, inkWidth, covered->GetHeight());
+  sub->AddControl(&frame, false);
+  frame.Show(false);
+  // A frame over the third caption's last column and just right of it.
+  XEStaticText* met = labels[2];
+  const int metWidth = LumGetBmpTextWidth(met->GetFont(), met->GetText().c_str());
+  CoverControl edge;
+  edge.colour = 0xFFEDEEF2u;
+  edge.Place(met->GetRect().left + met->TextOrigin().x + metWidth - 3, met->GetRect().top, 4, met->GetHeight());
+  sub->AddControl(&edge, false);
+  edge.Show(false);
+  // The second caption again in its place, in the condensed face.
+  XEStaticText* plain = labels[1];
+  const std::string text = plain->GetText();
+  const SXEStaticText squeezed{plain->GetRect().left, plain->GetRect().top, plain->GetWidth(), plain->GetHeight(),
+                               nullptr, 0, 0, FontManager::mInstance->GetBmpFontInfo(FontManager::FontName_Geneva9_Narrow),
+                               text.c_str(), plain->GetTextColor(), 0, 0, 1, 0};
+  XEStaticText condensed;
+  ASSERT_TRUE(condensed.Create(&squeezed, -1, 0));
+  plain->Hide(false);
+  sub->AddControl(&condensed, false);
+  condensed.Show(false);
+  std::string added;
+  for (const std::string& line : Lines(checker.Check("Program play")))
+    if (!Lines(before).count(line)) added += line + "\n";
+  sub->RemoveControl(&frame, false);
+  sub->RemoveControl(&edge, false);
+  sub->RemoveControl(&condensed, false);
+  plain->Show(false);
+  std::printf("%s", added.c_str());
+  EXPECT_NE(added.find("\"" + covered->GetText() + "\" text \"" + covered->GetText() + "\" is cut where it shows: "),
+            std::string::npos)
+      << added;
+  EXPECT_NE(added.find("\"" + met->GetText() + "\" text \"" + met->GetText() + "\" meets the edge of its field: "),
+            std::string::npos)
+      << added;
+  EXPECT_NE(added.find("\"" + text + "\" text \"" + text + "\" is in the condensed face, below the readable size"),
+            std::string::npos)
+      << added;
   EXPECT_EQ(checker.Check("Program play"), before);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <sstream>
 #include <typeinfo>
@@ -14,6 +15,7 @@
 
 #include "Source/Common/Controls/XEStaticBmp.h"
 #include "Source/Common/Controls/XEStaticText.h"
+#include "Source/Common/FontManager/FontManager.h"
 #include "Source/Common/Layers/framework/XELayerBase.h"
 #include "compat/draw/GrafPort.h"
 #include "compat/window/HeadlessWindows.h"
@@ -69,6 +71,14 @@ double MedianLuminance(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// A glyph pixel as a tinted text draws it: each channel scaled by the colour's.
+uint32_t Tinted(uint32_t pixel, uint32_t colour) {
+  uint32_t out = 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8)
+    out |= ((pixel >> shift & 0xFF) * (colour >> shift & 0xFF) / 255) << shift;
+  return out;
+}
+
 }  // namespace
 
 double LayoutChecker::Contrast(uint32_t a, uint32_t b) {
@@ -89,7 +99,7 @@ std::string LayoutChecker::Describe(const CLumControl* c) {
 
 void LayoutChecker::Observe(const LumTextDraw& d, void* self) {
   auto* me = static_cast<LayoutChecker*>(self);
-  Text t{me->m_layer, me->m_control, d.x, d.y, d.width, d.room, d.text, {}, {}, false};
+  Text t{me->m_layer, me->m_control, d.x, d.y, d.width, d.room, d.text, d.font, {}, {}, {}, false};
   t.inPage = me->m_layer && d.ctx == me->m_layer->GetDrawContext();
   // The glyphs' pixels where the context draws them: ink is what stands out of its cell (a bright glyph over
   // its dark shadow, or a cell's pixels unlike its corner), clipped to the room as the drawing is.
@@ -102,7 +112,9 @@ void LayoutChecker::Observe(const LumTextDraw& d, void* self) {
         t.glyph.emplace_back(at + gx, d.y + gy);
         // The glyph's body (its smoothed edges blend into the background and say little of the colour).
         const bool ink = d.font ? (p >> 24) >= 0xC0 && Luminance(p) >= 0.5 : p != corner && (p >> 24) >= 0xC0;
-        if (ink) t.ink.emplace_back(at + gx, d.y + gy);
+        if (!ink) continue;
+        t.ink.emplace_back(at + gx, d.y + gy);
+        t.inkLum.push_back(Luminance(d.font ? Tinted(p, d.colour) : p));
       }
   };
   if (d.font && d.font->image) {
@@ -223,6 +235,7 @@ std::string LayoutChecker::TextFaults(const std::string& where, const Text& t) c
   std::ostringstream out;
   const std::string name = where + ": " + Describe(t.control) + " text \"" + t.text + "\"";
   if (t.width > t.room) out << name << " is " << t.width << " px wide in a room of " << t.room << "\n";
+  out << FaceFaults(name, t);
   if (!t.inPage || t.ink.empty()) return out.str();
   Box ink{t.ink[0].first, t.ink[0].second, t.ink[0].first + 1, t.ink[0].second + 1};
   for (const auto& [x, y] : t.ink)
@@ -258,7 +271,71 @@ std::string LayoutChecker::TextFaults(const std::string& where, const Text& t) c
   const double ratio = (std::max(li, lb) + 0.05) / (std::min(li, lb) + 0.05);
   if (!backLum.empty() && ratio < kMinContrast)
     out << name << " stands " << std::round(ratio * 100) / 100 << ":1 against the pixels around it\n";
+  if (!backLum.empty()) out << CutFaults(name, t, lb);
   return out.str();
+}
+
+// Each ink pixel of a readable text shows the colour it was drawn in on the composed window; one nearer the
+// background than its own colour was drawn over (a frame, a neighbour) or never drawn (a clip): its letter is
+// cut.
+std::string LayoutChecker::CutFaults(const std::string& name, const Text& t, double backLum) const {
+  if (t.ink.empty()) return "";
+  const tagLumRect& lr = t.layer->GetRect();
+  GrafPort* port = GetWindowPort(m_window->GetWindowRef());
+  // Where two glyphs of the text meet (a letter's shadow over its neighbour), the text covers itself.
+  std::map<std::pair<int, int>, int> touched;
+  for (const auto& p : t.glyph) ++touched[p];
+  int cut = 0, shown = 0, first = 0;
+  for (size_t i = 0; i < t.ink.size(); ++i) {
+    const auto [x, y] = t.ink[i];
+    if (touched[{x, y}] > 1) continue;
+    const int wx = x + lr.left, wy = y + lr.top;
+    const double drawn = t.inkLum[i], apart = std::abs(drawn - backLum);
+    if (apart < 0.1 || (wx >= 0 && wy >= 0 && wx < port->width && wy < port->height && Covered(t.layer, wx, wy)))
+      continue;
+    ++shown;
+    const bool on = wx >= 0 && wy >= 0 && wx < port->width && wy < port->height;
+    if ((!on || std::abs(Luminance(port->Row(wy)[wx]) - drawn) > apart / 2) && !cut++) first = x;
+  }
+  std::ostringstream out;
+  if (cut)
+    out << name << " is cut where it shows: " << cut << " of " << shown << " ink pixels do not show, the first at x "
+        << first << "\n";
+  // The column beside the ink at either end is the field's face; a frame there meets the letter and cuts it.
+  int left = t.ink[0].first, right = left, top = t.ink[0].second, bottom = top;
+  double inkLum = 0;
+  for (size_t i = 0; i < t.ink.size(); ++i) {
+    left = std::min(left, t.ink[i].first), right = std::max(right, t.ink[i].first);
+    top = std::min(top, t.ink[i].second), bottom = std::max(bottom, t.ink[i].second);
+    inkLum += t.inkLum[i] / double(t.ink.size());
+  }
+  const double apart = std::abs(inkLum - backLum);
+  // A glyph's smoothed edge may take the first column beside the ink: then the next one is the face.
+  auto edge = [&](int x, int step) {
+    for (int tries = 0; tries < 2; ++tries, x += step) {
+      int unlike = 0, seen = 0;
+      for (int y = top; y <= bottom; ++y) {
+        const int wx = x + lr.left, wy = y + lr.top;
+        if (wx < 0 || wy < 0 || wx >= port->width || wy >= port->height || Covered(t.layer, wx, wy)) return false;
+        if (touched.count({x, y})) continue;
+        ++seen;
+        if (std::abs(Luminance(port->Row(wy)[wx]) - backLum) > apart / 2) ++unlike;
+      }
+      if (seen * 2 >= bottom - top + 1) return unlike * 4 >= seen * 3;
+    }
+    return false;
+  };
+  if (apart >= 0.1 && (edge(left - 1, -1) || edge(right + 1, 1)))
+    out << name << " meets the edge of its field: ink (" << left << ", " << top << ")-(" << right + 1 << ", "
+        << bottom + 1 << ")\n";
+  return out.str();
+}
+
+// The plain face squeezed to fit a long name cannot be read at the pages' size: a name needs its room.
+std::string LayoutChecker::FaceFaults(const std::string& name, const Text& t) {
+  FontManager* fonts = FontManager::mInstance;
+  if (!t.font || !fonts || t.font != fonts->GetBmpFontInfo(FontManager::FontName_Geneva9_Narrow)) return "";
+  return name + " is in the condensed face, below the readable size\n";
 }
 
 // A text or line at (wx, wy) on the window under a shown layer above its own is not seen.

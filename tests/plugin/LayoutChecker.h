@@ -1,8 +1,9 @@
 #pragma once
 // What a musician would trip over on the window as it stands: a text wider than its box by its font's own
-// metrics, a control past its page or across a group box, two controls over each other, a text whose ink
-// stands below 4.5:1 against the pixels around it on the composed window, and a line that stands below 4.5:1
-// against the pixels it is drawn over. Each fault is a line naming the place, the control and the measure.
+// metrics, a text cut where it shows (part of its ink not on the window, or its ink meeting its field's edge), a
+// text in a face too small to read, a control past its page or across a group box, two controls over each
+// other, a text whose ink stands below 4.5:1 against the pixels around it on the composed window, and a line
+// that stands below 4.5:1 against the pixels it is drawn over. Each fault is a line naming the place, the control and the measure.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@ class CLumWindow;
 class CLumWindowLayer;
 struct LumTextDraw;
 struct LumLineDraw;
+struct tagLumBmpFontInfo;
 
 namespace layoutcheck {
 
@@ -39,7 +41,9 @@ class LayoutChecker {
     const CLumControl* control;  // null: the page's own background
     int x, y, width, room;
     std::string text;
+    const tagLumBmpFontInfo* font;  // null: fixed cells
     std::vector<std::pair<int, int>> ink, glyph;  // the ink, and every pixel a glyph touches, in the context
+    std::vector<double> inkLum;                   // the luminance each ink pixel was drawn in
     bool inPage;                                  // drawn in the page's own buffer (not a list's cell)
   };
   struct Line {
@@ -57,6 +61,11 @@ class LayoutChecker {
   void Capture(CLumWindowLayer* layer);
   std::string PlaceFaults(const std::string& where, CLumWindowLayer* layer) const;
   std::string TextFaults(const std::string& where, const Text& t) const;
+  // A text whose ink the window does not show where it was drawn (a field's frame, a clip or a neighbour cuts
+  // it), or whose ink meets its field's edge.
+  std::string CutFaults(const std::string& name, const Text& t, double backLum) const;
+  // A text in a face too small to read (the plain face squeezed).
+  static std::string FaceFaults(const std::string& name, const Text& t);
 
   CLumWindow* m_window;
   std::function<void()> m_show;

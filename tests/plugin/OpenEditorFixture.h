@@ -14,6 +14,7 @@ namespace plugintest {
 
 class OpenEditorTest : public ConnectedPlugin {
  protected:
+  using ConnectedPlugin::ConnectedPlugin;
   void SetUp() override {
     ASSERT_TRUE(ResourceManager::Initialize());
     drawtest::SetFrameworkBundle(ZEMRA_BUNDLE_DIR);

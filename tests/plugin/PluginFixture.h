@@ -55,6 +55,8 @@ namespace plugintest {
 // A plug-in in this process, connected to a simulated instrument on this process's MIDI system.
 class ConnectedPlugin : public testing::Test {
  protected:
+  // The instrument's memory: seed 1 unless a test asks for another.
+  explicit ConnectedPlugin(const zemra::sim::SimInstrument::Options& memory = {}) : sim(memory) {}
   void SetUp() override {
     ASSERT_TRUE(sim.Register());
     // The windows shown while the instrument's memory comes in: the progress window.
