@@ -320,7 +320,7 @@ TEST_F(Sim, GlobalDumpMovesTheGlobalChannel) {
 }
 
 TEST(SimMemory, SeedingIsRepeatableAndLaidOutAsTheImage) {
-  SimInstrument a, b, c(SimInstrument::Options{2, 0, ""});
+  SimInstrument a, b, c(SimInstrument::Options{.seed = 2, .globalChannel = 0, .portName = ""});
   std::vector<uint8_t> image = a.ImageCopy();
   ASSERT_EQ(image.size(), SIZE_REMOTESYNTH);
   EXPECT_EQ(b.FirstDifference(image.data(), image.size()), -1);
