@@ -250,6 +250,14 @@ TEST_F(FlashTest, ALevelFadesBackFrameByFrameAndDisablingShowsTheLastFrame) {
   EXPECT_FALSE(ticks.Asked()) << "at rest it asks for none";
   EXPECT_EQ(DrawnPixel(flash, 6, 6), 0xFF000000u);
 
+  // A tick that comes late (a busy main thread) brings time that passed while the light was still dark.
+  flash.SetIntValue(5, true);
+  flash.OnIdle(1000);
+  flash.OnIdle(10);
+  EXPECT_EQ(flash.GetFrame(), 4) << "a light still shows at the tick after the late one that lit it";
+  flash.SetIntValue(0, false);
+  flash.OnIdle(0);
+
   flash.SetIntValue(3, true);
   flash.OnIdle(0);
   flash.Disable(true);

@@ -39,6 +39,7 @@ void CTRZCtrlFlash::Destroy() {
 void CTRZCtrlFlash::SetIntValue(int value, bool redraw) {
   value = std::clamp(value, 0, m_iLevels);
   m_iRemainingMs = std::max(value * m_iStepMs - 1, 0);
+  m_bUnshown = m_iRemainingMs > 0;
   if (redraw && m_bEnabled) SetDirty();
 }
 
@@ -49,7 +50,10 @@ void CTRZCtrlFlash::OnIdle(int elapsedMs) {
       m_iFrame = frame;
       SetDirty();
     }
-    if (m_iRemainingMs > 0) m_iRemainingMs = std::max(m_iRemainingMs - elapsedMs, 0);
+    // The tick that first shows a light fades none of it: the time since the tick before passed while it was
+    // dark, and a late tick (a busy main thread) would fade it whole before it was ever seen.
+    if (m_iRemainingMs > 0 && !m_bUnshown) m_iRemainingMs = std::max(m_iRemainingMs - elapsedMs, 0);
+    m_bUnshown = false;
     // A fading light needs the ticks the idle timer would otherwise rest through.
     if (m_iRemainingMs > 0) compat::RequestIdleTick();
   }

@@ -1,6 +1,7 @@
 #pragma once
 // An indicator light: given a level it lights that frame and fades back one frame per step time, counted
-// from the idle ticks' elapsed time. Frames: 0 at rest, 1..n the levels, n + 1 the disabled look.
+// from the idle ticks' elapsed time from the tick that first shows it. Frames: 0 at rest, 1..n the levels,
+// n + 1 the disabled look.
 #include <vector>
 
 #include "framework/LumControl.h"
@@ -40,5 +41,6 @@ class CTRZCtrlFlash : public CLumControl {
   int m_iStepMs = 1;
   std::vector<int> m_levelTable;
   int m_iRemainingMs = 0;
+  bool m_bUnshown = false;  // lit since the last enabled tick
   int m_iFrame = 0;
 };
