@@ -70,6 +70,13 @@ struct Census {
 
 class UnloadingHost : public NoIdleHost {
  public:
+  void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "loading and unloading the plug-in again and again is checked in the other sanitizer build: "
+                    "here each load takes seconds, and the last instance's end runs in the close-order tests";
+#endif
+    NoIdleHost::SetUp();
+  }
   bool LoadUnloading(VstHost& h) {
     h.SetUnloadOnClose(true);
     return Load(h);
