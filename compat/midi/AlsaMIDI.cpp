@@ -13,7 +13,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <thread>
 
 #include "compat/Clock.h"
 #include "compat/midi/MIDIServer.h"

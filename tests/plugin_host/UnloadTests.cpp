@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "compat/x11/X11Display.h"
 #include "tests/compat_x11/XvfbServer.h"
 #include "tests/plugin_host/NoIdleHost.h"
+#include "tests/vsthost/HostProcess.h"
 
 namespace {
 
@@ -68,6 +70,13 @@ struct Census {
 
 class UnloadingHost : public NoIdleHost {
  public:
+  void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "loading and unloading the plug-in again and again is checked in the other sanitizer build: "
+                    "here each load takes seconds, and the last instance's end runs in the close-order tests";
+#endif
+    NoIdleHost::SetUp();
+  }
   bool LoadUnloading(VstHost& h) {
     h.SetUnloadOnClose(true);
     return Load(h);
@@ -85,6 +94,31 @@ class UnloadingHost : public NoIdleHost {
   }
 };
 
+// The test host program's own unloading mode, in a process that checks itself: its threads and descriptors
+// back where they were, an X error after the last unload survived (a handler left in unloaded code would end
+// it with a signal), and the leak check at its end passed.
+void ExpectTheTestHostEndsClean(const std::string& display, const std::vector<std::string>& args) {
+  testsupport::HostProcess host(ZEMRA_VSTHOST, display, args);
+  const std::string said = host.Line();
+  unsigned long cycles = 0, threads[2] = {}, descriptors[2] = {};
+  EXPECT_EQ(5, std::sscanf(said.c_str(), "%lu cycles: threads %lu -> %lu, descriptors %lu -> %lu", &cycles,
+                           &threads[0], &threads[1], &descriptors[0], &descriptors[1]))
+      << said;
+  EXPECT_EQ(threads[0], threads[1]) << said;
+  EXPECT_EQ(descriptors[0], descriptors[1]) << said;
+  EXPECT_EQ(0, host.Wait()) << said;
+}
+
+TEST_F(UnloadingHost, TheTestHostProgramOnX11UnloadsTwentyTimesAndKeepsRunning) {
+  ZEMRA_REQUIRE_XVFB();
+  ExpectTheTestHostEndsClean(testsupport::XvfbServer::Instance().Display(),
+                             {ZEMRA_PLUGIN_SO, "2", "--unload", "20"});
+}
+
+TEST_F(UnloadingHost, TheTestHostProgramUnloadsAfterASecondInstanceWasRefused) {
+  ExpectTheTestHostEndsClean("", {ZEMRA_PLUGIN_SO, "10", "--unload", "5", "--second"});
+}
+
 // Closes with the editor open as often as after closing it: a host may do either.
 void OpenAndClose(VstHost& h, void* parent, bool editorFirst) {
   ASSERT_TRUE(h.OpenEditor(parent));
@@ -92,7 +126,7 @@ void OpenAndClose(VstHost& h, void* parent, bool editorFirst) {
   h.Close(editorFirst);
 }
 
-// Twenty times on a display below; here a few, in each state a host may close in.
+// A few times in each state a host may close in; twenty times by the test host program below.
 TEST_F(UnloadingHost, LoadedAndUnloadedAgainLeavesNothing) {
   const Census start;
   for (int i = 0; i < 6 && !HasFailure(); ++i) {
@@ -145,7 +179,7 @@ TEST_F(UnloadingHost, UnloadedDuringTheStartUpReceiveLeavesNothing) {
 
 // On a display: the editor's own X connection closes with the last instance, and the X error handler the
 // host had is its again. An X error after the unload reaches the host's handler, not code that is gone.
-TEST_F(UnloadingHost, OnX11TheHostsErrorHandlerOutlivesTwentyUnloads) {
+TEST_F(UnloadingHost, OnX11TheHostsErrorHandlerOutlivesTheUnloads) {
   ZEMRA_REQUIRE_XVFB();
   const std::string name = testsupport::XvfbServer::Instance().Display();
   // The host's own connection (its copy of our X code installs a handler that passes over errors on it).
@@ -162,7 +196,7 @@ TEST_F(UnloadingHost, OnX11TheHostsErrorHandlerOutlivesTwentyUnloads) {
   void* handle = reinterpret_cast<void*>(uintptr_t(parent));
 
   const Census start;
-  for (int i = 0; i < 20 && !HasFailure(); ++i) {
+  for (int i = 0; i < 5 && !HasFailure(); ++i) {
     SCOPED_TRACE(i);
     VstHost h;
     ASSERT_TRUE(LoadUnloading(h)) << h.Error();

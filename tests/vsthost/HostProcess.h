@@ -55,6 +55,14 @@ class HostProcess {
     return out_ && std::fgets(buffer, sizeof buffer, out_) ? buffer : "";
   }
   bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+  // Waits for the host to end by itself: its exit status, -1 when a signal ended it.
+  int Wait() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
   pid_t Pid() const { return pid_; }
 
  private:
