@@ -154,7 +154,6 @@ bool StoreHiLevelParamBrowser::OnOK() {
   Q52230::theHiLevelParamStorage[size_t(RecordIndex(d))] = record;
   if (Q52230::IGlobalArraySection* store = m_pSynth->GetHighLevelStorage()) store->PutCurSel(unsigned(d));
   macro->PutParamI(int(Q52230::hlid::kPresetSelector), d);
-  m_bStored = true;
   EndModal();
   return true;
 }

@@ -28,8 +28,6 @@ class StoreHiLevelParamBrowser : public CTabPageLayer {
   // Stores and closes; a store the macro section cannot fill leaves the store untouched (and the dialog open).
   bool OnOK();
   bool IsDoubleHalf() const { return m_bDouble; }
-  // True once OK stored a preset.
-  bool Stored() const { return m_bStored; }
   // The store's record of preset `number` (0..63) of the dialog's half.
   int RecordIndex(int number) const;
   // A name as records hold it: 24 characters, anything unprintable (and the room after the text) blank.
@@ -37,7 +35,6 @@ class StoreHiLevelParamBrowser : public CTabPageLayer {
 
  private:
   bool m_bDouble = false;
-  bool m_bStored = false;
   CLumCtrlCharEditText* m_pNameField = nullptr;
   CLumCtrlCharEditText* m_pNumberField = nullptr;
   CLumCtrlSwitch* m_pOKSwitch = nullptr;
