@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "resources/ArtTable.h"
@@ -75,6 +76,28 @@ int ColumnsBeforeInk(cairo_t* cr, const char* text, double x, double baseline, i
   return first < width ? first : 0;
 }
 
+// Clears what smoothing left right of the glyph's last column of ink (light and covered by `inkAlpha` or more):
+// the letter spacing after it is then background, and no faint edge joins the next letter.
+void ClearPastInk(cairo_t* cr, int height, int inkAlpha) {
+  cairo_surface_t* surface = cairo_get_target(cr);
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface), width = cairo_image_surface_get_width(surface);
+  double x0 = 0, y0 = 0;
+  cairo_user_to_device(cr, &x0, &y0);
+  const int top = int(std::lround(y0));
+  auto pixel = [&](int x, int y) { return reinterpret_cast<uint32_t*>(data + size_t(top + y) * size_t(stride)) + x; };
+  int end = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = end; x < width; ++x) {
+      const uint32_t p = *pixel(x, y);  // premultiplied: light when its red is half its alpha or more
+      if (int(p >> 24) >= inkAlpha && 2 * (p >> 16 & 0xFF) >= (p >> 24)) end = x + 1;
+    }
+  for (int y = 0; y < height; ++y)
+    for (int x = end; x < width; ++x) *pixel(x, y) = 0;
+  cairo_surface_mark_dirty(surface);
+}
+
 void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
   const BmpFontMetrics& m = GetBmpFontMetrics(image.arg);
   const FontStyle& style = kStyles[image.arg];
@@ -108,8 +131,10 @@ void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
     cairo_text_extents(cr, text, &ext);
   }
   const double sx = ext.width > target && ext.width > 0 ? target / ext.width : 1.0;
-  // Fixed glyphs end at the free column; measured ones start at the cell's edge.
-  double x = sx < 1 || m.measured[code] ? -ext.x_bearing * sx : std::round(target - ext.width - ext.x_bearing);
+  // Measured glyphs start at the cell's edge, on whole pixels so that hinted stems stay crisp. Fixed ones have
+  // their ink centred in the cell: digits of one width then stand at even pitch, whatever the face's bearings.
+  double x = sx < 1 || m.measured[code] ? std::round(-ext.x_bearing * sx) : std::round(target - ext.width - ext.x_bearing);
+  if (!m.measured[code] && sx == 1) x = std::floor((target - ext.width) / 2 - ext.x_bearing);
   if (m.measured[code] && sx == 1) x -= ColumnsBeforeInk(cr, text, x, style.baseline, ink + 2, image.height);
   auto show = [&](double dx, double dy, double r, double g, double b, double a) {
     cairo_save(cr);
@@ -122,6 +147,7 @@ void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
   };
   if (style.shadow) show(1, 1, 0, 0, 0, 0.7);
   show(0, 0, 1, 1, 1, 1);
+  if (m.measured[code] && !style.shadow) ClearPastInk(cr, image.height, m.inkAlpha);
 }
 
 }  // namespace
