@@ -297,6 +297,11 @@ void Session::Dispatch(const InputEvent& e) {
 void Session::MenuBarChanged(MenuRef root) {
   menuBar_.reset();
   if (root) menuBar_ = std::make_unique<MenuBarStrip>(*this, root);
+  if (menuBar_) menuBar_->Follow(MainWindow());
+}
+
+NativeWindow Session::MainWindow() const {
+  return topLevels_.empty() ? 0 : NativeOf(topLevels_.front());
 }
 
 void Session::Deliver(WindowRef w, const InputEvent& e) {
@@ -417,6 +422,7 @@ void Session::FollowConfigure(WindowRef w) {
   Rect now{short(y), short(x), short(y + height), short(x + width)};
   if (SameRect(now, w->bounds)) return;
   it->second.applied = now;
+  if (menuBar_ && it->second.native == MainWindow()) menuBar_->Follow(it->second.native);
   if (x != w->bounds.left || y != w->bounds.top) MoveWindow(w, short(x), short(y), false);
   if (width != w->bounds.right - w->bounds.left || height != w->bounds.bottom - w->bounds.top)
     SizeWindow(w, short(width), short(height), true);
@@ -441,6 +447,12 @@ void Session::WindowChanged(WindowRef w) {
     s.applied = b;
     s.title = w->title;
     display_->SetCursor(s.native, cursor_);
+    // A later window (the settings) belongs to the main one; the first is the main window the bar stands on.
+    if (!s.child) {
+      if (!topLevels_.empty()) display_->SetTransientFor(s.native, MainWindow());
+      topLevels_.push_back(w);
+      if (menuBar_ && topLevels_.size() == 1) menuBar_->Follow(s.native);
+    }
   }
   if (!SameRect(s.applied, b)) {
     s.applied = b;
@@ -448,6 +460,7 @@ void Session::WindowChanged(WindowRef w) {
       display_->MoveResize(s.native, 0, 0, width, height);
     else
       display_->MoveResizeTopLevel(s.native, b.left, b.top, width, height);
+    if (menuBar_ && !s.child && s.native == MainWindow()) menuBar_->Follow(s.native);
   }
   if (!s.child && s.movable != IsWindowUserMovable(w)) {
     s.movable = IsWindowUserMovable(w);
@@ -476,11 +489,14 @@ void Session::WindowDisposed(WindowRef w) {
   if (it == windows_.end()) return;
   if (lastInput_ == it->second.native) lastInput_ = 0;
   byNative_.erase(it->second.native);
+  const bool wasMain = it->second.native == MainWindow();
+  topLevels_.erase(std::remove(topLevels_.begin(), topLevels_.end(), w), topLevels_.end());
   display_->Destroy(it->second.native);
   // A host asks the server for its window's children after the editor closed: the destroy must have
   // been carried out by then, not only sent.
   if (it->second.child) display_->Sync();
   windows_.erase(it);
+  if (wasMain && menuBar_) menuBar_->Follow(MainWindow());
 }
 
 void Session::Present(WindowRef w, const Rect& area) {

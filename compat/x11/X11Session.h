@@ -63,6 +63,8 @@ class MenuBarStrip {
   MenuBarStrip& operator=(const MenuBarStrip&) = delete;
   NativeWindow Native() const { return native_; }
   void Handle(const InputEvent& event);
+  // Stands on top of `owner` (the main window, 0: none) and belongs to it, at its left edge.
+  void Follow(NativeWindow owner);
 
  private:
   struct Title {
@@ -137,6 +139,9 @@ class Session {
   // The menu bar's window follows the root menu; 0 while there is none.
   void MenuBarChanged(MenuRef root);
   NativeWindow MenuBarWindow() const { return menuBar_ ? menuBar_->Native() : 0; }
+  // The X window of the oldest top-level window still open: the application's main window, which the menu bar
+  // and the dialogs belong to. 0 when there is none.
+  NativeWindow MainWindow() const;
 
   // The toolbox window the user touched last (its X window keeps the keyboard focus after a modal).
   NativeWindow LastInputWindow() const { return lastInput_; }
@@ -168,6 +173,7 @@ class Session {
   std::set<uint32_t> keysDown_;
   DragRef incoming_ = nullptr;  // another application's drag over one of our windows
   std::unique_ptr<MenuBarStrip> menuBar_;
+  std::vector<WindowRef> topLevels_;  // oldest first
 };
 
 // The clipboard target names a scrap flavour travels under: all are offered, and read in this order.
