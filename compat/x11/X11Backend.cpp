@@ -297,11 +297,21 @@ void Session::Dispatch(const InputEvent& e) {
 void Session::MenuBarChanged(MenuRef root) {
   menuBar_.reset();
   if (root) menuBar_ = std::make_unique<MenuBarStrip>(*this, root);
-  if (menuBar_) menuBar_->Follow(MainWindow());
+  FollowMain();
+}
+
+// The bar stands on the main window as the toolbox places it.
+void Session::FollowMain() {
+  if (!menuBar_) return;
+  const NativeWindow native = MainWindow();
+  const WindowRef main = WindowOf(native);
+  menuBar_->Follow(native, main ? main->bounds.left : 0, main ? main->bounds.top : 0);
 }
 
 NativeWindow Session::MainWindow() const {
-  return topLevels_.empty() ? 0 : NativeOf(topLevels_.front());
+  for (WindowRef w : topLevels_)
+    if (auto it = windows_.find(w); it != windows_.end() && it->second.mapped) return it->second.native;
+  return 0;
 }
 
 void Session::Deliver(WindowRef w, const InputEvent& e) {
@@ -422,8 +432,8 @@ void Session::FollowConfigure(WindowRef w) {
   Rect now{short(y), short(x), short(y + height), short(x + width)};
   if (SameRect(now, w->bounds)) return;
   it->second.applied = now;
-  if (menuBar_ && it->second.native == MainWindow()) menuBar_->Follow(it->second.native);
   if (x != w->bounds.left || y != w->bounds.top) MoveWindow(w, short(x), short(y), false);
+  if (it->second.native == MainWindow()) FollowMain();
   if (width != w->bounds.right - w->bounds.left || height != w->bounds.bottom - w->bounds.top)
     SizeWindow(w, short(width), short(height), true);
 }
@@ -447,12 +457,7 @@ void Session::WindowChanged(WindowRef w) {
     s.applied = b;
     s.title = w->title;
     display_->SetCursor(s.native, cursor_);
-    // A later window (the settings) belongs to the main one; the first is the main window the bar stands on.
-    if (!s.child) {
-      if (!topLevels_.empty()) display_->SetTransientFor(s.native, MainWindow());
-      topLevels_.push_back(w);
-      if (menuBar_ && topLevels_.size() == 1) menuBar_->Follow(s.native);
-    }
+    if (!s.child) topLevels_.push_back(w);
   }
   if (!SameRect(s.applied, b)) {
     s.applied = b;
@@ -460,7 +465,7 @@ void Session::WindowChanged(WindowRef w) {
       display_->MoveResize(s.native, 0, 0, width, height);
     else
       display_->MoveResizeTopLevel(s.native, b.left, b.top, width, height);
-    if (menuBar_ && !s.child && s.native == MainWindow()) menuBar_->Follow(s.native);
+    if (!s.child && s.native == MainWindow()) FollowMain();
   }
   if (!s.child && s.movable != IsWindowUserMovable(w)) {
     s.movable = IsWindowUserMovable(w);
@@ -474,13 +479,18 @@ void Session::WindowChanged(WindowRef w) {
   if (show != s.mapped) {
     s.mapped = show;
     if (show) {
+      // The oldest window shown is the main one the bar stands on; a later one (the settings) belongs to it.
+      if (!s.child && s.native != MainWindow()) display_->SetTransientFor(s.native, MainWindow());
       display_->Show(s.native);  // the server's expose then draws it
+      if (!s.child) FollowMain();
       // A modal window of ours takes the keyboard, as its toolbox window became the active one.
       if (!s.child && (w->windowClass == kMovableModalWindowClass || w->windowClass == kAlertWindowClass) &&
           display_->WaitMapped(s.native, 1000))
         display_->SetInputFocus(s.native);
-    } else
+    } else {
       display_->Hide(s.native);
+      if (!s.child) FollowMain();
+    }
   }
 }
 
@@ -496,7 +506,7 @@ void Session::WindowDisposed(WindowRef w) {
   // been carried out by then, not only sent.
   if (it->second.child) display_->Sync();
   windows_.erase(it);
-  if (wasMain && menuBar_) menuBar_->Follow(MainWindow());
+  if (wasMain) FollowMain();
 }
 
 void Session::Present(WindowRef w, const Rect& area) {

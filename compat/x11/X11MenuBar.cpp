@@ -32,12 +32,13 @@ MenuBarStrip::~MenuBarStrip() {
   if (native_) session_.display().Destroy(native_);
 }
 
-void MenuBarStrip::Follow(NativeWindow owner) {
+void MenuBarStrip::Follow(NativeWindow owner, int x, int y) {
   Display& d = session_.display();
-  int x = 0, y = 0;
-  if (!native_ || (owner && !d.Geometry(owner, &x, &y, nullptr, nullptr))) return;
+  if (!native_) return;
   d.SetTransientFor(native_, owner);
-  d.MoveResizeTopLevel(native_, x, std::max(0, y - kHeight), canvas_->Width(), kHeight);
+  d.MoveResizeTopLevel(native_, owner ? x : 0, owner ? std::max(0, y - kHeight) : 0, canvas_->Width(), kHeight);
+  d.Raise(native_);
+  d.Flush();
 }
 
 void MenuBarStrip::Draw() {
