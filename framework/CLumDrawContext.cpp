@@ -178,7 +178,22 @@ void CLumDrawContext::DrawSourceImage(CGContextRef context, int originY, int x, 
   src->UnlockPixels();
 }
 
+namespace {
+LumImageDrawObserver g_imageObserver = nullptr;
+void* g_imageObserverUser = nullptr;
+}  // namespace
+
+void LumSetImageDrawObserver(LumImageDrawObserver observer, void* user) {
+  g_imageObserver = observer;
+  g_imageObserverUser = user;
+}
+
+void LumNoteImageDraw(const LumImageDraw& draw) {
+  if (g_imageObserver) g_imageObserver(draw, g_imageObserverUser);
+}
+
 void CLumDrawContext::CopyBmp(int x, int y, int w, int h, CLumBmp* src, int sx, int sy) {
+  LumNoteImageDraw({this, x, y, w, h, src, sx, sy});
   if (!m_port) {
     MacCopyBmpHIView(x, y, w, h, src, sx, sy);
     return;
@@ -211,6 +226,7 @@ void CLumDrawContext::CopyBmp(tagLumRect* rc, CLumBmp* src, int sx, int sy) {
 }
 
 void CLumDrawContext::CopyBmpAlpha(int x, int y, int w, int h, CLumBmp* src, float alpha, int sx, int sy) {
+  LumNoteImageDraw({this, x, y, w, h, src, sx, sy, alpha});
   if (!m_port) {
     MacCopyBmpAlphaHIView(x, y, w, h, src, alpha, sx, sy);
     return;

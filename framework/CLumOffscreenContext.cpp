@@ -6,6 +6,7 @@
 
 #include "framework/CLumBmp.h"
 #include "framework/LumPixelBlend.h"
+#include "framework/LumTextDrawObserver.h"
 #include "framework/LumUtils.h"
 
 #if defined(__x86_64__)
@@ -545,6 +546,7 @@ bool CLumOffscreenContext::Resize(int width, int height) {
 }
 
 void CLumOffscreenContext::CopyBmp(int x, int y, int w, int h, CLumBmp* src, int sx, int sy) {
+  LumNoteImageDraw({this, x, y, w, h, src, sx, sy});
   ClippedCopy copy(m_bitmap, src, x, y, w, h, sx, sy);
   BlendSpan(copy.span);
 }
@@ -570,6 +572,7 @@ void CLumOffscreenContext::ClearAndCopyBmp(int x, int y, int w, int h, CLumBmp* 
     return;
   }
   CGContextBeginPath(m_context);  // as ClearRect leaves it
+  LumNoteImageDraw({this, x, y, w, h, src, sx, sy});
   ClippedCopy copy(m_bitmap, src, x, y, w, h, sx, sy);
   const Span& sp = copy.span;
   for (int row = 0; row < sp.h; ++row) ClearBlendRow(sp.dst + row * sp.dstStride, sp.src + row * sp.srcStride, sp.w);
@@ -584,12 +587,15 @@ void CLumOffscreenContext::CopyBmpStacked(int x, int y, int w, int h, CLumBmp* u
     CLumDrawContext::CopyBmpStacked(x, y, w, h, under, ux, uy, over, ox, oy);
     return;
   }
+  LumNoteImageDraw({this, x, y, w, h, under, ux, uy});
+  LumNoteImageDraw({this, x, y, w, h, over, ox, oy});
   for (int row = 0; row < a.h; ++row)
     StackRow(a.dst + row * a.dstStride, a.src + row * a.srcStride, b.src + row * b.srcStride, a.w);
 }
 
 void CLumOffscreenContext::CopyBmpAlpha(int x, int y, int w, int h, CLumBmp* src, float alpha, int sx, int sy) {
   if (!m_bitmap || !src) return;
+  LumNoteImageDraw({this, x, y, w, h, src, sx, sy, alpha});
   if (m_bitmap->IsPreMultiplied()) {
     if (src->IsPreMultiplied()) {
       LumDebugPrintf("CLumOffscreenContext::CopyBmp() - premultiplied * premultiplied is not supported yet...");

@@ -1,6 +1,6 @@
 #pragma once
-// Every bitmap text and every straight line a draw context is asked to draw, handed to one observer each (a
-// layout checker).
+// Every bitmap text, every straight line and every image copy a draw context is asked to draw, handed to one
+// observer each (a layout checker).
 #include "framework/CLumDrawContext.h"
 
 // A bitmap text as a context was asked to draw it, for a layout checker: the whole text at (x, y) in the
@@ -31,3 +31,17 @@ struct LumLineDraw {
 };
 using LumLineDrawObserver = void (*)(const LumLineDraw& draw, void* user);
 void LumSetLineDrawObserver(LumLineDrawObserver observer, void* user);
+
+// An image copied into a context (CopyBmp, CopyBmpAlpha): the source's (sx, sy, w, h) to (x, y) in the context,
+// at `alpha` (below 1: a disabled control's faded look).
+struct LumImageDraw {
+  const CLumDrawContext* ctx;
+  int x, y, w, h;
+  const CLumBmp* src;
+  int sx, sy;
+  float alpha = 1.0f;
+};
+using LumImageDrawObserver = void (*)(const LumImageDraw& draw, void* user);
+void LumSetImageDrawObserver(LumImageDrawObserver observer, void* user);
+// Hands a copy to the observer; every context's copy calls it.
+void LumNoteImageDraw(const LumImageDraw& draw);

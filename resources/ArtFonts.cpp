@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "resources/ArtTable.h"
@@ -46,6 +47,9 @@ constexpr const char* kLowSlots[32] = {
 };
 
 // Width of the widest glyph: the strip's width.
+// A column this covered right of a glyph's ink is a stroke, not smoothing.
+constexpr uint32_t kFaintStroke = 0x50;
+
 int StripWidth(const BmpFontMetrics& m) { return *std::max_element(m.glyphWidth, m.glyphWidth + 128); }
 
 // Solid columns (at least half covered) before the first one that `text`, shown at (x, baseline) with `cr`'s
@@ -73,6 +77,40 @@ int ColumnsBeforeInk(cairo_t* cr, const char* text, double x, double baseline, i
     for (int y = 0; y < height && !found; ++y) found = data[y * stride + first] >= 0x80;
   cairo_surface_destroy(probe);
   return first < width ? first : 0;
+}
+
+// Clears what smoothing left right of the glyph's last column of ink (light and covered by `inkAlpha` or more):
+// the letter spacing after it is then background, and no faint edge joins the next letter. A stroke that ends in
+// a faint column of its own (the arm of a small "r") is drawn up to ink first when `strokes` holds, or the
+// letter would lose it.
+void ClearPastInk(cairo_t* cr, int height, int inkAlpha, bool strokes) {
+  cairo_surface_t* surface = cairo_get_target(cr);
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface), width = cairo_image_surface_get_width(surface);
+  double x0 = 0, y0 = 0;
+  cairo_user_to_device(cr, &x0, &y0);
+  const int top = int(std::lround(y0));
+  auto pixel = [&](int x, int y) { return reinterpret_cast<uint32_t*>(data + size_t(top + y) * size_t(stride)) + x; };
+  int end = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = end; x < width; ++x) {
+      const uint32_t p = *pixel(x, y);  // premultiplied: light when its red is half its alpha or more
+      if (int(p >> 24) >= inkAlpha && 2 * (p >> 16 & 0xFF) >= (p >> 24)) end = x + 1;
+    }
+  uint32_t faint = 0;
+  for (int y = 0; y < height && end < width; ++y) faint = std::max(faint, *pixel(end, y) >> 24);
+  if (strokes && end > 0 && end < width && faint >= kFaintStroke) {
+    for (int y = 0; y < height; ++y) {
+      const uint32_t p = *pixel(end, y);
+      const uint32_t a = std::min<uint32_t>(0xFF, (p >> 24) * 0xC0 / faint);
+      if (p >> 24) *pixel(end, y) = a << 24 | a << 16 | a << 8 | a;  // white, premultiplied
+    }
+    ++end;
+  }
+  for (int y = 0; y < height; ++y)
+    for (int x = end; x < width; ++x) *pixel(x, y) = 0;
+  cairo_surface_mark_dirty(surface);
 }
 
 void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
@@ -108,8 +146,10 @@ void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
     cairo_text_extents(cr, text, &ext);
   }
   const double sx = ext.width > target && ext.width > 0 ? target / ext.width : 1.0;
-  // Fixed glyphs end at the free column; measured ones start at the cell's edge.
-  double x = sx < 1 || m.measured[code] ? -ext.x_bearing * sx : std::round(target - ext.width - ext.x_bearing);
+  // Measured glyphs start at the cell's edge, on whole pixels so that hinted stems stay crisp. Fixed ones have
+  // their ink centred in the cell: digits of one width then stand at even pitch, whatever the face's bearings.
+  double x = sx < 1 || m.measured[code] ? std::round(-ext.x_bearing * sx) : std::round(target - ext.width - ext.x_bearing);
+  if (!m.measured[code] && sx == 1) x = std::floor((target - ext.width) / 2 - ext.x_bearing);
   if (m.measured[code] && sx == 1) x -= ColumnsBeforeInk(cr, text, x, style.baseline, ink + 2, image.height);
   auto show = [&](double dx, double dy, double r, double g, double b, double a) {
     cairo_save(cr);
@@ -122,6 +162,9 @@ void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
   };
   if (style.shadow) show(1, 1, 0, 0, 0, 0.7);
   show(0, 0, 1, 1, 1, 1);
+  // Bold strokes end in ink of their own; the squeezed faces stay as narrow as they are drawn.
+  if (m.measured[code] && !style.shadow)
+    ClearPastInk(cr, image.height, m.inkAlpha, style.squeeze == 1.0 && style.weight == CAIRO_FONT_WEIGHT_NORMAL);
 }
 
 }  // namespace

@@ -9,18 +9,27 @@
 
 namespace {
 
-// Written beside the target and renamed, so a reader never sees half an image.
-bool WriteImage(const ArtImage& image, const std::filesystem::path& folder, std::vector<unsigned char>& png) {
-  if (!ArtRenderPNG(image, &png)) return false;
-  const std::filesystem::path target = folder / (std::string(image.name) + ".png");
-  const std::filesystem::path temp = folder / (std::string(image.name) + ".png.tmp");
+// Written beside the target and renamed, so a reader never sees half a file.
+bool WriteFile(const std::filesystem::path& folder, const std::string& name, const void* bytes, size_t size) {
+  const std::filesystem::path target = folder / name;
+  const std::filesystem::path temp = folder / (name + ".tmp");
   std::FILE* file = std::fopen(temp.c_str(), "wb");
   if (!file) return false;
-  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  const bool written = std::fwrite(bytes, 1, size, file) == size;
   const bool closed = std::fclose(file) == 0;
   std::error_code error;
   if (written && closed) std::filesystem::rename(temp, target, error);
   return written && closed && !error;
+}
+
+bool WriteImage(const ArtImage& image, const std::filesystem::path& folder, std::vector<unsigned char>& png,
+                std::string& words) {
+  std::vector<panelstyle::DrawnWords> drawn;
+  if (!ArtRenderPNG(image, &png, &drawn)) return false;
+  for (const panelstyle::DrawnWords& w : drawn)
+    words += std::string(image.name) + "\t" + std::to_string(w.x) + "\t" + std::to_string(w.y) + "\t" +
+             std::to_string(w.width) + "\t" + std::to_string(w.height) + "\t" + w.text + "\n";
+  return WriteFile(folder, std::string(image.name) + ".png", png.data(), png.size());
 }
 
 }  // namespace
@@ -45,11 +54,16 @@ int main(int argc, char** argv) {
   }
   int failed = 0;
   std::vector<unsigned char> png;
+  std::string words;
   for (const ArtImage& image : ArtTable()) {
-    if (!WriteImage(image, folder, png)) {
+    if (!WriteImage(image, folder, png, words)) {
       std::fprintf(stderr, "zemra_artgen: cannot write %s.png in %s\n", image.name, argv[1]);
       ++failed;
     }
+  }
+  if (!WriteFile(folder, kArtWordsFile, words.data(), words.size())) {
+    std::fprintf(stderr, "zemra_artgen: cannot write %s in %s\n", kArtWordsFile, argv[1]);
+    ++failed;
   }
   ArtReleaseCaches();
   return failed ? 1 : 0;

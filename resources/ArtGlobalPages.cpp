@@ -11,7 +11,7 @@ using namespace panelstyle;
 
 void DrawDumpSwitch(cairo_t* cr, const ArtImage& im, int) {
   RaisedBox(cr, 0, 0, im.width, im.height, 3, kPanelRaised);
-  CentredText(cr, im.width / 2.0, im.height / 2.0 + 3.5, "DUMP", 9, kAccent, true);
+  CentredText(cr, im.width / 2.0, im.height / 2.0 + 3.5, "DUMP", 9, kAccentText, true);
 }
 
 // One octave as key slots: seven white keys on the lower row and five black keys above, 59 pixels apart,
@@ -36,8 +36,8 @@ void DrawABSwitch(cairo_t* cr, const ArtImage& im, int frame) {
   RecessedField(cr, 0, 0, im.width, im.height, 3, kPanelDeep);
   const double half = im.width / 2.0;
   RaisedBox(cr, 2 + (1 - frame) * half, 2, half - 4, im.height - 4, 2, kPanelRaised);
-  CentredText(cr, half / 2, im.height / 2.0 + 3.5, "A", 9, frame == 1 ? kAccent : kHighlight, true);
-  CentredText(cr, half * 1.5, im.height / 2.0 + 3.5, "B", 9, frame == 0 ? kAccent : kHighlight, true);
+  CentredText(cr, half / 2, im.height / 2.0 + 3.5, "A", 9, frame == 1 ? kAccent : kTextDim, true);
+  CentredText(cr, half * 1.5, im.height / 2.0 + 3.5, "B", 9, frame == 0 ? kAccent : kTextDim, true);
 }
 
 }  // namespace

@@ -106,20 +106,22 @@ void DrawLabelledButton(cairo_t* cr, const ArtImage& im, int frame) {
               on ? kAccent : kTextOnPanel, true);
 }
 
-// The browsers' blue switches: dark boxes that fill with the scheme colour when on.
+// The browsers' blue switches: dark boxes outlined in the scheme colour that fill with it when on; a labelled one
+// fills with a deep shade of it, its label light on both (the scheme colours stand near 3:1 against light words).
 // arg: the label (below 16, -1 none) plus 16 for the red and 32 for the parameter browsers' scheme.
 void DrawBlueSwitch(cairo_t* cr, const ArtImage& im, int frame) {
   const int label = im.arg < 0 ? -1 : im.arg % 16;
   const Rgb scheme = im.arg >= 32 ? kSchemeGreen : im.arg >= 16 ? kSchemeRed : kSchemeBlue;
-  OutlinedBox(cr, im.width, im.height, frame == 1 ? scheme : kPanelRaised, scheme);
-  if (label >= 0) CentredText(cr, im.width / 2.0, im.height / 2.0 + 3.5, kButtonLabels[label], 10,
-                              frame == 1 ? kTextOnPanel : scheme, true);
+  const Rgb deep{scheme.r * 0.55, scheme.g * 0.55, scheme.b * 0.55};
+  // Unlabelled ones carry a text of their own control's, dark on the scheme colour.
+  OutlinedBox(cr, im.width, im.height, frame == 1 ? (label >= 0 ? deep : scheme) : kPanelRaised, scheme);
+  if (label >= 0) CentredText(cr, im.width / 2.0, im.height / 2.0 + 3.5, kButtonLabels[label], 10, kTextOnPanel, true);
 }
 
 // The about box's picture: a framed plate with the product's name; the version lines are drawn over it.
 void DrawAbout(cairo_t* cr, const ArtImage& im, int) {
   RaisedBox(cr, 0, 0, im.width, im.height, kBoxRadius, kPanelRaised);
-  CentredText(cr, im.width / 2.0, 130, "ZEMRA", 40, kAccent, true);
+  CentredText(cr, im.width / 2.0, 130, "ZEMRA", 40, kAccentText, true);
   CentredText(cr, im.width / 2.0, 165, "Plug-In Editor", 15, kTextOnPanel, true);
 }
 
@@ -160,7 +162,7 @@ void DrawLabelPlate(cairo_t* cr, const ArtImage& im, int) {
 // The maker's plate: frame 1 (connected) lights the name.
 void DrawLogo(cairo_t* cr, const ArtImage& im, int frame) {
   RaisedBox(cr, 0, 0, im.width, im.height, kBoxRadius, kPanelRaised);
-  CentredText(cr, im.width / 2.0, im.height / 2.0 + 4.5, "ZEMRA", 12, frame == 1 ? kAccent : kHighlight, true);
+  CentredText(cr, im.width / 2.0, im.height / 2.0 + 4.5, "ZEMRA", 12, frame == 1 ? kAccentText : kTextDim, true);
 }
 
 // Previous (x 0) and next (x 24) page switches of a paged tab strip.
@@ -338,7 +340,7 @@ void DrawTabStrip(cairo_t* cr, const ArtImage& im, int) {
       cairo_restore(cr);
       if (*label)
         CentredText(cr, x + w / 2.0, top + s.tabHeight / 2.0 + (active ? 6 : 7.5), label, 10,
-                    active ? kTextOnPanel : kHighlight, active);
+                    active ? kTextOnPanel : kTextDim, true);
       ++i;
     }
     if (!active) {  // the inactive row's bottom line, which the active tab's page joins

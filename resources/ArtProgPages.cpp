@@ -49,7 +49,7 @@ void DrawOscModeSlide(cairo_t* cr, const ArtImage& im, int frame) {
   for (int i = 0; i < 4; ++i) {
     const int mode = i;
     if (mode == 3 - frame) RaisedBox(cr, 2, 2 + i * row, im.width - 4, row - 4, 2, kPanelRaised);
-    CentredText(cr, im.width / 2.0, i * row + row / 2 + 3.5, kOscModes[mode], 10, mode == 3 - frame ? kAccent : kHighlight,
+    CentredText(cr, im.width / 2.0, i * row + row / 2 + 3.5, kOscModes[mode], 10, mode == 3 - frame ? kAccent : kTextDim,
                 mode == 3 - frame);
   }
 }
@@ -102,7 +102,7 @@ void DrawPushSwitch(cairo_t* cr, const ArtImage& im, int frame) {
   const bool on = frame == 1;
   RaisedBox(cr, 0, 0, im.width, im.height, 2, kPanelRaised, on);
   CentredText(cr, im.width / 2.0, im.height / 2.0 + 3, im.arg == 0 ? "PLAY" : "SOLO", kSmall,
-              on ? kAccent : kHighlight, true);
+              on ? kAccent : kTextDim, true);
 }
 
 // 75 white keys over 128 notes, 7 pixels each; black keys after C, D, F, G and A.

@@ -97,8 +97,9 @@ bool ArtUnfilteredPNG(const std::vector<unsigned char>& in, std::vector<unsigned
   return ok;
 }
 
-bool ArtRenderPNG(const ArtImage& image, std::vector<unsigned char>* png) {
+bool ArtRenderPNG(const ArtImage& image, std::vector<unsigned char>* png, std::vector<panelstyle::DrawnWords>* words) {
   png->clear();
+  panelstyle::NoteDrawnWords(words);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height * image.frames);
   cairo_t* cr = cairo_create(surface);
   for (int frame = 0; frame < image.frames; ++frame) {
@@ -109,6 +110,7 @@ bool ArtRenderPNG(const ArtImage& image, std::vector<unsigned char>* png) {
     image.draw(cr, image, frame);
     cairo_restore(cr);
   }
+  panelstyle::NoteDrawnWords(nullptr);
   cairo_destroy(cr);
   std::vector<unsigned char> filtered;
   const bool ok = cairo_surface_write_to_png_stream(surface, Append, &filtered) == CAIRO_STATUS_SUCCESS;

@@ -44,8 +44,12 @@ void AddProgPageArt(std::vector<ArtImage>& table);
 void AddProgEffectPageArt(std::vector<ArtImage>& table);
 // The global pages' dump switch, octave keyboards, key arrow and A/B switch.
 void AddGlobalPageArt(std::vector<ArtImage>& table);
-// Draws every frame of an image and encodes it as PNG bytes.
-bool ArtRenderPNG(const ArtImage& image, std::vector<unsigned char>* png);
+// Draws every frame of an image and encodes it as PNG bytes; `words` (optional) gets where it drew words.
+bool ArtRenderPNG(const ArtImage& image, std::vector<unsigned char>* png,
+                  std::vector<panelstyle::DrawnWords>* words = nullptr);
+// Beside the images in the Resources folder: a line for each word box of the art, "IMAGE X Y WIDTH HEIGHT TEXT"
+// with tabs between, in the image's pixels (frames stacked).
+constexpr const char* kArtWordsFile = "ArtWords.txt";
 // The same image with its rows stored unfiltered. Filtered, our flat art is runs of zero bytes, which inflate
 // copies a byte at a time from one byte back, the decoder's slowest case; unfiltered, the runs repeat a pixel
 // or a row back, decode about twice as fast with nothing to unfilter, and the files come out smaller.

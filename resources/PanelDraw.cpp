@@ -109,6 +109,8 @@ void Arrow(cairo_t* cr, double cx, double cy, double size, int direction, Rgb co
 void DropArrow(cairo_t* cr, double cx, double cy, double size, Rgb colour) { Arrow(cr, cx, cy, size, 2, colour); }
 
 namespace {
+std::vector<DrawnWords>* g_words = nullptr;
+
 void SetFont(cairo_t* cr, double size, bool bold) {
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -129,9 +131,18 @@ double Text(cairo_t* cr, double x, double y, const char* text, double size, Rgb 
   cairo_move_to(cr, x, y);
   SetColour(cr, colour);
   cairo_show_text(cr, text);
+  if (g_words && ext.width > 0) {
+    double x0 = x + ext.x_bearing, y0 = y + ext.y_bearing, x1 = x0 + ext.width, y1 = y0 + ext.height;
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    const int left = int(std::floor(x0)), top = int(std::floor(y0));
+    g_words->push_back({text, left, top, int(std::ceil(x1)) - left, int(std::ceil(y1)) - top});
+  }
   cairo_restore(cr);
   return ext.x_advance;
 }
+
+void NoteDrawnWords(std::vector<DrawnWords>* words) { g_words = words; }
 
 void CentredText(cairo_t* cr, double cx, double y, const char* text, double size, Rgb colour, bool bold) {
   cairo_save(cr);

@@ -1,5 +1,8 @@
 #pragma once
 // The helpers every generated image draws with, in the look of the panel's style sheet.
+#include <string>
+#include <vector>
+
 #include "style/PanelStyle.h"
 
 using cairo_t = struct _cairo;
@@ -25,5 +28,14 @@ void Arrow(cairo_t* cr, double cx, double cy, double size, int direction, Rgb co
 double Text(cairo_t* cr, double x, double y, const char* text, double size, Rgb colour, bool bold = false);
 // The same text centred on cx.
 void CentredText(cairo_t* cr, double cx, double y, const char* text, double size, Rgb colour, bool bold = false);
+
+// Where the art draws words: the box of each text's ink on the image (all frames, stacked), so that a checker
+// finds the words in the art where it shows.
+struct DrawnWords {
+  std::string text;
+  int x, y, width, height;
+};
+// Texts drawn from now on are noted in `words`; null stops it.
+void NoteDrawnWords(std::vector<DrawnWords>* words);
 
 }  // namespace panelstyle

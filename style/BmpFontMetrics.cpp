@@ -19,6 +19,7 @@ struct FontRule {
   bool allFixed;           // a fixed-cell font
   int advancesOf = -1;     // a font whose measured advances this one shares (a shadowed twin)
   int measuredRoom = 0;    // the advance a measured glyph is drawn within; 0: the widest
+  int inkAlpha = kBmpInkAlpha;
 };
 
 constexpr FontRule kRules[kBmpFontCount] = {
@@ -32,8 +33,9 @@ constexpr FontRule kRules[kBmpFontCount] = {
     {"FontArialB12", 12, 10, 12, 3, 3, 5, 7, 7, 9, 12, 0, "W14 i3", false},
     // Knob labels of nine capitals sit on 44 px plates: a face squeezed to four fifths, capitals seven rows tall.
     {"FontMiniMoji5", 9, 9, 4, 2, 2, 3, 4, 5, 5, 7, 0, "W7 i2", false, -1, 0},
-    // FontGeneva9 squeezed, for the names a narrow box cannot hold in the plain face.
-    {"FontGeneva9Narrow", 10, 8, 10, 2, 2, 3, 5, 5, 6, 7, 0, "#0-1=1 #23=7 #24=5 #25-31=7 W7 i2", false},
+    // FontGeneva9 squeezed, for the names a narrow box cannot hold in the plain face: its ink is half covered,
+    // as a fainter edge would widen the names it is there to hold.
+    {"FontGeneva9Narrow", 10, 8, 10, 2, 2, 3, 5, 5, 6, 7, 0, "#0-1=1 #23=7 #24=5 #25-31=7 W7 i2", false, -1, 0, 0x80},
 };
 
 constexpr const char* kNarrow = "!'(),.:;I[]`ijl|";
@@ -96,6 +98,7 @@ struct Table {
         if (!m.measured[c]) m.widest = std::max(m.widest, m.advance[c]);
       for (int c = 0; c < 128; ++c) m.glyphWidth[c] = r.glyphWidthAll ? r.glyphWidthAll : m.advance[c];
       m.measuredRoom = r.measuredRoom ? r.measuredRoom : m.widest;
+      m.inkAlpha = r.inkAlpha;
     }
   }
 };

@@ -15,14 +15,18 @@ struct BmpFontMetrics {
   int widest;          // no advance is larger
   int advancesOf;      // -1, or the font (drawn before this one) whose measured advances this one takes
   int measuredRoom;    // a measured glyph's ink and its free column fit in this many columns
+  int inkAlpha;        // a light pixel covered this much is ink (IsBmpGlyphInk)
 };
 
-// A strip pixel (0xAARRGGBB) is ink when it is light and at least half covered; a measured advance is the
-// ink's width and the letter spacing. The faint edge that smoothing leaves right of a glyph lies in that
-// spacing, as a face's own advance leaves it: counted as ink it widened every letter by a column. A shadowed
-// font takes the advances of its plain twin.
+// A strip pixel (0xAARRGGBB) is ink when it is light and covered by at least its font's ink alpha; a measured
+// advance is the ink's width and the letter spacing. The strips leave nothing fainter right of a glyph's ink, so
+// that spacing stays background; a thin stroke at the glyph's edge (the arm of a small "r") counts as ink, or it
+// would stand in the spacing and run into the next letter. A shadowed font takes the advances of its plain twin.
 constexpr int kBmpLetterSpacing = 1;
-inline bool IsBmpGlyphInk(uint32_t argb) { return (argb >> 24) >= 0x80 && ((argb >> 16) & 0xFF) >= 0x80; }
+constexpr int kBmpInkAlpha = 0x70;
+inline bool IsBmpGlyphInk(uint32_t argb, int inkAlpha = kBmpInkAlpha) {
+  return int(argb >> 24) >= inkAlpha && ((argb >> 16) & 0xFF) >= 0x80;
+}
 
 constexpr int kBmpFontCount = 10;
 

@@ -42,9 +42,13 @@ constexpr Rgb kLcd = FromHex(0xC9D5BE);         // sound-selector LCDs, a green-
 // Lit and active.
 constexpr Rgb kAccent = FromHex(0xF29E33);
 constexpr Rgb kAccentDim = FromHex(0x5B4322);   // the unlit track under an accent fill
+constexpr Rgb kAccentText = FromHex(0xFFB85C);  // lit words on raised bodies, above 4.5:1 there
 // Text.
 constexpr Rgb kTextOnPanel = FromHex(0xEDEEF2);
 constexpr Rgb kTextOnField = FromHex(0x4B4B4B);  // the colour the controls draw values in
+// Words of parts that are not chosen (inactive tabs, unlit switches): dimmer than kTextOnPanel, above 4.5:1 on the
+// panel's wells and on raised bodies.
+constexpr Rgb kTextDim = FromHex(0xB4B9C2);
 // Browser schemes (their colours are fixed by the controls that use them).
 constexpr Rgb kSchemeBlue = FromHex(0x6178C2);
 constexpr Rgb kSchemeRed = FromHex(0xC0543E);

@@ -298,6 +298,21 @@ void Session::Dispatch(const InputEvent& e) {
 void Session::MenuBarChanged(MenuRef root) {
   menuBar_.reset();
   if (root) menuBar_ = std::make_unique<MenuBarStrip>(*this, root);
+  FollowMain();
+}
+
+// The bar stands on the main window as the toolbox places it.
+void Session::FollowMain() {
+  if (!menuBar_) return;
+  const NativeWindow native = MainWindow();
+  const WindowRef main = WindowOf(native);
+  menuBar_->Follow(native, main ? main->bounds.left : 0, main ? main->bounds.top : 0);
+}
+
+NativeWindow Session::MainWindow() const {
+  for (WindowRef w : topLevels_)
+    if (auto it = windows_.find(w); it != windows_.end() && it->second.mapped) return it->second.native;
+  return 0;
 }
 
 void Session::Deliver(WindowRef w, const InputEvent& e) {
@@ -419,6 +434,7 @@ void Session::FollowConfigure(WindowRef w) {
   if (SameRect(now, w->bounds)) return;
   it->second.applied = now;
   if (x != w->bounds.left || y != w->bounds.top) MoveWindow(w, short(x), short(y), false);
+  if (it->second.native == MainWindow()) FollowMain();
   if (width != w->bounds.right - w->bounds.left || height != w->bounds.bottom - w->bounds.top)
     SizeWindow(w, short(width), short(height), true);
 }
@@ -442,6 +458,7 @@ void Session::WindowChanged(WindowRef w) {
     s.applied = b;
     s.title = w->title;
     display_->SetCursor(s.native, cursor_);
+    if (!s.child) topLevels_.push_back(w);
   }
   if (!SameRect(s.applied, b)) {
     s.applied = b;
@@ -449,6 +466,7 @@ void Session::WindowChanged(WindowRef w) {
       display_->MoveResize(s.native, 0, 0, width, height);
     else
       display_->MoveResizeTopLevel(s.native, b.left, b.top, width, height);
+    if (!s.child && s.native == MainWindow()) FollowMain();
   }
   if (!s.child && s.movable != IsWindowUserMovable(w)) {
     s.movable = IsWindowUserMovable(w);
@@ -462,13 +480,18 @@ void Session::WindowChanged(WindowRef w) {
   if (show != s.mapped) {
     s.mapped = show;
     if (show) {
+      // The oldest window shown is the main one the bar stands on; a later one (the settings) belongs to it.
+      if (!s.child && s.native != MainWindow()) display_->SetTransientFor(s.native, MainWindow());
       display_->Show(s.native);  // the server's expose then draws it
+      if (!s.child) FollowMain();
       // A modal window of ours takes the keyboard, as its toolbox window became the active one.
       if (!s.child && (w->windowClass == kMovableModalWindowClass || w->windowClass == kAlertWindowClass) &&
           display_->WaitMapped(s.native, 1000))
         display_->SetInputFocus(s.native);
-    } else
+    } else {
       display_->Hide(s.native);
+      if (!s.child) FollowMain();
+    }
   }
 }
 
@@ -477,11 +500,14 @@ void Session::WindowDisposed(WindowRef w) {
   if (it == windows_.end()) return;
   if (lastInput_ == it->second.native) lastInput_ = 0;
   byNative_.erase(it->second.native);
+  const bool wasMain = it->second.native == MainWindow();
+  topLevels_.erase(std::remove(topLevels_.begin(), topLevels_.end(), w), topLevels_.end());
   display_->Destroy(it->second.native);
   // A host asks the server for its window's children after the editor closed: the destroy must have
   // been carried out by then, not only sent.
   if (it->second.child) display_->Sync();
   windows_.erase(it);
+  if (wasMain) FollowMain();
 }
 
 void Session::Present(WindowRef w, const Rect& area) {

@@ -47,6 +47,7 @@ void WindowModal::Open(int width, int height, bool topLevel, const std::string& 
     done = true;
     return;
   }
+  if (topLevel) d.SetTransientFor(native, session.MainWindow());
   d.Show(native);
   d.WaitMapped(native, 1000);
   d.SetInputFocus(native);

@@ -93,6 +93,9 @@ class Display {
   void Show(NativeWindow window);
   void Hide(NativeWindow window);
   void SetTitle(NativeWindow window, const std::string& title);
+  // Tells the window manager that the window belongs to `owner` (0: to none): kept above it, with it.
+  void SetTransientFor(NativeWindow window, NativeWindow owner);
+  NativeWindow TransientFor(NativeWindow window);
   // Asks the window manager to offer moving the window, or not (its other functions stay).
   void SetMovable(NativeWindow window, bool movable);
   // The functions the window asks of the window manager (the Motif hints); -1 when it asks nothing.

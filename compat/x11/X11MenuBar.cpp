@@ -1,6 +1,8 @@
-// The menu bar on X11, where no desktop offers a global one: a small window of our own at the top-left
-// of the screen with the root menu's titles; a press on a title drops its menu, and a choice sends the
-// item's command as a menu choice.
+// The menu bar on X11, where no desktop offers a global one: a small window of our own with the root menu's
+// titles, on top of the main window's left edge and belonging to it (at the screen's top-left while there is
+// none); a press on a title drops its menu, and a choice sends the item's command as a menu choice.
+#include <algorithm>
+
 #include "compat/window/WindowState.h"
 #include "compat/x11/X11Session.h"
 
@@ -28,6 +30,15 @@ MenuBarStrip::MenuBarStrip(Session& session, MenuRef root) : session_(session), 
 
 MenuBarStrip::~MenuBarStrip() {
   if (native_) session_.display().Destroy(native_);
+}
+
+void MenuBarStrip::Follow(NativeWindow owner, int x, int y) {
+  Display& d = session_.display();
+  if (!native_) return;
+  d.SetTransientFor(native_, owner);
+  d.MoveResizeTopLevel(native_, owner ? x : 0, owner ? std::max(0, y - kHeight) : 0, canvas_->Width(), kHeight);
+  d.Raise(native_);
+  d.Flush();
 }
 
 void MenuBarStrip::Draw() {

@@ -63,6 +63,9 @@ class MenuBarStrip {
   MenuBarStrip& operator=(const MenuBarStrip&) = delete;
   NativeWindow Native() const { return native_; }
   void Handle(const InputEvent& event);
+  // Stands on top of `owner` (the main window, 0: none), whose top-left corner is at (x, y) on the screen, and
+  // belongs to it; raised, as no window manager may keep it above.
+  void Follow(NativeWindow owner, int x, int y);
 
  private:
   struct Title {
@@ -137,6 +140,9 @@ class Session {
   // The menu bar's window follows the root menu; 0 while there is none.
   void MenuBarChanged(MenuRef root);
   NativeWindow MenuBarWindow() const { return menuBar_ ? menuBar_->Native() : 0; }
+  // The X window of the oldest top-level window shown: the application's main window, which the menu bar and
+  // the dialogs belong to. 0 when there is none.
+  NativeWindow MainWindow() const;
 
   // The toolbox window the user touched last (its X window keeps the keyboard focus after a modal).
   NativeWindow LastInputWindow() const { return lastInput_; }
@@ -154,6 +160,7 @@ class Session {
   void Deliver(WindowRef window, const InputEvent& event);
   void FollowConfigure(WindowRef window);
   void IncomingDrag(WindowRef window, const InputEvent& event);
+  void FollowMain();
 
   std::unique_ptr<Display> display_;
   int wakeFd_ = -1;
@@ -168,6 +175,7 @@ class Session {
   std::set<uint32_t> keysDown_;
   DragRef incoming_ = nullptr;  // another application's drag over one of our windows
   std::unique_ptr<MenuBarStrip> menuBar_;
+  std::vector<WindowRef> topLevels_;  // oldest first
 };
 
 // The clipboard target names a scrap flavour travels under: all are offered, and read in this order.

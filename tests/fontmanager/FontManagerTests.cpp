@@ -59,7 +59,8 @@ TEST_F(Registry, TheBuiltStripsMatchTheirMetrics) {
       int right = 0;
       for (int y = 0; y < font->cellHeight; ++y)
         for (int x = 0; x < font->image->GetWidth(); ++x)
-          if (IsBmpGlyphInk(font->image->GetPixel(x, c * font->cellHeight + y))) right = std::max(right, x + 1);
+          if (IsBmpGlyphInk(font->image->GetPixel(x, c * font->cellHeight + y), GetBmpFontMetrics(f).inkAlpha))
+            right = std::max(right, x + 1);
       EXPECT_LE(right, font->advance[c]) << kNames[f] << " code " << c;
       EXPECT_LE(right, font->glyphWidth[c]) << kNames[f] << " code " << c;
       inkedGlyphs += right > 0;
@@ -132,11 +133,13 @@ TEST_F(Registry, ProportionalTextFromARealStrip) {
   if (std::getenv("ZEMRA_SAVE_PNG")) LumSaveBmpAsPNG(ctx.GetBitmap(), "font-sample.png");
 }
 
-// Every glyph's ink (its shadow too; the faint edge smoothing leaves lies in the spacing) ends at its advance's free column, so text reads without gaps; one line per font is
-// saved as font-lines.png (in the test's folder) for a person to look at.
+// Every glyph's ink (its shadow too; the faint edge smoothing leaves lies in the spacing) stays within its advance,
+// and a measured glyph's ends at its free column, so text reads without gaps (a fixed glyph is centred in its
+// cell); one line per font is saved as font-lines.png (in the test's folder) for a person to look at.
 TEST_F(Registry, GlyphsEndAtTheirAdvanceAndWordsHaveNoGaps) {
   Open(ZEMRA_BUNDLE_DIR);
-  for (const char* name : kNames) {
+  for (int f = 0; f < kBmpFontCount; ++f) {
+    const char* name = kNames[f];
     tagLumBmpFontInfo* font = Font(name);
     ASSERT_NE(font->image, nullptr) << name;
     for (int c = 33; c < 127; ++c) {
@@ -145,10 +148,12 @@ TEST_F(Registry, GlyphsEndAtTheirAdvanceAndWordsHaveNoGaps) {
         for (int x = 0; x < font->image->GetWidth(); ++x) {
           const uint32_t p = font->image->GetPixel(x, y);
           if (p >> 24) inkEnd = std::max(inkEnd, x + 1);
-          if (IsBmpGlyphInk(p)) strongEnd = std::max(strongEnd, x + 1);
+          if (IsBmpGlyphInk(p, GetBmpFontMetrics(f).inkAlpha)) strongEnd = std::max(strongEnd, x + 1);
         }
       if (inkEnd == 0) continue;
-      EXPECT_GE(inkEnd, font->advance[c] - kBmpLetterSpacing - 1) << name << " '" << char(c) << "' leaves a gap";
+      if (GetBmpFontMetrics(f).measured[c]) {
+        EXPECT_GE(inkEnd, font->advance[c] - kBmpLetterSpacing - 1) << name << " '" << char(c) << "' leaves a gap";
+      }
       EXPECT_LE(strongEnd, font->advance[c]) << name << " '" << char(c) << "' inks past its advance";
     }
   }
@@ -172,7 +177,7 @@ TEST_F(Registry, GlyphsEndAtTheirAdvanceAndWordsHaveNoGaps) {
   EXPECT_LE(widestGap(FontManager::FontName_ParamLabel, "Knob"), kBmpLetterSpacing);
   EXPECT_LE(widestGap(FontManager::FontName_CategoryLabel, "Knob"), kBmpLetterSpacing);
 
-  const char* line = "Knob Filter Cutoff 127 Wave Edit";
+  const char* line = "Knob Curve DrumKit Setting A032 -094 50:50";
   CLumOffscreenContext sheet(240, 14 * 10);
   sheet.SetBrushColor(0xFF2A2D33);
   sheet.FillRect(0, 0, 240, 14 * 10);

@@ -169,6 +169,11 @@ void LayoutChecker::ObserveLine(const LumLineDraw& d, void* self) {
   if (!l.ink.empty()) me->m_lines.push_back(std::move(l));
 }
 
+void LayoutChecker::ObserveImage(const LumImageDraw& d, void* self) {
+  auto* me = static_cast<LayoutChecker*>(self);
+  me->m_artWords.Observe(d, me->m_layer);
+}
+
 // The layer drawn again as its refresh draws it, each text taken down with the control that drew it: a page
 // refreshes itself (its texts are the controls' under them, or its background's), other layers draw their
 // controls one by one.
@@ -393,14 +398,17 @@ std::string LayoutChecker::Check(const std::string& where, int firstLayer,
     CLumWindowLayer* layer = m_window->GetLayerByIndex(i);
     if (layer && layer->IsVisible() && layer->GetDrawContext()) m_shown.push_back(layer);
   }
+  m_artWords.Start();
   LumSetTextDrawObserver(&LayoutChecker::Observe, this);
   LumSetLineDrawObserver(&LayoutChecker::ObserveLine, this);
+  LumSetImageDrawObserver(&LayoutChecker::ObserveImage, this);
   for (int i = firstLayer; i < m_window->GetLayerCount(); ++i) {
     CLumWindowLayer* layer = m_window->GetLayerByIndex(i);
     if (layer && layer->IsVisible()) Capture(layer);
   }
   LumSetTextDrawObserver(nullptr, nullptr);
   LumSetLineDrawObserver(nullptr, nullptr);
+  LumSetImageDrawObserver(nullptr, nullptr);
   m_layer = nullptr;
   m_window->DrawLayers(true);
   if (m_show) m_show();
@@ -420,6 +428,14 @@ std::string LayoutChecker::Check(const std::string& where, int firstLayer,
     for (const Text& t : m_texts)
       if (t.layer == layer) faults += TextFaults(place, t);
     faults += LineFaults(place, layer);
+    faults += m_artWords.Faults(
+        place, layer, GetWindowPort(m_window->GetWindowRef()), [&](int x, int y) { return Covered(layer, x, y); },
+        [&](int x, int y) {
+          const Box at{x, y, x + 1, y + 1};
+          for (CLumControl* c : layer->GetControls())
+            if (OnPage(c) && !c->IsEnabled() && BoxOf(c).Meets(at)) return true;
+          return false;
+        });
   }
   return faults;
 }

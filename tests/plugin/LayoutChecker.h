@@ -2,13 +2,16 @@
 // What a musician would trip over on the window as it stands: a text wider than its box by its font's own
 // metrics, a text cut where it shows (part of its ink not on the window, or its ink meeting its field's edge), a
 // text in a face too small to read, a control past its page or across a group box, two controls over each
-// other, a text whose ink stands below 4.5:1 against the pixels around it on the composed window, and a line
-// that stands below 4.5:1 against the pixels it is drawn over. Each fault is a line naming the place, the control and the measure.
+// other, a text whose ink stands below 4.5:1 against the pixels around it on the composed window, a line that
+// stands below 4.5:1 against the pixels it is drawn over, and words in the art (tab captions) below 4.5:1
+// against their face. Each fault is a line naming the place, the control (or the image) and the measure.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#include "tests/plugin/ArtWordsRule.h"
 
 class CLumControl;
 class CLumWindow;
@@ -34,6 +37,7 @@ class LayoutChecker {
   // The contrast ratio of two colours (0xAARRGGBB, alpha ignored) by their relative luminance.
   static double Contrast(uint32_t a, uint32_t b);
   static std::string Describe(const CLumControl* c);
+  const ArtWordsRule& ArtWords() const { return m_artWords; }
 
  private:
   struct Text {
@@ -56,6 +60,7 @@ class LayoutChecker {
   };
   static void Observe(const LumTextDraw& draw, void* self);
   static void ObserveLine(const LumLineDraw& draw, void* self);
+  static void ObserveImage(const LumImageDraw& draw, void* self);
   bool Covered(const CLumWindowLayer* layer, int wx, int wy) const;
   std::string LineFaults(const std::string& where, CLumWindowLayer* layer) const;
   void Capture(CLumWindowLayer* layer);
@@ -75,6 +80,7 @@ class LayoutChecker {
   std::vector<Line> m_lines;
   std::unordered_set<uint64_t> m_traced;  // the pixels each line colour has drawn on the layer being captured
   std::vector<CLumWindowLayer*> m_shown;
+  ArtWordsRule m_artWords{ZEMRA_BUNDLE_RESOURCES};
 };
 
 }  // namespace layoutcheck

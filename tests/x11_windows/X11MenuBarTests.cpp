@@ -85,6 +85,39 @@ TEST_F(X11MenuBarTest, AnItemClickedInATitlesMenuSendsItsCommandAsAMenuChoice) {
   EXPECT_EQ(g_commands[0].attributes, kHICommandFromMenu);
 }
 
+// The bar stands on top of the main window's left edge and belongs to it (not a window of its own at the
+// screen's corner), following it when it moves; a window opened later (the settings) belongs to it too.
+TEST_F(X11MenuBarTest, TheMenuBarAndALaterWindowBelongToTheMainWindow) {
+  MoveWindow(window->GetWindowRef(), 60, 80, false);
+  MenuRef bar = NewMenu(0, {{"Zemra", 0}});
+  menus = {bar};
+  SetRootMenu(bar);
+  DrawMenuBar();
+  const compat::x11::NativeWindow strip = compat::x11::TheSession()->MenuBarWindow();
+  ASSERT_NE(strip, 0u);
+  ASSERT_TRUE(display->WaitMapped(strip, 3000));
+  EXPECT_EQ(display->TransientFor(strip), native);
+  auto sitsOnTheWindow = [&] {
+    int x = 0, y = 0, h = 0, wx = 0, wy = 0;
+    display->Sync();
+    return display->Geometry(strip, &x, &y, nullptr, &h) && display->Geometry(native, &wx, &wy, nullptr, nullptr) &&
+           x == wx && y + h == wy;
+  };
+  EXPECT_TRUE(PumpUntil(sitsOnTheWindow));
+  MoveWindow(window->GetWindowRef(), 140, 200, false);
+  EXPECT_TRUE(PumpUntil(sitsOnTheWindow)) << "the bar follows the window";
+
+  WindowRef settings = nullptr;
+  const Rect bounds{300, 300, 400, 500};
+  ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowCloseBoxAttribute, &bounds, &settings), noErr);
+  ShowWindow(settings);
+  const compat::x11::NativeWindow later = compat::x11::NativeWindowOf(settings);
+  ASSERT_NE(later, 0u);
+  EXPECT_EQ(display->TransientFor(later), native);
+  EXPECT_EQ(display->TransientFor(native), 0u);
+  DisposeWindow(settings);
+}
+
 // A window the user may not move asks the window manager to offer no move; movable again, it asks nothing.
 TEST_F(X11WindowTest, AWindowThatMayNotMoveAsksTheWindowManagerForNoMove) {
   EXPECT_EQ(display->WindowManagerFunctions(native), -1);

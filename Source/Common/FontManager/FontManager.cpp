@@ -32,7 +32,7 @@ void MeasureAdvances(const BmpFontMetrics& m, tagLumBmpFontInfo& info) {
     int inkEnd = 0;
     for (int y = c * m.cellHeight; y < (c + 1) * m.cellHeight; ++y)
       for (int x = strip->GetWidth() - 1; x >= inkEnd; --x)
-        if (IsBmpGlyphInk(strip->GetPixel(x, y))) {
+        if (IsBmpGlyphInk(strip->GetPixel(x, y), m.inkAlpha)) {
           inkEnd = x + 1;
           break;
         }

@@ -47,7 +47,7 @@ void ProgAMSMixKTrkLayer::CraeteControls() {
     for (int m = 0; m < 2; ++m) {
       const int x = m ? c + (hw + 1) / 2 : c, width = (hw + 1) / 2 - 1 + (m ? osc : 0);
       PageBox mixer(this, "Container_Base", x, 25, width, 101);
-      mixer.Label(10, 4, m ? "AMS Mixer2" : "AMS Mixer1", 65, PageBox::kParamLabel);
+      mixer.Label(10, 4, m ? "AMS Mixer2" : "AMS Mixer1", 75, PageBox::kParamLabel);
       const int typeId = kTypeIds[2 * osc + m];
       mixer.Add(mixer.factory.CreateDropdownList(90, 4, 5, typeId), mode, typeId);
       // The picture shows the type only: it is not bound and tells no one of presses.
