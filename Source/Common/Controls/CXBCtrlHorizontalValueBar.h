@@ -48,7 +48,7 @@ class CXBCtrlHorizontalValueBar : public CLumTypedEntryControl {
   static constexpr size_t kMaxShownText = 30;
   // How far before the control's right end the field's face keeps its last blank column, and the columns of
   // the face left of the display's origin, short of a blank one.
-  static constexpr int kFaceEnd = 2, kRoomLeft = 2;
+  static constexpr int kFaceEnd = 3, kRoomLeft = 2;
 
   CXBCtrlHorizontalValueBar();
   ~CXBCtrlHorizontalValueBar() override;
