@@ -43,9 +43,9 @@ class SimInstrument {
  public:
   struct Options {
     uint32_t seed = 1;
-    bool longestNames = false;  // every name as long as its list allows (FillLongestNames)
     uint8_t globalChannel = 0;
     std::string portName;  // empty: "USB-MIDI" for the first instrument registered, "USB-MIDI #2" for the next ...
+    bool longestNames = false;  // every name as long as its list allows (FillLongestNames)
   };
 
   // Parameter changes reach memory through an applier: the default stores each in the record field the

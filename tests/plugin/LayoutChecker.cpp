@@ -315,22 +315,19 @@ std::string LayoutChecker::CutFaults(const std::string& name, const Text& t, dou
     inkLum += t.inkLum[i] / double(t.ink.size());
   }
   const double apart = std::abs(inkLum - backLum);
-  // A glyph's smoothed edge may take the first column beside the ink: then the next one is the face.
-  auto edge = [&](int x, int step) {
-    for (int tries = 0; tries < 2; ++tries, x += step) {
-      int unlike = 0, seen = 0;
-      for (int y = top; y <= bottom; ++y) {
-        const int wx = x + lr.left, wy = y + lr.top;
-        if (wx < 0 || wy < 0 || wx >= port->width || wy >= port->height || Covered(t.layer, wx, wy)) return false;
-        if (touched.count({x, y})) continue;
-        ++seen;
-        if (std::abs(Luminance(port->Row(wy)[wx]) - backLum) > apart / 2) ++unlike;
-      }
-      if (seen * 2 >= bottom - top + 1) return unlike * 4 >= seen * 3;
+  // The column's pixels a glyph's smoothed edge takes are the glyph's, not the field's.
+  auto edge = [&](int x) {
+    int unlike = 0, seen = 0;
+    for (int y = top; y <= bottom; ++y) {
+      const int wx = x + lr.left, wy = y + lr.top;
+      if (wx < 0 || wy < 0 || wx >= port->width || wy >= port->height || Covered(t.layer, wx, wy)) return false;
+      if (touched.count({x, y})) continue;
+      ++seen;
+      if (std::abs(Luminance(port->Row(wy)[wx]) - backLum) > apart / 2) ++unlike;
     }
-    return false;
+    return seen * 2 >= bottom - top + 1 && unlike * 4 >= seen * 3;
   };
-  if (apart >= 0.1 && (edge(left - 1, -1) || edge(right + 1, 1)))
+  if (apart >= 0.1 && (edge(left - 1) || edge(right + 1)))
     out << name << " meets the edge of its field: ink (" << left << ", " << top << ")-(" << right + 1 << ", "
         << bottom + 1 << ")\n";
   return out.str();

@@ -7,6 +7,7 @@
 #include "compat/Clock.h"
 #include "platform/MIDIPorts.h"
 #include "sim/RawHost.h"
+#include "model/data/SoundCommon.h"
 #include "sim/SimInstrument.h"
 
 namespace {
@@ -332,6 +333,30 @@ TEST(SimMemory, SeedingIsRepeatableAndLaidOutAsTheImage) {
   EXPECT_EQ(image[OFS_MODE], 2);
   image[OFS_SEQEDIT + 5] ^= 1;
   EXPECT_EQ(a.FirstDifference(image.data(), image.size()), long(OFS_SEQEDIT + 5));
+}
+
+// The longest-names memory: every stored name of all 24 characters, the edit buffer as long, every effect slot of a
+// sound the one single-size type the fill chose, every kit layer the same drum sample.
+TEST(SimMemory, TheLongestNamesMemoryFillsEveryNameAndList) {
+  SimInstrument::Options options;
+  options.longestNames = true;
+  SimInstrument longest(options);
+  const std::vector<uint8_t> image = longest.ImageCopy();
+  auto name = [&](size_t offset) { return std::string(image.begin() + offset, image.begin() + offset + 24); };
+  for (size_t offset : {size_t(OFS_PROG), size_t(OFS_PROG + 5 * SIZE_PROGBANK + 127 * SIZE_PROG), size_t(OFS_COMBI),
+                        size_t(OFS_DRUMKIT + 47 * SIZE_DRUMKIT), size_t(OFS_ARPPATTERN), size_t(OFS_SONG),
+                        size_t(OFS_PROGEDIT)}) {
+    SCOPED_TRACE(offset);
+    EXPECT_EQ(name(offset).find_first_of(std::string(" \0", 2), 23), std::string::npos) << name(offset);
+    EXPECT_EQ(name(offset), name(OFS_PROG));
+  }
+  const uint8_t type = image[OFS_PROG + Q52230::data::EffectSlotOffset(0) + OFS_FXSET_TYPE];
+  EXPECT_LT(type, 172);
+  for (int slot = 0; slot < 8; ++slot)
+    EXPECT_EQ(image[OFS_COMBI + Q52230::data::EffectSlotOffset(slot) + OFS_FXSET_TYPE], type) << slot;
+  const size_t layer = OFS_DRUMKIT + OFS_DRUMKIT_KEYS;
+  EXPECT_EQ(image[layer + 2], image[layer + 5 * SIZE_DRUMKIT_KEY + 20 * 3 + 2]);
+  EXPECT_GE(SimInstrument().FirstDifference(image.data(), image.size()), 0) << "the same seed without the fill";
 }
 
 TEST(SimRegistration, EnumerationFindsTheInstrumentsAndNamesTheSecond) {

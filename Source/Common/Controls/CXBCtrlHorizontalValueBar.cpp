@@ -9,6 +9,7 @@
 #include "framework/LumCtrlHelpers.h"
 #include "framework/LumTime.h"
 #include "framework/ResourceManager.h"
+#include "style/BmpFontMetrics.h"
 
 namespace {
 enum { kLeft = 28, kRight = 29, kUp = 30, kDown = 31, kDelete = 127 };
@@ -127,6 +128,22 @@ void CXBCtrlHorizontalValueBar::BarSpan(int v, int* start, int* length) const {
   *length = int(std::clamp(n, 0L, W - s));
 }
 
+// The last column a text's glyphs put ink in, from where it is drawn.
+int CXBCtrlHorizontalValueBar::LastInk(tagLumBmpFontInfo* font, const std::string& text) {
+  int last = -1, pen = 0;
+  for (unsigned char ch : text) {
+    const int c = ch & 0x7F, w = std::min(font->glyphWidth[c], font->image->GetWidth());
+    for (int gx = 0; gx < w; ++gx)
+      for (int gy = 0; gy < font->cellHeight; ++gy)
+        if (IsBmpGlyphInk(font->image->GetPixel(gx, c * font->cellHeight + gy))) {
+          last = std::max(last, pen + gx);
+          break;
+        }
+    pen += font->advance[c];
+  }
+  return last;
+}
+
 void CXBCtrlHorizontalValueBar::Draw(CLumDrawContext* ctx) {
   if (!ctx || !m_bVisible) return;
   const int L = m_rc.left, T = m_rc.top, W = GetWidth(), H = GetHeight();
@@ -160,12 +177,17 @@ void CXBCtrlHorizontalValueBar::Draw(CLumDrawContext* ctx) {
       m_pEngine->Draw(ctx, x, y, width + 1, m_param.cellHeight);
     } else {
       const std::string shown = m_text.substr(0, kMaxShownText);
-      if (m_param.proportional && m_param.propFont)
-        ctx->DrawBmpTextProportional(x, y, shown.c_str(), width, m_param.propFont, XEDimmed(m_param.textColour, m_bEnabled, alpha),
-                                     false);
-      else
+      if (m_param.proportional && m_param.propFont) {
+        // A value whose ink would reach the field's last column ("50:50") moves left as far as it needs and the
+        // face allows, so that a column of the face stays beside its last letter.
+        const int over = LastInk(m_param.propFont, shown) - (W - m_param.dispX - kFaceEnd);
+        const int left = over > 0 ? x - std::min(over, kRoomLeft) : x;
+        ctx->DrawBmpTextProportional(left, y, shown.c_str(), width + (x - left), m_param.propFont,
+                                     XEDimmed(m_param.textColour, m_bEnabled, alpha), false);
+      } else {
         ctx->DrawBmpText(x, y, shown.c_str(), std::min(int(shown.size()), m_param.cells), m_param.font,
                          m_param.cellWidth, m_param.cellHeight);
+      }
     }
   }
   if (IsFocused()) DrawFocus(ctx);

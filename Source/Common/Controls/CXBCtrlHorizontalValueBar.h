@@ -46,6 +46,9 @@ class CXBCtrlHorizontalValueBar : public CLumTypedEntryControl {
   enum { kFocusDisplay = 1, kFocusBar = 1024 };
   enum { kModeNone = 0, kModeBar = 1, kModeDisplay = 2 };
   static constexpr size_t kMaxShownText = 30;
+  // How far before the control's right end the field's face keeps its last blank column, and the columns of
+  // the face left of the display's origin, short of a blank one.
+  static constexpr int kFaceEnd = 3, kRoomLeft = 2;
 
   CXBCtrlHorizontalValueBar();
   ~CXBCtrlHorizontalValueBar() override;
@@ -85,6 +88,7 @@ class CXBCtrlHorizontalValueBar : public CLumTypedEntryControl {
   bool IsSigned() const { return m_bSigned; }
 
  protected:
+  static int LastInk(tagLumBmpFontInfo* font, const std::string& text);
   // The three creations share all but the fields the older records lack.
   int CreateFrom(const tagXBCtrlHorizontalValueBarParamEx2& p, int id, int userValue);
   void Report(int value);

@@ -98,7 +98,7 @@ int WriteBrowser::OnCreate() {
     const bool usable = sound.bank < count && (!program || sound.bank >= 17 || mBankEnabled[sound.bank]);
     bank->SetIntValue(usable ? sound.bank : 0, false);
   }
-  if (CLumCtrlCharEditText* number = AddField(this, 37, destRow + 48, kIdNumber, 28)) {
+  if (CLumCtrlCharEditText* number = AddField(this, 37, destRow + 48, kIdNumber, 28, 180)) {
     number->SetMinIntValue(0, false);
     number->SetMaxIntValue(127, false);
     number->SetIntValue(sound.number, false);

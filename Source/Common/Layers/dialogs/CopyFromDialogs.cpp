@@ -41,7 +41,7 @@ void CopyFromProgramBrowser::BuildControls() {
   mDrumTimbreEnabled[mTimbre] = false;
   AddLabel(15, 50, "Program");
   mBankList = AddList(50, 70, 11, kIdBank, BankNames(m_pSynth, Q52230::eModeProgPlay), 0);
-  AddNumberField(50, 100, 164, 16, 28, kIdNumber, 0, 127, 0);
+  AddNumberField(50, 100, 180, 16, 28, kIdNumber, 0, 127, 0);
   const char* boxes[] = {"Effects", "ARP", "Drum Track"};
   for (int i = 0; i < 3; ++i) {
     AddCheckBox(50, 125 + 25 * i, kIdEffects + i);
@@ -150,7 +150,7 @@ CopyFromCombiBrowser::CopyFromCombiBrowser(IRemoteSynth* synth, const std::strin
 void CopyFromCombiBrowser::BuildControls() {
   AddLabel(15, 50, "Combination");
   AddList(50, 70, 11, kIdBank, BankNames(m_pSynth, Q52230::eModeCombiPlay), 0);
-  AddNumberField(50, 100, 164, 16, 28, kIdNumber, 0, 127, 0);
+  AddNumberField(50, 100, 180, 16, 28, kIdNumber, 0, 127, 0);
   AddCheckBox(50, 125, kIdEffects);
   AddLabel(75, 125, "Effects", 200);
 }
@@ -191,7 +191,7 @@ CopyFromSongBrowser::CopyFromSongBrowser(IRemoteSynth* synth, const std::string&
 
 void CopyFromSongBrowser::BuildControls() {
   AddLabel(15, 45, "From");
-  AddNumberField(50, 45, 164, 16, 28, kIdNumber, 0, 127, 0);
+  AddNumberField(50, 45, 180, 16, 28, kIdNumber, 0, 127, 0);
 }
 
 void CopyFromSongBrowser::UpdateDestinationSongSound() {

@@ -29,7 +29,7 @@ void ProgramPartCopyDialog::BuildControls() {
   if (mLayout.sourceY < mLayout.bankY) addSource();
   if (XEDropdownList* list = AddList(50, mLayout.bankY, 11, kIdBank, banks, bank))
     list->SetEnableParameterList(mBankEnabled, 17);
-  AddNumberField(50, mLayout.numberY, 164, 16, 28, kIdNumber, 0, 127, sound.number);
+  AddNumberField(50, mLayout.numberY, 180, 16, 28, kIdNumber, 0, 127, sound.number);
   if (mLayout.sourceY > mLayout.bankY) addSource();
   AddLabel(15, 223, "To");
   AddList(50, 220, mLayout.elementStyle, kIdDestination, mLayout.elements, 0);

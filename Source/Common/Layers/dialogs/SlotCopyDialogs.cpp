@@ -27,7 +27,7 @@ void SourceSoundCopyDialog::AddSourceSelector(const std::vector<std::string>& ba
   AddLabel(15, 48, "From");
   mTypeList = AddList(50, 45, 11, kIdType, TypeItems(), TypeOfSoundMode(s ? s->GetSoundMode() : -1));
   mBankList = AddList(50, 70, 11, kIdBank, banks, bank);
-  AddNumberField(50, 100, 164, 16, 28, kIdNumber, 0, 127, s ? s->GetCurSound(true).number : 0);
+  AddNumberField(50, 100, 180, 16, 28, kIdNumber, 0, 127, s ? s->GetCurSound(true).number : 0);
 }
 
 void SourceSoundCopyDialog::ShowSongBank() {

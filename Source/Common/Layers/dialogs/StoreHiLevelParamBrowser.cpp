@@ -70,7 +70,7 @@ int StoreHiLevelParamBrowser::OnCreate() {
   if (CLumControl* bank = creater.CreateStaticText(30, 136, 96, 13, m_bDouble ? "Double OSC Bank" : "Single OSC Bank",
                                                    "FontGeneva9", kBankColour, 0, 0, -1, GetBackground()))
     AddControl(bank, true), bank->Show(false);
-  m_pNumberField = AddField(this, 27, 159, kIdNumber, 28);
+  m_pNumberField = AddField(this, 27, 159, kIdNumber, 28, 180);
   if (m_pNumberField) {
     m_pNumberField->SetMinIntValue(0, true);
     m_pNumberField->SetMaxIntValue(kLastPreset, true);

@@ -21,7 +21,7 @@ void CopyToneAdjustBrowserLayer::BuildControls() {
   AddList(50, 45, 11, kIdType, TypeItems(), TypeOfSoundMode(s ? s->GetSoundMode() : -1));
   mBankList = AddList(50, 70, 11, kIdBank, BankNames(s, Q52230::eModeProgPlay), 0);
   mBankKind = 1;
-  AddNumberField(50, 100, 164, 16, 28, kIdNumber, 0, 127, s ? s->GetCurSound(true).number : 0);
+  AddNumberField(50, 100, 180, 16, 28, kIdNumber, 0, 127, s ? s->GetCurSound(true).number : 0);
   mTimbreLabel = dynamic_cast<XEStaticText*>(AddLabel(15, 150, "Timbre"));
   mTimbreList = AddList(50, 150, 11, kIdTimbre, TimbreItems(false), 0);
   mTimbreKind = 1;

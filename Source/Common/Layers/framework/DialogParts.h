@@ -17,7 +17,8 @@ constexpr int kOKX = 140, kCancelX = 49, kSwitchY = 385;
 CLumControl* AddSwitch(XELayerBase* page, const char* image, int x, int y, int id);
 // A static text in "FontGeneva10" in the label colour.
 CLumControl* AddLabel(XELayerBase* page, int x, int y, int width, const char* text);
-// A text field of `length` characters (164 x 16 unless said), the page its listener.
+// A text field of `length` characters, the page its listener: 164 x 16 holds a name, 180 x 16 a number and a
+// name.
 CLumCtrlCharEditText* AddField(XELayerBase* page, int x, int y, int id, int length, int width = 164, int height = 16);
 // Sets the field's text, cut to 24 characters.
 void SetName(CLumControl* field, const std::string& name);

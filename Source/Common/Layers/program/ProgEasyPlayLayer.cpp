@@ -1,6 +1,7 @@
 #include "Source/Common/Layers/program/ProgEasyPlayLayer.h"
 
 #include <cstdio>
+#include <string>
 
 #include "Source/Common/Controls/XEControlCreater.h"
 #include "Source/Common/Layers/main/BackgroundLayer.h"
@@ -16,6 +17,7 @@ namespace id = Q52230::hlid;
 namespace {
 
 constexpr int kWriteX = 360, kWriteY = 150;
+constexpr int kLabelWidth = 44, kLabelGap = 6;
 // Target selector m's y from the panel's top (knobs 1 and 3) or, mirrored, from its bottom (knobs 2 and 4).
 constexpr int kTargetY[ProgEasyPlayLayer::kTargets] = {2, 35, 68, 101};
 
@@ -48,16 +50,26 @@ void ProgEasyPlayLayer::CreateKnob(int k) {
   XEControlContainer* knobBox = AddBox(-1, px, py, panel.w, panel.h, "Container_Flavor", &c);
   const int mode = GetTargetMode();
   const int sliderX = right ? 0 : 186, sliderY = bottom ? 2 : 143;
-  Place(c.CreateHorizontalSlider(sliderX, sliderY, -100, 100, "Background_EasyEdit", 127, id::KnobPID(k - 1)), knobBox,
-        mode, id::KnobPID(k - 1));
+  CLumControl* slider = Place(
+      c.CreateHorizontalSlider(sliderX, sliderY, -100, 100, "Background_EasyEdit", 127, id::KnobPID(k - 1)), knobBox,
+      mode, id::KnobPID(k - 1));
   const int imageX = right ? panel.w - frame.w : 0, imageY = bottom ? panel.h - frame.h : 0;
   Place(c.CreateImageSelector(imageX, imageY, 1, "OscImage", id::KnobPresetPID(k - 1), 0), knobBox, mode,
         id::KnobPresetPID(k - 1));
   const int targetX = right ? panel.w - box.w - 186 : 186;
+  // Named as the easy-edit page names them: the knob beside its slider, each target by its PID number in the
+  // free band between the targets and the picture.
+  const int labelX = right ? targetX + box.w + kLabelGap : targetX - kLabelGap - kLabelWidth;
+  const std::string knob = "Knob " + std::to_string(k);
+  const int knobX = right && slider ? sliderX + slider->GetWidth() + kLabelGap : labelX;
+  Place(c.CreateLabel(knobX, sliderY + 2, knob.c_str(), kLabelWidth, 13, 0, right ? 0 : 2, 0, -1, c.m_pBackImage),
+        knobBox);
   for (int m = 1; m <= kTargets; ++m) {
     const int y = bottom ? panel.h - box.h - kTargetY[kTargets - m] : kTargetY[m - 1];
     const int pid = id::KnobPresetTargetPID(k - 1, m - 1);
     Place(c.CreateSoundSelector(targetX, y, XESoundSelector::kMacroParameter, 21, pid, 0), knobBox, mode, pid);
+    const std::string target = "PID " + std::to_string(kTargets * (k - 1) + m);
+    Place(c.CreateLabel(labelX, y, target.c_str(), kLabelWidth, 13, 0, right ? 0 : 2, 0, -1, c.m_pBackImage), knobBox);
   }
 }
 

@@ -43,7 +43,8 @@ void ProgMasterFXLayer::CreateControls() {
   header.Label(5, 5, "MFX & TFX Routing", 150, PageBox::kCategoryLabel);
   PageBox routing(this, "Container_Base", 9, 25, 0, 101);
   for (const Effect& e : kEffectRows) {
-    effectpage::AddEffectRow(this, e.boxX, e.boxY, e.name, -1, e.onOffId, e.typeId, mode, 2);
+    // As wide as the row allows: the longest effect name ("Stereo Vintage/Custom Wah") shows whole.
+    effectpage::AddEffectRow(this, e.boxX, e.boxY, e.name, -1, e.onOffId, e.typeId, mode, 9);
     effectpage::AddLevelKnob(this, e.knobBoxX, e.knobBoxY, e.level, e.levelLabelId, e.levelId, mode);
   }
   PageBox(this, "Container_MasterFX_Routing", 49, 17, 0, 0);

@@ -12,7 +12,7 @@ constexpr int kColumnX[2] = {9, 321};
 constexpr int kEGColumnX = 633;
 constexpr int kHeaderY = 5, kBodyY = 25, kBodyHeight = 107;
 constexpr int kColumnWidth = 309, kEGColumnWidth = 174;
-constexpr int kSelectorStyleDrums = 0, kSelectorStyleSamples = 11, kSelectorKindSample = 11;
+constexpr int kSelectorStyle = 11, kSelectorKindSample = 11;
 constexpr int kBankDropdownStyle = 6;
 
 }  // namespace
@@ -34,8 +34,6 @@ int ProgPitchLayer::OnCreate() {
 
 void ProgPitchLayer::CreateControls() {
   const int mode = GetTargetMode();
-  // Drum kits have short names: the selector's width is chosen once, from the mode the page is built in.
-  const int style = GetOSCMode() == kOscDrums ? kSelectorStyleDrums : kSelectorStyleSamples;
   for (int osc = 0; osc < 2; ++osc) {
     XEControlCreater creater;
     const int x = kColumnX[osc];
@@ -50,8 +48,8 @@ void ProgPitchLayer::CreateControls() {
             TriggerTypeId(k) + offset);
       Place(creater.CreateDropdownList(41, y, kBankDropdownStyle, TriggerBankId(k) + offset), body, mode,
             TriggerBankId(k) + offset);
-      Place(creater.CreateSoundSelector(113, y, kSelectorKindSample, style, TriggerSampleId(k) + offset, 0), body,
-            mode, TriggerSampleId(k) + offset);
+      const int sample = TriggerSampleId(k) + offset;
+      Place(creater.CreateSoundSelector(113, y, kSelectorKindSample, kSelectorStyle, sample, 0), body, mode, sample);
     }
   }
   XEControlCreater creater;
