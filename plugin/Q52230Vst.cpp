@@ -263,8 +263,8 @@ intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, vo
       if (synth && synth->TransferRunning()) synth->StopTransfers(false);
       break;
     case effSetProgram:
-      mt::Post([this, value] {
-        ApplyHostParameters();
+      mt::Post([this, value, before = TakeHostParameters()] {
+        ApplyHostParameters(before);
         setProgram(int32_t(value));
       });
       return 0;
@@ -272,8 +272,8 @@ intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, vo
       // Taken now, loaded on the thread: a transfer running there (the connection's) must not hold the host.
       if (!ptr || value <= 0) return 0;
       auto bytes = std::make_shared<std::string>(static_cast<const char*>(ptr), size_t(value));
-      mt::Post([this, bytes, preset = index != 0] {
-        ApplyHostParameters();
+      mt::Post([this, bytes, preset = index != 0, before = TakeHostParameters()] {
+        ApplyHostParameters(before);
         setChunk(bytes->data(), int32_t(bytes->size()), preset);
       });
       return 1;
@@ -412,6 +412,22 @@ void Q52230Vst::ApplyHostParameters() {
     if (set & (1u << index)) ApplyParameter(index, hostParameters[index].load());
 }
 
+Q52230Vst::HostValues Q52230Vst::TakeHostParameters() {
+  HostValues taken;
+  taken.set = hostParametersSet.exchange(0);
+  // Until the job applies them they still read back as the host set them.
+  hostParametersHeld.fetch_or(taken.set);
+  for (int32_t index = 0; index < kNumParams; ++index)
+    if (taken.set & (1u << index)) taken.value[index] = hostParameters[index].load();
+  return taken;
+}
+
+void Q52230Vst::ApplyHostParameters(const HostValues& taken) {
+  for (int32_t index = 0; index < kNumParams; ++index)
+    if (taken.set & (1u << index)) ApplyParameter(index, taken.value[index]);
+  hostParametersHeld.fetch_and(~taken.set);
+}
+
 void Q52230Vst::ApplyParameter(int32_t index, float value) {
   int pid, min, max;
   if (!ParameterRange(index, &pid, &min, &max)) return;
@@ -427,7 +443,7 @@ float Q52230Vst::getParameter(int32_t index) {
   int pid, min, max;
   if (!ParameterRange(index, &pid, &min, &max)) return 0.f;
   // A value the plug-in's thread has not taken yet reads back as the host set it.
-  if (hostParametersSet.load() & (1u << index)) return hostParameters[index].load();
+  if ((hostParametersSet.load() | hostParametersHeld.load()) & (1u << index)) return hostParameters[index].load();
   return CParameter::RegulateFromInt(synth->GetAutomation()->GetParamI(pid), max - min + 1, min);
 }
 
