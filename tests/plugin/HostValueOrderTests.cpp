@@ -2,11 +2,14 @@
 // message thread is busy: whatever the host said last is what the instrument is left with.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "compat/toolbox/EventLoop.h"
+#include "compat/toolbox/IdleWork.h"
 #include "framework/MessageThread.h"
 #include "model/TimbreStdSection.h"
 #include "tests/plugin/PluginFixture.h"
@@ -26,6 +29,13 @@ AEffect* OnMessageThread(audioMasterCallback master) {
   });
   if (!made) mt::Release();
   return made;
+}
+
+// Ticks the plug-in's own thread asks for: the parameter timer asks for one each time it leaves values
+// waiting for a transfer's loop to end.
+std::atomic<int> gTicksAskedOnTheThread{0};
+void CountTickAsked() {
+  if (mt::IsCurrent()) ++gTicksAskedOnTheThread;
 }
 
 class HostValueOrder : public plugintest::ConnectedPlugin {
@@ -107,6 +117,35 @@ TEST_F(HostValueOrder, AChunkThenAValueEndsAtTheValue) {
   EXPECT_TRUE(testsupport::WaitFor([&] { return host.ParameterDisplay(0) == "103" && CutoffHeard(103) >= 0; }))
       << host.ParameterDisplay(0);
   EXPECT_FLOAT_EQ(103 / 127.f, host.GetParameter(0));
+}
+
+// A value the host sets while a transfer's loop runs on the plug-in's thread waits for the loop's end: what
+// the transfer brings in would otherwise overwrite it.
+TEST_F(HostValueOrder, AValueSetDuringATransferLandsAfterIt) {
+  std::atomic<bool> looping{false}, ended{false};
+  mt::Post([&] {
+    looping = true;
+    compat::PumpEventsUntil([&] { return ended.load(); }, 600000);  // as a transfer's modal loop runs
+  });
+  struct EndTheLoop {
+    std::atomic<bool>& ended;
+    ~EndTheLoop() {
+      ended = true;
+      compat::SetIdleRelay(nullptr, nullptr);
+    }
+  } endTheLoop{ended};
+  ASSERT_TRUE(testsupport::WaitFor([&] { return looping.load(); }));
+  Listen();
+  gTicksAskedOnTheThread = 0;
+  compat::SetIdleRelay(&CountTickAsked, nullptr);
+  host.SetParameter(0, 104 / 127.f);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return gTicksAskedOnTheThread.load() > 0; }))
+      << "the plug-in's thread never left the value waiting";
+  EXPECT_LT(CutoffHeard(104), 0) << "the value landed inside the transfer's loop";
+  EXPECT_FLOAT_EQ(104 / 127.f, host.GetParameter(0)) << "a waiting value reads back as the host set it";
+  ended = true;
+  EXPECT_TRUE(testsupport::WaitFor([&] { return CutoffHeard(104) >= 0 && host.ParameterDisplay(0) == "104"; }))
+      << host.ParameterDisplay(0);
 }
 
 }  // namespace
