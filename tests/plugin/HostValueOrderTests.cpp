@@ -31,11 +31,19 @@ AEffect* OnMessageThread(audioMasterCallback master) {
   return made;
 }
 
-// Ticks the plug-in's own thread asks for: the parameter timer asks for one each time it leaves values
-// waiting for a transfer's loop to end.
-std::atomic<int> gTicksAskedOnTheThread{0};
+// Ticks the plug-in's own thread asks for while a transfer's loop runs (the parameter timer asks for one
+// each time it leaves values waiting; taking a value asks for one too), and whether the model held the
+// host's value at one of them.
+std::atomic<int> gTicksAskedInTheLoop{0};
+std::atomic<bool> gValueTakenInTheLoop{false};
+bool gInTheLoop = false;  // the plug-in's thread's own
+Q52230Vst* gWatched = nullptr;
 void CountTickAsked() {
-  if (mt::IsCurrent()) ++gTicksAskedOnTheThread;
+  if (!mt::IsCurrent() || !gInTheLoop) return;
+  ++gTicksAskedInTheLoop;
+  char shown[kVstMaxParamStrLen] = {};
+  gWatched->getParameterDisplay(0, shown);
+  if (std::string(shown) == "104") gValueTakenInTheLoop = true;
 }
 
 class HostValueOrder : public plugintest::ConnectedPlugin {
@@ -123,9 +131,14 @@ TEST_F(HostValueOrder, AChunkThenAValueEndsAtTheValue) {
 // the transfer brings in would otherwise overwrite it.
 TEST_F(HostValueOrder, AValueSetDuringATransferLandsAfterIt) {
   std::atomic<bool> looping{false}, ended{false};
+  gWatched = effect;
+  gTicksAskedInTheLoop = 0;
+  gValueTakenInTheLoop = false;
   mt::Post([&] {
+    gInTheLoop = true;
     looping = true;
     compat::PumpEventsUntil([&] { return ended.load(); }, 600000);  // as a transfer's modal loop runs
+    gInTheLoop = false;
   });
   struct EndTheLoop {
     std::atomic<bool>& ended;
@@ -136,12 +149,12 @@ TEST_F(HostValueOrder, AValueSetDuringATransferLandsAfterIt) {
   } endTheLoop{ended};
   ASSERT_TRUE(testsupport::WaitFor([&] { return looping.load(); }));
   Listen();
-  gTicksAskedOnTheThread = 0;
   compat::SetIdleRelay(&CountTickAsked, nullptr);
   host.SetParameter(0, 104 / 127.f);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return gTicksAskedOnTheThread.load() > 0; }))
+  // Several looks of the timer at the waiting value.
+  ASSERT_TRUE(testsupport::WaitFor([&] { return gTicksAskedInTheLoop.load() >= 5; }))
       << "the plug-in's thread never left the value waiting";
-  EXPECT_LT(CutoffHeard(104), 0) << "the value landed inside the transfer's loop";
+  EXPECT_FALSE(gValueTakenInTheLoop.load()) << "the value landed inside the transfer's loop";
   EXPECT_FLOAT_EQ(104 / 127.f, host.GetParameter(0)) << "a waiting value reads back as the host set it";
   ended = true;
   EXPECT_TRUE(testsupport::WaitFor([&] { return CutoffHeard(104) >= 0 && host.ParameterDisplay(0) == "104"; }))
