@@ -69,8 +69,7 @@ std::string SizeFailureText(const char* path) {
   if (IsPcg(h)) declared = int64_t(kHead) + GetBE32(h + 20);
   else if ((h[0] == 't' && h[1] == 'r') || std::memcmp(h, "Ccnk", 4) == 0) declared = 8 + int64_t(GetBE32(h + 4));
   if (declared < 0) return {};
-  // No file of the editor, compressed or not, comes near twice the whole memory.
-  const int64_t largest = std::min<int64_t>(declared, 2 * int64_t(sizeof(CHUNK_REMOTESYNTH)) + (1 << 20));
+  const int64_t largest = std::min<int64_t>(declared, kLargestFileBytes);
   if (size <= largest) return {};
   return "The file " + Named(path) + " holds " + std::to_string(size) + " bytes, more than a file of its kind can (" +
          std::to_string(largest) + "): nothing was read.";

@@ -1,10 +1,16 @@
 #pragma once
 // Why a file could not be loaded, as one sentence the tools and the file dialogs show as it stands.
+#include <cstdint>
 #include <exception>
 #include <istream>
 #include <string>
 
+#include "model/RemoteSynthChunk.h"
+
 namespace Q52230 {
+
+// No file of the editor, compressed or not, comes near twice the whole memory: a longer one is refused unread.
+constexpr int64_t kLargestFileBytes = 2 * int64_t(sizeof(CHUNK_REMOTESYNTH)) + (1 << 20);
 
 // Empty when `path` names a file that can be opened and holds enough to be read; else the reason.
 std::string OpenFailureText(const char* path);

@@ -274,8 +274,8 @@ intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, vo
       return result;
     }
     case effSetProgram:
-      mt::Post([this, value] {
-        ApplyHostParameters();
+      mt::Post([this, value, before = TakeHostParameters()] {
+        ApplyHostParameters(before);
         setProgram(int32_t(value));
       });
       return 0;
@@ -445,6 +445,22 @@ void Q52230Vst::ApplyHostParameters() {
     if (set & (1u << index)) ApplyParameter(index, hostParameters[index].load());
 }
 
+Q52230Vst::HostValues Q52230Vst::TakeHostParameters() {
+  HostValues taken;
+  taken.set = hostParametersSet.exchange(0);
+  // Until the job applies them they still read back as the host set them.
+  hostParametersHeld.fetch_or(taken.set);
+  for (int32_t index = 0; index < kNumParams; ++index)
+    if (taken.set & (1u << index)) taken.value[index] = hostParameters[index].load();
+  return taken;
+}
+
+void Q52230Vst::ApplyHostParameters(const HostValues& taken) {
+  for (int32_t index = 0; index < kNumParams; ++index)
+    if (taken.set & (1u << index)) ApplyParameter(index, taken.value[index]);
+  hostParametersHeld.fetch_and(~taken.set);
+}
+
 void Q52230Vst::ApplyParameter(int32_t index, float value) {
   int pid, min, max;
   if (!ParameterRange(index, &pid, &min, &max)) return;
@@ -461,7 +477,7 @@ void Q52230Vst::ApplyParameter(int32_t index, float value) {
 float Q52230Vst::getParameter(int32_t index) {
   if (index < 0 || index >= kNumParams) return 0.f;
   // A value the plug-in's thread has not taken yet reads back as the host set it.
-  if (hostParametersSet.load() & (1u << index)) return hostParameters[index].load();
+  if ((hostParametersSet.load() | hostParametersHeld.load()) & (1u << index)) return hostParameters[index].load();
   return shownParameters[index].load();
 }
 

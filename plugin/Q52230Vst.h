@@ -239,8 +239,16 @@ class Q52230Vst : public IXThreadProc,
   // The plug-in's thread: the model takes a value the host set.
   void ApplyParameter(int32_t index, float value);
   // The plug-in's thread: the values the host set from its other threads since the last time, each at its
-  // last value. Run by a timer and before each posted program or chunk, which then come after them.
+  // last value. Run by a timer and before the plug-in's thread takes a value of its own.
   void ApplyHostParameters();
+  // The values the host set so far, taken on its thread with a program change or chunk it gives: applied
+  // just before that (values it sets after stay pending and land after it, as the host ordered them).
+  struct HostValues {
+    uint32_t set = 0;
+    float value[kNumParams] = {};
+  };
+  HostValues TakeHostParameters();
+  void ApplyHostParameters(const HostValues& taken);
 
   std::string presetChunk, bankChunk;
   // The bank chunk a host restored, byte for byte (main thread); see RestoreHeld.
@@ -306,7 +314,8 @@ class Q52230Vst : public IXThreadProc,
   std::atomic<int> knobMode{2};
   // What the host's threads set, taken by the plug-in's thread: its audio thread neither locks nor allocates.
   std::atomic<float> hostParameters[kNumParams] = {};
-  std::atomic<uint32_t> hostParametersSet{0};  // a bit for each value not yet taken
+  std::atomic<uint32_t> hostParametersSet{0};   // a bit for each value not yet taken
+  std::atomic<uint32_t> hostParametersHeld{0};  // taken with a program or chunk whose job has not run yet
   EventLoopTimerRef parameterTimer = nullptr;  // on the message thread
   // The list of events for the host, made once: the audio thread neither allocates nor locks.
   std::vector<VstMidiEvent> outEvents;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (sanitizers on) and runs each for a bounded time from a
 # seed corpus our own writers make. ZEMRA_FUZZ_SECONDS sets the time per target (default 60): the slow link and
-# loader get three and two times as much, the small readers two thirds and the rest four fifths (in all a little less
-# than that time for each of the 16 targets).
+# loader get three and two times as much, the small readers two thirds and the rest four fifths (on average a little
+# less than that time a target). Each target takes inputs as long as its reader does (the seed writer says how long;
+# 128 KB where the reader sets no limit of its own).
 # Any crash, hang, leak or sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,17 +18,15 @@ cmake -S tests/fuzz -B "$build" -G Ninja -DZEMRA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelW
 cmake --build "$build" -j "$(nproc)"
 corpus="$build/corpus"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+rm -rf "$build/max_len"
 "$build/fuzz_seeds" "$corpus"
 targets=(archive stream pcg hilevel settings host_midi uri_list info_plist clipboard chunk loader load_errors sysex midi_in link prefs png)
 # One target a core at a time: each runs single-threaded for its time.
 fuzz_one() {
   local t=$1 max_len schedule run
   mkdir -p "$corpus/$t" "$build/artifacts/$t"
-  # The .PCG readers read a data chunk through a 512 KB window: their inputs get room to run past its edge.
-  case $t in
-    pcg|stream|loader) max_len=1048576 ;;
-    *) max_len=131072 ;;
-  esac
+  max_len=131072
+  [ -f "$build/max_len/$t" ] && max_len=$(cat "$build/max_len/$t")
   # An input to the link runs the synth model's handlers and covers thousands of features; the entropic
   # schedule's per-feature bookkeeping cost up to as much again as running the input.
   case $t in

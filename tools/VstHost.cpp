@@ -256,6 +256,8 @@ intptr_t VstHost::Answer(int32_t opcode, int32_t index, intptr_t value, void* pt
       return vendorVersion_;
     case audioMasterCanDo:
       return 0;
+    case audioMasterVendorSpecific:
+      return vendorAnswer_ && index == vendorIndex_ ? vendorAnswer_ : 0;
     default:
       return 0;
   }

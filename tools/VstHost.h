@@ -40,6 +40,11 @@ class VstHost {
   // As hosts that unload a plug-in do: loaded without RTLD_NODELETE, and unloaded (dlclose) after effClose,
   // or at once when its entry point gives no effect. Set before Load.
   void SetUnloadOnClose(bool unload) { unloadOnClose_ = unload; }
+  // The answer to the plug-in's audioMasterVendorSpecific with `index` (0 to every other index).
+  void SetVendorAnswer(int32_t index, intptr_t answer) {
+    vendorIndex_ = index;
+    vendorAnswer_ = answer;
+  }
   // Loads the shared object and calls its entry point; false with Error() set on failure.
   bool Load(const std::string& path);
   // Takes the effect from an entry point already in the process.
@@ -102,6 +107,8 @@ class VstHost {
   bool editorOpen_ = false;
   std::string product_;
   int32_t vendorVersion_ = 0;
+  int32_t vendorIndex_ = 0;
+  intptr_t vendorAnswer_ = 0;
   int sampleRate_ = 44100;
   std::vector<float> outputs_[2];
   mutable std::mutex lock_;  // the plug-in calls back from its audio and main threads

@@ -15,10 +15,12 @@
 #include "framework/CLumBmp.h"
 #include "highlevel/HiLevelStorage.h"
 #include "model/RemoteSynthChunk.h"
+#include "persist/LoadErrors.h"
 #include "persist/Pcg.h"
 #include "persist/Persist.h"
 #include "persist/PieceBuffer.h"
 #include "persist/VaelArchiver.h"
+#include "plugin/ChunkReader.h"
 #include "remote/SysExProtocol.h"
 #include "tests/persist/PcgBuilder.h"
 #include "tests/persist/TestData.h"
@@ -52,6 +54,12 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path root = argv[1];
 
+  // The longest input each target takes: its reader's own limit (the others keep the fuzz script's default).
+  for (const auto& [target, bytes] : {std::pair{"pcg", kLargestFileBytes}, std::pair{"stream", kLargestFileBytes},
+                                      std::pair{"loader", kLargestFileBytes}, std::pair{"load_errors", kLargestFileBytes + 1},
+                                      std::pair{"chunk", int64_t(vstchunk::kMaxChunkSize) + 1}})
+    Put(root / ".." / "max_len", target, std::to_string(bytes));
+
   int n = 0;
   for (const Bytes& in : {WordText(3000, 1), RandomBytes(500, 2), RecordLike(424, 20, 3), Bytes(5000, 7), Bytes{}}) {
     unsigned size = 0;
@@ -79,11 +87,27 @@ int main(int argc, char** argv) {
     Put(root / "chunk", "type" + std::to_string(int(type)), out.str());
   }
 
+  // A whole memory of varied bytes as the editor's own stream: megabytes of blocks that hardly compress.
+  {
+    auto varied = std::make_unique<CHUNK_REMOTESYNTH>();
+    const Bytes noise = RandomBytes(sizeof *varied, 30);
+    std::memcpy(static_cast<void*>(varied.get()), noise.data(), noise.size());
+    PERSISTPARAMS p{};
+    p.type = FTYPE_ALL;
+    p.image = varied.get();
+    std::stringstream out;
+    if (PersistSaveStream(out, &p)) {
+      Put(root / "stream", "whole-varied", out.str());
+      Put(root / "chunk", "whole-varied", out.str());
+    }
+  }
+
   // .PCG files as the editor writes them: the whole memory, and each kind of data alone through the writer's
-  // own chunk writers, since a whole file runs past the 1 MB a fuzz input gets.
+  // own chunk writers, which a fuzzer mutates far faster than the whole file.
   std::stringstream exported;
   CExportPcg(image.get(), exported).saveAs(FTYPE_PCG_EXPORT);
   const std::string whole = exported.str();
+  for (const char* dir : {"pcg", "stream"}) Put(root / dir, "whole.pcg", whole);
   using Save = void (CExportPcg::*)();
   const std::pair<const char*, Save> kinds[] = {{"programs", &CExportPcg::savePcmProgram},
                                                 {"combinations", &CExportPcg::saveCombination},

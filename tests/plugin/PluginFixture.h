@@ -63,8 +63,8 @@ class ConnectedPlugin : public testing::Test {
     Q52230::ProgressWithUI::SetByteObserver([this](const std::string&, unsigned, unsigned) {
       windowsDuringConnect = std::max(windowsDuringConnect, compat::headless::VisibleWindows().size());
     });
-    host.SetProduct("Plain Host", 1);
-    ASSERT_TRUE(host.Start(&ZemraEditorCreateEffectInstance)) << host.Error();
+    host.SetProduct(product, 1);
+    ASSERT_TRUE(host.Start(entry)) << host.Error();
     effect = EffectOf(host);
     ASSERT_TRUE(WaitConnected(host));
     Q52230::ProgressWithUI::SetByteObserver(nullptr);
@@ -75,6 +75,8 @@ class ConnectedPlugin : public testing::Test {
   }
 
   size_t windowsDuringConnect = 0;
+  std::string product = "Plain Host";  // what the host calls itself; set before SetUp
+  VstPluginMainProc entry = &ZemraEditorCreateEffectInstance;  // how the host makes the effect
 
   // First in, last out: it covers the connect at the start and the disconnection at the end.
   testsupport::GenerousTimeouts generous;
