@@ -314,7 +314,8 @@ TEST_F(NoIdleHost, ClosingTheEditorEndsNoTransfer) {
     ASSERT_TRUE(h.OpenEditor(&parentToken));
     const std::streamoff restoring = LogEnd();
     ASSERT_EQ(1, h.SetChunk(chunk.data(), int32_t(chunk.size()), false));
-    ASSERT_TRUE(testsupport::WaitFor([&] { return CountSince(restoring, kProgramBankDump) >= 1; })) << HeardSoFar();
+    // The send-all's first dump is out; the banks follow.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return CountSince(restoring, " f0 73 ") >= 1; })) << HeardSoFar();
     h.CloseEditor();
     EXPECT_TRUE(testsupport::WaitFor([&] { return CountSince(restoring, " b0 7a 00") >= 1; }))
         << "the restore ended with the editor; " << HeardSoFar();
