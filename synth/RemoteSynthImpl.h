@@ -443,6 +443,8 @@ class CRemoteSynthImpl : public IRemoteSynth,
   std::atomic<bool> dumpsHeldOff{false};
   // The connection's receive was stopped for a restore: the stop is lifted before the restore goes out.
   std::atomic<bool> receiveStoppedForRestore{false};
+  // Counts the restores taken: one that comes while another goes out stays pending after it.
+  std::atomic<unsigned> restoresTaken{0};
 };
 
 }  // namespace Q52230
