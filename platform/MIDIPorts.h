@@ -31,6 +31,8 @@ class IMIDIInCallback {
   virtual ~IMIDIInCallback() = default;
   virtual void OnMIDIShort(IMIDIIn* from, long long time, const void* data, unsigned int size) = 0;
   virtual void OnMIDILong(IMIDIIn* from, long long time, const void* data, unsigned int size) = 0;
+  // Bytes came, whatever they make up (the rest of a message begun before the port opened, too).
+  virtual void OnMIDIActivity(IMIDIIn* /*from*/) {}
 };
 
 class IMIDIIn {

@@ -15,12 +15,14 @@ int32_t Q52230Vst::getChunk(void** data, bool isPreset) {
   *data = nullptr;
   if (!synth) return 0;
   // Until the instrument holds a restored state, the host reads back what it gave, not what it replaces.
-  if (!isPreset && RestoreHeld()) {
-    getChunkSkip = GetHostKind().getChunkBaseCount;
-    *data = restoreChunk.data();
-    return int32_t(restoreChunk.size());
+  if (!isPreset) {
+    if (RestoreHeld()) {
+      getChunkSkip = GetHostKind().getChunkBaseCount;
+      *data = restoreChunk.data();
+      return int32_t(restoreChunk.size());
+    }
+    restoreChunk.clear();
   }
-  restoreChunk.clear();
   FTYPE type = FTYPE_SELECTEDBANKS;
   if (isPreset) {
     switch (synth->GetSoundMode()) {

@@ -120,6 +120,10 @@ class CRemoteMIDIImpl : public IRemoteMIDI, public IAsyncDispatchHandler, public
   int32_t ThreadProc() override;
   void OnMIDIShort(IMIDIIn* from, long long time, const void* data, unsigned int size) override;
   void OnMIDILong(IMIDIIn* from, long long time, const void* data, unsigned int size) override;
+  // The instrument sends (a dump a closed editor asked for, say): it answers a request only after that.
+  void OnMIDIActivity(IMIDIIn* from) override {
+    if (from == in) session.NotifyTraffic();
+  }
 
   int DoSXSession_No_Connect_lookup(uint32_t flags, uint32_t txTotal, const void* txHead, unsigned int txHeadSize,
                                     const void* txBody, unsigned int txBodySize, uint32_t rxExpected,

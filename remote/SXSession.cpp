@@ -103,6 +103,11 @@ void SXSessionCtx::NotifyPosRX(const void* head, unsigned int size, unsigned int
   if (flags & kSXProgressRX) progress.NotifyPos(rx.expected, received, nullptr);
 }
 
+void SXSessionCtx::NotifyTraffic() {
+  CLumAutoLock hold(fieldLock);
+  if (active && (flags & kSXWaitReply)) progress.RestartClock();
+}
+
 void SXSessionCtx::NotifyPosTask(unsigned int total, unsigned int position, const char* text) {
   progress.RestartClock();
   progress.NotifyPos(total, position, text);

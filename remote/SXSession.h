@@ -49,6 +49,9 @@ class SXSessionCtx {
 
   void NotifyPosTX(unsigned int sent);
   void NotifyPosRX(const void* head, unsigned int size, unsigned int received);
+  // Any bytes of a system-exclusive message came: the instrument sends (the rest of a dump a stopped session
+  // asked for, say) and answers only after it, so a wait for its reply counts from them.
+  void NotifyTraffic();
   void NotifyPosTask(unsigned int total, unsigned int position, const char* text);
   void NotifyEndRX(const void* head, unsigned int size, int code);
 

@@ -259,13 +259,16 @@ bool CRemoteSynthImpl::SendRecall(const char* caption) {
   // Mended: a recall that did not reach the instrument stays pending, and the user is told. What is sent
   // is a copy made under the image lock.
   auto copy = std::make_unique<CHUNK_REMOTESYNTH>();
+  unsigned taken;
   {
     CLumAutoLock imageGuard(imageLock);
     *copy = *image;
+    taken = restoresTaken;
   }
   const bool sent = HandleSendAll_withSoftwareSetup(*copy, "Transmitting...", false) >= 0;
   KeepWhatWasSent(*copy);
   dumpsHeldOff = false;
+  if (restoresTaken != taken) return false;
   if (!sent) {
     SetStatus("The data saved with the song could not be sent; it stays pending.");
     if (!transfersStopped) LumMessageBoxForWindow(kRecallFailed, caption, parentWindow, kOKOnly, kIconCaution);
@@ -289,6 +292,7 @@ bool CRemoteSynthImpl::TakeRestore(std::istream& stream) {
   const bool taken = LoadStreamFromHost(stream, false, false);
   takingRestore = false;
   if (!taken) return false;
+  ++restoresTaken;
   SetRecallPending(true);
   if (!connecting) return true;
   dumpsHeldOff = true;

@@ -310,8 +310,8 @@ class CRemoteSynthImpl : public IRemoteSynth,
   void Synchronise(const char* caption);
   // Sends the pending restored state; true when the instrument took it.
   bool SendRecall(const char* caption);
-  // The connection's pauses: the thread's loop runs meanwhile (the host's jobs, timers), and a close ends
-  // them at once.
+  // The pauses of the connection and of a send-all: the thread's loop runs meanwhile (the host's jobs,
+  // timers), and a close ends them at once.
   void Pause(unsigned ms);
   // The image's local-control switch, read under the image lock.
   bool LocalControlOn() const;
@@ -443,6 +443,8 @@ class CRemoteSynthImpl : public IRemoteSynth,
   std::atomic<bool> dumpsHeldOff{false};
   // The connection's receive was stopped for a restore: the stop is lifted before the restore goes out.
   std::atomic<bool> receiveStoppedForRestore{false};
+  // Counts the restores taken: one that comes while another goes out stays pending after it.
+  std::atomic<unsigned> restoresTaken{0};
 };
 
 }  // namespace Q52230

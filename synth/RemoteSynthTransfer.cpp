@@ -9,7 +9,6 @@
 
 #include "framework/Trace.h"
 #include "persist/DirtyFlagSet.h"
-#include "platform/XThread.h"
 #include "synth/RemoteSynthCommands.h"
 #include "synth/RemoteSynthImpl.h"
 
@@ -37,7 +36,6 @@ constexpr uint32_t SIZE_INTKITS = SysEx::kKitsInBank0 * SIZE_DRUMKIT;           
 constexpr uint32_t SIZE_USERKITS = SysEx::kKitsInBank1 * SIZE_DRUMKIT;          // 401,792
 constexpr uint32_t SIZE_ALLARPPATTERNS = NUM_ARPPATTERNS * SIZE_ARPPATTERN;     // 435,872
 
-void Sleep(unsigned ms) { SleepCurrentThread(ms); }
 bool Failed(int32_t r) { return r < 0; }
 
 // Receive-all stages in order; `step` is the cursor a failure returns and a retry resumes at.
@@ -321,65 +319,65 @@ int CRemoteSynthImpl::SendAllStages(CHUNK_REMOTESYNTH& sent, const char* caption
       }
       multi.SetCurTrack(track);
       link->SendModeChange(eModeMulti);
-      if (plan.kind == SendKind::Dirty) Sleep(200);
+      if (plan.kind == SendKind::Dirty) Pause(200);
       link->UIConfigure(("SEQ " + cap).c_str(), 1000, all ? 1000 : 100, all ? 0 : 670);
       link->UIProgress(100, 100, all ? "SEQ" : "SONG");
       TellProgress("SEQ", 3, count);
-      if (plan.kind != SendKind::Dirty) Sleep(1000);
+      if (plan.kind != SendKind::Dirty) Pause(1000);
       songResult = link->SendSongSetDump(-1, Snapshot(imageLock, sent.song, SIZE_ALLSONGS).data(), SIZE_ALLSONGS,
                                          songControl.b, SIZE_SEQCTRL, MINIMUM_SEQEVENT, sizeof MINIMUM_SEQEVENT, false);
-      if (!all) Sleep(100);
+      if (!all) Pause(100);
       if (!Failed(songResult)) {
-        Sleep(100);
+        Pause(100);
         const int32_t selected = link->SendProgramChange(eBankA, song);
-        Sleep(100);
+        Pause(100);
         if (plan.kind != SendKind::Dirty || !Failed(selected)) {
           link->SendCurSongTimbreStoreReq();
-          Sleep(100);
+          Pause(100);
         }
       } else {
         failedStage = "SEQ";
       }
       link->SendModeChange(uint8_t(m));
-      Sleep(m == eModeMulti ? 1000 : 200);
+      Pause(m == eModeMulti ? 1000 : 200);
     } else if (plan.currentSong) {
       link->SendModeChange(eModeMulti);
-      Sleep(200);
+      Pause(200);
       link->SendProgramChange(eBankA, state[kCurSongNumber] & 127);
-      Sleep(100);
+      Pause(100);
       link->UIProgress(10, 10, "CURRENT SONG");
       TellProgress("CURRENT SONG", 3, count);
       songResult = link->SendCurSongTimbreDump(Snapshot(imageLock, sent.seqEdit.b, SIZE_SEQTIMBRE).data(),
                                                SIZE_SEQTIMBRE);
-      Sleep(100);
+      Pause(100);
       link->SendModeChange(uint8_t(m));
-      Sleep(200);
+      Pause(200);
     }
 
     if (plan.currentProgram) {
       link->SendModeChange(eModeProgPlay);
-      Sleep(m == eModeMulti ? 1500 : 1000);
+      Pause(m == eModeMulti ? 1500 : 1000);
       link->SendProgramChange(progBank, progNumber);
       link->UIConfigure(cap.c_str(), 100, 100, 0);
       link->UIProgress(10, 10, "CURRENT PROGRAM");
       TellProgress("CURRENT PROGRAM", 4, count);
       link->UIWait(200);
       r = link->SendCurProgDump(Snapshot(imageLock, sent.progEdit.b, SIZE_PROG).data(), SIZE_PROG);
-      Sleep(100);
+      Pause(100);
       if (failed(r, "CURRENT PROGRAM")) break;
     }
 
     if (plan.currentCombination) {
       if (!all) m = GetSoundMode();
       link->SendModeChange(eModeCombiPlay);
-      Sleep(all || m != eModeMulti ? 200 : 1500);
+      Pause(all || m != eModeMulti ? 200 : 1500);
       link->SendProgramChange(combiBank, combiNumber);
       link->UIConfigure(cap.c_str(), 1000, all ? 1000 : 10, all ? 0 : 660);
       link->UIProgress(10, 10, "CURRENT COMBINATION");
       TellProgress("CURRENT COMBINATION", 5, count);
       link->UIWait(300);
       r = link->SendCurCombiDump(Snapshot(imageLock, sent.combiEdit.b, SIZE_COMBI).data(), SIZE_COMBI);
-      Sleep(100);
+      Pause(100);
       if (failed(r, "CURRENT COMBINATION")) break;
     }
 
@@ -417,14 +415,14 @@ int CRemoteSynthImpl::SendAllStages(CHUNK_REMOTESYNTH& sent, const char* caption
   } while (false);
 
   // Epilogue: the instrument ends in the image's mode.
-  Sleep(200);
+  Pause(200);
   uint8_t endMode;
   {
     CLumAutoLock imageGuard(imageLock);
     endMode = sent.mode;
   }
   link->SendModeChange(endMode);
-  Sleep(300);
+  Pause(300);
   if (Failed(r)) {
     TRACE(all ? "RemoteSynth: SendAll failed\n" : "RemoteSynth: SendAll_withSelected failed\n");
     char text[260];

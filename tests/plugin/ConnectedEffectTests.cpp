@@ -6,6 +6,10 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <thread>
+#include <atomic>
+#include <algorithm>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "model/SetupSection.h"
 #include "model/TimbreStdSection.h"
 #include "remote/IHostProxy.h"
+#include "remote/SysExProtocol.h"
 #include "tests/plugin/PluginFixture.h"
 
 using namespace Q52230;
@@ -236,6 +241,62 @@ TEST_F(ConnectedEffect, TheAudioThreadPassesEventsOnWhileTheImageIsHeld) {
         << track->GetParamI(trackSound) << ", bank selects " << int(effect->GetBankSelect(0, 0)) << "/"
         << int(effect->GetBankSelect(0, 1));
   }
+}
+
+// The audio thread reads the host's parameters and plays its blocks while another thread holds the image
+// for a second (a dump landing, a chunk written): none of its calls waits for it.
+TEST_F(ConnectedEffect, TheAudioThreadNeverWaitsWhileTheImageIsHeld) {
+  CLumCriticalSection* imageLock = dynamic_cast<IHostProxy*>(effect->GetSynth())->GetImageLock();
+  ASSERT_NE(nullptr, imageLock);
+  std::promise<void> held, done;
+  std::thread holder([&] {
+    imageLock->Lock();
+    held.set_value();
+    done.get_future().wait_for(std::chrono::seconds(1));
+    imageLock->Unlock();
+  });
+  held.get_future().wait();
+  double longest = 0;
+  const auto global = uint8_t(effect->GetSynth()->GetGlobalChannel() & 15);
+  for (int i = 0; i < 1000; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    host.GetParameter(i % 16);
+    host.Process(64, {{.deltaFrames = 0, .flags = 0, .bytes = {uint8_t(0x90 | global), uint8_t(40 + i % 40), 0}}});
+    longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  done.set_value();
+  holder.join();
+  // A wait for the holder lasts up to its second; a call costs microseconds (a loaded machine may preempt
+  // one for milliseconds).
+  EXPECT_LT(longest, 100.0) << "an audio-thread call waited for the image";
+  std::printf("longest getParameter and processReplacing while the image was held: %.3f ms\n", longest);
+}
+
+// A state the host gives before the plug-in has connected is sent to the instrument instead of its memory
+// being received: the instrument ends holding that state, and it was never asked for a bank.
+TEST_F(ConnectedEffect, AStateGivenBeforeTheConnectionIsWhatTheInstrumentEndsWith) {
+  const std::string chunk = host.GetChunk(false);
+  const Bytes first = sim.ImageCopy();
+  host.Close();
+  sim.WithMemory([](zemra::sim::SimMemory& m) {
+    std::memcpy(m.image.prog[2][9].b, "Changed Meanwhile       ", 24);
+    m.image.combi[1][5].b[40] ^= 0x55;
+  });
+  ASSERT_NE(-1, sim.FirstDifference(first.data(), first.size()));
+  std::atomic<int> bankRequests{0};
+  sim.SetMessageObserver([&](const Bytes& m) {
+    if (m.size() > 7 && m[0] == 0xF0 && m[6] == SysEx::kFnDumpRequest && m[7] == SysEx::kDumpProgramBank) ++bankRequests;
+  });
+  VstHost fresh;
+  fresh.SetProduct("Plain Host", 1);
+  ASSERT_TRUE(fresh.Start(&ZemraEditorCreateEffectInstance)) << fresh.Error();
+  EXPECT_EQ(1, fresh.SetChunk(chunk.data(), int32_t(chunk.size()), false));
+  EXPECT_TRUE(fresh.GetChunk(false) == chunk) << "read back before the connection";
+  ASSERT_TRUE(plugintest::WaitConnected(fresh));
+  EXPECT_EQ(0, bankRequests.load()) << "the instrument's memory was received";
+  EXPECT_EQ(-1, sim.FirstDifference(first.data(), first.size())) << "first difference at this byte";
+  sim.SetMessageObserver(nullptr);
+  fresh.Close();
 }
 
 TEST_F(ConnectedEffect, AChunkGivenToAFreshInstanceMakesTheInstrumentEqualTheFirstImage) {

@@ -96,16 +96,15 @@ TEST_F(NoIdleHost, ClosingStopsARunningTransferInsteadOfWaitingForIt) {
     bool editorFirst;
   };
   const Case cases[] = {{"effClose with the editor open", false}, {"effEditClose, then effClose", true}};
-  // The whole memory in seconds, while what is left of the dump under way at the close (the instrument
-  // still sends it) takes well below the next connection's wait for the instrument's identity.
-  const ScopedEnvironment rate("ZEMRA_SIMULATOR_RATE", "1000000");
+  // The whole memory in seconds: the close lands inside the receive.
+  const ScopedEnvironment rate(kRate, kSecondsForAll);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     VstHost h;
     const std::streamoff since = LogEnd();
     ASSERT_TRUE(Load(h)) << h.Error();
     ASSERT_TRUE(h.OpenEditor(&parentToken));
-    ASSERT_TRUE(Connected(since)) << HeardSoFar();
+    ASSERT_TRUE(Receiving(since)) << HeardSoFar();
     const auto start = std::chrono::steady_clock::now();
     h.Close(c.editorFirst);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -174,6 +173,175 @@ TEST_F(NoIdleHost, GuiAndAudioThreadsCallAtOnce) {
   playing = false;
   audio.join();
   EXPECT_TRUE(Heard("90 2b 50")) << "a note played while the GUI thread worked never arrived; " << HeardSoFar();
+}
+
+// The editor is a view: closing it while the start-up receive or a restore runs ends neither. Each ends
+// with the instrument's local control turned off once more, which only a transfer that ran to its end does.
+TEST_F(NoIdleHost, ClosingTheEditorEndsNoTransfer) {
+  // The whole memory in seconds: the close lands inside the transfer.
+  const ScopedEnvironment rate(kRate, kSecondsForAll);
+  {
+    SCOPED_TRACE("the start-up receive");
+    VstHost h;
+    const std::streamoff since = LogEnd();
+    ASSERT_TRUE(Load(h)) << h.Error();
+    ASSERT_TRUE(h.OpenEditor(&parentToken));
+    ASSERT_TRUE(Receiving(since)) << HeardSoFar();
+    h.CloseEditor();
+    EXPECT_TRUE(Connected(since)) << "the receive-all ended with the editor; " << HeardSoFar();
+    h.Close();
+  }
+  {
+    SCOPED_TRACE("a restore");
+    VstHost h;
+    const std::streamoff since = LogEnd();
+    ASSERT_TRUE(Load(h)) << h.Error();
+    ASSERT_TRUE(Connected(since)) << HeardSoFar();
+    const std::string chunk = h.GetChunk(false);
+    ASSERT_TRUE(h.OpenEditor(&parentToken));
+    const std::streamoff restoring = LogEnd();
+    ASSERT_EQ(1, h.SetChunk(chunk.data(), int32_t(chunk.size()), false));
+    // The send-all's first dump is out; the banks follow.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return CountSince(restoring, " f0 73 ") >= 1; })) << HeardSoFar();
+    h.CloseEditor();
+    EXPECT_TRUE(testsupport::WaitFor([&] { return CountSince(restoring, " b0 7a 00") >= 1; }))
+        << "the restore ended with the editor; " << HeardSoFar();
+    h.Close();
+  }
+}
+
+// A state the host restores before or while the plug-in connects is what the instrument gets: the connection
+// sends it instead of receiving the instrument's memory (a receive under way stops), and meanwhile the host
+// reads back the state it gave, byte for byte, and its parameters from it.
+TEST_F(NoIdleHost, AStateRestoredBeforeOrDuringTheConnectionIsSentInsteadOfReceived) {
+  const ScopedEnvironment rate(kRate, kSecondsForAll);
+  // A saved session: knob 1 at 0.80, then moved at the instrument after the save.
+  std::string saved;
+  float knob = 0;
+  {
+    VstHost h;
+    const std::streamoff since = LogEnd();
+    ASSERT_TRUE(Load(h)) << h.Error();
+    ASSERT_TRUE(Connected(since)) << HeardSoFar();
+    h.SetParameter(0, 0.80f);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return h.ParameterDisplay(0) == "102"; })) << h.ParameterDisplay(0);
+    saved = h.GetChunk(false);
+    knob = h.GetParameter(0);
+    h.SetParameter(0, 0.20f);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return LastValue(0x4a) == 25; })) << LastValue(0x4a);
+    h.Close();
+  }
+  ASSERT_GT(saved.size(), 1000u);
+  struct Case {
+    const char* name;
+    bool duringReceive;
+  };
+  for (const Case& c : {Case{"before the connection", false}, Case{"during its receive-all", true}}) {
+    SCOPED_TRACE(c.name);
+    VstHost h;
+    const std::streamoff since = LogEnd();
+    ASSERT_TRUE(Load(h)) << h.Error();
+    if (c.duringReceive) {
+      ASSERT_TRUE(Receiving(since)) << HeardSoFar();
+    }
+    ASSERT_EQ(1, h.SetChunk(saved.data(), int32_t(saved.size()), false));
+    const std::streamoff given = LogEnd();
+    EXPECT_FLOAT_EQ(knob, h.GetParameter(0)) << "a parameter read right after the restore";
+    EXPECT_TRUE(h.GetChunk(false) == saved) << "a save right after the restore";
+    ASSERT_TRUE(Connected(since)) << HeardSoFar();
+    if (!c.duringReceive) {
+      EXPECT_EQ(0, CountSince(since, kProgramBankRequest)) << "a receive-all ran";
+    }
+    EXPECT_EQ(0, CountSince(given, kProgramBankRequest)) << "the receive went on after the restore came";
+    EXPECT_GE(CountSince(given, kProgramBankDump), 1) << "the restored programs were not sent; " << HeardSoFar();
+    EXPECT_FLOAT_EQ(knob, h.GetParameter(0)) << "once the instrument holds it";
+    h.Close();
+  }
+}
+
+// The chunk's checks run before effSetChunk answers: a refused one is answered 0 and changes nothing.
+TEST_F(NoIdleHost, ARefusedChunkIsAnsweredNo) {
+  ASSERT_TRUE(Load(host)) << host.Error();
+  ASSERT_TRUE(Connected(logStart)) << HeardSoFar();
+  const std::string good = host.GetChunk(false);
+  ASSERT_GT(good.size(), 64u);
+  const std::string garbage(5000, '\x5A'), truncated = good.substr(0, good.size() / 2);
+  for (const std::string* bad : {&garbage, &truncated}) {
+    std::vector<char> exact(bad->begin(), bad->end());
+    EXPECT_EQ(0, host.SetChunk(exact.data(), int32_t(exact.size()), false));
+  }
+  EXPECT_TRUE(host.GetChunk(false) == good) << "a refused chunk changed the state";
+  EXPECT_EQ(1, host.SetChunk(good.data(), int32_t(good.size()), false));
+}
+
+// No host call waits for the plug-in's thread while it connects (its pauses, a receive-all at a rate the
+// instrument's cable limits) or while it sends a restored state: a GUI thread that keeps calling finds every
+// call back promptly. The bound holds for calls that cost the thread next to nothing (the editor's close
+// while a transfer runs only hides it); it is far below the connection's pauses and transfers (seconds) and
+// far above a turn of the thread on a loaded machine under the sanitizers. What building the editor and
+// writing a chunk cost is reported, not bounded.
+TEST_F(NoIdleHost, HostCallsNeverWaitForTheConnectionOrATransfer) {
+  const ScopedEnvironment rate(kRate, kSecondsForAll);
+  constexpr double kBoundMs = 1000;
+  ASSERT_TRUE(Load(host)) << host.Error();
+  std::string chunk;
+  struct Longest {
+    double ms = 0;
+    std::string call;
+  } waited, worked;
+  auto timed = [&](Longest& longest, const char* what, const std::function<void()>& call) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (ms > longest.ms) longest = {ms, what};
+  };
+  auto calls = [&](int round) {
+    timed(waited, "effCanBeAutomated", [&] { host.Dispatch(effCanBeAutomated, round % 16); });
+    timed(waited, "getParameter", [&] { host.GetParameter(round % 16); });
+    timed(waited, "effEditIdle", [&] { host.Idle(); });
+    if (round % 10 == 0) timed(worked, "effGetChunk", [&] { chunk = host.GetChunk(false); });
+    if (round % 25 == 0) timed(waited, "effEditClose", [&] { host.CloseEditor(); });
+    if (round % 25 == 12) timed(worked, "effEditOpen", [&] { host.OpenEditor(&parentToken); });
+    usleep(5000);  // a GUI thread's pace, not a wait for anything
+  };
+  int round = 0;
+  const std::streamoff since = LogEnd();
+  while (CountSince(since, " b0 7a 00") < 2) {
+    ASSERT_LT(round, 100000) << HeardSoFar();
+    calls(round++);
+  }
+  const Longest startUp = waited, startUpWork = worked;
+  EXPECT_LT(startUp.ms, kBoundMs) << startUp.call << " waited during the start-up";
+  waited = worked = Longest{};
+  const std::streamoff restoring = LogEnd();
+  timed(worked, "effSetChunk", [&] { EXPECT_EQ(1, host.SetChunk(chunk.data(), int32_t(chunk.size()), false)); });
+  while (CountSince(restoring, " b0 7a 00") < 1) {
+    ASSERT_LT(round, 200000) << HeardSoFar();
+    calls(round++);
+  }
+  EXPECT_LT(waited.ms, kBoundMs) << waited.call << " waited during the restore";
+  std::printf("longest host call, start-up: %.1f ms (%s), with work %.1f ms (%s); restore: %.1f ms (%s), with work "
+              "%.1f ms (%s)\n",
+              startUp.ms, startUp.call.c_str(), startUpWork.ms, startUpWork.call.c_str(), waited.ms,
+              waited.call.c_str(), worked.ms, worked.call.c_str());
+}
+
+// A close stops the receive-all while the instrument still sends the rest of the dump it was asked for (at its
+// cable's rate, seconds). The next instance finds it all the same: it answers the identity request once that
+// dump is out, and the wait for the answer counts from its last byte.
+TEST_F(NoIdleHost, TheInstrumentIsFoundWhileItStillSendsWhatAClosedInstanceAskedFor) {
+  const ScopedEnvironment rate(kRate, "50000");
+  {
+    VstHost h;
+    const std::streamoff since = LogEnd();
+    ASSERT_TRUE(Load(h)) << h.Error();
+    ASSERT_TRUE(Receiving(since)) << HeardSoFar();
+    h.Close();
+  }
+  const std::streamoff since = LogEnd();
+  ASSERT_TRUE(Load(host)) << host.Error();
+  EXPECT_TRUE(testsupport::WaitFor([&] { return CountSince(since, " b0 7a 00") >= 1; }))
+      << "the instrument was not found; " << HeardSoFar();
 }
 
 }  // namespace

@@ -65,6 +65,16 @@ class NoIdleHost : public testing::Test {
   bool Connected(std::streamoff since) {
     return testsupport::WaitFor([&] { return CountSince(since, " b0 7a 00") >= 2; });
   }
+  // The connection's receive-all runs: it asked for the first bank of programs.
+  bool Receiving(std::streamoff since) {
+    return testsupport::WaitFor([&] { return CountSince(since, kProgramBankRequest) >= 1; });
+  }
+  static constexpr const char* kProgramBankRequest = " f0 72 0f";
+  // The instrument's link limited so that its whole memory takes seconds (of the tests' scaled time, a
+  // minute), as a transfer at its cable's rate takes minutes.
+  static constexpr const char* kRate = "ZEMRA_SIMULATOR_RATE";
+  static constexpr const char* kSecondsForAll = "1000000";
+  static constexpr const char* kProgramBankDump = " f0 73 0f";
   static std::streamoff LogEnd() {
     std::ifstream in(LogPath(), std::ios::ate);
     return in ? std::streamoff(in.tellg()) : 0;
