@@ -199,7 +199,8 @@ void CCoreMIDIIn::MIDIReadProc(const MIDIPacketList* list) {
     const MIDIPacket* packet = &list->packet[0];
     for (uint32_t i = 0; i < list->numPackets; ++i, packet = MIDIPacketNext(packet)) ReadPacket(*packet);
     MutexHold hold(lock);
-    if (callback && list->numPackets > 0) callback->OnMIDIActivity(this);
+    if (strayBytes && callback) callback->OnMIDIActivity(this);
+    strayBytes = false;
     if (sysexBuffer.size() > kPieceSize) {
       // A large message goes on in pieces; the receiver joins them up to the piece that ends with F7.
       if (callback) callback->OnMIDILong(this, 0, sysexBuffer.data(), unsigned(sysexBuffer.size()));
@@ -267,6 +268,7 @@ void CCoreMIDIIn::ReadByte(unsigned char b) {
   if (b >= 0x80) {
     shortMessage.assign(1, b);
   } else if (shortMessage.empty()) {
+    strayBytes = true;
     return;  // a data byte without status: there is no running status
   } else {
     shortMessage.push_back(b);

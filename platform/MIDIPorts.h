@@ -31,7 +31,8 @@ class IMIDIInCallback {
   virtual ~IMIDIInCallback() = default;
   virtual void OnMIDIShort(IMIDIIn* from, long long time, const void* data, unsigned int size) = 0;
   virtual void OnMIDILong(IMIDIIn* from, long long time, const void* data, unsigned int size) = 0;
-  // Bytes came, whatever they make up (the rest of a message begun before the port opened, too).
+  // Data bytes without a status came: the rest of a message begun before the port opened (the other side is
+  // busy sending it). Short messages, real-time bytes and whole system-exclusive messages do not count.
   virtual void OnMIDIActivity(IMIDIIn* /*from*/) {}
 };
 
@@ -97,6 +98,7 @@ class CCoreMIDIIn : public IMIDIIn {
   CLumMutex lock;
   std::vector<unsigned char> sysexBuffer;
   size_t sysexTotal = 0;  // bytes of the open message, handed-on pieces included
+  bool strayBytes = false;  // data bytes without a status came: the rest of a message begun before the port opened
   std::vector<unsigned char> shortMessage;  // a short message whose data bytes have not all come
 };
 

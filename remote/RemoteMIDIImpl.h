@@ -120,7 +120,7 @@ class CRemoteMIDIImpl : public IRemoteMIDI, public IAsyncDispatchHandler, public
   int32_t ThreadProc() override;
   void OnMIDIShort(IMIDIIn* from, long long time, const void* data, unsigned int size) override;
   void OnMIDILong(IMIDIIn* from, long long time, const void* data, unsigned int size) override;
-  // The instrument sends (a dump a closed editor asked for, say): it answers a request only after that.
+  // The instrument sends the rest of a dump a closed editor asked for: it answers a request only after it.
   void OnMIDIActivity(IMIDIIn* from) override {
     if (from == in) session.NotifyTraffic();
   }

@@ -49,8 +49,8 @@ class SXSessionCtx {
 
   void NotifyPosTX(unsigned int sent);
   void NotifyPosRX(const void* head, unsigned int size, unsigned int received);
-  // Any bytes of a system-exclusive message came: the instrument sends (the rest of a dump a stopped session
-  // asked for, say) and answers only after it, so a wait for its reply counts from them.
+  // The rest of a message begun before the port opened came (a dump a closed editor asked for): the
+  // instrument answers only after it, so a wait for its reply counts from it.
   void NotifyTraffic();
   void NotifyPosTask(unsigned int total, unsigned int position, const char* text);
   void NotifyEndRX(const void* head, unsigned int size, int code);
