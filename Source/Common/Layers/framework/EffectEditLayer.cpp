@@ -170,8 +170,10 @@ void EffectEditLayer::AddRow(XEControlCreater& factory, const PARAMDESC& d, int 
       // The blank goes where it alone would push the caption under its control ("Reverse Time[x10ms]").
       text += std::string(" [") + d.unit + "]";
       tagLumBmpFontInfo* font = FontManager::mInstance->GetBmpFontInfo(XEControlCreater::LabelFont(0));
-      if (!check && LumGetBmpTextWidth(font, text.c_str()) - kBmpLetterSpacing > kLabelWidth)
-        text = std::string(d.caption) + "[" + d.unit + "]";
+      const auto tooWide = [&] { return !check && LumGetBmpTextWidth(font, text.c_str()) - kBmpLetterSpacing > kLabelWidth; };
+      if (tooWide()) text = std::string(d.caption) + "[" + d.unit + "]";
+      // Where even that runs under its control, the caption stands alone: a cut caption reads as neither.
+      if (tooWide()) text = d.caption;
     }
     add(factory.CreateLabel(check ? x + 18 : x, y + kRowTop, text.c_str(), check ? kSwitchLabelWidth : kLabelWidth, 13,
                             0, 0, 1, -1, nullptr),
