@@ -1,5 +1,6 @@
 #include "compat/toolbox/EventLoop.h"
 #include "tests/framework/VstEditorFixture.h"
+#include "tests/support/HeldClock.h"
 
 namespace zemra::test {
 namespace {
@@ -69,42 +70,38 @@ TEST_F(VstEditorTest, GeometryFollowsTheClientRectangle) {
   EXPECT_EQ(500, client.bottom);
 }
 
-// Timers never fire early and skip what they missed, so the times, not the count, show the rates.
+// On a clock the test moves, the loop runs each timer when it is due, so the gaps between firings are the
+// rates themselves, whatever the machine's load.
 TEST_F(VstEditorTest, IdleTimerRunsSixtyTimesASecondAfterInputAndRestsHalfASecondOtherwise) {
+  const testsupport::HeldClock clock;
   HostedEditor* editor = NewEditor(true);
-  const int64_t opened = compat::NowMicros();
   ASSERT_TRUE(editor->open(NewHost()));
   const int64_t input = compat::NowMicros();
   compat::NoteUserActivity();
-  PumpIdle(1000);
-  const int64_t pumped = compat::NowMicros();
-  ASSERT_GE(editor->Idles(), 5);
-  // Firing i is due 1/6 s + i/60 s after open at the earliest.
-  for (size_t i = 0; i < editor->idleTimes.size(); ++i)
-    EXPECT_GE(editor->idleTimes[i] - opened, 1000000 / 6 + int64_t(i) * (1000000 / 60)) << "firing " << i;
-  EXPECT_LE(editor->Idles(), (pumped - opened - 1000000 / 6) / (1000000 / 60) + 1);
-
-  // The second after the input has passed: nothing asks for a tick, and the timer rests half a second.
-  // A firing that began after one past the second was scheduled a rest after it began.
-  PumpIdle(2000);
+  testsupport::RunTimersFor(3000000);
   const std::vector<int64_t>& t = editor->idleTimes;
-  ASSERT_GE(t.size(), 3u);
-  EXPECT_GE(t.back(), input + 1000000) << "it still ticks at rest";
-  for (size_t i = 2; i < t.size(); ++i)
-    if (t[i - 2] >= input + 1000000) {
-      EXPECT_GE(t[i] - t[i - 2], 500000) << "firing " << i;
-    }
+  ASSERT_FALSE(t.empty());
+  EXPECT_EQ(1000000 / 6 + 1, t[0] - input) << "the first firing waits a sixth of a second";
+  int paced = 0, rested = 0;
+  for (size_t i = 1; i < t.size(); ++i) {
+    // A firing inside the second after the input schedules the next a sixtieth later, any other one a rest.
+    const bool busy = t[i - 1] - input < 1000000;
+    EXPECT_EQ(busy ? 1000000 / 60 + 1 : 500000, t[i] - t[i - 1]) << "firing " << i;
+    ++(busy ? paced : rested);
+  }
+  EXPECT_EQ(50, paced);
+  EXPECT_EQ(3, rested) << "it still ticks at rest";
 
   const int before = editor->Idles();
   editor->idle();
   EXPECT_EQ(before, editor->Idles()) << "the host's idle only records the origin while the timer runs";
   editor->close();
-  PumpIdle(100);
+  testsupport::RunTimersFor(1000000);
   EXPECT_EQ(before, editor->Idles()) << "close stops the timer";
 
   HostedEditor* hostDriven = NewEditor(false);
   ASSERT_TRUE(hostDriven->open(NewHost()));
-  PumpIdle(300);
+  testsupport::RunTimersFor(1000000);
   EXPECT_EQ(0, hostDriven->Idles()) << "no timer when it is not wanted";
   hostDriven->idle();
   hostDriven->idle();

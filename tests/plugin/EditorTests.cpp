@@ -3,6 +3,7 @@
 // parameter listeners.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "plugin/Q95VstEditor.h"
 #include "tests/compat_x11/XvfbServer.h"
 #include "tests/plugin/PluginFixture.h"
+#include "tests/support/HeldClock.h"
 #include "tests/support/TestWindows.h"
 #include "tests/vsthost/HostProcess.h"
 
@@ -102,15 +104,20 @@ TEST(PluginEditor, OpensHeadlessShowsTheMidiItIsGivenAndTellsListeners) {
   host.Close();
 }
 
-// Counts the idle ticks of the window it is shown in.
+// Counts the idle ticks of the window it is shown in, and when they came.
 class TickProbe : public XELayerBase {
  public:
-  void Idle(int) override { ++ticks; }
+  void Idle(int) override {
+    ++ticks;
+    times.push_back(compat::NowMicros());
+  }
   int ticks = 0;
+  std::vector<uint64_t> times;
 };
 
+// On a clock the test moves, the loop runs the idle timer when it is due, so the gaps between ticks are the
+// rates themselves, whatever the machine's load.
 TEST(AnIdleEditor, TicksForTheLedsBlinksAndSleepsOtherwise) {
-  testsupport::ScopedTimeScale scale(4);  // the LED's quarter seconds stay well apart on a loaded machine
   PluginFolders folders;
   VstHost host;
   host.SetProduct("Test Host", 1);  // a host that names itself leaves the editor its own idle timer
@@ -123,30 +130,45 @@ TEST(AnIdleEditor, TicksForTheLedsBlinksAndSleepsOtherwise) {
   TickProbe probe;
   ASSERT_TRUE(probe.Create(0, 0, 8, 8, nullptr, editor));
   probe.Show(false);
+  // The LED's thread stops first: a change it began before the tempo went would ask for a stray tick.
   TempoLedTimer* led = layer->GetTempoLedTimer();
+  led->Stop();
   led->SetTempo(0);
-  compat::PumpEventsFor(2000);  // past what the opening left to show
-  const auto ticksOver = [&](uint32_t ms) {
-    const int before = probe.ticks;
-    compat::PumpEventsFor(ms);
-    return probe.ticks - before;
+  const testsupport::HeldClock clock;
+  testsupport::RunTimersFor(2000000);  // past what the opening left to show
+  // The gaps between the ticks of the next `micros`, and the one before them.
+  const auto gapsOver = [&](uint64_t micros) {
+    const size_t from = probe.times.size();
+    testsupport::RunTimersFor(micros);
+    std::vector<uint64_t> gaps;
+    for (size_t i = std::max<size_t>(from, 1); i < probe.times.size(); ++i)
+      gaps.push_back(probe.times[i] - probe.times[i - 1]);
+    return gaps;
   };
 
-  const int resting = ticksOver(10000);
-  EXPECT_GE(resting, 10) << "it still ticks at rest";
-  EXPECT_LE(resting, 10000 / 500 + 2) << "nothing to show: a tick each half second";
+  EXPECT_EQ(std::vector<uint64_t>(20, 500000), gapsOver(10000000)) << "nothing to show: a tick each half second";
 
-  // At 120 beats a minute the LED changes every 250 ms, and each change asks for the tick that shows it.
-  led->SetTempo(120);
-  const int blinking = ticksOver(10000);
-  EXPECT_GE(blinking, 30);
-  EXPECT_LE(blinking, 10000 / 250 + 2);
-  led->SetTempo(0);
-
-  // For a second after input the editor ticks at 60 a second again.
-  compat::PumpEventsFor(600);
+  // For a second after input the editor ticks at 60 a second again, and then rests.
   compat::NoteUserActivity();
-  EXPECT_GE(ticksOver(1000), 20);
+  const std::vector<uint64_t> gaps = gapsOver(2100000);
+  ASSERT_EQ(62u, gaps.size());
+  for (size_t i = 0; i < gaps.size(); ++i)
+    EXPECT_EQ(i < 60 ? 1000000 / 60 + 1 : 500000, gaps[i]) << "gap " << i;
+
+  // At 120 beats a minute the LED changes every 250 ms, and each change asks for the tick that shows it: the
+  // loop's next turn, a sixtieth of a second on, ticks long before the rest is over.
+  led->SetTempo(120);
+  led->Start();
+  for (int change = 0; change < 8; ++change) {
+    const int state = led->GetState();
+    ASSERT_TRUE(testsupport::WaitReal([&] { return led->GetState() != state; })) << "change " << change;
+    const int before = probe.ticks;
+    compat::AdvanceHeldClock(1000000 / 60 + 1);
+    ASSERT_TRUE(testsupport::WaitReal([&] {
+      compat::FireDueTimers();
+      return probe.ticks > before;
+    })) << "change " << change;
+  }
 
   editor->RemoveLayer(&probe, false);
   probe.Destroy();

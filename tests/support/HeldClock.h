@@ -2,11 +2,13 @@
 // A clock the test moves: while a HeldClock lives, scaled time stands still but for what the test advances
 // (and for sleeps, which return at once having moved it), so a single-threaded test can say exactly how long
 // passed between two calls however late the machine runs it.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <thread>
 
 #include "compat/Clock.h"
+#include "compat/toolbox/EventLoop.h"
 
 namespace testsupport {
 
@@ -25,6 +27,17 @@ class HeldClock {
   // Puts the clock on the next whole millisecond, where waits counted in milliseconds start.
   static void ToWholeMillisecond() { compat::AdvanceHeldClock(1000 - compat::NowMicros() % 1000); }
 };
+
+// Runs the loop's timers over `virtualMicros` of held time, moving the clock from each due time to the next:
+// the loop of a machine that is never late, whose firings fall at the times the timers ask for.
+inline void RunTimersFor(uint64_t virtualMicros) {
+  const uint64_t end = compat::NowMicros() + virtualMicros;
+  for (;;) {
+    const uint64_t next = compat::FireDueTimers(), now = compat::NowMicros();
+    if (now >= end) return;
+    compat::AdvanceHeldClock(std::max<uint64_t>(1, std::min(next, end - now)));
+  }
+}
 
 // True once `pred` holds, false after a minute. Waits in real time: a scaled sleep would move a held clock.
 template <class Pred>
