@@ -114,14 +114,14 @@ TEST_F(HostValueOrder, AProgramChangeThenAValueEndsAtTheValue) {
 }
 
 // A chunk keeps the realtime knobs the values move (they are no part of a sound's state), so a value set before a
-// chunk ends as set whatever the order; one set after the chunk must not be undone by it.
+// chunk ends as set whatever the order; one set after the chunk must not be undone by it. The chunk is read on
+// the plug-in's thread before its call answers (the answer says whether it was taken), so only the value waits
+// for the busy thread.
 TEST_F(HostValueOrder, AChunkThenAValueEndsAtTheValue) {
   const std::string chunk = host.GetChunk(false);
   Listen();
-  WhileTheThreadIsBusy([&] {
-    host.SetChunk(chunk.data(), int32_t(chunk.size()), false);
-    host.SetParameter(0, 103 / 127.f);
-  });
+  ASSERT_EQ(1, host.SetChunk(chunk.data(), int32_t(chunk.size()), false));
+  WhileTheThreadIsBusy([&] { host.SetParameter(0, 103 / 127.f); });
   EXPECT_TRUE(testsupport::WaitFor([&] { return host.ParameterDisplay(0) == "103" && CutoffHeard(103) >= 0; }))
       << host.ParameterDisplay(0);
   EXPECT_FLOAT_EQ(103 / 127.f, host.GetParameter(0));
