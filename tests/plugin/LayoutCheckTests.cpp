@@ -84,7 +84,24 @@ zemra::sim::SimInstrument::Options MemoryOptions(const Memory& memory) {
   return options;
 }
 
-class LayoutCheck : public plugintest::EditorWindow {};
+class LayoutCheck : public plugintest::EditorWindow {
+ protected:
+  // The Program play page shown, with the sub-page in front of it; null when that is missing.
+  CTabPageLayer* ProgramPlaySubPage() {
+    ShowPage(eModeProgPlay, 0);
+    auto* page = dynamic_cast<CTabPageLayer*>(layer->GetMainTab(GuiModeOf(eModeProgPlay))->GetTabPageLayer(0));
+    if (!page || !page->GetSublevelTab()) return nullptr;
+    return dynamic_cast<CTabPageLayer*>(page->GetSublevelTab()->GetActivePage());
+  }
+  // Its shown captions of more than three letters.
+  static std::vector<XEStaticText*> Captions(CTabPageLayer* sub) {
+    std::vector<XEStaticText*> labels;
+    for (CLumControl* c : sub->GetControls())
+      if (auto* label = dynamic_cast<XEStaticText*>(c); label && label->IsVisible() && label->GetText().size() > 3)
+        labels.push_back(label);
+    return labels;
+  }
+};
 
 // The editor over each of the memories.
 class LayoutSweep : public plugintest::EditorWindow, public testing::WithParamInterface<Memory> {
@@ -161,16 +178,9 @@ INSTANTIATE_TEST_SUITE_P(Memories, LayoutSweep, testing::ValuesIn(kMemories),
 // A caption widened past its box and another faded into its page are named with the page, the control and
 // the measure; put back, the page is clean again.
 TEST_F(LayoutCheck, AWidenedCaptionAndAFadedOneAreNamedWithTheirPage) {
-  ShowPage(eModeProgPlay, 0);
-  CTabControl* tab = layer->GetMainTab(GuiModeOf(eModeProgPlay));
-  auto* page = dynamic_cast<CTabPageLayer*>(tab->GetTabPageLayer(0));
-  ASSERT_TRUE(page && page->GetSublevelTab());
-  auto* sub = dynamic_cast<CTabPageLayer*>(page->GetSublevelTab()->GetActivePage());
+  CTabPageLayer* sub = ProgramPlaySubPage();
   ASSERT_TRUE(sub);
-  std::vector<XEStaticText*> labels;
-  for (CLumControl* c : sub->GetControls())
-    if (auto* label = dynamic_cast<XEStaticText*>(c); label && label->IsVisible() && label->GetText().size() > 3)
-      labels.push_back(label);
+  const std::vector<XEStaticText*> labels = Captions(sub);
   ASSERT_GE(labels.size(), 2u);
   XEStaticText* wide = labels[0];
   XEStaticText* faded = labels[1];
@@ -213,15 +223,9 @@ struct CoverControl : CLumControl {
 // A caption whose last letters a frame covers, one a frame meets, and one drawn in the condensed face, are named with the page,
 // the control and the measure; gone, the page is clean again.
 TEST_F(LayoutCheck, ACaptionCutByAFrameAndOneInTheCondensedFaceAreNamed) {
-  ShowPage(eModeProgPlay, 0);
-  auto* page = dynamic_cast<CTabPageLayer*>(layer->GetMainTab(GuiModeOf(eModeProgPlay))->GetTabPageLayer(0));
-  ASSERT_TRUE(page && page->GetSublevelTab());
-  auto* sub = dynamic_cast<CTabPageLayer*>(page->GetSublevelTab()->GetActivePage());
+  CTabPageLayer* sub = ProgramPlaySubPage();
   ASSERT_TRUE(sub);
-  std::vector<XEStaticText*> labels;
-  for (CLumControl* c : sub->GetControls())
-    if (auto* label = dynamic_cast<XEStaticText*>(c); label && label->IsVisible() && label->GetText().size() > 3)
-      labels.push_back(label);
+  const std::vector<XEStaticText*> labels = Captions(sub);
   ASSERT_GE(labels.size(), 3u);
   LayoutChecker checker(editor, [this] { host.Draw(); });
   const std::string before = checker.Check("Program play");
@@ -295,10 +299,7 @@ struct LineControl : CLumControl {
 // A line in a colour near its page's is named with the page, the control and the measure; a light one is not,
 // even drawn again over itself.
 TEST_F(LayoutCheck, ALineFadedIntoItsPageIsNamed) {
-  ShowPage(eModeProgPlay, 0);
-  auto* page = dynamic_cast<CTabPageLayer*>(layer->GetMainTab(GuiModeOf(eModeProgPlay))->GetTabPageLayer(0));
-  ASSERT_TRUE(page && page->GetSublevelTab());
-  auto* sub = dynamic_cast<CTabPageLayer*>(page->GetSublevelTab()->GetActivePage());
+  CTabPageLayer* sub = ProgramPlaySubPage();
   ASSERT_TRUE(sub);
   // On the first group box's own picture, near its bottom-left corner.
   const CLumControl* box = nullptr;
