@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <thread>
 
 #include "compat/midi/CoreMIDI.h"
 #include "compat/midi/ReaderThread.h"
@@ -26,6 +27,8 @@ size_t Threads() {
 TEST(ReaderThread, ReadsWhatArrivesAndStopsWhileItWaits) {
   int fds[2];
   ASSERT_EQ(0, pipe(fds));
+  // A sanitizer's runtime may start a thread of its own at the process's first thread: that one first.
+  std::thread([] {}).join();
   const size_t before = Threads();
   std::atomic<int> read{0};
   {
