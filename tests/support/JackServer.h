@@ -68,9 +68,11 @@ class DummyJackServer {
   }
 
   // Another program on the server sets its buffer size, as `jack_bufsize` does.
+  // A server busy with its cycles on a loaded machine may turn a new client away ("Cannot open client"): the
+  // tool is asked again until the server takes it, within the generous limit.
   bool SetBufferSizeFromOutside(unsigned frames) {
     const std::string command = "jack_bufsize " + std::to_string(frames) + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+    return WaitFor([&] { return std::system(command.c_str()) == 0; });
   }
 
  private:
