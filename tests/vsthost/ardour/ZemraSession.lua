@@ -3,9 +3,9 @@
 --   play   DIR LOG: a new session with a MIDI track holding the plug-in; the parameters as Ardour shows
 --                   them; once a probe note gets through, a MIDI region's notes played through it;
 --                   parameters moved from here; then saved.
---   reopen DIR LOG: the saved session in a new process: the knob values moved in the first run reach a
---                   fresh instrument from the plug-in's chunk. With ZEMRA_ARDOUR_RESTORE_CHECKS=1, also
---                   the 16 parameters' first reads and a save a second after reopening (CheckRestore).
+--   reopen DIR LOG: the saved session in a new process: the 16 parameters read the saved values at once, a
+--                   save a second later stores the same chunk, and the plug-in sends a fresh instrument the
+--                   saved state instead of receiving the instrument's own (CheckRestore, CheckStateSent).
 -- A failed check prints "FAIL: ..."; the exit status is the number of failures (0: every check held).
 io.stdout:setvbuf("no")
 
@@ -28,11 +28,12 @@ local kNotes = {{60, 1, 0}, {62, 1, 1000}, {64, 2, 333}, {65, 3, 1777}}
 local kNoteTicks = 480
 -- A note the region does not hold, sent straight to the plug-in until the instrument hears it.
 local kProbeNote = 36
--- The restore's own checks, on where the plug-in sends a restored state rather than receiving the instrument's.
-local kRestoreChecks = os.getenv("ZEMRA_ARDOUR_RESTORE_CHECKS") == "1"
 -- Knob 1 is left here too: a third value the reopened session must read back.
 local kKnob1, kSavedKnob1 = 4, 102
 local kSavedParams = "params.txt"
+-- The instrument's log shows a dump or a dump request as "f0", its function and its kind.
+local kDumpRequest, kDump = 0x72, 0x73
+local kProgramBank, kCombinationBank, kSampleBankPresence = 0x0F, 0x11, 0x13
 
 local failures = 0
 local function say(...)
@@ -48,8 +49,9 @@ local function check(ok, what)
   return ok
 end
 
--- The instrument's log: one line per channel message, "<heard µs> <stamp µs> <bytes in hex>", both on the
--- plug-in's monotonic clock, whose origin is its own: only differences of its times mean anything here.
+-- The instrument's log: one line per channel message, dump or dump request, "<heard µs> <stamp µs> <bytes in
+-- hex>", both on the plug-in's monotonic clock, whose origin is its own: only differences of its times mean
+-- anything here.
 local function ReadLog()
   local lines = {}
   local f = io.open(logPath, "r")
@@ -317,27 +319,25 @@ local function Play()
   SetKnob(proc, 1, kSavedResonance)
   check(WaitFor(function() return Heard(0xB0, kResonanceCC, kSavedResonance) end, 60),
         "the resonance knob set from Ardour never reached the instrument")
-  if kRestoreChecks then SetKnob(proc, kKnob1, kSavedKnob1) end
+  SetKnob(proc, kKnob1, kSavedKnob1)
   check(Session:save_state("", false, false, false, false, false) == 0, "the session was not saved")
   CheckSavedAutomatable()
-  if kRestoreChecks then
-    local f = assert(io.open(dir .. "/" .. kSavedParams, "w"))
-    for i = 0, 15 do f:write(string.format("%.6f\n", (ARDOUR.LuaAPI.get_processor_param(proc, i, true)))) end
-    f:close()
-  end
+  local f = assert(io.open(dir .. "/" .. kSavedParams, "w"))
+  for i = 0, 15 do f:write(string.format("%.6f\n", (ARDOUR.LuaAPI.get_processor_param(proc, i, true)))) end
+  f:close()
 end
 
--- Ardour keeps its own copy of each parameter's value beside the plug-in's chunk and sets it again on
--- loading. Here that copy says 0 for both knobs: what the fresh instrument is left with can come only from
--- the chunk.
-local function ForgetArdoursKnobValues()
+-- Ardour keeps its own copy of each parameter's value beside the plug-in's chunk and, after the chunk, sets
+-- each that differs from what the freshly loaded plug-in showed it. Here those copies are gone: what the
+-- parameters read and what the fresh instrument is left with can come only from the chunk.
+local function ForgetArdoursValues()
   local path = dir .. "/" .. kSessionName .. ".ardour"
   local f = assert(io.open(path, "r"))
   local xml = f:read("a")
   f:close()
   local changed
-  xml, changed = xml:gsub('(<Controllable [^>]*)value="[^"]*"( parameter="[01]"/>)', '%1value="0"%2')
-  assert(changed == 2, "the session file holds no values of the two knobs")
+  xml, changed = xml:gsub('(<Controllable [^>]*) value="[^"]*"( parameter="%d+"/>)', '%1%2')
+  assert(changed == 16, "the session file holds the values of " .. changed .. " parameters, not 16")
   f = assert(io.open(path, "w"))
   f:write(xml)
   f:close()
@@ -360,8 +360,8 @@ end
 
 local function SavedChunk() return SessionFile():match("<chunk[^>]*>%s*(.-)%s*</chunk>") end
 
--- The restore as a host sees it: the 16 parameters read the saved values at once, a save a second later
--- stores the same chunk, and the instrument is sent the saved state rather than asked for all of its own.
+-- The restore as a host sees it: the 16 parameters read the saved values at once, and a save a second later
+-- stores the same chunk, while the plug-in is still sending it.
 local function CheckRestore(proc, chunk)
   local wanted = {}
   for line in io.lines(dir .. "/" .. kSavedParams) do wanted[#wanted + 1] = line end
@@ -376,21 +376,49 @@ local function CheckRestore(proc, chunk)
                                                 again and #again or 0, chunk and #chunk or 0))
 end
 
+-- The dumps and dump requests the instrument heard after the connection first turned its local control off
+-- (controller 122 at 0), where the connection's transfer starts, until it turned it off again once done:
+-- {kind = true} for each.
+local kLocalOff = {0xB0, 0x7A, 0x00}
+local function ConnectionTransfer()
+  local offs, sent, asked = 0, {}, {}
+  for _, m in ipairs(ReadLog()) do
+    local b = m.bytes
+    if b[1] == kLocalOff[1] and b[2] == kLocalOff[2] and b[3] == kLocalOff[3] then
+      offs = offs + 1
+      if offs == 2 then break end
+    elseif offs == 1 and b[1] == 0xF0 then
+      if b[2] == kDump then sent[b[3]] = true elseif b[2] == kDumpRequest then asked[b[3]] = true end
+    end
+  end
+  return offs == 2, sent, asked
+end
+
+-- The instrument is sent the saved state, not asked for all of its own memory first: its banks of programs
+-- and combinations go to it, and the only dump request is the connection's look for sample banks. The
+-- fresh instrument ends with the knobs the chunk holds.
+local function CheckStateSent()
+  if not check(WaitFor(function() return (ConnectionTransfer()) end, 300),
+               "the connection did not end in five minutes") then return end
+  local _, sent, asked = ConnectionTransfer()
+  check(sent[kProgramBank] and sent[kCombinationBank], "the restore's banks of programs and combinations never went to the instrument")
+  for kind in pairs(asked) do
+    check(kind == kSampleBankPresence, string.format("the instrument was asked for its own data (dump kind %02x)", kind))
+  end
+  check(LastValue(kCutoffCC) == kSavedCutoff and LastValue(kResonanceCC) == kSavedResonance,
+        string.format("the fresh instrument's knobs ended at %s and %s, not at the saved %d and %d",
+                      tostring(LastValue(kCutoffCC)), tostring(LastValue(kResonanceCC)), kSavedCutoff, kSavedResonance))
+end
+
 local function Reopen()
   local chunk = SavedChunk()
-  if not kRestoreChecks then ForgetArdoursKnobValues() end
+  ForgetArdoursValues()
   StartEngine()
   assert(load_session(dir, kSessionName), "the saved session did not load")
   local _, proc = ThePlugin()
   assert(proc, "the reopened session has no plug-in")
-  if kRestoreChecks then CheckRestore(proc, chunk) end
-  -- The fresh instrument ends with the knobs the chunk holds, once the plug-in has sent it the saved state.
-  local restored = WaitFor(function()
-    return LastValue(kCutoffCC) == kSavedCutoff and LastValue(kResonanceCC) == kSavedResonance
-  end, 120)
-  check(restored, string.format("the fresh instrument's knobs ended at %s and %s, not at the saved %d and %d",
-                                tostring(LastValue(kCutoffCC)), tostring(LastValue(kResonanceCC)), kSavedCutoff,
-                                kSavedResonance))
+  CheckRestore(proc, chunk)
+  CheckStateSent()
 end
 
 local ok, err = pcall(function()

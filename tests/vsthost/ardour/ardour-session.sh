@@ -2,7 +2,8 @@
 # The built plug-in in a real host: Ardour's headless session tool (ardour7-lua), on Ardour's own dummy
 # backend (no audio server, so none shared with another test), makes a session with the plug-in on a MIDI
 # track, plays and automates it, saves, and reopens the session in a new process (ZemraSession.lua says what
-# each run checks). The plug-in talks to the simulated instrument, which logs every channel message it hears.
+# each run checks). The plug-in talks to the simulated instrument, which logs every channel message, dump and
+# dump request it hears.
 #   ardour-session.sh PLUGIN.so
 # Exit 77 (skipped) only where Ardour is not installed.
 set -euo pipefail
