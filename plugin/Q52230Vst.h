@@ -241,6 +241,7 @@ class Q52230Vst : public IXThreadProc,
   // The plug-in's thread: the values the host set from its other threads since the last time, each at its
   // last value. Run by a timer and before the plug-in's thread takes a value of its own.
   void ApplyHostParameters();
+  void TakeHostParametersForSave();
   // The values the host set so far, taken on its thread with a program change or chunk it gives: applied
   // just before that (values it sets after stay pending and land after it, as the host ordered them).
   struct HostValues {

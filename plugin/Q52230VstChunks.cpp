@@ -14,6 +14,7 @@ using namespace Q52230;
 int32_t Q52230Vst::getChunk(void** data, bool isPreset) {
   *data = nullptr;
   if (!synth) return 0;
+  TakeHostParametersForSave();
   // Until the instrument holds a restored state, the host reads back what it gave, not what it replaces.
   if (!isPreset) {
     if (RestoreHeld()) {
@@ -48,6 +49,16 @@ int32_t Q52230Vst::getChunk(void** data, bool isPreset) {
   getChunkSkip = GetHostKind().getChunkBaseCount;
   *data = buffer.data();
   return int32_t(buffer.size());
+}
+
+// A value the host set from another thread just before saving belongs in the save, not only after the next
+// tick. Inside a transfer's loop it stays pending as well: what the transfer brings in would overwrite it,
+// and the tick after the transfer applies it again.
+void Q52230Vst::TakeHostParametersForSave() {
+  if (compat::EventLoopDepth() <= 1) return ApplyHostParameters();
+  const uint32_t set = hostParametersSet.load();
+  for (int32_t index = 0; index < kNumParams; ++index)
+    if (set & (1u << index)) ApplyParameter(index, hostParameters[index].load());
 }
 
 int32_t Q52230Vst::setChunk(void* data, int32_t size, bool isPreset) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -224,9 +225,13 @@ TEST_F(NoIdleHost, AStateRestoredBeforeOrDuringTheConnectionIsSentInsteadOfRecei
     ASSERT_TRUE(Load(h)) << h.Error();
     ASSERT_TRUE(Connected(since)) << HeardSoFar();
     h.SetParameter(0, 0.80f);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return h.ParameterDisplay(0) == "102"; })) << h.ParameterDisplay(0);
+    // Saved at once, as Ardour saves straight after a change: before the plug-in's thread took the value.
     saved = h.GetChunk(false);
-    knob = h.GetParameter(0);
+    // The value as the plug-in holds it (102 of 127) once its thread took it.
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+      knob = h.GetParameter(0);
+      return std::fabs(knob - 102 / 127.f) < 1e-6f;
+    })) << knob;
     h.SetParameter(0, 0.20f);
     ASSERT_TRUE(testsupport::WaitFor([&] { return LastValue(0x4a) == 25; })) << LastValue(0x4a);
     h.Close();
