@@ -28,8 +28,8 @@ local kNotes = {{60, 1, 0}, {62, 1, 1000}, {64, 2, 333}, {65, 3, 1777}}
 local kNoteTicks = 480
 -- A note the region does not hold, sent straight to the plug-in until the instrument hears it.
 local kProbeNote = 36
--- Knob 1 is left here too: a third value the reopened session must read back.
-local kKnob1, kSavedKnob1 = 4, 102
+-- Knob 1 (parameter 4, controller 17) is left here too: a third value the reopened session must read back.
+local kKnob1, kKnob1CC, kSavedKnob1 = 4, 17, 102
 local kSavedParams = "params.txt"
 -- The instrument's log shows a dump or a dump request as "f0", its function and its kind.
 local kDumpRequest, kDump = 0x72, 0x73
@@ -405,9 +405,11 @@ local function CheckStateSent()
   for kind in pairs(asked) do
     check(kind == kSampleBankPresence, string.format("the instrument was asked for its own data (dump kind %02x)", kind))
   end
-  check(LastValue(kCutoffCC) == kSavedCutoff and LastValue(kResonanceCC) == kSavedResonance,
-        string.format("the fresh instrument's knobs ended at %s and %s, not at the saved %d and %d",
-                      tostring(LastValue(kCutoffCC)), tostring(LastValue(kResonanceCC)), kSavedCutoff, kSavedResonance))
+  local knobs = {{kCutoffCC, kSavedCutoff}, {kResonanceCC, kSavedResonance}, {kKnob1CC, kSavedKnob1}}
+  for _, k in ipairs(knobs) do
+    check(LastValue(k[1]) == k[2], string.format("the fresh instrument's controller %d ended at %s, not at the saved %d",
+                                                 k[1], tostring(LastValue(k[1])), k[2]))
+  end
 end
 
 local function Reopen()
