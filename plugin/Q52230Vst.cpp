@@ -430,6 +430,7 @@ void Q52230Vst::setParameter(int32_t index, float value) {
   if (index < 0 || index >= kNumParams) return;
   if (threaded && !zemra::message_thread::IsCurrent()) {
     hostParameters[index].store(value);
+    if (gHostValueStoredHook) gHostValueStoredHook(index);
     // Without a lock or an allocation: the audio thread sets values too.
     if (hostParametersSet.fetch_or(1u << index) == 0) compat::RequestIdleTick();
     return;

@@ -62,6 +62,9 @@ class Q52230Vst : public IXThreadProc,
   // ---- AudioEffectX ----
   intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
   void setParameter(int32_t index, float value) override;
+  // Tests: runs on a host's thread other than the plug-in's between storing the value it sets and marking
+  // it for the plug-in's thread, which may take what is marked at any moment.
+  static inline void (*gHostValueStoredHook)(int32_t index) = nullptr;
   float getParameter(int32_t index) override;
   void getParameterName(int32_t index, char* text) override;
   void getParameterLabel(int32_t index, char* text) override;

@@ -113,7 +113,6 @@ bool Unescape(const std::string& s, std::string& out) {
 }
 
 constexpr const char* kHeader = "zemra-preferences 1";
-constexpr size_t kLargestFile = 4 << 20;
 
 // Lines "<kind>\t<key>\t<value>" after the header; any fault rejects the whole file.
 bool ParseFile(const std::string& text, std::map<std::string, Value>& out, std::string& why) {
@@ -166,7 +165,7 @@ void LoadFromDisk(const std::string& id, Domain& d) {
   std::stringstream s;
   s << in.rdbuf();
   std::string text = s.str();
-  std::string why = text.size() > kLargestFile ? "too large" : "";
+  std::string why = text.size() > compat::kLargestPreferencesFile ? "too large" : "";
   std::map<std::string, Value> read;
   if (why.empty() && ParseFile(text, read, why)) {
     d.values.swap(read);

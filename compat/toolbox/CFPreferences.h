@@ -3,6 +3,8 @@
 // values in one file, $XDG_CONFIG_HOME/<id>.prefs (else ~/.config/<id>.prefs), read on first use and
 // written at synchronisation to a new file that is then renamed over the old one, so a crash mid-write
 // leaves the previous file whole. A file that does not read back cleanly changes nothing already held.
+#include <cstddef>
+
 #include "compat/toolbox/MacTypes.h"
 
 using CFNumberRef = const struct __CFNumber*;
@@ -32,6 +34,8 @@ void CFPreferencesSetAppValue(CFStringRef key, CFPropertyListRef value, CFString
 Boolean CFPreferencesAppSynchronize(CFStringRef applicationID);
 
 namespace compat {
+// The longest preferences file read: a longer one is ignored, as one that does not parse.
+constexpr size_t kLargestPreferencesFile = 4 << 20;
 // Tests: the next write stops after `bytes` bytes as if the process died there (negative: no fault).
 void SetPreferencesWriteFault(long bytes);
 // Tests: forget every value held in memory, so that the next read comes from the disk.

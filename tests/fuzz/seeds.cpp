@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   // The longest input each target takes: its reader's own limit (the others keep the fuzz script's default).
   for (const auto& [target, bytes] : {std::pair{"pcg", kLargestFileBytes}, std::pair{"stream", kLargestFileBytes},
                                       std::pair{"loader", kLargestFileBytes}, std::pair{"load_errors", kLargestFileBytes + 1},
-                                      std::pair{"chunk", int64_t(vstchunk::kMaxChunkSize) + 1}})
+                                      std::pair{"chunk", int64_t(vstchunk::kMaxChunkSize) + 1},
+                                      std::pair{"prefs", int64_t(compat::kLargestPreferencesFile) + 1}})
     Put(root / ".." / "max_len", target, std::to_string(bytes));
 
   int n = 0;

@@ -75,7 +75,34 @@ class HostValueOrder : public plugintest::ConnectedPlugin {
     busy.get_future().wait();
     calls();
     free.set_value();
-    // The thread's next look at values the host set: any left would land after the program or chunk.
+    // Any left would land after the program or chunk.
+    TakeWaitingValues();
+  }
+  // The host's calls made while the plug-in's thread runs a loop as a transfer's window does (values the
+  // host sets wait there for the loop's end); the loop ends when they return.
+  void WhileATransferLoops(const std::function<void()>& calls) {
+    std::atomic<bool> looping{false}, ended{false};
+    std::promise<void> over;
+    mt::Post([&] {
+      gInTheLoop = true;
+      looping = true;
+      compat::PumpEventsUntil([&] { return ended.load(); }, 600000);
+      gInTheLoop = false;
+      over.set_value();
+    });
+    struct EndTheLoop {
+      std::atomic<bool>& ended;
+      std::promise<void>& over;
+      ~EndTheLoop() {
+        ended = true;
+        over.get_future().wait();
+      }
+    } endTheLoop{ended, over};
+    ASSERT_TRUE(testsupport::WaitFor([&] { return looping.load(); }));
+    calls();
+  }
+  // The plug-in's thread's next look at values the host set: any still waiting land now.
+  void TakeWaitingValues() {
     mt::Call([&] { effect->setParameter(1, effect->getParameter(1)); });
   }
   int CutoffHeard(int value) {
@@ -130,35 +157,68 @@ TEST_F(HostValueOrder, AChunkThenAValueEndsAtTheValue) {
 // A value the host sets while a transfer's loop runs on the plug-in's thread waits for the loop's end: what
 // the transfer brings in would otherwise overwrite it.
 TEST_F(HostValueOrder, AValueSetDuringATransferLandsAfterIt) {
-  std::atomic<bool> looping{false}, ended{false};
   gWatched = effect;
   gTicksAskedInTheLoop = 0;
   gValueTakenInTheLoop = false;
-  mt::Post([&] {
-    gInTheLoop = true;
-    looping = true;
-    compat::PumpEventsUntil([&] { return ended.load(); }, 600000);  // as a transfer's modal loop runs
-    gInTheLoop = false;
-  });
-  struct EndTheLoop {
-    std::atomic<bool>& ended;
-    ~EndTheLoop() {
-      ended = true;
-      compat::SetIdleRelay(nullptr, nullptr);
-    }
-  } endTheLoop{ended};
-  ASSERT_TRUE(testsupport::WaitFor([&] { return looping.load(); }));
   Listen();
-  compat::SetIdleRelay(&CountTickAsked, nullptr);
-  host.SetParameter(0, 104 / 127.f);
-  // Several looks of the timer at the waiting value.
-  ASSERT_TRUE(testsupport::WaitFor([&] { return gTicksAskedInTheLoop.load() >= 5; }))
-      << "the plug-in's thread never left the value waiting";
-  EXPECT_FALSE(gValueTakenInTheLoop.load()) << "the value landed inside the transfer's loop";
-  EXPECT_FLOAT_EQ(104 / 127.f, host.GetParameter(0)) << "a waiting value reads back as the host set it";
-  ended = true;
+  WhileATransferLoops([&] {
+    compat::SetIdleRelay(&CountTickAsked, nullptr);
+    host.SetParameter(0, 104 / 127.f);
+    // Several looks of the timer at the waiting value.
+    const bool looked = testsupport::WaitFor([&] { return gTicksAskedInTheLoop.load() >= 5; });
+    compat::SetIdleRelay(nullptr, nullptr);
+    ASSERT_TRUE(looked) << "the plug-in's thread never left the value waiting";
+    EXPECT_FALSE(gValueTakenInTheLoop.load()) << "the value landed inside the transfer's loop";
+    EXPECT_FLOAT_EQ(104 / 127.f, host.GetParameter(0)) << "a waiting value reads back as the host set it";
+  });
   EXPECT_TRUE(testsupport::WaitFor([&] { return CutoffHeard(104) >= 0 && host.ParameterDisplay(0) == "104"; }))
       << host.ParameterDisplay(0);
+}
+
+// An effect switch is part of the sound a chunk holds, unlike the knobs: the chunk, given last, leaves it as
+// the chunk has it, though the value set before was still waiting for the plug-in's thread (held by a
+// transfer's loop) when the chunk came.
+TEST_F(HostValueOrder, AValueThenAChunkEndsAtTheChunk) {
+  constexpr int32_t kFirstInsertSwitch = 8;
+  const std::string chunk = host.GetChunk(false);
+  const float inChunk = host.GetParameter(kFirstInsertSwitch);
+  const std::string shownInChunk = host.ParameterDisplay(kFirstInsertSwitch);
+  WhileATransferLoops([&] {
+    host.SetParameter(kFirstInsertSwitch, inChunk < 0.5f ? 1.f : 0.f);
+    EXPECT_EQ(1, host.SetChunk(chunk.data(), int32_t(chunk.size()), false));
+  });
+  TakeWaitingValues();
+  EXPECT_EQ(shownInChunk, host.ParameterDisplay(kFirstInsertSwitch)) << "the value set before the chunk undid it";
+  EXPECT_FLOAT_EQ(inChunk, host.GetParameter(kFirstInsertSwitch));
+}
+
+// A value the host sets from another thread is stored before it is marked as waiting: the plug-in's thread,
+// taking what is marked just between the two, finds nothing of it, and reads there give the value as it was,
+// never one the host did not set.
+Q52230Vst* gTaker = nullptr;
+std::vector<float> gReadBetween;
+void ReadAndTakeBetweenStoreAndMark(int32_t index) {
+  gReadBetween.push_back(gTaker->getParameter(index));
+  mt::Call([] { gTaker->setParameter(1, gTaker->getParameter(1)); });
+  gReadBetween.push_back(gTaker->getParameter(index));
+}
+
+TEST_F(HostValueOrder, AValueIsMarkedWaitingOnlyOnceStored) {
+  const float before = host.GetParameter(0);
+  ASSERT_NE(0.f, before) << "the knob must not start where a value never set reads";
+  gTaker = effect;
+  gReadBetween.clear();
+  Listen();
+  Q52230Vst::gHostValueStoredHook = &ReadAndTakeBetweenStoreAndMark;
+  host.SetParameter(0, 105 / 127.f);
+  Q52230Vst::gHostValueStoredHook = nullptr;
+  ASSERT_EQ(2u, gReadBetween.size());
+  for (float read : gReadBetween) EXPECT_FLOAT_EQ(before, read) << "read between the value's store and its mark";
+  EXPECT_TRUE(testsupport::WaitFor([&] { return host.ParameterDisplay(0) == "105" && CutoffHeard(105) >= 0; }))
+      << "the value set was lost: " << host.ParameterDisplay(0);
+  const int cc = rtcknob::RTCKNOBTABLE_PAGEA_CC[0];
+  EXPECT_EQ(-1, HeardAt([&](const Bytes& m) { return m.size() == 3 && (m[0] & 0xF0) == 0xB0 && m[1] == cc && m[2] != 105; }))
+      << "the instrument heard a value the host never set";
 }
 
 }  // namespace
