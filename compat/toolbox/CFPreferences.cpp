@@ -162,9 +162,10 @@ void LoadFromDisk(const std::string& id, Domain& d) {
   d.loaded = true;
   std::ifstream in(FileOf(id), std::ios::binary);
   if (!in) return;
-  std::stringstream s;
-  s << in.rdbuf();
-  std::string text = s.str();
+  // Read one byte past the limit, never the whole of a file too large to be ours.
+  std::string text(compat::kLargestPreferencesFile + 1, '\0');
+  in.read(text.data(), std::streamsize(text.size()));
+  text.resize(size_t(in.gcount()));
   std::string why = text.size() > compat::kLargestPreferencesFile ? "too large" : "";
   std::map<std::string, Value> read;
   if (why.empty() && ParseFile(text, read, why)) {

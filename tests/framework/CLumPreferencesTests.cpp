@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -139,4 +142,21 @@ TEST_F(CLumPreferencesTest, AnUnreadableFileChangesNothingHeld) {
   std::ofstream(dir + "/Zemra Editor.prefs", std::ios::binary) << "torn";
   EXPECT_EQ(p.Synchronize(), 1);
   EXPECT_EQ(p.ReadInteger("Mode", -1), 4) << "a damaged file does not wipe the values held";
+}
+
+// A settings file far past the reader's limit (here a sparse gigabyte) is set aside unread: the reader
+// stops one byte past its limit instead of taking the whole file into memory first.
+TEST_F(CLumPreferencesTest, AFileFarPastTheLimitIsIgnoredWithoutBeingReadWhole) {
+  const std::string path = dir + "/Zemra Editor.prefs";
+  std::ofstream(path, std::ios::binary) << "zemra-preferences 1\ni\tMode\t3\n";
+  ASSERT_EQ(truncate(path.c_str(), off_t(1) << 30), 0);
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  CLumPreferences p;
+  ASSERT_TRUE(p.Open("Zemra Editor"));
+  EXPECT_EQ(p.ReadInteger("Mode", -1), -1);
+  p.Close();
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024) << "kilobytes more at the peak";
 }
