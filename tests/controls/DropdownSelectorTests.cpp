@@ -265,7 +265,7 @@ TEST_F(SelectorTest, TheShownTextIsStrippedAndNumberedByTheFlags) {
 // A name the plain face cannot hold in the box is drawn in its condensed twin; one that fits, or that neither
 // holds, keeps the plain face. The blanks a name is padded with take no room.
 TEST_F(SelectorTest, ANameTooWideForThePlainFaceTakesTheCondensedOne) {
-  SXESoundSelector p{XESoundSelector::kEffect, 10, 10, Image("SoundSelector_Box_Fx"), nullptr, 0, 0, nullptr, 2,
+  SXESoundSelector p{XESoundSelector::kEffect, 10, 10, Image("SoundSelector_Box_96X13"), nullptr, 0, 0, nullptr, 2,
                      0, 0, 0, 0xFF000000u};
   XESoundSelector s;
   ASSERT_TRUE(s.Create(&p, 1, 0));
