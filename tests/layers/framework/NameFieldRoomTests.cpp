@@ -9,11 +9,9 @@
 #include "Source/Common/Controls/XEControlCreater.h"
 #include "Source/Common/Controls/XESelector.h"
 #include "Source/Common/FontManager/FontManager.h"
-#include "framework/ResourceManager.h"
 #include "model/data/Catalogue.h"
 #include "model/data/Formats.h"
-#include "tests/framework/DrawTestUtil.h"
-#include "tests/framework/WindowFixture.h"
+#include "tests/controls/ControlsFixture.h"
 
 namespace {
 
@@ -41,15 +39,7 @@ std::vector<std::string> MultisampleNames() {
   return names;
 }
 
-class NameFieldRoom : public zemra::test::WindowTest {
- protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    ASSERT_TRUE(ResourceManager::Initialize());
-    drawtest::SetFrameworkBundle(ZEMRA_BUNDLE_DIR);
-    ASSERT_TRUE(FontManager::Initialize());
-  }
-};
+using NameFieldRoom = ctltest::ControlsTest;
 
 TEST_F(NameFieldRoom, PlayPageSelectorsShowEveryNameOfTheirListsInThePlainFace) {
   const struct {
@@ -64,7 +54,7 @@ TEST_F(NameFieldRoom, PlayPageSelectorsShowEveryNameOfTheirListsInThePlainFace) 
       {"play pages' effects", 16, XESoundSelector::kEffect, EffectNames()},
       {"Program play zone", 17, XESoundSelector::kMultisample, MultisampleNames()},
   };
-  tagLumBmpFontInfo* plain = FontManager::mInstance->GetBmpFontInfo(FontManager::FontName_Geneva9);
+  tagLumBmpFontInfo* plain = Font(FontManager::FontName_Geneva9);
   XEControlCreater creater;
   for (const auto& c : cases) {
     XESoundSelector* s = creater.CreateSoundSelector(0, 0, c.kind, c.style, 1, 0);
