@@ -147,6 +147,7 @@ constexpr ValueBarBack kValueBarBacks[] = {
     {"HorizontalValueBarBack_103X13", 103, 13, 63, 71},    {"HorizontalValueBarBack_67X13_0C", 67, 13, 63, 0},
     {"HorizontalValueBarBack_30X10_0C", 30, 10, 26, 0},    {"HorizontalValueBarBack_39X4_0C", 39, 4, 35, 0},
     {"HorizontalValueBarBack_39X6_0C", 39, 6, 35, 0},      {"HorizontalValueBarBack_68X13_4C", 68, 13, 35, 43},
+    {"HorizontalValueBarBack_51X13_0C", 51, 13, 47, 0},
 };
 
 void DrawValueBarBack(cairo_t* cr, const ArtImage& im, int) {
@@ -395,9 +396,10 @@ void AddControlArt(std::vector<ArtImage>& table) {
   AddSized(table, "SoundSelector_LCD_",
            {"40X13", "65X13", "79X13", "96X13", "108X13", "118X13", "129X13", "139X13", "154X13", "180X13", "200X13"},
            DrawLcdSelector);
-  AddSized(table, "SoundSelector_Box_", {"108X13", "95X13", "79X13", "46X13", "94x11"}, DrawBoxSelector);
-  table.push_back({"SoundSelector_Box_Tiny", 90, 13, 1, DrawBoxSelector, 0});
-  table.push_back({"SoundSelector_Box_Fx", 106, 13, 1, DrawBoxSelector, 0});
+  AddSized(table, "SoundSelector_Box_", {"108X13", "120X13", "96X13", "79X13", "46X13", "94x11"}, DrawBoxSelector);
+  // The play pages' overview: a pattern's longest name, and the widest effect name, beside the arrow.
+  table.push_back({"SoundSelector_Box_Tiny", 120, 13, 1, DrawBoxSelector, 0});
+  table.push_back({"SoundSelector_Box_Fx", 130, 13, 1, DrawBoxSelector, 0});
   table.push_back({"SoundSelector_Box_Elements", 140, 13, 1, DrawBoxSelector, 0});
   table.push_back({"Container_FlavorSel", 104, 62, 1, DrawFlavorFrame, 0});
   table.push_back({"UpdownSelector", 96, 17, 1, DrawUpdownSelector, 0});

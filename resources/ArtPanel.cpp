@@ -381,7 +381,7 @@ void AddPanelArt(std::vector<ArtImage>& table) {
       {"Container_Flavor", 332, 186, kBox},
       // The combination and multi pages' groups.
       {"Container_HorizontalBar", 798, 18, kContainer},  {"Container_KeyZone_Timbre", 44, 22, kBox},
-      {"Container_EQ_Timbre", 45, 395, kBox},            {"Container_ProgPlay_Overview_ARP", 120, 58, kBox},
+      {"Container_EQ_Timbre", 45, 395, kBox},            {"Container_ProgPlay_Overview_ARP", 147, 58, kBox},
   };
   for (const Back& b : panels) table.push_back({b.name, b.width, b.height, 1, DrawBackground, b.kind});
 

@@ -207,9 +207,9 @@ void AddProgPageArt(std::vector<ArtImage>& table) {
   };
   static constexpr Box kBoxes[] = {
       {"Container_ProgPlay_Overview_Basic", 70, 30}, {"Container_ProgPlay_Overview_EG", 70, 56},
-      {"Container_ProgPlay_Overview_FLT", 92, 58},   {"Container_ProgPlay_Overview_FEG", 72, 58},
-      {"Container_ProgPlay_Overview_AEG", 72, 58},   {"Container_ProgPlay_Overview_LFO2", 104, 58},
-      {"Container_CombiPlay_FX", 122, 119},
+      {"Container_ProgPlay_Overview_FLT", 92, 58},   {"Container_ProgPlay_Overview_FEG", 70, 58},
+      {"Container_ProgPlay_Overview_AEG", 70, 58},   {"Container_ProgPlay_Overview_LFO2", 104, 58},
+      {"Container_CombiPlay_FX", 146, 119},
   };
   for (const Box& b : kBoxes) table.push_back({b.name, b.width, b.height, 1, DrawOverviewBox, 0});
   static std::deque<std::string> names;  // the table keeps pointers to them

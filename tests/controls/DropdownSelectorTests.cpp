@@ -110,9 +110,9 @@ TEST_F(DropdownTest, UnprintableCharactersShowAsBlanks) {
   EXPECT_EQ(d.ShownText(), "Saw Up Down");
 }
 
-// A name too wide for its box shows, of the whole name, the menu's shorter entry and its brief form, the first
-// that fits in the plain face or else in its condensed twin; one without any stays whole, and a box wide enough
-// shows every name whole in its own face.
+// A name too wide for its box shows, of the whole name, the menu's shorter entry and its brief forms, the first
+// that fits in the plain face (a brief form before the condensed face), or else in its condensed twin; one
+// without any stays whole, and a box wide enough shows every name whole in its own face.
 TEST_F(DropdownTest, ANameTooWideForTheBoxShowsItsBriefForm) {
   const struct {
     const char* caption;
@@ -121,9 +121,12 @@ TEST_F(DropdownTest, ANameTooWideForTheBoxShowsItsBriefForm) {
     bool condensed;
   } items[] = {{"Gch", "Global Channel", "Gch", false},
                {"Global Channel", nullptr, "Gch", false},
-               {"Program", nullptr, "Program", true},
+               {"Program", nullptr, "Prog", false},
                {"Poly", nullptr, "Poly", false},
-               {"Mono Legato", nullptr, "Legato", true},
+               {"Mono Legato", nullptr, "Leg.", false},
+               {"Exponential", nullptr, "Exp", false},
+               {"Curve4", nullptr, "Crv4", false},
+               {"Reverb", nullptr, "Reverb", true},
                {"Velocity Zone", nullptr, "Velocity Zone", false}};
   tagLumBmpFontInfo* plain = Font(FontManager::FontName_Geneva9);
   tagLumBmpFontInfo* narrow = Font(FontManager::FontName_Geneva9_Narrow);
@@ -262,7 +265,7 @@ TEST_F(SelectorTest, TheShownTextIsStrippedAndNumberedByTheFlags) {
 // A name the plain face cannot hold in the box is drawn in its condensed twin; one that fits, or that neither
 // holds, keeps the plain face. The blanks a name is padded with take no room.
 TEST_F(SelectorTest, ANameTooWideForThePlainFaceTakesTheCondensedOne) {
-  SXESoundSelector p{XESoundSelector::kEffect, 10, 10, Image("SoundSelector_Box_Fx"), nullptr, 0, 0, nullptr, 2,
+  SXESoundSelector p{XESoundSelector::kEffect, 10, 10, Image("SoundSelector_Box_96X13"), nullptr, 0, 0, nullptr, 2,
                      0, 0, 0, 0xFF000000u};
   XESoundSelector s;
   ASSERT_TRUE(s.Create(&p, 1, 0));

@@ -288,7 +288,7 @@ TEST_F(FactoryTest, SelectorStylesLabelsListsScrollBarsAndIndicators) {
       {0, "SoundSelector_LCD_40X13", 5, 0, 0, 0, 0xFF1E1F22u},   {3, "SoundSelector_LCD_96X13", 4, 0, 0, 0, 0xFF1E1F22u},
       {4, "SoundSelector_LCD_96X13", 4, 1, 0, 0, 0xFF1E1F22u},   {8, "SoundSelector_LCD_139X13", 4, 0, 0, 0, 0xFF1E1F22u},
       {9, "SoundSelector_LCD_139X13", 4, 1, 0, 0, 0xFF1E1F22u},  {13, "SoundSelector_LCD_129X13", 4, 1, 0, 1, 0xFF1E1F22u},
-      {16, "SoundSelector_Box_Fx", 2, 1, 0, 0, 0xFF000000u},     {17, "SoundSelector_Box_95X13", 0, 1, 1, 0, 0xFF000000u},
+      {16, "SoundSelector_Box_Fx", 3, 1, 0, 0, 0xFF000000u},     {17, "SoundSelector_Box_96X13", 3, 1, 1, 0, 0xFF000000u},
       {20, "SoundSelector_Box_94x11", 0, 1, 0, 0, 0xFF000000u},  {21, "SoundSelector_Box_Elements", 4, 1, 0, 0, 0xFF000000u},
   };
   for (const Sel& s : sels) {

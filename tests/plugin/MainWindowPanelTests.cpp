@@ -141,7 +141,7 @@ TEST_F(MainWindowPanel, AClickOnTheProgramPlayOverviewOpensTheEditPageAndSubPage
   CLumWindowLayer* play = layer->GetMainTab(2)->GetTabPageLayer(0)->GetPageLayer();
   ASSERT_TRUE(play->IsVisible());
   // The right half of LFO 2's box: the LFOs page, its fourth tab.
-  zemra::test::Click(editor, play->GetRect().left + 570 + 90, play->GetRect().top + 67 + 30);
+  zemra::test::Click(editor, play->GetRect().left + 542 + 90, play->GetRect().top + 67 + 30);
   ASSERT_TRUE(IdleUntil([&] { return sim.Mode() == eModeProgEdit && layer->GetMainTab(2)->GetActiveIndex() == 5; }))
       << "mode " << int(sim.Mode()) << ", page " << layer->GetMainTab(2)->GetActiveIndex();
   auto* lfos = dynamic_cast<EditTabPageLayerBase*>(layer->GetMainTab(2)->GetTabPageLayer(5));

@@ -67,6 +67,7 @@ constexpr ValueBarStyle kValueBars[] = {
     {30, "HorizontalValueBarBack_30X10_0C", "HorizontalValueBar_30X10", 26, 8, 0, 0, 0, 0},
     {39, "HorizontalValueBarBack_39X4_0C", "HorizontalValueBar_39X4", 35, 3, 0, 0, 0, 0},
     {40, "HorizontalValueBarBack_39X6_0C", "HorizontalValueBar_39X4", 35, 4, 0, 0, 0, 0},
+    {51, "HorizontalValueBarBack_51X13_0C", "HorizontalValueBar", 47, 0, 0, 0, 0, 0},
 };
 constexpr ValueBarStyle kUnknownValueBar = {0, "", "HorizontalValueBar", 0, 0, 0, 0, 0, 1};
 
@@ -114,8 +115,8 @@ constexpr SelectorStyle kSelectors[] = {
     {"SoundSelector_LCD_139X13", 4, 0, 0, 0, kFieldText},  {"SoundSelector_LCD_139X13", 4, 1, 0, 0, kFieldText},
     {"SoundSelector_LCD_154X13", 4, 0, 0, 0, kFieldText},  {"SoundSelector_LCD_180X13", 4, 0, 0, 0, kFieldText},
     {"SoundSelector_LCD_200X13", 4, 0, 0, 0, kFieldText},  {"SoundSelector_LCD_129X13", 4, 1, 0, 1, kFieldText},
-    {"SoundSelector_Box_108X13", 4, 1, 0, 0, kBoxText},    {"SoundSelector_Box_Tiny", 4, 1, 0, 0, kBoxText},
-    {"SoundSelector_Box_Fx", 2, 1, 0, 0, kBoxText},        {"SoundSelector_Box_95X13", 0, 1, 1, 0, kBoxText},
+    {"SoundSelector_Box_120X13", 4, 1, 0, 0, kBoxText},    {"SoundSelector_Box_Tiny", 4, 1, 0, 0, kBoxText},
+    {"SoundSelector_Box_Fx", 3, 1, 0, 0, kBoxText},        {"SoundSelector_Box_96X13", 3, 1, 1, 0, kBoxText},
     {"SoundSelector_Box_79X13", 2, 1, 0, 0, kBoxText},     {"SoundSelector_Box_46X13", 2, 1, 0, 0, kBoxText},
     {"SoundSelector_Box_94x11", 0, 1, 0, 0, kBoxText},     {"SoundSelector_Box_Elements", 4, 1, 0, 0, kBoxText},
 };

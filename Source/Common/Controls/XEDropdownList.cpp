@@ -102,11 +102,13 @@ void XEDropdownList::SetEnableIndex(int index, bool enabled) {
 }
 
 namespace {
-// The brief forms the instrument's own screens use, for names a narrow box cannot hold whole.
+// The brief forms the instrument's own screens use, for names a narrow box cannot hold whole, the longer first.
 constexpr struct {
   const char* name;
   const char* brief;
-} kBriefForms[] = {{"Global Channel", "Gch"}, {"Mono Legato", "Legato"}};
+} kBriefForms[] = {{"Global Channel", "Gch"}, {"Mono Legato", "Legato"}, {"Mono Legato", "Leg."},
+                   {"Program", "Prog"},       {"Linear", "Lin"},         {"Exponential", "Exp"},
+                   {"Curve4", "Crv4"},        {"Curve5", "Crv5"}};
 
 std::string Printable(std::string text) {
   for (char& c : text)
@@ -127,16 +129,16 @@ XEDropdownList::Shown XEDropdownList::Showing() const {
   const stItem& item = m_items[size_t(index)];
   const std::string text = Printable(item.text);
   if (!m_pFont) return {text, m_pFont};
-  // Too wide: the whole name, the menu's entry when it is the shorter one, the name's brief form, each in the
-  // plain face, then in its condensed twin; never a name cut short.
+  // Too wide: the whole name, the menu's entry when it is the shorter one, the name's brief forms, the first that
+  // fits in the plain face, else in its condensed twin; never a name cut short.
   std::vector<std::string> forms = {text};
   if (std::string caption = Printable(item.caption); caption.size() < text.size()) forms.push_back(caption);
   for (const auto& f : kBriefForms)
     if (text == f.name) forms.push_back(f.brief);
   tagLumBmpFontInfo* narrow =
       m_pFont == Registered(FontManager::FontName_Geneva9) ? Registered(FontManager::FontName_Geneva9_Narrow) : nullptr;
-  for (const std::string& form : forms)
-    for (tagLumBmpFontInfo* font : {m_pFont, narrow})
+  for (tagLumBmpFontInfo* font : {m_pFont, narrow})
+    for (const std::string& form : forms)
       if (font && LumGetBmpTextWidth(font, form.c_str()) <= TextRoom()) return {form, font};
   return {text, m_pFont};
 }

@@ -56,7 +56,7 @@ TEST_F(ProgPageRules, AClickOnTheOverviewAsksTheMainWindowInProgramPlayOnly) {
   sim.SendModeChange(2);
   ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetMode() == 2; }, testsupport::kGenerousMillis));
   page->OnLumMouseLButtonDown(nullptr, 12, 8, 0);     // inside the OSC Mode box
-  page->OnLumMouseLButtonDown(nullptr, 570 + 104, 67 + 58, 0);  // the bottom-right corner of LFO (OSC2)
+  page->OnLumMouseLButtonDown(nullptr, 542 + 104, 67 + 58, 0);  // the bottom-right corner of LFO (OSC2)
   page->OnLumMouseLButtonDown(nullptr, 81, 100, 0);  // on a separator line only
   const std::vector<std::array<int, 3>> expected = {{3, 1, 0}, {3, 5, 3}};
   EXPECT_EQ(main.asked, expected);

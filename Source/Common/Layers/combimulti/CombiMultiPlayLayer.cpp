@@ -27,25 +27,26 @@ XEControlCreater CreaterOn(const XEControlContainer* group) {
   return c;
 }
 
-// Two columns of eight tracks; the multi page frames its current track and registers the groups by block.
+// Two columns of eight tracks; the multi page frames its current track and registers the groups by block. The
+// program field holds the longest name; pan and volume give up bar length for it.
 void CreateTracks(CombiMultiLayerBase& page, const ParamIdOf& id) {
   for (int t = 0; t < page.GetNumTracks(); ++t) {
     XEControlContainer* group =
-        page.MakeGroup(t < 8 ? 9 : 279, 6 + 15 * (t % 8), "Container_Base", 13, 13, page.IsMulti());
+        page.MakeGroup(t < 8 ? 9 : 254, 6 + 15 * (t % 8), "Container_Base", 13, 13, page.IsMulti());
     group->m_iId = kTagTrack;
     if (page.IsMulti()) page.AddTrackShiftList(t / 8, group);
     page.AddContainer(group);
     XEControlCreater c = CreaterOn(group);
     page.AddTrackIndicator(c, group, 1, 1, t, true);
     page.AddBound(c.CreateSoundSelector(16, 0, XESoundSelector::kSound, 14, id(kProgram, t), 0), id(kProgram, t));
-    page.AddBound(c.CreateHorizontalValueBar(127, 0, 67, 0, 100, 0, id(kPan, t), true), id(kPan, t));
-    page.AddBound(c.CreateHorizontalValueBar(196, 0, 67, 0, 100, 0, id(kVolume, t), false), id(kVolume, t));
+    page.AddBound(c.CreateHorizontalValueBar(138, 0, 51, 0, 100, 0, id(kPan, t), true), id(kPan, t));
+    page.AddBound(c.CreateHorizontalValueBar(191, 0, 51, 0, 100, 0, id(kVolume, t), false), id(kVolume, t));
   }
 }
 
 void CreateArpBox(CombiMultiLayerBase& page, const CombiMultiPlaySpec& spec) {
   for (int b = 0; b < 2; ++b) {
-    XEControlContainer* group = page.MakeGroup(550, 6 + 60 * b, "Container_ProgPlay_Overview_ARP");
+    XEControlContainer* group = page.MakeGroup(500, 6 + 60 * b, "Container_ProgPlay_Overview_ARP");
     group->m_iId = kTagArpA + b;
     page.AddContainer(group);
     XEControlCreater c = CreaterOn(group);
@@ -59,14 +60,14 @@ void CreateArpBox(CombiMultiLayerBase& page, const CombiMultiPlaySpec& spec) {
         {"Res", 30, XESoundSelector::kParameter, base + 1},
         {"Oct", 43, XESoundSelector::kParameter, base + 2}};
     for (const auto& r : rows) {
-      page.AddPlain(c.CreateStaticText(4, r.y + 1, 22, 13, r.label, font, kTitle, 0, 1, -1, nullptr), false);
-      page.AddBound(c.CreateSoundSelector(26, r.y, r.kind, 15, r.id, 0), r.id);
+      page.AddPlain(c.CreateStaticText(4, r.y + 1, 20, 13, r.label, font, kTitle, 0, 1, -1, nullptr), false);
+      page.AddBound(c.CreateSoundSelector(24, r.y, r.kind, 15, r.id, 0), r.id);
     }
   }
 }
 
 void CreateFxNameBox(CombiMultiLayerBase& page, const ParamIdOf& id) {
-  XEControlContainer* group = page.MakeGroup(677, 6, "Container_CombiPlay_FX");
+  XEControlContainer* group = page.MakeGroup(651, 6, "Container_CombiPlay_FX");
   group->m_iId = kTagFx;
   page.AddContainer(group);
   XEControlCreater c = CreaterOn(group);

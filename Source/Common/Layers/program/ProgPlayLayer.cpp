@@ -108,20 +108,21 @@ void ProgPlayLayer::CreateOverViewControls() {
   box = Box(kBoxDrumTrack, 10, 96, "Container_ProgPlay_Overview_Basic", "Drum Track", &c);
   Place(c.CreateTextEdit(4, 14, 48, 13, 0xC00, true), box, kProgPlay, 0xC00);
 
-  // The zone selectors show drum kits or multisamples, as the program was when the page was built.
+  // The zone selectors show drum kits or multisamples, as the program was when the page was built. The bank
+  // shows one letter, so its field is one letter wide and the sample's name takes the room.
   const int kind = EditValue(0x0000) == 2 ? kSelectorKindDrumKit : kSelectorKindMultisample;
   for (int o = 0; o < 2; ++o)
     for (int z = 0; z < 8; ++z) {
-      const int x = 83 + 123 * (z / 4), y = 6 + 61 * o + 15 * (z % 4), id = 0x301 + 6 * z + o * kOsc2;
-      box = Box(o ? kBoxOsc2Zones : kBoxOsc1Zones, x, y, "Container_Plane_260X21", nullptr, &c, 122, 13);
-      Place(c.CreateTextEdit(0, 0, 23, 13, id, true), box, kProgEdit, id);
-      Place(c.CreateSoundSelector(25, 0, kind, kZoneSelectorStyle, id + 1, 0), box, kProgEdit, id + 1);
+      const int x = 83 + 111 * (z / 4), y = 6 + 61 * o + 15 * (z % 4), id = 0x301 + 6 * z + o * kOsc2;
+      box = Box(o ? kBoxOsc2Zones : kBoxOsc1Zones, x, y, "Container_Plane_260X21", nullptr, &c, 110, 13);
+      Place(c.CreateTextEdit(0, 0, 13, 13, id, true), box, kProgEdit, id);
+      Place(c.CreateSoundSelector(14, 0, kind, kZoneSelectorStyle, id + 1, 0), box, kProgEdit, id + 1);
     }
 
   for (int o = 0; o < 2; ++o) {
     const int y = o ? 67 : 6, off = o * kOsc2, step = o * kOsc2GraphStep;
     const std::string n = std::to_string(o + 1);
-    box = Box(kBoxFilter1 + o, 331, y, "Container_ProgPlay_Overview_FLT", ("Filter" + n).c_str(), &c);
+    box = Box(kBoxFilter1 + o, 307, y, "Container_ProgPlay_Overview_FLT", ("Filter" + n).c_str(), &c);
     m_filterBoxes[o] = box;
     Place(c.CreateSwitch(4, 15, "Image_FilterRouting_mini", 4, 0x700 + off, 0), box, kProgEdit, 0x700 + off);
     for (int f = 0; f < 2; ++f) {
@@ -131,11 +132,11 @@ void ProgPlayLayer::CreateOverViewControls() {
       // Side by side, their boxes (the curve and its margin) touching.
       Place(c.CreateMiniFilterGraph(2 + 46 * f, 31, (f ? kFilterBGraphId : kFilterAGraphId) + step), box);
     }
-    box = Box(kBoxFilter1EG + o, 424, y, "Container_ProgPlay_Overview_FEG", ("Filter" + n + " EG").c_str(), &c);
-    Place(c.CreateMiniEnvelopeGraph(4, 16, 1, kFilterEGGraphId + step), box);
-    box = Box(kBoxAmp1EG + o, 497, y, "Container_ProgPlay_Overview_AEG", ("Amp" + n + " EG").c_str(), &c);
-    Place(c.CreateMiniEnvelopeGraph(4, 15, 2, kAmpEGGraphId + step), box);
-    box = Box(kBoxLFO1 + o, 570, y, "Container_ProgPlay_Overview_LFO2", ("LFO (OSC" + n + ")").c_str(), &c);
+    box = Box(kBoxFilter1EG + o, 400, y, "Container_ProgPlay_Overview_FEG", ("Filter" + n + " EG").c_str(), &c);
+    Place(c.CreateMiniEnvelopeGraph(3, 16, 1, kFilterEGGraphId + step), box);
+    box = Box(kBoxAmp1EG + o, 471, y, "Container_ProgPlay_Overview_AEG", ("Amp" + n + " EG").c_str(), &c);
+    Place(c.CreateMiniEnvelopeGraph(3, 15, 2, kAmpEGGraphId + step), box);
+    box = Box(kBoxLFO1 + o, 542, y, "Container_ProgPlay_Overview_LFO2", ("LFO (OSC" + n + ")").c_str(), &c);
     for (int l = 0; l < 2; ++l) {
       const int base = 0x400 + 0x100 * l + off, x = 54 * l;
       Place(c.CreateSwitch(x + 4, 15, "Image_LFO", 18, base, 0), box, kProgEdit, base);
@@ -144,14 +145,14 @@ void ProgPlayLayer::CreateOverViewControls() {
     }
   }
   // Separator lines between the columns and the oscillators' rows.
-  AddBox(-1, 81, 65, 594, 1, "Container_Plane_Horiz", nullptr);
+  AddBox(-1, 81, 65, 567, 1, "Container_Plane_Horiz", nullptr);
   AddBox(-1, 81, 6, 1, 119, "Container_Plane_Vert", nullptr);
-  AddBox(-1, 675, 6, 1, 119, "Container_Plane_Vert", nullptr);
+  AddBox(-1, 648, 6, 1, 119, "Container_Plane_Vert", nullptr);
 }
 
 void ProgPlayLayer::CreateFxNameBox() {
   XEControlCreater c;
-  XEControlContainer* box = Box(kBoxEffects, 677, 6, "Container_CombiPlay_FX", nullptr, &c);
+  XEControlContainer* box = Box(kBoxEffects, 651, 6, "Container_CombiPlay_FX", nullptr, &c);
   struct Row {
     int top, typeKind, switchKind, index;
   };
