@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 
 #include "compat/audio/FakeAudio.h"
 #include "tests/support/JackServer.h"
@@ -39,6 +40,13 @@ TEST(JackDevice, ListsTheServerRendersItsCyclesAndFollowsABufferSizeChange) {
   const AudioDeviceID jack = server.Device();
   if (!jack && server.Unavailable()) GTEST_SKIP() << "no JACK server here: " << server.Log();
   ASSERT_NE(jack, 0u) << "jackd did not start";
+
+  CFStringRef name = nullptr;
+  ASSERT_EQ(noErr, AudioDeviceGetName(jack, &name));
+  char text[128] = {};
+  CFStringGetCString(name, text, sizeof text, kCFStringEncodingUTF8);
+  CFRelease(name);
+  EXPECT_EQ("JACK (" + server.ClientName() + ")", std::string(text)) << "the client of the test's own name";
 
   std::vector<AudioStreamID> streams;
   ASSERT_EQ(noErr, AudioDeviceGetStreams(jack, false, &streams));

@@ -44,7 +44,8 @@ class DummyJackServer {
     const std::string slot = std::to_string(slot_);
     name_ = "zemra-test-" + slot;
     log_ = "/tmp/zemra-jack-" + std::to_string(getuid()) + "-" + slot + ".log";
-    compat::audio::SetJackClientName("Zemra Editor " + slot);
+    client_ = "Zemra Editor " + slot;
+    compat::audio::SetJackClientName(client_);
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
     const std::string period = std::to_string(frames);
     pid_ = fork();
@@ -140,6 +141,8 @@ class DummyJackServer {
   }
 
   const std::string& Name() const { return name_; }
+  // The name the audio system's client opens under on this server.
+  const std::string& ClientName() const { return client_; }
 
  private:
   // A free slot at once, else the one this process is given, once its holder (a test) has ended.
@@ -174,7 +177,7 @@ class DummyJackServer {
 
   int slot_ = 0;
   int lock_ = -1;
-  std::string name_, log_;
+  std::string name_, client_, log_;
   pid_t pid_ = -1;
   bool ended_ = false;
   int status_ = 0;
