@@ -50,7 +50,7 @@ class DummyJackServer {
     const std::string period = std::to_string(frames);
     pid_ = fork();
     if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that aborts takes its server with it
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // a test that aborts takes its server with it (killed: below)
       fcntl(lock_, F_SETFD, 0);          // and the slot stays taken until the server has ended too
       const int log = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (log < 0 || dup2(log, 1) < 0 || dup2(log, 2) < 0) _exit(126);
@@ -66,8 +66,11 @@ class DummyJackServer {
     // The test's client leaves while the server still answers it.
     unsetenv("JACK_DEFAULT_SERVER");
     compat::audio::RestoreSystemDevices();
+    // Killed, not asked to end: a server that ends cleanly removes JACK's metadata database, which every JACK
+    // client of the machine opens from the same place (/dev/shm), and a client of another test opening it at
+    // that moment crashes in the database library. The next server takes back the shared memory it leaves.
     if (pid_ > 0 && !ended_) {
-      kill(pid_, SIGTERM);
+      kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
     if (::testing::Test::HasFailure()) std::fprintf(stderr, "%s: %s\n", name_.c_str(), Log().c_str());
