@@ -57,10 +57,10 @@ start() {
   echo $!
 }
 
-display=$((90 + RANDOM % 100))
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+# Xvfb picks a free display number itself and writes it once it takes connections (-displayfd).
+coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
+pids+=("$XVFB_PID")
+read -r -t 120 -u "${XVFB[0]}" display || { echo "Xvfb reported no display within two minutes" >&2; exit 1; }
 
 hz=$(getconf CLK_TCK)
 declare -A results

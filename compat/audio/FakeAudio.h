@@ -24,6 +24,9 @@ void ChangeDeviceFrames(AudioDeviceID device, UInt32 frames);
 void ChangeDeviceClockSource(AudioDeviceID device, UInt32 source);
 // Returns once every notice queued so far has reached its listeners.
 void FlushAudioNotices();
+// The name JACK clients open under from now on. Tests on parallel servers each need their own: JACK binds
+// a client's notification socket at a path made of the client's name alone, whatever the server.
+void SetJackClientName(const std::string& name);
 
 // A linear PCM format: float or signed integer, packed, interleaved unless said.
 AudioStreamBasicDescription PCMFormat(Float64 rate, UInt32 bits, UInt32 channels, bool isFloat = false,

@@ -7,6 +7,7 @@
 #include <jack/jack.h>
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "compat/Clock.h"
@@ -85,6 +86,10 @@ class JackDevice : public Device {
   std::vector<uint8_t> list_;
 };
 
+// Plain storage: the audio system may still open a client while the program's statics are destroyed.
+std::mutex g_nameLock;
+char g_clientName[64] = "Zemra Editor";  // JACK's longest client name, with its end
+
 }  // namespace
 
 // Where no server runs, the library's complaints about it would reach every program's stderr.
@@ -97,9 +102,14 @@ std::unique_ptr<Device> OpenJackDevice() {
   jack_set_error_function(&Tell);
   jack_set_info_function(&Tell);
   jack_status_t status{};
+  std::string name;
+  {
+    std::lock_guard<std::mutex> guard(g_nameLock);
+    name = g_clientName;
+  }
   g_opening = true;
   // Never starts a server: where none runs, the null device plays.
-  jack_client_t* client = jack_client_open("Zemra Editor", JackNoStartServer, &status);
+  jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status);
   g_opening = false;
   if (!client) return nullptr;
   std::vector<std::string> playback;
@@ -126,6 +136,11 @@ std::unique_ptr<Device> OpenJackDevice() {
   return std::make_unique<JackDevice>(client, std::move(spec), std::move(playback));
 }
 
+void SetJackClientName(const std::string& name) {
+  std::lock_guard<std::mutex> guard(g_nameLock);
+  std::snprintf(g_clientName, sizeof g_clientName, "%s", name.c_str());
+}
+
 }  // namespace compat::audio
 
 #else
@@ -134,6 +149,7 @@ namespace compat::audio {
 std::unique_ptr<Device> OpenJackDevice() {
   return nullptr;
 }
+void SetJackClientName(const std::string&) {}
 }  // namespace compat::audio
 
 #endif

@@ -1,10 +1,8 @@
 // The JACK device against a real server: `jackd -d dummy` started by the test (no sound card, no
-// realtime rights needed). Skipped, with the reason, where jackd cannot start.
+// realtime rights needed). Skipped, with the reason, where the machine cannot run one.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <string>
 
 #include "compat/audio/FakeAudio.h"
@@ -38,9 +36,17 @@ OSStatus SizeChanged(AudioDeviceID, UInt32, Boolean, AudioPropertyID, void*) {
 }
 
 TEST(JackDevice, ListsTheServerRendersItsCyclesAndFollowsABufferSizeChange) {
-  testsupport::DummyJackServer server("zemra-test-" + std::to_string(getpid()));
+  testsupport::DummyJackServer server;
   const AudioDeviceID jack = server.Device();
-  if (!jack) GTEST_SKIP() << "jackd -d dummy did not start here (is jackd2 installed?)";
+  if (!jack && server.Unavailable()) GTEST_SKIP() << "no JACK server here: " << server.Log();
+  ASSERT_NE(jack, 0u) << "jackd did not start";
+
+  CFStringRef name = nullptr;
+  ASSERT_EQ(noErr, AudioDeviceGetName(jack, &name));
+  char text[128] = {};
+  CFStringGetCString(name, text, sizeof text, kCFStringEncodingUTF8);
+  CFRelease(name);
+  EXPECT_EQ("JACK (" + server.ClientName() + ")", std::string(text)) << "the client of the test's own name";
 
   std::vector<AudioStreamID> streams;
   ASSERT_EQ(noErr, AudioDeviceGetStreams(jack, false, &streams));

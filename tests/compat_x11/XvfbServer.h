@@ -1,16 +1,15 @@
 #pragma once
 // A private X server for one test process: Xvfb picks a free display number itself (-displayfd), keeps
-// running between clients (-noreset) and is stopped when the process ends. Tests that need it skip with the reason when it cannot start.
+// running between clients (-noreset) and ends with the process, however that ends. Tests that need it skip
+// with the reason when it cannot start.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
-
-extern char** environ;
 
 namespace testsupport {
 
@@ -41,19 +40,25 @@ class XvfbServer {
       error_ = "no pipe for Xvfb";
       return;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // The child keeps the write end under a fixed number, where -displayfd finds it.
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     char arg0[] = "Xvfb", a1[] = "-displayfd", a2[] = "3", a3[] = "-screen", a4[] = "0", a5[] = "1024x768x24",
          a6[] = "-nolisten", a7[] = "tcp", a8[] = "-noreset";
     char* argv[] = {arg0, a1, a2, a3, a4, a5, a6, a7, a8, nullptr};
-    int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+      // The server ends with the test process however that ends (an abort, a time-out's kill): one left
+      // behind would outlive every later run on the machine.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent) _exit(127);
+      // The child keeps the write end under a fixed number, where -displayfd finds it.
+      if (fds[1] == 3 ? fcntl(3, F_SETFD, 0) < 0 : dup2(fds[1], 3) < 0) _exit(127);
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, 2);
+      execvp(arg0, argv);
+      _exit(127);
+    }
     close(fds[1]);
-    if (rc != 0) {
-      pid_ = -1;
+    if (pid_ < 0) {
       close(fds[0]);
       error_ = "Xvfb could not be started";
       return;

@@ -1,7 +1,6 @@
 // The buffer setting over a JACK server (`jackd -d dummy`): the slider offers the powers of two the
 // server takes; the server's size is followed and shown unless the user asks for a size; a size another
 // program sets on the server comes back to the slider.
-#include <unistd.h>
 
 #include "tests/standalone_engine/SettingWindowFixture.h"
 #include "tests/support/JackServer.h"
@@ -25,9 +24,10 @@ TEST(BufferSlider, PositionsOfADeviceTakingPowersOfTwoAreThePowersOfTwoInTheRang
 }
 
 TEST_F(SettingWindowTest, AJackServersBufferIsFollowedUnlessTheUserAsksForASize) {
-  testsupport::DummyJackServer server("zemra-window-" + std::to_string(getpid()), 256);
+  testsupport::DummyJackServer server(256);
   const AudioDeviceID jack = server.Device();
-  if (!jack) GTEST_SKIP() << "jackd -d dummy did not start here (is jackd2 installed?)";
+  if (!jack && server.Unavailable()) GTEST_SKIP() << "no JACK server here: " << server.Log();
+  ASSERT_NE(jack, 0u) << "jackd did not start";
   UInt32 serverFrames = 0;
   const auto serverAt = [&](UInt32 frames) {
     return testsupport::WaitFor([&] { return AudioDeviceGetBufferFrameSize(jack, &serverFrames) == noErr && serverFrames == frames; });
