@@ -144,6 +144,15 @@ double Text(cairo_t* cr, double x, double y, const char* text, double size, Rgb 
 
 void NoteDrawnWords(std::vector<DrawnWords>* words) { g_words = words; }
 
+double TextInkWidth(cairo_t* cr, const char* text, double size, bool bold) {
+  cairo_save(cr);
+  SetFont(cr, size, bold);
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr, text, &ext);
+  cairo_restore(cr);
+  return ext.width;
+}
+
 void CentredText(cairo_t* cr, double cx, double y, const char* text, double size, Rgb colour, bool bold) {
   cairo_save(cr);
   SetFont(cr, size, bold);
