@@ -259,17 +259,6 @@ void ReleaseWindows() {
   releaseMidiEntry();
 }
 
-// The window manager shows the plug-in's icon art for our windows; a bundle without it leaves them plain.
-void ShowPlugInIcon() {
-  CFBundleRef core = CFBundleGetBundleWithIdentifier(ZemraConstantCFString(kZemraPluginBundleIdentifier));
-  CFURLRef url = core ? CFBundleCopyResourceURL(core, CFSTR("Image_AppIcon"), CFSTR("png"), nullptr) : nullptr;
-  if (!url) return;
-  UInt8 path[4096];
-  if (CFURLGetFileSystemRepresentation(url, true, path, sizeof path))
-    compat::SetApplicationIconFile(reinterpret_cast<const char*>(path));
-  CFRelease(url);
-}
-
 // On standard error, and with a display in an alert too.
 void TellUser(const std::string& sentence, const PatinaOptions& options) {
   std::fprintf(stderr, "zemra-editor: %s\n", sentence.c_str());
@@ -316,7 +305,9 @@ void PatinaStartUp(const PatinaOptions& options) {
     synthEntry.push_back(entry);
   }
   nSynth = int(synthEntry.size());
-  ShowPlugInIcon();
+  // The window manager shows the plug-in's icon art for our windows; a bundle without it leaves them plain.
+  compat::SetApplicationIconFromBundle(
+      CFBundleGetBundleWithIdentifier(ZemraConstantCFString(kZemraPluginBundleIdentifier)), "Image_AppIcon");
   if (!nSynth) {
     // Without a display the sentence below is all the user sees, as for the refusals further on.
     if (!options.headless) ShowErrorAlert(CFSTR("Zemra Plug-In Editor.component not found"), "");

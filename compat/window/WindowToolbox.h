@@ -10,6 +10,7 @@
 
 #include "compat/draw/CoreGraphics.h"
 #include "compat/draw/QuickDraw.h"
+#include "compat/toolbox/CFBundle.h"
 #include "compat/toolbox/CarbonEvents.h"
 #include "compat/toolbox/Files.h"
 #include "compat/toolbox/MacTypes.h"
@@ -129,6 +130,8 @@ bool IsWindowUserMovable(WindowRef window);
 // The application's icon, which the window manager shows for each of its windows: a PNG file of at most
 // 256 pixels a side (null: none). False, keeping the icon there was, when the file cannot be read as one.
 bool SetApplicationIconFile(const char* path);
+// The same from the PNG image "<name>.png" of the bundle's resources; false when it has none.
+bool SetApplicationIconFromBundle(CFBundleRef bundle, const char* name);
 struct ApplicationIcon {
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;  // straight-alpha 0xAARRGGBB, rows top-down; empty: no icon

@@ -359,6 +359,17 @@ bool SetApplicationIconFile(const char* path) {
   return true;
 }
 
+bool SetApplicationIconFromBundle(CFBundleRef bundle, const char* name) {
+  CFStringRef resource = name ? CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8) : nullptr;
+  CFURLRef url = bundle && resource ? CFBundleCopyResourceURL(bundle, resource, CFSTR("png"), nullptr) : nullptr;
+  UInt8 path[4096];
+  const bool set = url && CFURLGetFileSystemRepresentation(url, true, path, sizeof path) &&
+                   SetApplicationIconFile(reinterpret_cast<const char*>(path));
+  if (url) CFRelease(url);
+  if (resource) CFRelease(resource);
+  return set;
+}
+
 const ApplicationIcon& CurrentApplicationIcon() { return TheIcon(); }
 
 }  // namespace compat
