@@ -3,6 +3,7 @@
 // and slope bars. Everything follows PanelStyle.h: graphs are light fields the blue curves are read on.
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -139,7 +140,9 @@ void DrawFxSources(cairo_t* cr, const ArtImage& im, int) {
   } else {
     // Drawn 12 pixels left of the control: the labels sit over x 7 and x 70.
     Text(cr, 12 + 7 - 6, im.height - 2, "Prog", 8, kTextOnPanel, true);
-    Text(cr, 12 + 70 - 6, im.height - 2, "Drum", 8, kTextOnPanel, true);
+    // Its last column would fall past the image: it ends a pixel inside.
+    Text(cr, std::min(12 + 70 - 6.0, im.width - 1 - TextInkWidth(cr, "Drum", 8, true)), im.height - 2, "Drum", 8,
+         kTextOnPanel, true);
   }
 }
 
