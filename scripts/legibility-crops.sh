@@ -35,8 +35,8 @@ ifx-routing-labels     seed-1,seed-7          page:ProgInsertFXLayer-tab0      3
 amp-eq-labels          seed-1                 page:ProgAmpLayer-tab6           230x110+0+165
 easy-play-labels       seed-1                 page:ProgEasyPlayLayer           whole
 combi-eq-labels        seed-1                 page:CombiEQLayer                whole
-wet-dry                seed-1,seed-7,longest  page:ProgInsertFXLayer-tab2      220x40+10+363
-master-fx-names        seed-1,seed-7,longest  page:ProgMasterFXLayer-tab0      660x100+0+20
+wet-dry                seed-1,seed-7,longest  page:ProgInsertFXLayer-tab2      220x48+10+355
+master-fx-names        seed-1,seed-7,longest  page:ProgMasterFXLayer-tab0      720x125+0+0
 effect-box-past-page   seed-7                 page:CombiInsertFXLayer-tab6     280x275+524+128
 combi-play-names       seed-1,seed-7,longest  page:CombiPlayLayer-tab0         whole
 '
