@@ -115,7 +115,7 @@ constexpr SelectorStyle kSelectors[] = {
     {"SoundSelector_LCD_154X13", 4, 0, 0, 0, kFieldText},  {"SoundSelector_LCD_180X13", 4, 0, 0, 0, kFieldText},
     {"SoundSelector_LCD_200X13", 4, 0, 0, 0, kFieldText},  {"SoundSelector_LCD_129X13", 4, 1, 0, 1, kFieldText},
     {"SoundSelector_Box_108X13", 4, 1, 0, 0, kBoxText},    {"SoundSelector_Box_Tiny", 4, 1, 0, 0, kBoxText},
-    {"SoundSelector_Box_Fx", 2, 1, 0, 0, kBoxText},        {"SoundSelector_Box_95X13", 2, 1, 1, 0, kBoxText},
+    {"SoundSelector_Box_Fx", 2, 1, 0, 0, kBoxText},        {"SoundSelector_Box_95X13", 3, 1, 1, 0, kBoxText},
     {"SoundSelector_Box_79X13", 2, 1, 0, 0, kBoxText},     {"SoundSelector_Box_46X13", 2, 1, 0, 0, kBoxText},
     {"SoundSelector_Box_94x11", 0, 1, 0, 0, kBoxText},     {"SoundSelector_Box_Elements", 4, 1, 0, 0, kBoxText},
 };
