@@ -58,7 +58,8 @@ void DrawSmallContainer(cairo_t* cr, const ArtImage& im, int) {
 // Labels drawn inside the envelope's point squares: start, attack, decay, break, sustain, release.
 void DrawPointNames(cairo_t* cr, const ArtImage& im, int frame) {
   static const char* const kNames[] = {"S", "A", "D", "B", "S", "R"};
-  Text(cr, 0, im.height - 1, kNames[frame % 6], 7, kTextOnPanel, true);
+  // The wider letters (A, D, R) are set narrower to stand whole in the five columns.
+  CentredTextWithin(cr, im.width / 2.0, im.height - 1, kNames[frame % 6], 7, kTextOnPanel, true, im.width - 1);
 }
 void DrawPointNameFilter(cairo_t* cr, const ArtImage& im, int) {
   cairo_arc(cr, im.width / 2.0, im.height / 2.0, im.width / 2.0 - 0.5, 0, 2 * M_PI);

@@ -103,26 +103,8 @@ void DrawLabelledButton(cairo_t* cr, const ArtImage& im, int frame) {
   RaisedBox(cr, 0, 0, im.width, im.height, kBoxRadius, kPanelRaised, on);
   const double size = std::min(im.height >= 18 ? 8.0 : 7.0, im.height - 4.0);
   // A long label ("BROWSE" in 40 pixels) is set narrower, at its height, to keep clear of the outline and bevel.
-  const auto narrowed = [&](double scale) {
-    cairo_translate(cr, im.width / 2.0, 0);
-    cairo_scale(cr, scale, 1);
-    cairo_translate(cr, -im.width / 2.0, 0);
-  };
-  // Measured as drawn: the glyphs are hinted on the pixels of the narrowed set.
-  const auto inkAt = [&](double scale) {
-    cairo_save(cr);
-    narrowed(scale);
-    const double ink = TextInkWidth(cr, kButtonLabels[im.arg], size, true) * scale;
-    cairo_restore(cr);
-    return ink;
-  };
-  double scale = 1;
-  while (scale > 0.7 && inkAt(scale) > im.width - 6) scale -= 0.02;
-  cairo_save(cr);
-  narrowed(scale);
-  CentredText(cr, im.width / 2.0, im.height / 2.0 + size / 2 - 0.5 + (on ? 1 : 0), kButtonLabels[im.arg], size,
-              on ? kAccent : kTextOnPanel, true);
-  cairo_restore(cr);
+  CentredTextWithin(cr, im.width / 2.0, im.height / 2.0 + size / 2 - 0.5 + (on ? 1 : 0), kButtonLabels[im.arg], size,
+                    on ? kAccent : kTextOnPanel, true, im.width - 6);
 }
 
 // The browsers' blue switches: dark boxes outlined in the scheme colour that fill with it when on; a labelled one
