@@ -6,8 +6,10 @@
 #include "compat/toolbox/MacWindows.h"
 #include "compat/toolbox/IdleWork.h"
 #include "compat/window/HostWindow.h"
+#include "compat/window/WindowToolbox.h"
 #include "compat/x11/X11Backend.h"
 #include "framework/CLumDrawContext.h"
+#include "framework/LumBundle.h"
 #include "framework/LumDrag.h"
 #include "framework/LumTime.h"
 #include "model/XEUtils.h"
@@ -55,6 +57,8 @@ bool Q95VstEditor::open(void* window) {
   // disposes of our own window.
   close();
   compat::x11::InstallBackendForHostWindow(window);
+  // The plug-in's own windows (its dialogs, a window of its own where the host gave none) show its icon.
+  compat::SetApplicationIconFromBundle(LumMacGetBundle(), "Image_AppIcon");
   // Mended: a handle the display does not know as a window (adopting it fails) gets a window of our own, as a
   // handle the platform cannot adopt at all does, instead of an editor open in no window. The adopted window
   // is handed on as it is; the base releases it on close.

@@ -160,11 +160,19 @@ void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
     cairo_show_text(cr, text);
     cairo_restore(cr);
   };
-  if (style.shadow) show(1, 1, 0, 0, 0, 0.7);
   show(0, 0, 1, 1, 1, 1);
   // Bold strokes end in ink of their own; the squeezed faces stay as narrow as they are drawn.
-  if (m.measured[code] && !style.shadow)
-    ClearPastInk(cr, image.height, m.inkAlpha, style.squeeze == 1.0 && style.weight == CAIRO_FONT_WEIGHT_NORMAL);
+  if (m.measured[code])
+    ClearPastInk(cr, image.height, m.inkAlpha,
+                 !style.shadow && style.squeeze == 1.0 && style.weight == CAIRO_FONT_WEIGHT_NORMAL);
+  // The shadow goes under the letter afterwards: the letter's smoothing past its ink, cleared above, would join it
+  // to the next letter's.
+  if (style.shadow) {
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OVER);
+    show(1, 1, 0, 0, 0, 0.7);
+    cairo_restore(cr);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and slope bars. Everything follows PanelStyle.h: graphs are light fields the blue curves are read on.
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -57,7 +58,8 @@ void DrawSmallContainer(cairo_t* cr, const ArtImage& im, int) {
 // Labels drawn inside the envelope's point squares: start, attack, decay, break, sustain, release.
 void DrawPointNames(cairo_t* cr, const ArtImage& im, int frame) {
   static const char* const kNames[] = {"S", "A", "D", "B", "S", "R"};
-  Text(cr, 0, im.height - 1, kNames[frame % 6], 7, kTextOnPanel, true);
+  // The wider letters (A, D, R) are set narrower to stand whole in the five columns.
+  CentredTextWithin(cr, im.width / 2.0, im.height - 1, kNames[frame % 6], 7, kTextOnPanel, true, im.width - 1);
 }
 void DrawPointNameFilter(cairo_t* cr, const ArtImage& im, int) {
   cairo_arc(cr, im.width / 2.0, im.height / 2.0, im.width / 2.0 - 0.5, 0, 2 * M_PI);
@@ -139,7 +141,9 @@ void DrawFxSources(cairo_t* cr, const ArtImage& im, int) {
   } else {
     // Drawn 12 pixels left of the control: the labels sit over x 7 and x 70.
     Text(cr, 12 + 7 - 6, im.height - 2, "Prog", 8, kTextOnPanel, true);
-    Text(cr, 12 + 70 - 6, im.height - 2, "Drum", 8, kTextOnPanel, true);
+    // Its last column would fall past the image: it ends a pixel inside.
+    Text(cr, std::min(12 + 70 - 6.0, im.width - 1 - TextInkWidth(cr, "Drum", 8, true)), im.height - 2, "Drum", 8,
+         kTextOnPanel, true);
   }
 }
 

@@ -102,8 +102,9 @@ void DrawLabelledButton(cairo_t* cr, const ArtImage& im, int frame) {
   const bool on = frame == 1;
   RaisedBox(cr, 0, 0, im.width, im.height, kBoxRadius, kPanelRaised, on);
   const double size = std::min(im.height >= 18 ? 8.0 : 7.0, im.height - 4.0);
-  CentredText(cr, im.width / 2.0, im.height / 2.0 + size / 2 - 0.5 + (on ? 1 : 0), kButtonLabels[im.arg], size,
-              on ? kAccent : kTextOnPanel, true);
+  // A long label ("BROWSE" in 40 pixels) is set narrower, at its height, to keep clear of the outline and bevel.
+  CentredTextWithin(cr, im.width / 2.0, im.height / 2.0 + size / 2 - 0.5 + (on ? 1 : 0), kButtonLabels[im.arg], size,
+                    on ? kAccent : kTextOnPanel, true, im.width - 6);
 }
 
 // The browsers' blue switches: dark boxes outlined in the scheme colour that fill with it when on; a labelled one
@@ -163,6 +164,43 @@ void DrawLabelPlate(cairo_t* cr, const ArtImage& im, int) {
 void DrawLogo(cairo_t* cr, const ArtImage& im, int frame) {
   RaisedBox(cr, 0, 0, im.width, im.height, kBoxRadius, kPanelRaised);
   CentredText(cr, im.width / 2.0, im.height / 2.0 + 4.5, "ZEMRA", 12, frame == 1 ? kAccentText : kTextDim, true);
+}
+
+// The application's icon, which the window manager shows for the editor's windows: a raised panel with an
+// amber envelope in its display and a few keys below, readable down to 16 pixels.
+void DrawAppIcon(cairo_t* cr, const ArtImage& im, int) {
+  const double w = im.width, h = im.height;
+  RoundedRect(cr, 1, 1, w - 2, h - 2, w / 6);
+  SetColour(cr, kPanelRaised);
+  cairo_fill_preserve(cr);
+  cairo_set_line_width(cr, 2);
+  SetColour(cr, kShadow);
+  cairo_stroke(cr);
+  RecessedField(cr, w * 0.12, h * 0.12, w * 0.76, h * 0.42, 3, kPanelDeep);
+  // Attack, decay, sustain, release.
+  const double left = w * 0.18, right = w * 0.82, top = h * 0.19, bottom = h * 0.47;
+  cairo_move_to(cr, left, bottom);
+  cairo_line_to(cr, left + (right - left) * 0.22, top);
+  cairo_line_to(cr, left + (right - left) * 0.45, top + (bottom - top) * 0.45);
+  cairo_line_to(cr, left + (right - left) * 0.75, top + (bottom - top) * 0.45);
+  cairo_line_to(cr, right, bottom);
+  cairo_set_line_width(cr, w / 16);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  SetColour(cr, kAccent);
+  cairo_stroke(cr);
+  const int keys = 5;
+  const double keyTop = h * 0.62, keyBottom = h * 0.88, keyLeft = w * 0.12, keyWidth = w * 0.76 / keys;
+  for (int k = 0; k < keys; ++k) {
+    cairo_rectangle(cr, keyLeft + k * keyWidth + 0.5, keyTop, keyWidth - 1.5, keyBottom - keyTop);
+    SetColour(cr, FromHex(0xF2F2EE));
+    cairo_fill(cr);
+  }
+  for (int k : {1, 2, 4}) {
+    cairo_rectangle(cr, keyLeft + k * keyWidth - keyWidth * 0.3, keyTop, keyWidth * 0.55, (keyBottom - keyTop) * 0.6);
+    SetColour(cr, FromHex(0x141518));
+    cairo_fill(cr);
+  }
 }
 
 // Previous (x 0) and next (x 24) page switches of a paged tab strip.
@@ -415,6 +453,7 @@ void AddPanelArt(std::vector<ArtImage>& table) {
   table.push_back({"Image_About", 420, 360, 1, DrawAbout, 0});
   table.push_back({"Image_Tempo_LED", 8, 8, 2, DrawLed, 0});
   table.push_back({"Image_Logo_VAEL", 64, 24, 2, DrawLogo, 0});
+  table.push_back({"Image_AppIcon", 64, 64, 1, DrawAppIcon, 0});
   table.push_back({"TextSwitch_RTC", 44, 19, 1, DrawLabelPlate, 0});  // two lines of a long name
   table.push_back({"ControllerKeyboard", kWhiteKeys * kWhiteWidth, 70, 8, DrawKeyboard, 0});
   table.push_back({"ControllerWheel", 20, 64, 128, DrawWheel, 0});

@@ -49,7 +49,7 @@ void DrawOscModeSlide(cairo_t* cr, const ArtImage& im, int frame) {
   for (int i = 0; i < 4; ++i) {
     const int mode = i;
     if (mode == 3 - frame) RaisedBox(cr, 2, 2 + i * row, im.width - 4, row - 4, 2, kPanelRaised);
-    CentredText(cr, im.width / 2.0, i * row + row / 2 + 3.5, kOscModes[mode], 10, mode == 3 - frame ? kAccent : kTextDim,
+    CentredText(cr, im.width / 2.0, i * row + row / 2 + 3.5, kOscModes[mode], 10, mode == 3 - frame ? kAccentText : kTextDim,
                 mode == 3 - frame);
   }
 }

@@ -144,6 +144,15 @@ double Text(cairo_t* cr, double x, double y, const char* text, double size, Rgb 
 
 void NoteDrawnWords(std::vector<DrawnWords>* words) { g_words = words; }
 
+double TextInkWidth(cairo_t* cr, const char* text, double size, bool bold) {
+  cairo_save(cr);
+  SetFont(cr, size, bold);
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr, text, &ext);
+  cairo_restore(cr);
+  return ext.width;
+}
+
 void CentredText(cairo_t* cr, double cx, double y, const char* text, double size, Rgb colour, bool bold) {
   cairo_save(cr);
   SetFont(cr, size, bold);
@@ -151,6 +160,29 @@ void CentredText(cairo_t* cr, double cx, double y, const char* text, double size
   cairo_text_extents(cr, text, &ext);
   cairo_restore(cr);
   Text(cr, std::round(cx - ext.x_advance / 2), y, text, size, colour, bold);
+}
+
+void CentredTextWithin(cairo_t* cr, double cx, double y, const char* text, double size, Rgb colour, bool bold,
+                       double room) {
+  const auto narrowed = [&](double scale) {
+    cairo_translate(cr, cx, 0);
+    cairo_scale(cr, scale, 1);
+    cairo_translate(cr, -cx, 0);
+  };
+  // Measured as drawn: the glyphs are hinted on the pixels of the narrowed set.
+  const auto inkAt = [&](double scale) {
+    cairo_save(cr);
+    narrowed(scale);
+    const double ink = TextInkWidth(cr, text, size, bold) * scale;
+    cairo_restore(cr);
+    return ink;
+  };
+  double scale = 1;
+  while (scale > 0.7 && inkAt(scale) > room) scale -= 0.02;
+  cairo_save(cr);
+  narrowed(scale);
+  CentredText(cr, cx, y, text, size, colour, bold);
+  cairo_restore(cr);
 }
 
 }  // namespace panelstyle

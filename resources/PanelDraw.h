@@ -26,8 +26,13 @@ void DropArrow(cairo_t* cr, double cx, double cy, double size, Rgb colour);
 void Arrow(cairo_t* cr, double cx, double cy, double size, int direction, Rgb colour);
 // Text in the panel's sans face, size in pixels, baseline at y; returns the advance.
 double Text(cairo_t* cr, double x, double y, const char* text, double size, Rgb colour, bool bold = false);
+// The width of the text's ink.
+double TextInkWidth(cairo_t* cr, const char* text, double size, bool bold = false);
 // The same text centred on cx.
 void CentredText(cairo_t* cr, double cx, double y, const char* text, double size, Rgb colour, bool bold = false);
+// Centred on cx, and set narrower (at its height) where its ink would be wider than `room`.
+void CentredTextWithin(cairo_t* cr, double cx, double y, const char* text, double size, Rgb colour, bool bold,
+                       double room);
 
 // Where the art draws words: the box of each text's ink on the image (all frames, stacked), so that a checker
 // finds the words in the art where it shows.

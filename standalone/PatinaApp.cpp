@@ -15,6 +15,7 @@
 #include "compat/toolbox/PrivateFiles.h"
 #include "compat/toolbox/SafeSave.h"
 #include "compat/window/HeadlessWindows.h"
+#include "compat/window/WindowToolbox.h"
 #include "compat/x11/X11Backend.h"
 #include "compat/toolbox/CFBundle.h"
 #include "compat/toolbox/CFPreferences.h"
@@ -304,6 +305,9 @@ void PatinaStartUp(const PatinaOptions& options) {
     synthEntry.push_back(entry);
   }
   nSynth = int(synthEntry.size());
+  // The window manager shows the plug-in's icon art for our windows; a bundle without it leaves them plain.
+  compat::SetApplicationIconFromBundle(
+      CFBundleGetBundleWithIdentifier(ZemraConstantCFString(kZemraPluginBundleIdentifier)), "Image_AppIcon");
   if (!nSynth) {
     // Without a display the sentence below is all the user sees, as for the refusals further on.
     if (!options.headless) ShowErrorAlert(CFSTR("Zemra Plug-In Editor.component not found"), "");

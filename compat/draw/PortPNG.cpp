@@ -42,3 +42,27 @@ bool ZemraSavePortAsPNG(CGrafPtr port, const char* path) {
   png_destroy_write_struct(&png, info ? &info : nullptr);
   return std::fclose(file) == 0 && ok;
 }
+
+bool ZemraReadPNG(const uint8_t* data, size_t size, int maxSide, std::vector<uint32_t>* pixels, int* width,
+                  int* height) {
+  if (!data || !pixels || !width || !height) return false;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, data, size)) return false;
+  if (image.width == 0 || image.height == 0 || image.width > png_uint_32(maxSide) ||
+      image.height > png_uint_32(maxSide)) {
+    png_image_free(&image);
+    return false;
+  }
+  // Blue, green, red, alpha in memory: the word 0xAARRGGBB on this little-endian machine.
+  image.format = PNG_FORMAT_BGRA;
+  std::vector<uint32_t> read(size_t(image.width) * image.height);
+  if (!png_image_finish_read(&image, nullptr, read.data(), png_int_32(image.width * 4), nullptr)) {
+    png_image_free(&image);
+    return false;
+  }
+  *pixels = std::move(read);
+  *width = int(image.width);
+  *height = int(image.height);
+  return true;
+}

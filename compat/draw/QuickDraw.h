@@ -3,6 +3,7 @@
 // alpha, rows run top-down, and the row-bytes field carries the pixmap flag in its top bits (mask 0x3FFF).
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "compat/toolbox/MacTypes.h"
 
@@ -65,3 +66,7 @@ void ZemraSetPortFlushObserver(PortFlushObserver observer);
 
 // Development aid: writes the port's pixels as an 8-bit RGBA PNG file (straight alpha). False on failure.
 bool ZemraSavePortAsPNG(CGrafPtr port, const char* path);
+// A PNG file's bytes as straight-alpha 0xAARRGGBB words, rows top-down. False, leaving the outputs as they
+// were, when the bytes are no PNG picture or a side of it is longer than `maxSide`.
+bool ZemraReadPNG(const uint8_t* data, size_t size, int maxSide, std::vector<uint32_t>* pixels, int* width,
+                  int* height);

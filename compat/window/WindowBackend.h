@@ -36,6 +36,8 @@ class WindowBackend {
   virtual void CursorChanged(ThemeCursor) {}
   // The menu bar is to show this root menu (DrawMenuBar); null: none.
   virtual void MenuBarChanged(MenuRef) {}
+  // The application's icon changed (CurrentApplicationIcon).
+  virtual void ApplicationIconChanged() {}
   // The display's clipboard, where the backend has one (else the process keeps its own): an offer replaces
   // what it holds (an empty one gives it up); the flavours offered now and their data.
   virtual bool HasClipboard() const { return false; }

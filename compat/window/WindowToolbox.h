@@ -5,8 +5,12 @@
 // in screen coordinates and an offscreen world as their port. Events reach them through their event
 // targets (control -> window -> application). What shows them is behind WindowBackend
 // (compat/window/WindowBackend.h); the headless one keeps everything offscreen.
+#include <cstdint>
+#include <vector>
+
 #include "compat/draw/CoreGraphics.h"
 #include "compat/draw/QuickDraw.h"
+#include "compat/toolbox/CFBundle.h"
 #include "compat/toolbox/CarbonEvents.h"
 #include "compat/toolbox/Files.h"
 #include "compat/toolbox/MacTypes.h"
@@ -123,6 +127,16 @@ namespace compat {
 // at first).
 void SetWindowUserMovable(WindowRef window, bool movable);
 bool IsWindowUserMovable(WindowRef window);
+// The application's icon, which the window manager shows for each of its windows: a PNG file of at most
+// 256 pixels a side (null: none). False, keeping the icon there was, when the file cannot be read as one.
+bool SetApplicationIconFile(const char* path);
+// The same from the PNG image "<name>.png" of the bundle's resources; false when it has none.
+bool SetApplicationIconFromBundle(CFBundleRef bundle, const char* name);
+struct ApplicationIcon {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // straight-alpha 0xAARRGGBB, rows top-down; empty: no icon
+};
+const ApplicationIcon& CurrentApplicationIcon();
 }  // namespace compat
 using WindowPositionMethod = UInt32;
 enum : WindowPositionMethod { kWindowCenterOnMainScreen = 1, kWindowCenterOnParentWindow = 2 };

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <unordered_map>
 
 #include "compat/window/StandardLook.h"
@@ -323,3 +325,51 @@ void LocalToGlobal(Point* pt) {
   pt->h = static_cast<short>(pt->h + w->bounds.left);
   pt->v = static_cast<short>(pt->v + w->bounds.top);
 }
+
+namespace compat {
+
+namespace {
+
+ApplicationIcon& TheIcon() {
+  static ApplicationIcon icon;
+  return icon;
+}
+
+}  // namespace
+
+bool SetApplicationIconFile(const char* path) {
+  constexpr int kLongestSide = 256;
+  constexpr std::streamsize kLargestFile = 1 << 20;
+  if (!path) {
+    TheIcon() = ApplicationIcon{};
+    CurrentWindowBackend().ApplicationIconChanged();
+    return true;
+  }
+  std::ifstream file(path, std::ios::binary);
+  std::vector<uint8_t> bytes;
+  if (!file) return false;
+  bytes.resize(size_t(kLargestFile) + 1);
+  file.read(reinterpret_cast<char*>(bytes.data()), kLargestFile + 1);
+  if (file.gcount() > kLargestFile) return false;
+  bytes.resize(size_t(file.gcount()));
+  ApplicationIcon read;
+  if (!ZemraReadPNG(bytes.data(), bytes.size(), kLongestSide, &read.pixels, &read.width, &read.height)) return false;
+  TheIcon() = std::move(read);
+  CurrentWindowBackend().ApplicationIconChanged();
+  return true;
+}
+
+bool SetApplicationIconFromBundle(CFBundleRef bundle, const char* name) {
+  CFStringRef resource = name ? CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8) : nullptr;
+  CFURLRef url = bundle && resource ? CFBundleCopyResourceURL(bundle, resource, CFSTR("png"), nullptr) : nullptr;
+  UInt8 path[4096];
+  const bool set = url && CFURLGetFileSystemRepresentation(url, true, path, sizeof path) &&
+                   SetApplicationIconFile(reinterpret_cast<const char*>(path));
+  if (url) CFRelease(url);
+  if (resource) CFRelease(resource);
+  return set;
+}
+
+const ApplicationIcon& CurrentApplicationIcon() { return TheIcon(); }
+
+}  // namespace compat

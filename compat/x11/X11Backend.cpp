@@ -115,6 +115,7 @@ class X11WindowBackend : public WindowBackend {
   void PortFlushed(WindowRef window, const Rect& area) override { session.Present(window, area); }
   void CursorChanged(ThemeCursor cursor) override { session.SetCursor(ShapeOf(cursor)); }
   void MenuBarChanged(MenuRef root) override { session.MenuBarChanged(root); }
+  void ApplicationIconChanged() override { session.ApplicationIconChanged(); }
   bool HasClipboard() const override { return true; }
   void ScrapOffer(const std::map<ScrapFlavorType, std::vector<UInt8>>& flavours) override {
     session.display().OfferClipboard(ClipboardOffer(flavours));
@@ -219,7 +220,14 @@ class X11WindowBackend : public WindowBackend {
 Session* TheSession() { return g_session; }
 
 Session::Session(std::unique_ptr<Display> display)
-    : display_(std::move(display)), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    : display_(std::move(display)), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+  ApplicationIconChanged();
+}
+
+void Session::ApplicationIconChanged() {
+  const ApplicationIcon& icon = CurrentApplicationIcon();
+  display_->SetIcon(icon.pixels, icon.width, icon.height);
+}
 
 Session::~Session() {
   menuBar_.reset();

@@ -223,6 +223,8 @@ NativeWindow Display::CreateTopLevel(int x, int y, int width, int height, const 
   SetFixedSizeHints(m->dpy, w, x, y, width, height);
   SetClassHint(m->dpy, w);
   SetTitle(w, title);
+  m->topLevels.insert(w);
+  m->ApplyIcon(w);
   return w;
 }
 
@@ -242,6 +244,7 @@ NativeWindow Display::CreatePopup(int x, int y, int width, int height) {
 
 void Display::Destroy(NativeWindow window) {
   if (!m->ours.erase(window)) return;
+  m->topLevels.erase(window);
   XDestroyWindow(m->dpy, window);
   XFlush(m->dpy);
 }

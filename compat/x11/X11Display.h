@@ -96,6 +96,11 @@ class Display {
   // Tells the window manager that the window belongs to `owner` (0: to none): kept above it, with it.
   void SetTransientFor(NativeWindow window, NativeWindow owner);
   NativeWindow TransientFor(NativeWindow window);
+  // The application's icon (_NET_WM_ICON) on every top-level window, made now or later: straight-alpha
+  // 0xAARRGGBB pixels, rows top-down; empty pixels take it away.
+  void SetIcon(const std::vector<uint32_t>& pixels, int width, int height);
+  // The window's icon as the server holds it (the first size given); false when it has none.
+  bool Icon(NativeWindow window, std::vector<uint32_t>* pixels, int* width, int* height);
   // Asks the window manager to offer moving the window, or not (its other functions stay).
   void SetMovable(NativeWindow window, bool movable);
   // The functions the window asks of the window manager (the Motif hints); -1 when it asks nothing.

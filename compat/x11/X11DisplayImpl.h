@@ -27,6 +27,9 @@ struct Display::Impl {
   Atom wmDelete = None;
   Atom wmProtocols = None;
   std::set<NativeWindow> ours;
+  std::set<NativeWindow> topLevels;  // of ours, the windows for the window manager
+  std::vector<long> icon;  // _NET_WM_ICON: width, height, then the pixels; empty: none
+  void ApplyIcon(NativeWindow window);
   std::map<PointerShape, Cursor> cursors;
   GC gc = nullptr;
   // Click counting: quick presses of one button at one place.

@@ -140,6 +140,8 @@ class Session {
   // The menu bar's window follows the root menu; 0 while there is none.
   void MenuBarChanged(MenuRef root);
   NativeWindow MenuBarWindow() const { return menuBar_ ? menuBar_->Native() : 0; }
+  // Every top-level window of ours shows the application's icon (CurrentApplicationIcon).
+  void ApplicationIconChanged();
   // The X window of the oldest top-level window shown: the application's main window, which the menu bar and
   // the dialogs belong to. 0 when there is none.
   NativeWindow MainWindow() const;

@@ -42,6 +42,12 @@ TEST_F(X11EditorWindow, AHandleThatNamesNoWindowOpensTheEditorInAWindowOfItsOwn)
   EXPECT_EQ(810, w);
   EXPECT_EQ(600, h);
   EXPECT_TRUE(editor->GetMainLayer());
+  // It shows the plug-in's icon, as its dialogs do.
+  std::vector<uint32_t> icon;
+  int iconWidth = 0, iconHeight = 0;
+  EXPECT_TRUE(hostDisplay->Icon(own, &icon, &iconWidth, &iconHeight));
+  EXPECT_EQ(64, iconWidth);
+  EXPECT_EQ(64, iconHeight);
 
   host.CloseEditor();
   EXPECT_TRUE(testsupport::WaitFor([&] { return !Exists(own); })) << "the editor's own window outlived it";

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,32 @@ TEST(ArtTable, EveryBundleImageDecodesAsTheReferenceAndIsUnfiltered) {
     ASSERT_EQ(filters.size(), size_t(image.height * image.frames)) << image.name;
     EXPECT_EQ(std::set<int>(filters.begin(), filters.end()), std::set<int>{0}) << image.name << " has filtered rows";
   }
+}
+
+// Every word the art draws stands whole inside its image and its frame; a switch's label keeps two pixels clear of
+// the switch's sides, where its outline and bevel are ("BROWSE" ran over both, "Drum" past its picture's edge).
+TEST(ArtTable, EveryWordStandsInsideItsFrameAndASwitchsLabelClearOfItsSides) {
+  std::map<std::string, ArtImage> images;
+  for (const ArtImage& image : ArtTable()) images.emplace(image.name, image);
+  std::ifstream words(std::string(ZEMRA_BUNDLE_RESOURCES) + "/" + kArtWordsFile);
+  ASSERT_TRUE(words);
+  std::string line, faults;
+  size_t read = 0;
+  while (std::getline(words, line)) {
+    std::istringstream fields(line);
+    std::string name, text;
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(std::getline(fields, name, '\t') && fields >> x >> y >> w >> h) << line;
+    auto it = images.find(name);
+    ASSERT_NE(it, images.end()) << line;
+    ++read;
+    const ArtImage& image = it->second;
+    const int frameTop = y / image.height * image.height;
+    const int side = name.rfind("Switch_", 0) == 0 ? 2 : 0;
+    if (x < side || x + w > image.width - side || y + h > frameTop + image.height) faults += line + "\n";
+  }
+  EXPECT_GT(read, 100u);
+  EXPECT_EQ(faults, "");
 }
 
 // A gradient written with libpng's adaptive filters, as a PNG writer filters by default.

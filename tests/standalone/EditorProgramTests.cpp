@@ -20,6 +20,7 @@
 #include "tests/standalone/component/TestComponentState.h"
 
 // Last: its macros (None, Bool, Status) would meet names in the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -263,6 +264,22 @@ TEST(EditorProgram, WithADisplayTheWindowStaysUntilClosedAndASecondCopySaysWhy) 
   XWindowAttributes attributes{};
   ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
   EXPECT_EQ(IsViewable, attributes.map_state);
+  // The window manager finds the plug-in's icon art on it: a 64-pixel square with opaque and clear pixels.
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* icon = nullptr;
+  ASSERT_EQ(Success, XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 16,
+                                        False, XA_CARDINAL, &type, &format, &count, &after, &icon));
+  ASSERT_NE(nullptr, icon) << "no icon on the window";
+  const long* words = reinterpret_cast<const long*>(icon);
+  ASSERT_EQ(32, format);
+  ASSERT_EQ(2u + 64 * 64, count);
+  EXPECT_EQ(64, words[0]);
+  EXPECT_EQ(64, words[1]);
+  EXPECT_EQ(0, words[2] >> 24 & 0xFF) << "a clear corner";
+  EXPECT_EQ(0xFF, words[2 + 32 * 64 + 32] >> 24 & 0xFF) << "an opaque middle";
+  XFree(icon);
 
   // Closed as a window manager closes it: the process ends, with 0.
   XEvent close{};

@@ -1,6 +1,10 @@
 // The menu bar on the X server: its window shows the titles, a press on one drops its menu, and the item
 // clicked there reaches the application as a command chosen from a menu. And a window the user may not
-// move, as the window manager is asked.
+// move, as the window manager is asked, and the icon it shows for each of our windows.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "compat/x11/X11Session.h"
 #include "tests/x11_windows/X11Fixture.h"
 
@@ -125,6 +129,57 @@ TEST_F(X11WindowTest, AWindowThatMayNotMoveAsksTheWindowManagerForNoMove) {
   EXPECT_EQ(display->WindowManagerFunctions(native), 1 | 4) << "all functions but moving";
   compat::SetWindowUserMovable(window->GetWindowRef(), true);
   EXPECT_EQ(display->WindowManagerFunctions(native), -1);
+}
+
+// The icon the art draws stands on the main window, the menu bar and a window opened later; a file that is no
+// picture keeps it; none takes it away.
+TEST_F(X11MenuBarTest, EveryWindowOfOursCarriesTheApplicationsIcon) {
+  const std::string resources = ZEMRA_BUNDLE_RESOURCES;
+  struct NoIconAfter {
+    ~NoIconAfter() { compat::SetApplicationIconFile(nullptr); }
+  } reset;
+  ASSERT_TRUE(compat::SetApplicationIconFile((resources + "/Image_AppIcon.png").c_str()));
+  MenuRef bar = NewMenu(0, {{"Zemra", 0}});
+  menus = {bar};
+  SetRootMenu(bar);
+  DrawMenuBar();
+  WindowRef later = nullptr;
+  const Rect bounds{300, 300, 400, 500};
+  ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowCloseBoxAttribute, &bounds, &later), noErr);
+  ShowWindow(later);
+  const compat::x11::NativeWindow strip = compat::x11::TheSession()->MenuBarWindow();
+  const compat::x11::NativeWindow laterNative = compat::x11::NativeWindowOf(later);
+  ASSERT_NE(strip, 0u);
+  ASSERT_NE(laterNative, 0u);
+  for (compat::x11::NativeWindow w : {native, strip, laterNative}) {
+    std::vector<uint32_t> icon;
+    int width = 0, height = 0;
+    ASSERT_TRUE(display->Icon(w, &icon, &width, &height)) << "window " << w;
+    ASSERT_EQ(width, 64);
+    ASSERT_EQ(height, 64);
+    const auto alpha = [&](int x, int y) { return icon[size_t(y) * 64 + size_t(x)] >> 24; };
+    EXPECT_EQ(alpha(0, 0), 0u) << "the rounded corner is clear";
+    EXPECT_EQ(alpha(32, 32), 0xFFu) << "the body is opaque";
+    // The amber envelope: red well above green, little blue.
+    EXPECT_GT(std::count_if(icon.begin(), icon.end(),
+                            [](uint32_t p) {
+                              const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                              return (p >> 24) == 0xFF && r > 0xD0 && g > 0x70 && g < 0xB0 && b < 0x60;
+                            }),
+              40);
+  }
+
+  std::vector<uint32_t> icon;
+  int width = 0, height = 0;
+  EXPECT_FALSE(compat::SetApplicationIconFile((resources + "/ArtWords.txt").c_str()));
+  EXPECT_FALSE(compat::SetApplicationIconFile((resources + "/no such file.png").c_str()));
+  EXPECT_TRUE(display->Icon(native, &icon, &width, &height)) << "the icon there was stays";
+  EXPECT_EQ(width, 64);
+
+  ASSERT_TRUE(compat::SetApplicationIconFile(nullptr));
+  EXPECT_FALSE(display->Icon(native, &icon, &width, &height));
+  EXPECT_FALSE(display->Icon(laterNative, &icon, &width, &height));
+  DisposeWindow(later);
 }
 
 }  // namespace

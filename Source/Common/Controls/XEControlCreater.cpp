@@ -103,7 +103,7 @@ constexpr DropdownStyle kDropdowns[] = {
 
 struct SelectorStyle {
   const char* image;
-  int margin, stripColon, stripParenthesis, number;
+  int margin, stripColon, stripParenthesis, number;  // margin: clear of a light box's dark outline and bevel
   uint32_t colour;
 };
 constexpr uint32_t kBoxText = 0xFF000000u;

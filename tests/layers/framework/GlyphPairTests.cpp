@@ -46,9 +46,9 @@ std::map<tagLumBmpFontInfo*, std::set<std::string>> PagePairs() {
   std::map<tagLumBmpFontInfo*, std::set<std::string>> pairs;
   for (int f = 0; f < kBmpFontCount; ++f) {
     const BmpFontMetrics& m = GetBmpFontMetrics(f);
-    // Fixed cells, and the shadowed face: its letters stand on a shadow one column to their right and down, which
-    // joins them by design (it sets the captions of one-tab strips only).
-    if ((m.advance['0'] == m.advance['i'] && m.advance['0'] == m.advance['W']) || m.advancesOf >= 0) continue;
+    // Fixed cells keep no spacing. The shadowed face counts too: its shadow, a column right of each letter, is
+    // dark, and the light letters must still stand apart.
+    if (m.advance['0'] == m.advance['i'] && m.advance['0'] == m.advance['W']) continue;
     tagLumBmpFontInfo* font = FontManager::mInstance->GetBmpFontInfo(m.name);
     for (const std::string& text : texts)
       for (size_t i = 0; i + 1 < text.size(); ++i)

@@ -1,5 +1,6 @@
 #include "Source/Common/Layers/framework/EffectEditLayer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -210,7 +211,10 @@ void EffectEditLayer::AddBox(XEControlCreater& factory, const PARAMDESC& d, int 
   const BoxShape& s = kBoxes[d.flags];
   const int lower = s.offRowOne && row != 1 ? 2 : 0;
   const int top = kRowHeight * row + s.top + lower;
-  const int width = kColumnWidth * d.minValue - s.widthLess, height = kRowHeight * d.maxValue - s.heightLess - lower;
+  int width = kColumnWidth * d.minValue - s.widthLess;
+  const int height = kRowHeight * d.maxValue - s.heightLess - lower;
+  // Four columns of boxes are a few pixels wider than the page: the last one ends at the page's edge.
+  if (GetWidth() > 0) width = std::min(width, GetWidth() - (x - 5));
   XEStaticBmp* box = factory.CreateStaticBmp(x - 5, top, width, height, s.image, -1);
   if (!box) return;
   // The whole frame at any size: a plain part of the image would show its top and left edges only.

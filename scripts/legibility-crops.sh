@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Development aid: the regions of the editor that show each legibility item, drawn by a build from before the
+# work and a build after it, as pairs of PNGs to set side by side in a closing note.
+#
+#   scripts/legibility-crops.sh BEFORE_BUILD AFTER_BUILD OUTDIR
+#
+# A build folder is a CMake build tree holding tools/zemra-pagesweep, bin/zemra-editor and the plug-in bundle
+# lib/vst/Zemra Plug-In Editor.vst. For each region and memory the script writes OUTDIR/ITEM.MEMORY.before.png,
+# OUTDIR/ITEM.MEMORY.after.png and, both enlarged one above the other, OUTDIR/ITEM.MEMORY.png. A build whose page
+# sweep cannot vary the memory (no --seed) draws only seed 1; its side of the other memories is left out and
+# OUTDIR/missing.txt says which. Needs ImageMagick's convert.
+set -euo pipefail
+
+# One region a line: ITEM MEMORIES SOURCE GEOMETRY, blank-separated.
+#   MEMORIES  seed-1, seed-7 and longest (every name at its longest), joined by commas
+#   SOURCE    page:FILE   a page sweep's picture (FILE without .png: PAGE or PAGE-tabN)
+#             window      the standalone editor's window (seed 1 only: the editor has no memory option)
+#             art:IMAGE   an image of the bundle's Resources folder (the same for every memory)
+#   GEOMETRY  WxH+X+Y in the source's pixels, or whole
+# Add a line for each new item; keep the item names short and free of blanks.
+REGIONS='
+main-tab-captions      seed-1                 window                          810x34+0+92
+sub-tab-captions       seed-1,seed-7          page:ProgBasicLayer-tab0         420x40+0+128
+browse-button          seed-1                 window                          100x72+238+18
+window-icon            seed-1                 art:Image_AppIcon               whole
+play-strip             seed-1,seed-7,longest  page:ProgPlayLayer-tab0          250x124+80+2
+play-fx-names          seed-1,seed-7,longest  page:ProgPlayLayer-tab0          130x124+674+2
+drum-track-digits      seed-1,seed-7          page:ProgPlayLayer-tab0          80x34+6+92
+osc-mode-drums         seed-1,seed-7          page:ProgBasicLayer-tab0         110x110+0+0
+drums-pitch-kits       seed-7                 page:ProgPitchLayer-tab0         804x275+0+128
+small-font-curve       seed-1                 page:ProgFilterLayer-tab3        300x130+10+165
+small-font-drumkit     seed-1                 page:ProgAmpLayer-tab0           300x60+280+165
+small-font-drumkit-ifx seed-1                 page:ProgInsertFXLayer-tab0      270x125+534+0
+ifx-routing-labels     seed-1,seed-7          page:ProgInsertFXLayer-tab0      370x125+0+0
+amp-eq-labels          seed-1                 page:ProgAmpLayer-tab6           230x110+0+165
+easy-play-labels       seed-1                 page:ProgEasyPlayLayer           whole
+combi-eq-labels        seed-1                 page:CombiEQLayer                whole
+wet-dry                seed-1,seed-7,longest  page:ProgInsertFXLayer-tab2      220x48+10+355
+master-fx-names        seed-1,seed-7,longest  page:ProgMasterFXLayer-tab0      720x125+0+0
+effect-box-past-page   seed-7                 page:CombiInsertFXLayer-tab6     280x275+524+128
+combi-play-names       seed-1,seed-7,longest  page:CombiPlayLayer-tab0         whole
+'
+
+usage() { echo "usage: scripts/legibility-crops.sh BEFORE_BUILD AFTER_BUILD OUTDIR" >&2; exit 2; }
+[[ $# -eq 3 ]] || usage
+case "$1" in -h|--help) usage ;; esac
+command -v convert >/dev/null || { echo "legibility-crops: ImageMagick's convert is missing" >&2; exit 1; }
+out=$3
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+: >"$out/missing.txt"
+declare -A build=([before]=$(cd "$1" && pwd) [after]=$(cd "$2" && pwd))
+
+memory_options() {
+  case "$1" in
+    seed-1) echo "--seed 1" ;;
+    seed-7) echo "--seed 7" ;;
+    longest) echo "--longest-names" ;;
+  esac
+}
+
+# The source picture of one side and memory, drawn on first use; false when that build cannot draw it.
+source_png() {
+  local side=$1 memory=$2 source=$3 b=${build[$1]}
+  local sweep="$b/tools/zemra-pagesweep" dir="$work/$side/$memory"
+  mkdir -p "$dir"
+  case "$source" in
+    page:*)
+      [[ -x $sweep ]] || return 1
+      # One sweep of every page for each side and memory: the instrument's memory is read once.
+      if [[ ! -f "$dir/swept" ]]; then
+        local options=() help
+        help=$("$sweep" --help 2>&1 || true)
+        if [[ $help == *--seed* ]]; then
+          read -r -a options <<<"$(memory_options "$memory")"
+        elif [[ $memory != seed-1 ]]; then
+          return 1
+        fi
+        "$sweep" "${options[@]}" "$dir" >"$dir/sweep.log" 2>&1 || {
+          echo "legibility-crops: the $side page sweep failed ($memory):" >&2
+          cat "$dir/sweep.log" >&2
+          return 1
+        }
+        touch "$dir/swept"
+      fi
+      [[ -f "$dir/${source#page:}.png" ]] || return 1
+      echo "$dir/${source#page:}.png" ;;
+    window)
+      [[ $memory == seed-1 && -x $b/bin/zemra-editor ]] || return 1
+      if [[ ! -f "$dir/window.png" ]]; then
+        # Headless, with settings and the instance lock of its own, so nothing of the user's is touched.
+        mkdir -p "$dir/home"
+        (cd "$dir" && env -u DISPLAY XDG_CONFIG_HOME="$dir/home" XDG_DATA_HOME="$dir/home" XDG_RUNTIME_DIR="$dir/home" \
+          "$b/bin/zemra-editor" --simulator --png "$dir/window.png" >"$dir/window.log" 2>&1) || {
+          echo "legibility-crops: the $side editor did not save its window:" >&2
+          cat "$dir/window.log" >&2
+          return 1
+        }
+      fi
+      echo "$dir/window.png" ;;
+    art:*)
+      local png="$b/lib/vst/Zemra Plug-In Editor.vst/Contents/Resources/${source#art:}.png"
+      [[ -f $png ]] || return 1
+      echo "$png" ;;
+  esac
+}
+
+crop() {
+  local png=$1 geometry=$2 target=$3
+  if [[ $geometry == whole ]]; then
+    convert "$png" "$target"
+  else
+    convert "$png" -crop "$geometry" +repage "$target"
+  fi
+}
+
+while read -r item memories source geometry; do
+  [[ -n ${item:-} ]] || continue
+  for memory in ${memories//,/ }; do
+    for side in before after; do
+      if png=$(source_png "$side" "$memory" "$source"); then
+        crop "$png" "$geometry" "$out/$item.$memory.$side.png"
+      else
+        rm -f "$out/$item.$memory.$side.png"
+        echo "$item $memory: the $side build cannot draw $source for this memory" >>"$out/missing.txt"
+      fi
+    done
+    pair=()
+    for side in before after; do
+      [[ -f "$out/$item.$memory.$side.png" ]] && pair+=("$out/$item.$memory.$side.png")
+    done
+    # Small regions are enlarged so their pixels can be told apart; the two stand one above the other.
+    [[ ${#pair[@]} -gt 0 ]] &&
+      convert "${pair[@]}" -background '#ff00ff' -splice 0x4 -append -filter point -resize '200%' "$out/$item.$memory.png"
+  done
+done <<<"$REGIONS"
+echo "crops in $out"
+[[ -s "$out/missing.txt" ]] && echo "not drawn: $out/missing.txt"
+exit 0
