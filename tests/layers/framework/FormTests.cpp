@@ -167,6 +167,8 @@ TEST_F(FormCheck, APlantedFaultOfEachKindIsFound) {
       {"item off the page", [](auto& items) { items[1].x = 500; }, "outside the page"},
       {"items overlapping", [](auto& items) { items[1].x = 95; }, "overlaps item 0"},
       {"label id not the parameter's", [](auto& items) { items[0].paramId = 0x806 + 0x17F10; }, "a label whose id"},
+      {"knob without a caption", [](auto& items) { items.push_back({"knob", "", "", 1124, 0x807, 10, 40, 40, 40, 0, nullptr}); },
+       "no caption under it"},
       {"AMS selector without a list", [](auto& items) { items.push_back({"paramselAMS", "", "", 1122, 0x809, 10, 80, 96, 13, 0, nullptr}); },
        "valid-source list"},
   };
