@@ -2,6 +2,7 @@
 // must find a planted fault of each kind.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -144,6 +145,36 @@ TEST_F(FormCheck, TheTwinRepeatsItsFormWithEveryIdMoved) {
   ASSERT_EQ(a->childCount, b->childCount);
   for (int i = 0; i < a->childCount; ++i)
     EXPECT_EQ(b->children[i].paramId, a->children[i].paramId == -1 ? -1 : a->children[i].paramId + 0x1000) << i;
+}
+
+// A signed value of three digits ("-094%") is shown whole: every form's value bar whose parameter reaches
+// past ±99 has a cell for each character of such a value at either end of its range.
+TEST_F(FormCheck, SignedThreeDigitValuesHaveACellForEachCharacter) {
+  XEControlCreater factory;
+  for (int f = 0; f < g_uiFormInfoBlock.count; ++f) {
+    const UI_FORMINFO& form = g_uiFormInfoBlock.forms[f];
+    if (f >= g_uiFormSourceCount || !g_uiFormSources[f].authored) continue;
+    for (int i = 0; i < form.childCount; ++i) {
+      const UI_FORMINFO& item = form.children[i];
+      if (UI_FORM_Utils::GetItemClassInt(&item) != kFormClassValueBar || item.x >= kFormOffpage) continue;
+      const int mode = item.kind == kFormKindBindProgPlay ? 2 : item.kind == kFormKindBindProgEdit ? 3 : g_uiFormSources[f].mode;
+      Q52230::PARAMDESC d;
+      if (!page.GetParamDesc(&d, mode, item.paramId) || !d.converter || (d.minValue > -100 && d.maxValue < 100)) continue;
+      const int cells = factory.HorizontalValueBarParam(0, 0, item.width, d.minValue, d.maxValue, 0, false).cells;
+      if (cells == 0) continue;
+      for (int v : {d.minValue, d.maxValue}) {
+        std::string text = d.converter->Format(v);
+        text = text.substr(0, text.find('\0'));
+        const bool signedThree = text.size() >= 4 && (text[0] == '+' || text[0] == '-') &&
+                                 std::isdigit(static_cast<unsigned char>(text[1])) &&
+                                 std::isdigit(static_cast<unsigned char>(text[2])) &&
+                                 std::isdigit(static_cast<unsigned char>(text[3]));
+        if (!signedThree) continue;
+        EXPECT_LE(text.size(), size_t(cells)) << "form 0x" << std::hex << form.kind << " item " << std::dec << i
+                                              << ": \"" << text << "\" in " << cells << " cells";
+      }
+    }
+  }
 }
 
 // One well-formed form, changed by each case to carry one fault.
