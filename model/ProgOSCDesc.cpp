@@ -163,11 +163,11 @@ void CProgEditOSCSectionImpl::PrepareApplicability(int pid, bool drum, bool dbl,
         if (drum) hide();
         else if (unused) ro();
       } else {
-        if (unused) ro();
-        if (drum) hide();
+        // A kit has no sample setup: the table keeps its rows, greyed.
+        if (unused || drum) ro();
       }
     } else if (item <= 0x44) {
-      if (drum) d->flags |= kReadOnly | kHidden;  // velocity splits
+      if (drum) ro();  // velocity splits: shown, greyed, as the sample setup beside them
     } else if (item == 0x45 || item == 0x46) {
       if (group == 0x1300 && !dbl) ro();
     } else if (item == 0x47 || item == 0x48) {

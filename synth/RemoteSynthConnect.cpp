@@ -116,7 +116,7 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
   TRACE("RemoteSynth: SetConnected(%s)\n", "FALSE");
   connected = false;
   link->parentWindow = parentWindow;
-  const bool activated = OpenProgressWindow();
+  bool activated = OpenProgressWindow();
   connectionReported = true;
   standalone = isStandalone;
   const std::string captionText = GetModalCaption(kPMID, standalone);
@@ -136,9 +136,15 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
     linked = link->Connect(this, standalone);
   } else {
     linked = link->Connect(this, standalone, inName, outName);
-    if (!linked && !transfersStopped &&
-        LumMessageBoxForWindow(kRescanQuestion, caption, parentWindow, kOKCancel, kIconDefault) == kAnswerOK)
-      linked = link->Connect(this, standalone);
+    if (!linked && !transfersStopped) {
+      // The question stands alone: the progress window has nothing to show until a search runs.
+      if (activated) link->UIDeactivate();
+      activated = false;
+      if (LumMessageBoxForWindow(kRescanQuestion, caption, parentWindow, kOKCancel, kIconDefault) == kAnswerOK) {
+        activated = OpenProgressWindow();
+        linked = link->Connect(this, standalone);
+      }
+    }
   }
   if (!linked) {
     TRACE("RemoteSynth: SetConnected(%s)\n", "FALSE");

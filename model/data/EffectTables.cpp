@@ -47,11 +47,17 @@ P DelayMs(const char* caption, int32_t max, int32_t def) { return Num(caption, 0
 P Level(const char* caption, int32_t def = 100) { return Num(caption, 0, 100, def); }
 P Depth(int32_t def = 30, const char* caption = "Depth") { return Num(caption, 0, 100, def); }
 P Feedback(const char* caption = "Feedback") { return Num(caption, -100, 100, 20, "%+04.0f,v"); }
-P Bpm() { return Scaled("BPM", fmt::kBpm, 3999, 30000, 3999); }
+// A type with two delay lines names the second one's tempo apart.
+P Bpm(bool second = false) { return Scaled(second ? "BPM 2" : "BPM", fmt::kBpm, 3999, 30000, 3999); }
 P BaseNote(const char* caption) { return {caption, "", kList7, 1, 0, 9, 6, fmt::kBaseNote}; }
 P Times(const char* caption) { return Num(caption, 1, 32, 1, "x%.0f,v"); }
 P Adjust(const char* caption) { return Scaled(caption, "-250~250\t-2.5~2.5\t%+.2f,v", -250, 250, 0, "%"); }
-P Indicator() { return {"Time Over?>", "", kList, 0, 0, 1, 0, "----\nOVER!"}; }
+// One indicator for all of a delay's taps, or one for each (tap numbers counted over the type's delays).
+P Indicator(int tap = 0) {
+  static const char* const kTap[6] = {"Tap1 Time Over?>", "Tap2 Time Over?>", "Tap3 Time Over?>",
+                                      "Tap4 Time Over?>", "Tap5 Time Over?>", "Tap6 Time Over?>"};
+  return {tap > 0 && tap <= 6 ? kTap[tap - 1] : "Time Over?>", "", kList, 0, 0, 1, 0, "----\nOVER!"};
+}
 P WetDry() { return Num("Wet/Dry", 0, 100, 50, "0\tDry\n1~99\t%2.0f:%2.0f,v,100-v\n100\tWet"); }
 
 using Module = std::vector<P>;
@@ -414,7 +420,8 @@ Plan PlanFor(int type) {
   std::vector<int> at;
   int tap = 0;
   for (const TimedLayout& t : timed) {
-    fixed.push_back(Bpm());
+    const int firstTap = tap + 1;
+    fixed.push_back(Bpm(firstTap > 1));
     at.push_back(t.bpm);
     for (const Tap& p : t.taps) {
       ++tap;
@@ -430,15 +437,21 @@ Plan PlanFor(int type) {
         at.push_back(p.adjust);
       }
     }
-    for (int i : t.indicators) {
-      fixed.push_back(Indicator());
-      at.push_back(i);
+    const bool perTap = t.indicators.size() > 1 || timed.size() > 1;
+    for (size_t i = 0; i < t.indicators.size(); ++i) {
+      fixed.push_back(Indicator(perTap ? firstTap + int(i) : 0));
+      at.push_back(t.indicators[i]);
     }
   }
+  // Both modules of a chained type share one group here: a caption the first already has takes a number.
   std::vector<P> fill;
   for (Module& m : modules)
-    for (P& p : m)
-      if (std::string(p.caption).find("Delay Time") == std::string::npos) fill.push_back(p);
+    for (P p : m) {
+      if (std::string(p.caption).find("Delay Time") != std::string::npos) continue;
+      for (const P& q : fill)
+        if (std::string(q.caption) == p.caption) p.caption = Intern(std::string(p.caption) + " 2");
+      fill.push_back(p);
+    }
   int top = *std::max_element(at.begin(), at.end());
   std::vector<bool> taken(size_t(top) + 1, false);
   plan.slots.resize(size_t(top) + 1, fill.front());
@@ -446,9 +459,35 @@ Plan PlanFor(int type) {
     plan.slots[size_t(at[i])] = fixed[i];
     taken[size_t(at[i])] = true;
   }
-  size_t f = 0;
-  for (size_t s = 0; s < taken.size(); ++s)
-    if (!taken[s]) plan.slots[s] = f < fill.size() ? fill[f++] : Level("Level", 50);
+  // Sub-ids the modules leave free take levels and pans of their own, each named apart from every other row.
+  std::vector<const char*> spare;
+  static const char* const kTapLevel[6] = {"Tap1 Level", "Tap2 Level", "Tap3 Level", "Tap4 Level", "Tap5 Level", "Tap6 Level"};
+  static const char* const kTapPan[6] = {"Tap1 Pan", "Tap2 Pan", "Tap3 Pan", "Tap4 Pan", "Tap5 Pan", "Tap6 Pan"};
+  for (int k = 0; k < std::min(tap, 6); ++k) spare.push_back(kTapLevel[k]);
+  for (int k = 0; k < std::min(tap, 6); ++k) spare.push_back(kTapPan[k]);
+  for (const char* c : {"Input Level", "Direct Level", "Delay Level", "Feedback Level", "Spread", "Width", "Balance",
+                        "Output Trim", "Input Trim", "Tail Level", "Echo Level", "Dry Level"})
+    spare.push_back(c);
+  auto used = [&](const char* caption) {
+    for (const P& p : fill)
+      if (std::string(p.caption) == caption) return true;
+    return false;
+  };
+  size_t f = 0, n = 0;
+  int extra = 0;
+  for (size_t s = 0; s < taken.size(); ++s) {
+    if (taken[s]) continue;
+    if (f < fill.size()) {
+      plan.slots[s] = fill[f++];
+      continue;
+    }
+    while (n < spare.size() && used(spare[n])) ++n;
+    if (n < spare.size()) {
+      plan.slots[s] = Level(spare[n++], 50);
+      continue;
+    }
+    plan.slots[s] = Level(Intern("Level " + std::to_string(++extra)), 50);
+  }
   while (f < fill.size()) plan.slots.push_back(fill[f++]);
   // One group holds both modules of a chained type: its caption is the type's short name, which fits a column
   // where the spelled-out title does not.

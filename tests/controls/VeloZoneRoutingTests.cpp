@@ -302,6 +302,41 @@ TEST_F(RoutingTest, TheProgramPagesTwoSourcesAndTheSharedWords) {
   EXPECT_EQ(veiled.back().colour, 0x80FFFFFFu);
 }
 
+// The program and its drum track, when they feed no slot, each show a short line from their label to the bus
+// they go to; a source that feeds a slot shows its route only.
+TEST_F(RoutingTest, TheProgramsSourcesThatFeedNoSlotShowTheirBus) {
+  struct Case {
+    const char* name;
+    int programBus, drumBus;
+    int programFrame, drumFrame;  // the bus picture's frame beside each label; -1 none
+  } cases[] = {{"both to L/R", 0, 1, 0, 0}, {"both off", 6, 7, 7, 7}, {"both into slots", 1, 3, -1, -1},
+               {"the program into a slot, the drum track off", 2, 7, -1, 7}};
+  CLumBmp* bus = Image("FxBusSelect");
+  ASSERT_NE(bus, nullptr);
+  const int h8 = bus->GetHeight() / 8;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CXBCtrlFxRoutingGraph& g = Make(1, Image("FxSrc_Prog"));
+    Entry(0, [&](tagFxRoutingValue& e) {
+      e.sourceBus = c.programBus;
+      e.secondSourceBus = c.drumBus;
+    });
+    const std::vector<Op> ops = Record(g).ops;
+    for (int source = 0; source < 2; ++source) {
+      const int frame = source ? c.drumFrame : c.programFrame;
+      const int x = g.SourceX(source) + CXBCtrlFxRoutingGraph::kSourceBusFromLabel;
+      int tags = 0;
+      for (const Op& op : ops)
+        if (op.image == bus && op.x0 > x && op.x0 < x + 2 * CXBCtrlFxRoutingGraph::kSourceBusLine) {
+          ++tags;
+          EXPECT_EQ(op.sy, h8 * frame) << "source " << source;
+        }
+      EXPECT_EQ(tags, frame < 0 ? 0 : 1) << "source " << source;
+    }
+    EXPECT_TRUE(recording->AllInside(g.GetRect()));
+  }
+}
+
 // A graph split at the band keeps its inputs and hands its chains and outputs to a second control; both read
 // the one routing, and a value set through the first marks the second for drawing.
 TEST_F(RoutingTest, SplitAtTheBandEachPartDrawsItsSideOnly) {

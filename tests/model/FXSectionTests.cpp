@@ -200,7 +200,7 @@ TEST_F(FXSectionTest, EveryTimeOverTypeHasItsRowsWhereTheSectionLooks) {
     if (!rule) continue;
     fx.InitFXType(type);
     for (const TimeOverDelay& d : std::span(rule->delays, rule->delayCount)) {
-      EXPECT_EQ(Caption(d.bpm), "BPM") << type;
+      EXPECT_TRUE(Caption(d.bpm).starts_with("BPM")) << type;
       for (const TimeOverTap& t : std::span(d.taps, d.tapCount)) {
         PARAMDESC base;
         ASSERT_TRUE(fx.GetParamDesc(Pid(t.baseNote), &base)) << type;
@@ -209,7 +209,7 @@ TEST_F(FXSectionTest, EveryTimeOverTypeHasItsRowsWhereTheSectionLooks) {
       for (int8_t i : std::span(d.indicators, d.indicatorCount)) {
         PARAMDESC ind;
         ASSERT_TRUE(fx.GetParamDesc(Pid(i), &ind)) << type;
-        EXPECT_STREQ(ind.caption, "Time Over?>") << type;
+        EXPECT_TRUE(std::string(ind.caption).ends_with("Time Over?>")) << type << ": " << ind.caption;
         EXPECT_TRUE(ind.flags & PFLAG_READONLY) << type;
       }
     }

@@ -1,12 +1,14 @@
 // The effect tables' rows that the effect section and the effect pages rely on.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "FormatCheck.h"
 #include "model/data/Formats.h"
 #include "model/data/InitRecords.h"
 #include "model/data/TableRegistry.h"
+#include "model/TimeOverTable.h"
 
 using namespace Q52230;
 using namespace Q52230::data;
@@ -95,9 +97,22 @@ TEST(EffectTables, TempoDelaysPlaceTheirTimeRowsWhereTheSectionReadsThem) {
       }
     }
     for (int i : c.indicators) {
-      EXPECT_STREQ(Sub(c.type, i)->caption, "Time Over?>");
+      EXPECT_TRUE(std::string(Sub(c.type, i)->caption).ends_with("Time Over?>")) << Sub(c.type, i)->caption;
       EXPECT_STREQ(Sub(c.type, i)->format, "----\nOVER!");
     }
+  }
+}
+
+// A tempo delay's rows share one group: no two of its parameters carry the same caption.
+TEST(EffectTables, TempoDelaysNameEveryRowApart) {
+  for (int type = 0; type < 194; ++type) {
+    if (!FindTimeOverRule(unsigned(type))) continue;
+    SCOPED_TRACE("type " + std::to_string(type));
+    std::set<std::string> seen;
+    for (const Row& row : EffectTable(type))
+      if (row.pid >= 0 && row.caption && *row.caption) {
+        EXPECT_TRUE(seen.insert(row.caption).second) << "\"" << row.caption << "\" twice";
+      }
   }
 }
 

@@ -246,7 +246,13 @@ TEST_F(ProgEditTest, DrumModesShowKitsAndHideTheZones) {
       EXPECT_TRUE(Hidden(Desc(zone + 2))) << Hex(zone + 2);
     }
   }
-  for (int split = 0x0330; split <= 0x0344; ++split) EXPECT_TRUE(Hidden(Desc(split))) << Hex(split);
+  // The sample setup and the velocity splits stay on their table, greyed: a kit has none of them.
+  for (int z = 0; z < 8; ++z)
+    for (int k = 3; k <= 5; ++k) {
+      const int id = 0x0300 + 6 * z + k;
+      EXPECT_TRUE(!Hidden(Desc(id)) && ReadOnly(Desc(id))) << Hex(id);
+    }
+  for (int split = 0x0330; split <= 0x0344; ++split) EXPECT_TRUE(!Hidden(Desc(split)) && ReadOnly(Desc(split))) << Hex(split);
 
   LoadProgram(Single);
   EXPECT_NE(Desc(0x0302).converter, &kits);

@@ -540,6 +540,33 @@ TEST_F(Dialogs, RenameChangesTheKitsNameOnTheInstrumentOrNowhere) {
   EXPECT_EQ("Kit Renamed", NameAtInstrument(Image()->drumkit[kit]));
 }
 
+// A person clicks the name once and types: the whole old name is replaced, and OK takes what was typed
+// without a Return.
+TEST_F(Dialogs, TheRenameFieldTakesTypingAfterOneClick) {
+  sim.SetParamApplier([](zemra::sim::SimMemory&, const Q52230::SysEx::RxMessage&) {});
+  ShowPage(eModeGlobal, 4);
+  IGlobalArraySection* kits = synth->GetDrumKits();
+  ASSERT_TRUE(kits);
+  const unsigned kit = kits->GetSelection().first;
+  menu->OpenRenameBrowser(0);
+  XELayerBase* page = menu->GetModalPage();
+  ASSERT_TRUE(dynamic_cast<RenameBrowser*>(page));
+  Idle();
+  const auto middle = [&](int id) {
+    const tagLumRect& at = page->GetRect();
+    const tagLumRect& r = Control(page, id)->GetRect();
+    return std::pair{at.left + (r.left + r.right) / 2, at.top + (r.top + r.bottom) / 2};
+  };
+  const auto [fx, fy] = middle(RenameBrowser::kIdName);
+  zemra::test::Click(editor, fx, fy);
+  zemra::test::Type("Clicked Once");
+  const auto [ox, oy] = middle(RenameBrowser::kIdOK);
+  zemra::test::Click(editor, ox, oy);
+  Idle();
+  EXPECT_EQ(nullptr, menu->GetModalPage());
+  EXPECT_EQ("Clicked Once", NameAtInstrument(Image()->drumkit[kit]));
+}
+
 // The pattern's new name goes to the instrument with the pattern itself.
 TEST_F(Dialogs, RenameChangesThePatternsNameOnTheInstrument) {
   sim.SetParamApplier([](zemra::sim::SimMemory&, const Q52230::SysEx::RxMessage&) {});

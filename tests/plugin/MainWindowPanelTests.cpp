@@ -166,6 +166,16 @@ TEST_F(MainWindowPanel, TheBankMenuSelectsABankAndOffersNoneForMultis) {
   const size_t popups = compat::headless::PopupLog().size();
   layer->OnBankSwitch(layer->GetControlById(BackgroundLayer::kIdBank, 0));
   EXPECT_EQ(popups, compat::headless::PopupLog().size()) << "no bank menu for multis";
+  // Nor an empty drop-down on the LCD: the bank and category fields leave it while a multi is shown.
+  for (int id : {BackgroundLayer::kIdBank, BackgroundLayer::kIdCategory})
+    EXPECT_FALSE(layer->GetControlById(id, 0)->IsVisible()) << "field " << id << " stands empty on a multi";
+  Press(BackgroundLayer::kIdModeSwitch + 2, 2);
+  ASSERT_TRUE(IdleUntil([&] { return synth->GetMode() == eModeProgPlay; }));
+  for (int id : {BackgroundLayer::kIdBank, BackgroundLayer::kIdCategory}) {
+    CLumControl* field = layer->GetControlById(id, 0);
+    EXPECT_TRUE(field->IsVisible() && field->IsEnabled()) << "field " << id << " back with the program";
+    EXPECT_STRNE(static_cast<const char*>(field->GetPtrValue()), "") << "field " << id;
+  }
 }
 
 TEST_F(MainWindowPanel, ClickedKeysPlayNotesTheInstrumentHears) {

@@ -14,6 +14,7 @@
 #include "compat/Clock.h"
 #include "compat/midi/CoreMIDI.h"
 #include "compat/toolbox/Headless.h"
+#include "compat/toolbox/MacWindows.h"
 #include "framework/CLumPreferences.h"
 #include "platform/MIDIPorts.h"
 #include "remote/ProgressWithUI.h"
@@ -77,6 +78,18 @@ class ConnectTest : public testing::Test {
     return out;
   }
   void NewModel() { model = std::make_unique<CRemoteSynthImpl>(nullptr); }
+  // A new model whose stored ports are no longer there.
+  void NewModelWithGonePorts() {
+    {
+      CLumPreferences p;
+      ASSERT_TRUE(p.Open(kPreferencesId));
+      p.WriteString("MIDIInName", "Gone Port");
+      p.WriteString("MIDIOutName", "Gone Port");
+      p.Synchronize();
+    }
+    model.reset();
+    NewModel();
+  }
 
   // The instrument answers every request here; the tests that wait for a time-out end this first.
   std::optional<testsupport::GenerousTimeouts> generous{std::in_place};
@@ -125,21 +138,29 @@ TEST_F(ConnectTest, AStoredPortThatIsGoneAsksOnceWhetherToSearch) {
   } cases[] = {{2, false}, {1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE("answer " + std::to_string(c.answer));
-    {
-      CLumPreferences p;
-      ASSERT_TRUE(p.Open(kPreferencesId));
-      p.WriteString("MIDIInName", "Gone Port");
-      p.WriteString("MIDIOutName", "Gone Port");
-      p.Synchronize();
-    }
-    model.reset();
-    NewModel();
+    ASSERT_NO_FATAL_FAILURE(NewModelWithGonePorts());
     compat::headless::ExpectAlert("Zemra Hardware not found.\nRescan all the MIDI devices?", c.answer);
     EXPECT_EQ(model->Connect(false, false), c.connected);
     EXPECT_EQ(model->GetConnected(), c.connected);
     EXPECT_EQ(compat::headless::PendingScriptEntries(), 0u);
     EXPECT_EQ(model->GetStatusText().empty(), c.connected);
   }
+}
+
+// The question stands alone: no empty progress window behind it, and none left after it.
+TEST_F(ConnectTest, TheRescanQuestionStandsWithoutAProgressWindowBehindIt) {
+  ASSERT_NO_FATAL_FAILURE(NewModelWithGonePorts());
+  std::vector<size_t> windowsBehind;
+  compat::headless::SetUnscriptedModalHandler([&](const std::string& what) {
+    if (what.find("Rescan all the MIDI devices?") != std::string::npos)
+      windowsBehind.push_back(compat::headless::VisibleWindows().size());
+  });
+  const bool connected = model->Connect(false, false);
+  compat::headless::SetUnscriptedModalHandler(nullptr);
+  EXPECT_FALSE(connected) << "the unanswered question counts as Cancel";
+  ASSERT_EQ(windowsBehind.size(), 1u);
+  EXPECT_EQ(windowsBehind[0], 0u) << "a window stood behind the question";
+  EXPECT_TRUE(compat::headless::VisibleWindows().empty());
 }
 
 // The instrument hears the modes 4, 2, 0 and then the image's own, with the pauses between them, and

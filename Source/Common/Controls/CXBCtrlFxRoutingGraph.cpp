@@ -185,6 +185,17 @@ void CXBCtrlFxRoutingGraph::DrawRoutes(CLumDrawContext* ctx, const Pictures& pic
   }
 }
 
+// A short line from the source's label to the frame of the bus picture it goes to (L/R or Off).
+void CXBCtrlFxRoutingGraph::DrawSourceBus(CLumDrawContext* ctx, const Pictures& pics, int source, int frame,
+                                          bool drum) {
+  if (frame < 0 || !pics.bus) return;
+  const int h8 = pics.bus->GetHeight() / 8, y = SourceTop() + 1 + (Whole().bottom - SourceTop() - 1 - h8) / 2;
+  const int x0 = SourceX(source) + kSourceBusFromLabel, x1 = x0 + kSourceBusLine;
+  ctx->SetPenColor(drum ? kDrum : kBlue);
+  Line(ctx, x0, y + h8 / 2, x1, y + h8 / 2);
+  Copy(ctx, pics.bus, x1 + 1, y, pics.bus->GetWidth(), h8, h8 * frame);
+}
+
 void CXBCtrlFxRoutingGraph::DrawChains(CLumDrawContext* ctx, const Pictures& pics, const bool* reached, bool drum,
                                        bool (*chained)[kSlots]) {
   const int X = Whole().left, Y = Whole().top, W = m_param.width;
@@ -267,6 +278,12 @@ void CXBCtrlFxRoutingGraph::DrawGraph(CLumDrawContext* ctx) {
     d[0] = first.secondSourceBus - 2;
     const int n = d[0] == -2 ? kitDestinations(m_routing->entries[1], d) : 1;
     DrawRoutes(ctx, pics, SourceX(1), SlotsOf(d, n), true, inputDrawn, reachedDrum);
+    // The program's and its drum track's labels stand apart: one that feeds no slot says where it goes.
+    if (ShowsInputs()) {
+      const bool kitRouted = first.kitRouting != 0 && (first.sourceMode == 2 || first.sourceMode == 3);
+      DrawSourceBus(ctx, pics, 0, kitRouted ? -1 : first.sourceBus == 0 ? 0 : first.sourceBus == 6 ? 7 : -1, false);
+      DrawSourceBus(ctx, pics, 1, first.secondSourceBus == 1 ? 0 : first.secondSourceBus == 7 ? 7 : -1, true);
+    }
   }
   if (!ShowsOutputs()) return;
   DrawChains(ctx, pics, reachedDrum, true, chained);

@@ -59,6 +59,8 @@ class CXBCtrlFxRoutingGraph : public CLumControl {
   // The row where the source lines start: above the source labels, which lie along the bottom edge.
   int SourceTop() const;
   int SourceX(int source) const;
+  // Where the label of a program source (0 the program, 1 its drum track) ends, and the line to its bus.
+  static constexpr int kSourceBusFromLabel = 19, kSourceBusLine = 6;
 
  protected:
   struct Pictures;
@@ -70,6 +72,7 @@ class CXBCtrlFxRoutingGraph : public CLumControl {
   void DrawRoutes(CLumDrawContext* ctx, const Pictures& pics, int sx, const Reach& reach, bool drum, bool* inputDrawn,
                   bool* reached);
   void DrawChains(CLumDrawContext* ctx, const Pictures& pics, const bool* reached, bool drum, bool (*chained)[kSlots]);
+  void DrawSourceBus(CLumDrawContext* ctx, const Pictures& pics, int source, int frame, bool drum);
   void Copy(CLumDrawContext* ctx, CLumBmp* picture, int x, int y, int w, int h, int sy);
   void Line(CLumDrawContext* ctx, int x0, int y0, int x1, int y1);
   bool Double(int slot) const {

@@ -2,6 +2,7 @@
 // must find a planted fault of each kind.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -146,6 +147,36 @@ TEST_F(FormCheck, TheTwinRepeatsItsFormWithEveryIdMoved) {
     EXPECT_EQ(b->children[i].paramId, a->children[i].paramId == -1 ? -1 : a->children[i].paramId + 0x1000) << i;
 }
 
+// A signed value of three digits ("-094%") is shown whole: every form's value bar whose parameter reaches
+// past ±99 has a cell for each character of such a value at either end of its range.
+TEST_F(FormCheck, SignedThreeDigitValuesHaveACellForEachCharacter) {
+  XEControlCreater factory;
+  for (int f = 0; f < g_uiFormInfoBlock.count; ++f) {
+    const UI_FORMINFO& form = g_uiFormInfoBlock.forms[f];
+    if (f >= g_uiFormSourceCount || !g_uiFormSources[f].authored) continue;
+    for (int i = 0; i < form.childCount; ++i) {
+      const UI_FORMINFO& item = form.children[i];
+      if (UI_FORM_Utils::GetItemClassInt(&item) != kFormClassValueBar || item.x >= kFormOffpage) continue;
+      const int mode = item.kind == kFormKindBindProgPlay ? 2 : item.kind == kFormKindBindProgEdit ? 3 : g_uiFormSources[f].mode;
+      Q52230::PARAMDESC d;
+      if (!page.GetParamDesc(&d, mode, item.paramId) || !d.converter || (d.minValue > -100 && d.maxValue < 100)) continue;
+      const int cells = factory.HorizontalValueBarParam(0, 0, item.width, d.minValue, d.maxValue, 0, false).cells;
+      if (cells == 0) continue;
+      for (int v : {d.minValue, d.maxValue}) {
+        std::string text = d.converter->Format(v);
+        text = text.substr(0, text.find('\0'));
+        const bool signedThree = text.size() >= 4 && (text[0] == '+' || text[0] == '-') &&
+                                 std::isdigit(static_cast<unsigned char>(text[1])) &&
+                                 std::isdigit(static_cast<unsigned char>(text[2])) &&
+                                 std::isdigit(static_cast<unsigned char>(text[3]));
+        if (!signedThree) continue;
+        EXPECT_LE(text.size(), size_t(cells)) << "form 0x" << std::hex << form.kind << " item " << std::dec << i
+                                              << ": \"" << text << "\" in " << cells << " cells";
+      }
+    }
+  }
+}
+
 // One well-formed form, changed by each case to carry one fault.
 TEST_F(FormCheck, APlantedFaultOfEachKindIsFound) {
   struct Case {
@@ -167,6 +198,8 @@ TEST_F(FormCheck, APlantedFaultOfEachKindIsFound) {
       {"item off the page", [](auto& items) { items[1].x = 500; }, "outside the page"},
       {"items overlapping", [](auto& items) { items[1].x = 95; }, "overlaps item 0"},
       {"label id not the parameter's", [](auto& items) { items[0].paramId = 0x806 + 0x17F10; }, "a label whose id"},
+      {"knob without a caption", [](auto& items) { items.push_back({"knob", "", "", 1124, 0x807, 10, 40, 40, 40, 0, nullptr}); },
+       "no caption under it"},
       {"AMS selector without a list", [](auto& items) { items.push_back({"paramselAMS", "", "", 1122, 0x809, 10, 80, 96, 13, 0, nullptr}); },
        "valid-source list"},
   };

@@ -217,3 +217,30 @@ TEST_F(EasyPageTest, TheInstrumentsOscillatorModeShowsOnTheEasyEditPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The panel's three controls are named at their left, on their own rows, as the forms' rows are.
+TEST_F(EasyPageTest, TheEasyEditPanelNamesEachOfItsControls) {
+  auto* page = Build<ProgEasyLayer>("ProgEasyLayer");
+  ASSERT_NE(page, nullptr);
+  const struct {
+    int id;
+    const char* name;
+  } rows[] = {{ProgEasyLayer::kOscModeId, "OSC Mode"}, {int(id::kPresetSelector), "Preset"}, {id::KnobPID(0), "Knob 1"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CLumControl* control = page->GetControlById(row.id, 0);
+    ASSERT_NE(control, nullptr);
+    const tagLumRect& r = control->GetRect();
+    const XEStaticText* name = nullptr;
+    for (CLumControl* c : page->GetControls())
+      if (auto* text = dynamic_cast<XEStaticText*>(c); text && text->IsVisible() && text->GetRect().right <= r.left &&
+                                                         text->GetRect().top < r.bottom && r.top < text->GetRect().bottom)
+        name = text;
+    ASSERT_NE(name, nullptr) << "nothing names the control at its left";
+    EXPECT_EQ(name->GetText(), row.name);
+  }
+}
+
+}  // namespace

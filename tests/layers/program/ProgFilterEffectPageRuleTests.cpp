@@ -4,6 +4,8 @@
 
 #include "Source/Common/Controls/CLumCtrlLFOGraph.h"
 #include "Source/Common/Controls/CTabControl.h"
+#include "Source/Common/Controls/XEStaticBmp.h"
+#include "Source/Common/Controls/XEStaticText.h"
 #include "Source/Common/Layers/framework/EffectEditLayer.h"
 #include "Source/Common/Layers/program/ProgAMSMixKTrkLayer.h"
 #include "Source/Common/Layers/program/ProgFilterLayer.h"
@@ -196,6 +198,17 @@ TEST_F(FilterEffectPageRules, TheMixerTypeSetsItsPictureAndItsTabsTitles) {
     CLumControl* gate = tab->GetControlById(0x2100 + XESynthLayer::kLabelIdOffset + 0x1000000, 0);
     ASSERT_NE(gate, nullptr);
     EXPECT_EQ(gate->IsVisible(), type == 6);
+    // The gate group's box shows with its title: an empty box is left for no other type.
+    const tagLumRect& t = gate->GetRect();
+    int boxes = 0;
+    for (CLumControl* c : tab->GetControls()) {
+      const tagLumRect& r = c->GetRect();
+      if (!dynamic_cast<XEStaticBmp*>(c) || r.left > t.left || r.top > t.top || r.right < t.right || r.bottom < t.bottom)
+        continue;
+      ++boxes;
+      EXPECT_EQ(c->IsVisible(), type == 6) << "the gate group's box";
+    }
+    EXPECT_EQ(boxes, 1);
   }
   EXPECT_STREQ(CProgAMSMixerTabPageLayer::TitleOfType(6), "Gate Output");
 }

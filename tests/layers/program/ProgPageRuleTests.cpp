@@ -136,6 +136,28 @@ TEST_F(ProgPageRules, TheOverviewFollowsAnEditMadeElsewhere) {
   EXPECT_EQ(v.level, level - 10 + 99);
 }
 
+// The overview's zone rows show program edit, whatever the effect rows beside them (the same ids in program
+// play: 0x1301 MFX2's type, 0x1302 MFX1's switch) show.
+TEST_F(ProgPageRules, TheZoneRowsShowTheOscillatorsWhatTheEffectRowsShow) {
+  auto* play = Build<ProgPlayLayer>("ProgPlayLayer");
+  ASSERT_NE(play, nullptr);
+  auto* bank = play->GetControlById(0x1301, ProgPlayLayer::kZoneUserValue);
+  auto* sample = play->GetControlById(0x1302, ProgPlayLayer::kZoneUserValue);
+  CLumControl* mfx1 = play->GetControlById(0x1302, 0);
+  ASSERT_TRUE(bank && sample && mfx1);
+  ASSERT_NE(sample, mfx1);
+  const std::string bankText = static_cast<const char*>(bank->GetPtrValue());
+  const int multisample = sample->GetIntValue();
+  EXPECT_EQ(multisample, Value(3, 0x1302));
+  const int on = Value(2, 0x1302) ? 0 : 1;
+  sim.SendParamChange(2, 0x1302, on);
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return Value(2, 0x1302) == on; }, testsupport::kGenerousMillis));
+  Tick(play);
+  EXPECT_EQ(mfx1->GetIntValue(), on) << "the effect row's switch";
+  EXPECT_EQ(sample->GetIntValue(), multisample) << "the zone's multisample took the effect's switch";
+  EXPECT_EQ(static_cast<const char*>(bank->GetPtrValue()), bankText);
+}
+
 // The drum track's zone bar moves only while the drum track waits for a key.
 TEST_F(ProgPageRules, TheDrumTrackZoneFollowsTheTriggerMode) {
   auto* basic = Build<ProgBasicLayer>("ProgBasicLayer");

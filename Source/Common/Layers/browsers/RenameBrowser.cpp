@@ -22,7 +22,9 @@ Q52230::IGlobalArraySection* RenameBrowser::Section() const {
 
 int RenameBrowser::OnCreate() {
   AddLabel(this, 15, 45, 100, "New Name");
-  CLumControl* field = AddField(this, 50, 63, kIdName, 24);
+  CLumCtrlCharEditText* field = AddField(this, 50, 63, kIdName, 24);
+  // A name typed and not yet confirmed with Return still counts when OK is pressed.
+  if (field) field->m_bDiscardOnFocusLoss = 0;
   if (Q52230::IGlobalArraySection* section = Section()) {
     const unsigned index = section->GetSelection().first;
     Q52230::IBank* names = section->GetNames();
@@ -55,6 +57,13 @@ int RenameBrowser::OnLumCtrlMouseLButtonDown(CLumControl* control, int x, int y,
     OnCancel();
     return 1;
   }
+  // The name is what the dialog is for: the first click on it starts the typing, the whole name selected.
+  if (auto* field = dynamic_cast<CLumCtrlCharEditText*>(control); field && control->m_iId == kIdName && !field->IsEditing()) {
+    field->EnterEdit(nullptr);
+    field->SetSelectionAll();
+    field->SetDirty();
+    return 1;
+  }
   return CTabPageLayer::OnLumCtrlMouseLButtonDown(control, x, y, modifiers);
 }
 
@@ -72,8 +81,10 @@ void RenameBrowser::OnOK() {
   Q52230::IBank* names = section->GetNames();
   Q52230::ISound* record = names && index < names->GetCount() ? names->GetAt(index) : nullptr;
   const std::string oldName = record ? record->GetName() : std::string();
-  CLumControl* field = GetControlById(kIdName, 0);
-  const std::string name = CutName(field ? static_cast<const char*>(field->GetPtrValue()) : "");
+  auto* field = dynamic_cast<CLumCtrlCharEditText*>(GetControlById(kIdName, 0));
+  const std::string name = CutName(!field ? ""
+                                   : field->IsEditing() ? field->GetEngine()->GetText()
+                                                        : static_cast<const char*>(field->GetPtrValue()));
   section->PutParamS(kNameParam, name.c_str());
   // A kit is sent with the store flags, as the menu's transmit sends it: the instrument keeps the name.
   if (m_pSynth->ExecCommand(mKind == 0 ? 33 : 39, int(index), mKind == 0 ? 255 : 0, 0, 0, nullptr)) {

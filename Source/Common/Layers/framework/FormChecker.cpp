@@ -1,5 +1,6 @@
 #include "Source/Common/Layers/framework/FormChecker.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -48,6 +49,37 @@ bool Overlap(const UI_FORMINFO& a, const UI_FORMINFO& b) {
 bool OnPage(const UI_FORMINFO& i, const UI_FORMINFO& form) {
   const bool inside = i.x >= 0 && i.y >= 0 && i.x + i.width <= form.width && i.y + i.height <= form.height;
   return inside || i.x >= kFormOffpage || i.y >= kFormOffpage;
+}
+
+// A knob carries no name of its own, nor does a number field standing in a row of knobs (an EQ's middle
+// frequency): each stands over a caption, one whose middle lies under it and which starts at most
+// kCaptionReach pixels below it.
+constexpr int kCaptionReach = 24;
+
+bool NeedsCaption(const UI_FORMINFO& form, const UI_FORMINFO& item) {
+  const int cls = UI_FORM_Utils::GetItemClassInt(&item);
+  if (cls == kFormClassKnob) return true;
+  if (cls != kFormClassEditText) return false;
+  for (int i = 0; i < form.childCount; ++i) {
+    const UI_FORMINFO& knob = form.children[i];
+    if (UI_FORM_Utils::GetItemClassInt(&knob) == kFormClassKnob && item.y < knob.y + knob.height &&
+        knob.y < item.y + item.height)
+      return true;
+  }
+  return false;
+}
+
+bool HasCaptionBelow(const UI_FORMINFO& form, const UI_FORMINFO& item) {
+  // A knob's row in the table is a line high; the knob itself is as tall as it is wide.
+  const bool knob = UI_FORM_Utils::GetItemClassInt(&item) == kFormClassKnob;
+  const int bottom = item.y + (knob ? std::max(item.height, item.width) : item.height);
+  for (int i = 0; i < form.childCount; ++i) {
+    const UI_FORMINFO& t = form.children[i];
+    if (UI_FORM_Utils::GetItemClassInt(&t) != kFormClassText || !t.text || !*t.text) continue;
+    const int middle = t.x + t.width / 2, below = t.y - bottom;
+    if (middle >= item.x && middle < item.x + item.width && below >= 0 && below <= kCaptionReach) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -110,6 +142,8 @@ FormCheckReport CheckForms(const UI_FORMINFOBLOCK& block, const UI_FORMSOURCE* s
         if (UI_FORM_Utils::GetItemClassInt(&form.children[j]) != kFormClassBmp && Overlap(item, form.children[j]))
           r.faults.push_back(at + ": overlaps item " + std::to_string(j));
       if (std::string size = SizeFault(cls, item); !size.empty()) r.faults.push_back(at + ": " + size);
+      if (item.x < kFormOffpage && item.y < kFormOffpage && NeedsCaption(form, item) && !HasCaptionBelow(form, item))
+        r.faults.push_back(at + ": no caption under it");
       if (item.paramId == -1) continue;
       if (cls == kFormClassText) {
         // A second title of a parameter's group carries its label id + kFormSecondTitle.

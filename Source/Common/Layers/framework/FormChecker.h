@@ -2,7 +2,8 @@
 // Checks the compiled-in forms against what the page framework can build and bind: every one of the 74
 // forms present, known classes, parameter ids the form's sections resolve, graph pseudo ids the graph
 // managers know, sizes the control factory has images for, items on the page (or placed off it on
-// purpose) and clear of each other, caption labels at the parameter id + 0x17F00, and AMS selectors with a valid-source list.
+// purpose) and clear of each other, caption labels at the parameter id + 0x17F00, AMS selectors with a valid-source
+// list, and knobs (and number fields among them) with a caption under each.
 #include <functional>
 #include <string>
 #include <vector>

@@ -556,22 +556,30 @@ void BackgroundLayer::UpdateSoundDisplay() {
   const int category = XEUtils::GetCurSoundCategory(m_pSynth, k);
   std::string categoryName;
   XEUtils::GetCategoryName(categoryName, m_pSynth, k, category, true);
-  if (CLumControl* c = GetControlById(kIdCategory, 0)) {
-    const bool shown = category != -1 && k != Q52230::eModeMulti;
-    shown ? c->Enable(true) : c->Disable(true);
-    SetText(kIdCategory, shown ? "Category: " + categoryName : "");
-  }
-  if (CLumControl* c = GetControlById(kIdBank, 0)) {
-    const bool shown = s.bank < 255 && k != Q52230::eModeMulti;
-    shown ? c->Enable(true) : c->Disable(true);
-    SetText(kIdBank, shown ? XEUtils::GetBankName(m_pSynth, eMode(k), eBankID(s.bank)).substr(0, 4) : "");
+  SetDropdownText(kIdCategory, category != -1 && k != Q52230::eModeMulti ? "Category: " + categoryName : "");
+  SetDropdownText(kIdBank, s.bank < 255 && k != Q52230::eModeMulti
+                               ? XEUtils::GetBankName(m_pSynth, eMode(k), eBankID(s.bank)).substr(0, 4)
+                               : "");
+}
+
+// A drop-down with nothing to offer (a multi has no category or bank to pick here) leaves the LCD.
+void BackgroundLayer::SetDropdownText(int id, const std::string& text) {
+  CLumControl* c = GetControlById(id, 0);
+  if (!c) return;
+  SetText(id, text);
+  if (text.empty()) {
+    c->Disable(false);
+    c->Hide(true);
+  } else {
+    c->Enable(false);
+    c->Show(true);
   }
 }
 
 void BackgroundLayer::UpdateSoundDisplaySeqRunning() {
   SetText(kIdSoundNumber, "");
-  SetText(kIdCategory, "");
-  SetText(kIdBank, "");
+  SetDropdownText(kIdCategory, "");
+  SetDropdownText(kIdBank, "");
   SetText(kIdSoundName, "SEQ Running....");
   if (CLumControl* c = GetControlById(kIdTempo, 0)) c->Disable(true);
 }
@@ -618,7 +626,8 @@ void BackgroundLayer::UpdateTempoEdit() {
 void BackgroundLayer::DispFlavorValueInMainLCD(const std::string& text, bool show) {
   if (show) {
     SetText(kIdSoundName, text);
-    for (int id : {kIdSoundNumber, kIdCategory, kIdBank}) SetText(id, "");
+    SetText(kIdSoundNumber, "");
+    for (int id : {kIdCategory, kIdBank}) SetDropdownText(id, "");
     if (CLumControl* tempo = GetControlById(kIdTempo, 0)) tempo->Disable(true);
     if (mEasyEditDispTimer) mEasyEditDispTimer->ResetTicks();
     mFlavorValueShown = 1;

@@ -291,6 +291,7 @@ class BackgroundLayer : public XESynthLayer, public IMIDIReceiver, public CParam
   CLumControl* Add(CLumControl* control, bool listen);
   bool Blocked();
   void SetText(int id, const std::string& text);
+  void SetDropdownText(int id, const std::string& text);
   // The synth model's sections this layer listens to.
   std::vector<ISection*> WatchedSections() const;
 

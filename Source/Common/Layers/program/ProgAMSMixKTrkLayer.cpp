@@ -1,6 +1,7 @@
 #include "Source/Common/Layers/program/ProgAMSMixKTrkLayer.h"
 
 #include "Source/Common/Controls/CTabControl.h"
+#include "Source/Common/Controls/XEStaticBmp.h"
 #include "Source/Common/Controls/XEStaticText.h"
 #include "Source/Common/Layers/framework/PageBox.h"
 #include "Source/Common/Layers/framework/UIFormInfo.h"
@@ -100,7 +101,18 @@ const char* CProgAMSMixerTabPageLayer::TitleOfType(int type) {
 void CProgAMSMixerTabPageLayer::UpdateAMSMixerType(int index, int type) {
   if (auto* title = dynamic_cast<XEStaticText*>(GetControlById((index + 0x130) * 256, 0)))
     title->SetPtrValue(const_cast<char*>(TitleOfType(type)), true);
-  if (CLumControl* gate = GetControlById((index + 0x10130) * 256, 0)) type == kGateControl ? gate->Show(true) : gate->Hide(true);
+  CLumControl* gate = GetControlById((index + 0x10130) * 256, 0);
+  if (!gate) return;
+  // The group's box goes with its title: an empty box says nothing.
+  const tagLumRect& t = gate->GetRect();
+  for (CLumControl* c : GetControls()) {
+    const tagLumRect& r = c->GetRect();
+    if (c == gate || !dynamic_cast<XEStaticBmp*>(c) || r.left > t.left || r.top > t.top || r.right < t.right ||
+        r.bottom < t.bottom)
+      continue;
+    type == kGateControl ? c->Show(true) : c->Hide(true);
+  }
+  type == kGateControl ? gate->Show(true) : gate->Hide(true);
 }
 
 void CProgAMSMixerTabPageLayer::UpdateAMSMixerTypeAll() {

@@ -109,14 +109,17 @@ void ProgPlayLayer::CreateOverViewControls() {
   Place(c.CreateTextEdit(4, 14, 48, 13, 0xC00, true), box, kProgPlay, 0xC00);
 
   // The zone selectors show drum kits or multisamples, as the program was when the page was built. The bank
-  // shows one letter, so its field is one letter wide and the sample's name takes the room.
+  // shows one letter, so its field is one letter wide and the sample's name takes the room. Their ids are
+  // program-edit ids, some of them also ids of this page's own effect rows (0x1301, 0x1302): the user value
+  // keeps the two controls, and their bindings, apart.
   const int kind = EditValue(0x0000) == 2 ? kSelectorKindDrumKit : kSelectorKindMultisample;
   for (int o = 0; o < 2; ++o)
     for (int z = 0; z < 8; ++z) {
       const int x = 83 + 111 * (z / 4), y = 6 + 61 * o + 15 * (z % 4), id = 0x301 + 6 * z + o * kOsc2;
       box = Box(o ? kBoxOsc2Zones : kBoxOsc1Zones, x, y, "Container_Plane_260X21", nullptr, &c, 110, 13);
-      Place(c.CreateTextEdit(0, 0, 13, 13, id, true), box, kProgEdit, id);
-      Place(c.CreateSoundSelector(14, 0, kind, kZoneSelectorStyle, id + 1, 0), box, kProgEdit, id + 1);
+      Place(c.CreateTextEdit(0, 0, 13, 13, XEControlCreater::TextEditLength(13, 13), id, true, 2, kZoneUserValue), box,
+            kProgEdit, id);
+      Place(c.CreateSoundSelector(14, 0, kind, kZoneSelectorStyle, id + 1, kZoneUserValue), box, kProgEdit, id + 1);
     }
 
   for (int o = 0; o < 2; ++o) {

@@ -33,6 +33,8 @@ class ProgPlayLayer : public TrackShiftedEditTabPageLayer {
     kBoxFilter1EG, kBoxFilter2EG, kBoxAmp1EG, kBoxAmp2EG, kBoxLFO1, kBoxLFO2, kBoxEffects = 16
   };
   static constexpr int kOscModeSwitchId = 0x500000, kPitchEGGraphId = 0x500001;
+  // The user value of the overview's zone fields and selectors (ids of program edit).
+  static constexpr int kZoneUserValue = 1;
   // Per oscillator (OSC2: + kOsc2GraphStep): filter A, filter B, filter EG, amp EG mini graphs.
   static constexpr int kFilterAGraphId = 0x1394C, kFilterBGraphId = 0x1394D, kFilterEGGraphId = 0x1394E,
                        kAmpEGGraphId = 0x1394F, kOsc2GraphStep = 15;
