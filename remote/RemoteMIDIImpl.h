@@ -176,6 +176,8 @@ class CRemoteMIDIImpl : public IRemoteMIDI, public IAsyncDispatchHandler, public
 
  public:
   unsigned char memberCode = 0xFF;
+  // The open output to the instrument (null while not connected).
+  CMIDIOut* Output() const { return out; }
   // Every notice received so far has been handled (its handler runs on the notification thread).
   bool NoticesHandled() const { return notifier.Idle(); }
 
