@@ -1,6 +1,7 @@
 #include "compat/Thread.h"
 
 #include <linux/futex.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -16,6 +17,8 @@ bool RunAsTimingThread(int priority) {
   // 0 names the calling thread alone.
   return sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0;
 }
+
+void NameThisThread(const char* name) { pthread_setname_np(pthread_self(), name); }
 
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "a futex word is 32 bits");
 

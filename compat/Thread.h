@@ -17,6 +17,9 @@ constexpr int kTimingThreadPriority = 10;
 // would keep every normal thread of its processor off.
 bool RunAsTimingThread(int priority = kTimingThreadPriority);
 
+// Names the calling thread (at most 15 bytes) where the system shows thread names (/proc, debuggers).
+void NameThisThread(const char* name);
+
 // Sleeps while `word` holds `value`, until `deadline` (CLOCK_MONOTONIC) when not null; false once the deadline
 // has passed. It may return early for no reason: the caller looks at the word again.
 bool SleepWhileWordIs(std::atomic<uint32_t>& word, uint32_t value, const timespec* deadline);
