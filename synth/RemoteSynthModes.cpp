@@ -80,7 +80,7 @@ SSoundIndex CRemoteSynthImpl::PutCurSound(const SSoundIndex& sound) {
   const bool switched = mode != soundOf;
   if (switched) {
     link->SendModeChange(uint8_t(soundOf));
-    Pause(100);
+    SleepCurrentThread(100);
   }
   link->SendProgramChange(bank, unsigned(number));
   if (soundOf == eModeProgPlay) progStorages.Select(unsigned(bank), unsigned(number));
