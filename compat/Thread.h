@@ -1,5 +1,9 @@
 #pragma once
-// Scheduling for the few threads that keep a MIDI link's time.
+// Scheduling for the few threads that keep a MIDI link's time, and the futex word their events wait on.
+#include <time.h>
+
+#include <atomic>
+#include <cstdint>
 
 namespace compat {
 
@@ -12,5 +16,14 @@ constexpr int kTimingThreadPriority = 10;
 // when granted. Threads it starts later are normal ones. Such a thread never spins without a bound: it
 // would keep every normal thread of its processor off.
 bool RunAsTimingThread(int priority = kTimingThreadPriority);
+
+// Names the calling thread (at most 15 bytes) where the system shows thread names (/proc, debuggers).
+void NameThisThread(const char* name);
+
+// Sleeps while `word` holds `value`, until `deadline` (CLOCK_MONOTONIC) when not null; false once the deadline
+// has passed. It may return early for no reason: the caller looks at the word again.
+bool SleepWhileWordIs(std::atomic<uint32_t>& word, uint32_t value, const timespec* deadline);
+// Wakes every thread sleeping on `word`; takes no lock and never waits.
+void WakeWordSleepers(std::atomic<uint32_t>& word);
 
 }  // namespace compat

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "compat/Lasting.h"
+#include "compat/Thread.h"
 #include "compat/toolbox/CarbonEvents.h"
 #include "compat/toolbox/EventLoop.h"
 #include "framework/Trace.h"
@@ -101,6 +102,7 @@ void Wake() {
 
 void Body(std::promise<void>* started) {
   Shared& s = S();
+  compat::NameThisThread(kThreadName);
   compat::ClaimEventLoopThread();
   s.id.store(std::this_thread::get_id());
   static const EventTypeSpec kJobs{kEventClassUser, kJobsEventKind};

@@ -8,6 +8,9 @@
 
 namespace zemra::message_thread {
 
+// How the system lists the thread (/proc/<pid>/task/<tid>/comm).
+inline constexpr const char* kThreadName = "zemra-messages";
+
 // A job that only the loop's top level may run waits while a modal loop (a transfer's progress window)
 // runs on the thread: what it tears down or reloads may be on the stack below.
 enum class When { AnyDepth, TopLevel };

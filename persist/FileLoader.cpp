@@ -31,7 +31,7 @@ constexpr int kCurProgBank = 0, kCurProgNumber = 1;
 constexpr int kCurCombiBank = 8, kCurCombiNumber = 9;
 constexpr int kCurSong = 17, kSongGroupTrack = 18;
 constexpr int kFirstUserPattern = 5;
-constexpr uint32_t kSendPauseMicros = 100000;
+constexpr unsigned int kSendPauseMs = 100;
 
 // What the status line says when a load reached the instrument only in part.
 constexpr char kNothingLoaded[] = "The instrument did not take the file: nothing was loaded.";
@@ -113,7 +113,7 @@ int32_t CFileLoader::SendSong(int song, const CHUNK_SONG& record) {
     r = link->SendSongSetDump(song, &record, SIZE_SONG, control, SIZE_SEQCTRL, MINIMUM_SEQEVENT,
                               sizeof MINIMUM_SEQEVENT, false);
   }
-  compat::SleepMicros(kSendPauseMicros);
+  link->Pause(kSendPauseMs);
   return r;
 }
 
@@ -150,9 +150,9 @@ int CFileLoader::SendAllSongs(const CHUNK_REMOTESYNTH& copy, int currentSong, bo
   }
   // Song select, not a program change: in Program mode a program change would change the program.
   const int song = SongToSelect(copy, currentSong);
-  compat::SleepMicros(kSendPauseMicros);
+  link->Pause(kSendPauseMs);
   int32_t r = link->SendSongSelect(uint8_t(song));
-  compat::SleepMicros(kSendPauseMicros);
+  link->Pause(kSendPauseMs);
   if (!Failed(r)) r = link->SendCurSongTimbreStoreReq();
   if (Failed(r)) {
     selected = false;
@@ -366,7 +366,7 @@ int CFileLoader::Apply(CHUNK_REMOTESYNTH& copy, PERSISTPARAMS& p, const CDirtyFl
           image.song[song] = before;
           return Reported(kNothingLoaded);
         }
-        compat::SleepMicros(kSendPauseMicros);
+        link->Pause(kSendPauseMs);
         // The store request stores the instrument's song edit buffer: it must hold the loaded song first.
         int32_t r = link->SendCurSongTimbreDump(copy.seqEdit.b, SIZE_SEQTIMBRE);
         if (!Failed(r)) r = link->SendCurSongTimbreStoreReq();

@@ -1,8 +1,7 @@
 #include "platform/XThread.h"
 
-#include <cerrno>
-
 #include "compat/Clock.h"
+#include "compat/Thread.h"
 
 namespace {
 
@@ -28,63 +27,41 @@ void XThread::Join() {
   handle = 0;
 }
 
-bool XEvent::Create() {
-  Destroy();
-  if (pthread_mutex_init(&mutex, nullptr) != 0) return false;
-  mutexCreated = 1;
-  pthread_condattr_t attr;
-  pthread_condattr_init(&attr);
-  pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
-  int rc = pthread_cond_init(&cond, &attr);
-  pthread_condattr_destroy(&attr);
-  if (rc != 0) return false;
-  condCreated = 1;
-  return true;
-}
-
-void XEvent::Destroy() {
-  if (condCreated) pthread_cond_destroy(&cond);
-  if (mutexCreated) pthread_mutex_destroy(&mutex);
-  condCreated = 0;
-  mutexCreated = 0;
-}
-
 bool XEvent::Set() {
-  pthread_mutex_lock(&mutex);
-  signalled = 1;
-  pthread_cond_signal(&cond);
-  pthread_mutex_unlock(&mutex);
+  signalled.store(1);
+  // Against Sleep's count and the kernel's look at the word: either this sees a sleeper, or the sleeper's
+  // futex finds the word set and does not sleep.
+  if (sleepers.load() != 0) compat::WakeWordSleepers(signalled);
   return true;
 }
 
 bool XEvent::Reset() {
-  pthread_mutex_lock(&mutex);
-  signalled = 0;
-  pthread_mutex_unlock(&mutex);
+  signalled.store(0);
   return true;
+}
+
+bool XEvent::Sleep(const timespec* deadline) {
+  sleepers.fetch_add(1);
+  const bool inTime = compat::SleepWhileWordIs(signalled, 0, deadline);
+  sleepers.fetch_sub(1);
+  return inTime;
 }
 
 bool XEvent::Wait(unsigned int timeoutMs) {
   if (timeoutMs != kInfinite) return WaitMicros(uint64_t(timeoutMs) * 1000u);
-  pthread_mutex_lock(&mutex);
-  while (!signalled) pthread_cond_wait(&cond, &mutex);
-  signalled = 0;
-  pthread_mutex_unlock(&mutex);
+  while (signalled.exchange(0) == 0) Sleep(nullptr);
   return true;
 }
 
 bool XEvent::WaitMicros(uint64_t timeoutMicros) {
-  pthread_mutex_lock(&mutex);
-  if (!signalled && timeoutMicros > 0) {
-    timespec deadline = compat::RealDeadline(timeoutMicros);
-    while (!signalled) {
-      if (pthread_cond_timedwait(&cond, &mutex, &deadline) == ETIMEDOUT) break;
-    }
+  if (signalled.exchange(0) != 0) return true;
+  if (timeoutMicros == 0) return false;
+  const timespec deadline = compat::RealDeadline(timeoutMicros);
+  for (;;) {
+    const bool inTime = Sleep(&deadline);
+    if (signalled.exchange(0) != 0) return true;
+    if (!inTime) return false;
   }
-  bool was = signalled != 0;
-  signalled = 0;
-  pthread_mutex_unlock(&mutex);
-  return was;
 }
 
 XMutex::~XMutex() {

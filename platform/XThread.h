@@ -2,6 +2,9 @@
 // Thin wrappers over POSIX threads for the MIDI side: a thread running an IXThreadProc,
 // an auto-reset event with a timed wait, and a recursive mutex.
 #include <pthread.h>
+#include <time.h>
+
+#include <atomic>
 #include <cstdint>
 
 class IXThreadProc {
@@ -27,7 +30,8 @@ class XThread {
 };
 
 // Auto-reset event. Deadlines are taken on the monotonic (scaled) clock, never the wall clock,
-// so a clock change cannot stretch or cut a time-out.
+// so a clock change cannot stretch or cut a time-out. Set takes no lock (a futex word): the audio thread
+// wakes the threads behind it through here and must never wait for one of them.
 class XEvent {
  public:
   static constexpr unsigned int kInfinite = 0xFFFFFFFFu;
@@ -37,8 +41,8 @@ class XEvent {
   XEvent(const XEvent&) = delete;
   XEvent& operator=(const XEvent&) = delete;
 
-  bool Create();
-  void Destroy();
+  bool Create() { return true; }
+  void Destroy() {}
   bool Set();
   bool Reset();
   // True when the event was set (and clears it); false once timeoutMs has passed.
@@ -47,11 +51,11 @@ class XEvent {
   bool WaitMicros(uint64_t timeoutMicros);
 
  private:
-  pthread_mutex_t mutex{};
-  pthread_cond_t cond{};
-  int32_t mutexCreated = 0;
-  int32_t condCreated = 0;
-  int32_t signalled = 0;
+  // Sleeps while the word is still 0, until `deadline` (monotonic) when given; false once it has passed.
+  bool Sleep(const timespec* deadline);
+
+  std::atomic<uint32_t> signalled{0};
+  std::atomic<uint32_t> sleepers{0};
 };
 
 class XMutex {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/LockFreeRing.h"
+
 struct tagMidiData {
   uint8_t status;
   uint8_t data1;
@@ -17,8 +19,8 @@ struct tagMidiData {
 class CMidiFifo {
  public:
   // `capacity` is rounded up to a power of two.
-  explicit CMidiFifo(int capacity);
-  virtual ~CMidiFifo();
+  explicit CMidiFifo(int capacity) : ring(size_t(capacity > 1 ? capacity : 1)) {}
+  virtual ~CMidiFifo() = default;
   CMidiFifo(const CMidiFifo&) = delete;
   CMidiFifo& operator=(const CMidiFifo&) = delete;
 
@@ -30,16 +32,9 @@ class CMidiFifo {
   void Reset();
   // Messages queued; a reader takes it once at the start of a pass and handles that many.
   int Count() const { return count.load(std::memory_order_acquire); }
-  int Capacity() const { return int(mask + 1); }
+  int Capacity() const { return int(ring.Capacity()); }
 
  private:
-  struct Cell {
-    std::atomic<size_t> sequence;
-    tagMidiData data;
-  };
-  std::unique_ptr<Cell[]> cells;
-  size_t mask;
-  alignas(64) std::atomic<size_t> writeIndex{0};
-  alignas(64) std::atomic<size_t> readIndex{0};
+  LockFreeRing<tagMidiData> ring;
   std::atomic<int> count{0};
 };

@@ -40,6 +40,9 @@ class IRemoteMIDI {
   virtual void UIStop() {}
   // Lifts a UIStop while the window stays up: the sessions after it run again.
   virtual void UIClearStop() {}
+  // A pause between a transfer's messages. On the event loop's thread the loop runs meanwhile (a plug-in's
+  // host jobs, timers, the window's Cancel), and a cancel ends it at once; elsewhere it sleeps.
+  virtual void Pause(unsigned int ms);
 
   // Connection and state.
   virtual bool Connect(IRemoteMIDICallback* callback, bool standalone) = 0;

@@ -26,51 +26,74 @@ bool EventQueue::commit(int cap) {
   events = cap > 0 ? new (std::nothrow) Event[size_t(cap)]() : nullptr;
   capacity = events ? uint32_t(cap) : 0;
   count = writeIndex = readIndex = 0;
+  if (!inbox || inbox->Capacity() < capacity) inbox = std::make_unique<LockFreeRing<Event>>(std::max(capacity, 1u));
+  DropInbox();
+  queued = 0;
+  limit = capacity;
   return events != nullptr;
 }
 
 void EventQueue::decommit() {
   CLumAutoLock hold(*this);
+  limit = 0;
+  queued -= DropInbox() + count;
   delete[] events;
   events = nullptr;
   capacity = count = writeIndex = readIndex = 0;
 }
 
+uint32_t EventQueue::DropInbox() {
+  uint32_t dropped = 0;
+  if (inbox)
+    while (inbox->Pop(nullptr)) ++dropped;
+  return dropped;
+}
+
 bool EventQueue::clear() {
   CLumAutoLock hold(*this);
+  queued -= DropInbox() + count;
   count = writeIndex = readIndex = 0;
   return true;
 }
 
-bool EventQueue::isfull() {
-  CLumAutoLock hold(*this);
-  return count >= capacity;
-}
+bool EventQueue::isfull() { return queued.load() >= limit.load(); }
 
 bool EventQueue::push(const Event& event) {
-  CLumAutoLock hold(*this);
-  if (count >= capacity) return false;
-  // Walk back from the newest: stamps of "now" land at the end at once.
-  uint32_t at = count;
-  while (at > 0 && events[(readIndex + at - 1) % capacity].time > event.time) --at;
-  for (uint32_t i = count; i > at; --i) events[(readIndex + i) % capacity] = events[(readIndex + i - 1) % capacity];
-  events[(readIndex + at) % capacity] = event;
-  writeIndex = (writeIndex + 1) % capacity;
-  ++count;
+  if (queued.fetch_add(1) >= limit.load() || !inbox->Push(event)) {
+    queued.fetch_sub(1);
+    return false;
+  }
   return true;
+}
+
+void EventQueue::Gather() {
+  Event event;
+  // The count against the limit keeps the ring from filling before the inbox is empty.
+  while (count < capacity && inbox->Pop(&event)) {
+    // Walk back from the newest: stamps of "now" land at the end at once.
+    uint32_t at = count;
+    while (at > 0 && events[(readIndex + at - 1) % capacity].time > event.time) --at;
+    for (uint32_t i = count; i > at; --i) events[(readIndex + i) % capacity] = events[(readIndex + i - 1) % capacity];
+    events[(readIndex + at) % capacity] = event;
+    writeIndex = (writeIndex + 1) % capacity;
+    ++count;
+  }
 }
 
 bool EventQueue::pop(Event* event) {
   CLumAutoLock hold(*this);
+  Gather();
   if (count == 0) return false;
   if (event) *event = events[readIndex];
   readIndex = (readIndex + 1) % capacity;
   --count;
+  queued.fetch_sub(1);
   return true;
 }
 
 bool EventQueue::peeknext(long long* time) {
   CLumAutoLock hold(*this);
+  Gather();
   if (count == 0) return false;
   if (time) *time = events[readIndex].time;
   return true;
@@ -143,14 +166,11 @@ bool CMIDIOut::Close() {
 int32_t CMIDIOut::SendShort(long long time, const void* data, unsigned int size) {
   if (!open) return kRemoteFailed;
   if (!data || size == 0 || size > sizeof(EventQueue::Event::data)) return kRemoteFailed;
-  if (queue.isfull()) {
-    TRACE("CMIDIOut: queue limit\n");
-    return kRemoteQueueFull;
-  }
   EventQueue::Event event{};
   event.time = time;
   std::memcpy(event.data, data, size);
   event.size = size;
+  // No lock: the audio thread forwards its notes through here.
   if (!queue.push(event)) return kRemoteQueueFull;
   wake.Set();
   return 0;

@@ -3,14 +3,18 @@
 // of its own when their time has come; system-exclusive blocks go straight to the port under `sendLock`.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "framework/LumLock.h"
+#include "platform/LockFreeRing.h"
 #include "platform/MIDIPorts.h"
 #include "platform/XThread.h"
 #include "remote/RemoteResult.h"
 
 namespace Q52230 {
 
+// Any thread pushes without a lock (the audio thread among them) into a lock-free inbox; the reading side
+// moves it into the time-ordered ring under the queue's lock, which only readers take.
 class EventQueue : public CLumCriticalSection {
  public:
   struct Event {
@@ -22,16 +26,27 @@ class EventQueue : public CLumCriticalSection {
   EventQueue() = default;
   ~EventQueue() override;
 
+  // Only while nobody pushes (before the output opens).
   bool commit(int capacity);
   void decommit();
   bool clear();
   bool isfull();
-  // Keeps the ring in ascending time, equal times in push order; false when full.
+  // Never waits; false when `capacity` events are queued already. Read back in ascending time, equal times
+  // in push order.
   bool push(const Event& event);
   bool pop(Event* event);
   bool peeknext(long long* time);
 
  private:
+  // With the lock held: moves what was pushed into the ring.
+  void Gather();
+  // With the lock held: what the inbox holds is dropped; how many.
+  uint32_t DropInbox();
+
+  std::unique_ptr<LockFreeRing<Event>> inbox;
+  // In the inbox and the ring together, against the capacity.
+  std::atomic<uint32_t> queued{0};
+  std::atomic<uint32_t> limit{0};
   Event* events = nullptr;
   uint32_t capacity = 0;
   uint32_t count = 0;
@@ -75,6 +90,8 @@ class CMIDIOut : public IXThreadProc {
   // Held by the system-exclusive sender for a whole transfer, so no short message lands inside it.
   XMutex& SendLock() { return sendLock; }
   CMIDISpeedTest& SpeedTest() { return speedTest; }
+  // Its lock is the readers' alone: a sender never takes it.
+  EventQueue& Queue() { return queue; }
   // Short messages that the port refused; each is also traced.
   uint32_t FailedShortSends() const { return failedShortSends.load(); }
   // Scaled time (compat/Clock.h) when the last bytes went out, or now while due short messages wait in the

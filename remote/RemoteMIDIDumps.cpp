@@ -22,7 +22,6 @@ constexpr unsigned int kControlBytesWritten = 6;
 constexpr uint8_t kNewSongTempo[2] = {0xE0, 0x2E};
 constexpr int kCombinationBanks = 4;
 
-void Pause(unsigned int ms) { Q52230::SleepCurrentThread(ms); }
 const uint8_t* Bytes(const void* p) { return static_cast<const uint8_t*>(p); }
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "compat/Clock.h"
 #include "compat/Thread.h"
+#include "compat/toolbox/EventLoop.h"
 
 #include "platform/MidiUtils.h"
 #include "remote/RemoteResult.h"
@@ -178,6 +179,28 @@ uint64_t CRemoteMIDIImpl::QuietSince() {
 // Traffic during a pause does not lengthen it (a steady stream of clock or notes would hold it for ever).
 void CRemoteMIDIImpl::PauseAfterQuiet(uint64_t micros) { compat::SleepUntilMicros(QuietSince() + micros); }
 
+void IRemoteMIDI::Pause(unsigned int ms) {
+  if (compat::IsEventLoopThread())
+    compat::PumpEventsUntil([this] { return UIIsAborted(); }, ms);
+  else
+    SleepCurrentThread(ms);
+}
+
+void CRemoteMIDIImpl::Pause(unsigned int ms) {
+  if (!compat::IsEventLoopThread()) {
+    SleepCurrentThread(ms);
+    return;
+  }
+  compat::PumpEventsUntil([this] { return session.progress.IsCancelled() || !connected; }, ms);
+}
+
+void CRemoteMIDIImpl::Rest(uint64_t micros) {
+  if (compat::IsEventLoopThread())
+    compat::PumpEventsFor(uint32_t(micros / 1000));
+  else
+    compat::SleepMicros(micros);
+}
+
 int CRemoteMIDIImpl::DoSXSession_No_Connect_lookup(uint32_t flags, uint32_t txTotal, const void* txHead,
                                                    unsigned int txHeadSize, const void* txBody,
                                                    unsigned int txBodySize, uint32_t rxExpected,
@@ -218,11 +241,11 @@ void CRemoteMIDIImpl::FinishCancelledReceive(unsigned int stallMs) {
   if (!rcv.Draining() && !LateReplyDue()) return;
   if (session.uiActive) session.progress.NotifyPos(1, 0, "The instrument is finishing the cancelled transfer...");
   TRACE("RemoteMIDI: waiting for the rest of a cancelled dump\n");
-  while (LateReplyDue() && !rcv.Draining() && connected) compat::SleepMicros(kDrainPollMicros);
+  while (LateReplyDue() && !rcv.Draining() && connected) Rest(kDrainPollMicros);
   uint64_t dropped = rcv.Dropped();
   uint64_t lastLife = compat::NowMicros();
   while (rcv.Draining() && connected) {
-    compat::SleepMicros(kDrainPollMicros);
+    Rest(kDrainPollMicros);
     const uint64_t now = compat::NowMicros();
     if (rcv.Dropped() != dropped) {
       dropped = rcv.Dropped();

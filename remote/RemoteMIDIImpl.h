@@ -38,6 +38,8 @@ class CRemoteMIDIImpl : public IRemoteMIDI, public IAsyncDispatchHandler, public
   void UIProgress(unsigned int total, unsigned int position, const char* text) override;
   int UIWait(unsigned int ms) override;
   void UIStop() override { session.progress.Stop(); }
+  // Also ended by a disconnection.
+  void Pause(unsigned int ms) override;
   void UIClearStop() override { session.progress.ClearCancelled(); }
 
   // Connection and state
@@ -152,6 +154,8 @@ class CRemoteMIDIImpl : public IRemoteMIDI, public IAsyncDispatchHandler, public
   // it (see the .cpp).
   uint64_t QuietSince();
   void PauseAfterQuiet(uint64_t micros);
+  // A wait for the receiver (the rest of a cancelled dump), with the loop running where this is its thread.
+  void Rest(uint64_t micros);
 
   // Receiving (RemoteMIDIReceive.cpp)
   void OnRcvSysEx(bool last);
@@ -176,6 +180,8 @@ class CRemoteMIDIImpl : public IRemoteMIDI, public IAsyncDispatchHandler, public
 
  public:
   unsigned char memberCode = 0xFF;
+  // The open output to the instrument (null while not connected).
+  CMIDIOut* Output() const { return out; }
   // Every notice received so far has been handled (its handler runs on the notification thread).
   bool NoticesHandled() const { return notifier.Idle(); }
 

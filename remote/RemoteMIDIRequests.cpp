@@ -16,7 +16,6 @@ namespace {
 constexpr uint32_t kResultReplySize = 10;
 constexpr uint32_t kRequestTotal = 12;
 constexpr uint32_t kStoreTotal = 10;
-void Pause(unsigned int ms) { Q52230::SleepCurrentThread(ms); }
 long long NowStamp() { return (long long)(MidiUtils::getCurrentTime() * 1000); }
 }  // namespace
 

@@ -75,7 +75,7 @@ void CRemoteSynthCommands::Caption(const std::string& caption, const char* text)
   m.link->UIProgress(200, 200, text);
 }
 
-void CRemoteSynthCommands::Sleep(unsigned ms) { SleepCurrentThread(ms); }
+void CRemoteSynthCommands::Sleep(unsigned ms) { m.Pause(ms); }
 
 void CRemoteSynthCommands::BankListChanged(long param) { m.Post(RSEVENT_BANKLIST, param); }
 

@@ -250,6 +250,7 @@ class CRemoteSynthImpl : public IRemoteSynth,
   CHUNK_PROG* GetProgramFromBuffer(CHUNK_REMOTESYNTH* buffer, eBankID bank, int number) override;
   bool LoadProgramFromStorage(CHUNK_PROG* dst, const CHUNK_PROG* src) override;
   CLumCriticalSection* GetImageLock() override { return &imageLock; }
+  IRemoteMIDI* Link() const { return link.get(); }
 
   // ---- IRemoteMIDICallback (MIDI receive thread) ----
   int OnRcvShortMsg(IRemoteMIDI* link, long long time, const void* data, unsigned int size,

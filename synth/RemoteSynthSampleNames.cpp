@@ -144,9 +144,9 @@ bool CRemoteSynthImpl::HandleReceivePCMSampleNames() {
   if (info->kind == SMSDSBankDumpInfo::kBankList) {
     const int size = int(info->size);
     if ((result = link->SendLocalBankInfoReq(true, size)) < 0) return end(false);
-    SleepCurrentThread(100);
+    Pause(100);
     if ((result = link->SendLocalBankInfoReq(false, size)) < 0) return end(false);
-    SleepCurrentThread(100);
+    Pause(100);
   }
   info->kind = SMSDSBankDumpInfo::kSampleNames;
   link->UIWait(100);
@@ -168,7 +168,7 @@ bool CRemoteSynthImpl::HandleReceivePCMSampleNames() {
         TRACE("SendLocalSampleInfoReq() error 0x%08X\n", unsigned(result));
         return end(false);
       }
-      SleepCurrentThread(200);
+      Pause(200);
       link->UIWait(100);
     }
     link->UIWait(100);

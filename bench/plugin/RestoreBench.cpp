@@ -3,7 +3,8 @@
 // minutes):
 // - reopen to restored: from the load until the instrument holds the saved state (the connection's last
 //   word to it, its local control, is out and the host reads the saved value of knob 1 back);
-// - the longest call of a host's GUI thread meanwhile (parameters, a chunk now and then, 100 times a second).
+// - the longest call of a host's GUI thread meanwhile (parameters, a chunk now and then, 100 times a second);
+// - the same longest call during a first start-up, which receives the instrument's whole memory.
 // The built plug-in against another build of it that ZEMRA_BASELINE_PLUGIN names (an older one, say), in the
 // same run; three reopens each, the minimum, median and maximum reported.
 #include <benchmark/benchmark.h>
@@ -54,6 +55,8 @@ std::string Load(VstHost& host, const std::string& plugin) {
 struct Reopen {
   double restoredMs = -1;
   double longestCallMs = 0;
+  // While the session was first made: a start-up that received everything.
+  double receiveAllLongestCallMs = 0;
 };
 
 // Runs a GUI thread's calls until `done` holds or two minutes have passed; the longest call.
@@ -76,12 +79,12 @@ double DriveGui(VstHost& host, Done done) {
   return longest;
 }
 
-// The session as saved: knob 1 at 0.80.
-std::string SavedSession(const std::string& plugin, float* knob) {
+// The session as saved: knob 1 at 0.80; the longest call while its start-up received everything.
+std::string SavedSession(const std::string& plugin, float* knob, double* longestCallMs) {
   VstHost host;
   const std::string log = Load(host, plugin);
   if (log.empty()) return {};
-  DriveGui(host, [&] { return CountInLog(log, " b0 7a 00") >= 2; });
+  *longestCallMs = DriveGui(host, [&] { return CountInLog(log, " b0 7a 00") >= 2; });
   host.SetParameter(0, 0.80f);
   DriveGui(host, [&] { return host.ParameterDisplay(0) == "102"; });
   *knob = host.GetParameter(0);
@@ -113,29 +116,38 @@ double Median(std::vector<double> v) {
 }
 
 void Report(benchmark::State& state, const std::string& prefix, const std::vector<Reopen>& runs) {
-  std::vector<double> restored, longest;
-  for (const Reopen& r : runs) restored.push_back(r.restoredMs), longest.push_back(r.longestCallMs);
+  std::vector<double> restored, longest, receiving;
+  for (const Reopen& r : runs)
+    restored.push_back(r.restoredMs), longest.push_back(r.longestCallMs), receiving.push_back(r.receiveAllLongestCallMs);
   state.counters[prefix + "restored_ms_min"] = *std::min_element(restored.begin(), restored.end());
   state.counters[prefix + "restored_ms_median"] = Median(restored);
   state.counters[prefix + "restored_ms_max"] = *std::max_element(restored.begin(), restored.end());
   state.counters[prefix + "longest_call_ms_min"] = *std::min_element(longest.begin(), longest.end());
   state.counters[prefix + "longest_call_ms_median"] = Median(longest);
   state.counters[prefix + "longest_call_ms_max"] = *std::max_element(longest.begin(), longest.end());
+  state.counters[prefix + "receive_all_longest_call_ms_min"] = *std::min_element(receiving.begin(), receiving.end());
+  state.counters[prefix + "receive_all_longest_call_ms_median"] = Median(receiving);
+  state.counters[prefix + "receive_all_longest_call_ms_max"] = *std::max_element(receiving.begin(), receiving.end());
 }
 
 void BM_ReopenASavedSession(benchmark::State& state) {
   const char* baseline = std::getenv("ZEMRA_BASELINE_PLUGIN");
   std::vector<Reopen> ours, theirs;
   for (auto _ : state) {
-    float knob = 0;
-    const std::string chunk = SavedSession(ZEMRA_PLUGIN_SO, &knob);
-    if (chunk.empty()) {
-      state.SkipWithError("the plug-in did not load");
-      return;
-    }
+    float knob = 0, unused = 0;
     for (int i = 0; i < 3; ++i) {
+      double receiving = 0;
+      const std::string chunk = SavedSession(ZEMRA_PLUGIN_SO, &knob, &receiving);
+      if (chunk.empty()) {
+        state.SkipWithError("the plug-in did not load");
+        return;
+      }
       ours.push_back(ReopenSession(ZEMRA_PLUGIN_SO, chunk, knob));
-      if (baseline && *baseline) theirs.push_back(ReopenSession(baseline, chunk, knob));
+      ours.back().receiveAllLongestCallMs = receiving;
+      if (!baseline || !*baseline) continue;
+      SavedSession(baseline, &unused, &receiving);
+      theirs.push_back(ReopenSession(baseline, chunk, knob));
+      theirs.back().receiveAllLongestCallMs = receiving;
     }
   }
   for (const Reopen& r : ours)
@@ -143,10 +155,15 @@ void BM_ReopenASavedSession(benchmark::State& state) {
   Report(state, "", ours);
   if (theirs.empty()) return;
   Report(state, "baseline_", theirs);
-  std::vector<double> a, b;
-  for (const Reopen& r : ours) a.push_back(r.restoredMs);
-  for (const Reopen& r : theirs) b.push_back(r.restoredMs);
-  state.counters["restored_ratio_median"] = Median(a) / Median(b);
+  auto ratio = [&](double Reopen::*field) {
+    std::vector<double> a, b;
+    for (const Reopen& r : ours) a.push_back(r.*field);
+    for (const Reopen& r : theirs) b.push_back(r.*field);
+    return Median(a) / Median(b);
+  };
+  state.counters["restored_ratio_median"] = ratio(&Reopen::restoredMs);
+  state.counters["longest_call_ratio_median"] = ratio(&Reopen::longestCallMs);
+  state.counters["receive_all_longest_call_ratio_median"] = ratio(&Reopen::receiveAllLongestCallMs);
 }
 BENCHMARK(BM_ReopenASavedSession)->Iterations(1)->Unit(benchmark::kSecond);
 

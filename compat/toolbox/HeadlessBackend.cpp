@@ -14,6 +14,7 @@
 
 #include "compat/Clock.h"
 #include "compat/Lasting.h"
+#include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/Headless.h"
 #include "compat/toolbox/ToolboxBackend.h"
 
@@ -21,7 +22,7 @@ namespace compat {
 namespace {
 
 struct ScriptEntry {
-  enum Kind { Alert, Open, Save, Cancel, Look } kind;
+  enum Kind { Alert, AlertLeftOpen, Open, Save, Cancel, Look } kind;
   std::string text;  // alert text, or the path / folder (Look: the folders, one a line)
   std::string name;  // save name
   int answer = 0;    // alert button, or popup index
@@ -97,6 +98,8 @@ std::string Listing(const FileDialogRequest& dialog, const std::string& folder) 
   return out;
 }
 
+std::atomic<int> g_alertsLeftOpen{0};
+
 class HeadlessBackend : public ToolboxBackend {
  public:
   // A loop with nothing scheduled still wakes now and then; it costs nothing and bounds the arithmetic.
@@ -139,16 +142,35 @@ class HeadlessBackend : public ToolboxBackend {
     }
     ScriptEntry entry;
     bool ok = TakeEntry(shown, [&](const ScriptEntry& e) -> std::string {
-      if (e.kind != ScriptEntry::Alert) return "the script expected a file dialog but the code showed " + shown;
+      if (e.kind != ScriptEntry::Alert && e.kind != ScriptEntry::AlertLeftOpen)
+        return "the script expected a file dialog but the code showed " + shown;
       std::string all = alert.caption + "\n" + alert.message;
       if (all.find(e.text) == std::string::npos)
         return "the script expected an alert showing \"" + e.text + "\" but the code showed " + shown;
-      if (e.answer < 1 || size_t(e.answer) > alert.buttons.size())
+      if (e.kind == ScriptEntry::Alert && (e.answer < 1 || size_t(e.answer) > alert.buttons.size()))
         return "the script answers button " + std::to_string(e.answer) + " of " + shown;
       return {};
     }, entry);
-    if (ok) return entry.answer;
-    return taken;
+    if (!ok) return taken;
+    if (entry.kind == ScriptEntry::Alert) return entry.answer;
+    // Up, with the loop running under it as under a real one, until its owner answers it.
+    bool answered = false;
+    leftOpen.push_back(&answered);
+    ++g_alertsLeftOpen;
+    PumpEventsUntil([&] { return answered; }, UINT32_MAX);
+    leftOpen.erase(std::find(leftOpen.begin(), leftOpen.end(), &answered));
+    const int button =
+        alert.defaultButton >= 1 && size_t(alert.defaultButton) <= alert.buttons.size() ? alert.defaultButton : 1;
+    {
+      std::lock_guard<std::mutex> guard(TheScript().lock);
+      TheScript().log.push_back("answered with its default: " + alert.buttons[size_t(button - 1)]);
+    }
+    --g_alertsLeftOpen;
+    return button;
+  }
+
+  void AnswerAlertsWithDefault() override {
+    for (bool* answered : leftOpen) *answered = true;
   }
 
   FileDialogResult RunFileDialog(const FileDialogRequest& dialog) override {
@@ -205,6 +227,8 @@ class HeadlessBackend : public ToolboxBackend {
   std::mutex lock;
   std::condition_variable cond;
   uint64_t wakes = 0;
+  // The loop's thread's alerts left open by the script, innermost last.
+  std::vector<bool*> leftOpen;
   uint64_t seen = 0;
 };
 
@@ -241,6 +265,8 @@ void InstallHeadlessToolboxBackend() { InstallToolboxBackend(std::make_unique<He
 namespace headless {
 
 void ExpectAlert(const std::string& text, int button) { Push({ScriptEntry::Alert, text, "", button}); }
+void ExpectAlertLeftOpen(const std::string& text) { Push({ScriptEntry::AlertLeftOpen, text, "", 0}); }
+int AlertsLeftOpen() { return g_alertsLeftOpen.load(); }
 void ExpectOpenFile(const std::string& path, int popupIndex) { Push({ScriptEntry::Open, path, "", popupIndex}); }
 void ExpectSaveFile(const std::string& folder, const std::string& name, int popupIndex) {
   Push({ScriptEntry::Save, folder, name, popupIndex});

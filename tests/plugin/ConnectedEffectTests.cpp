@@ -19,7 +19,10 @@
 #include "model/Section.h"
 #include "model/SetupSection.h"
 #include "model/TimbreStdSection.h"
+#include "synth/RemoteSynthImpl.h"
 #include "remote/IHostProxy.h"
+#include "remote/MIDIOut.h"
+#include "remote/RemoteMIDIImpl.h"
 #include "remote/SysExProtocol.h"
 #include "tests/plugin/PluginFixture.h"
 
@@ -243,33 +246,53 @@ TEST_F(ConnectedEffect, TheAudioThreadPassesEventsOnWhileTheImageIsHeld) {
   }
 }
 
-// The audio thread reads the host's parameters and plays its blocks while another thread holds the image
-// for a second (a dump landing, a chunk written): none of its calls waits for it.
-TEST_F(ConnectedEffect, TheAudioThreadNeverWaitsWhileTheImageIsHeld) {
+// The audio thread reads the host's parameters and plays its blocks, forwarding a note in each, while another
+// thread holds the image (a dump landing, a chunk written) and the link's send queue (its sender looking at
+// it): none of its calls waits for them, and the notes reach the instrument in order once they are let go.
+TEST_F(ConnectedEffect, TheAudioThreadNeverWaitsWhileTheImageOrTheSendQueueIsHeld) {
   CLumCriticalSection* imageLock = dynamic_cast<IHostProxy*>(effect->GetSynth())->GetImageLock();
   ASSERT_NE(nullptr, imageLock);
+  auto* link = dynamic_cast<CRemoteMIDIImpl*>(dynamic_cast<CRemoteSynthImpl*>(effect->GetSynth())->Link());
+  ASSERT_TRUE(link && link->Output());
+  CLumCriticalSection& sendQueue = link->Output()->Queue();
+  Listen();
   std::promise<void> held, done;
+  std::atomic<bool> released{false};
   std::thread holder([&] {
     imageLock->Lock();
+    sendQueue.Lock();
     held.set_value();
-    done.get_future().wait_for(std::chrono::seconds(1));
+    // As long as the calls take: a call that waits for the holder ends only when it lets go.
+    done.get_future().wait_for(std::chrono::minutes(1));
+    released = true;
+    sendQueue.Unlock();
     imageLock->Unlock();
   });
   held.get_future().wait();
   double longest = 0;
   const auto global = uint8_t(effect->GetSynth()->GetGlobalChannel() & 15);
-  for (int i = 0; i < 1000; ++i) {
+  auto note = [&](int i) { return Bytes{uint8_t(0x90 | global), uint8_t(40 + i % 40), uint8_t(1 + i / 40)}; };
+  constexpr int kCalls = 1000;
+  for (int i = 0; i < kCalls; ++i) {
+    const Bytes n = note(i);
     const auto start = std::chrono::steady_clock::now();
     host.GetParameter(i % 16);
-    host.Process(64, {{.deltaFrames = 0, .flags = 0, .bytes = {uint8_t(0x90 | global), uint8_t(40 + i % 40), 0}}});
+    host.Process(64, {{.deltaFrames = 0, .flags = 0, .bytes = {n[0], n[1], n[2]}}});
     longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
+  const bool returnedWhileHeld = !released;
   done.set_value();
   holder.join();
-  // A wait for the holder lasts up to its second; a call costs microseconds (a loaded machine may preempt
-  // one for milliseconds).
-  EXPECT_LT(longest, 100.0) << "an audio-thread call waited for the image";
-  std::printf("longest getParameter and processReplacing while the image was held: %.3f ms\n", longest);
+  EXPECT_TRUE(returnedWhileHeld) << "an audio-thread call waited for the image or the send queue";
+  std::printf("longest getParameter and processReplacing while the image and the send queue were held: %.3f ms\n",
+              longest);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return Heard(note(kCalls - 1)); }));
+  std::lock_guard<std::mutex> hold(lock);
+  std::vector<Bytes> notes;
+  for (const Bytes& m : heard)
+    if ((m[0] & 0xF0) == 0x90) notes.push_back(m);
+  ASSERT_EQ(size_t(kCalls), notes.size());
+  for (int i = 0; i < kCalls; ++i) ASSERT_EQ(note(i), notes[size_t(i)]) << "out of order at " << i;
 }
 
 // A state the host gives before the plug-in has connected is sent to the instrument instead of its memory

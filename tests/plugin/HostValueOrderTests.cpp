@@ -19,18 +19,6 @@ namespace {
 namespace mt = zemra::message_thread;
 using Bytes = std::vector<uint8_t>;
 
-// The effect made on the plug-in's own message thread, as the shared object's entry point makes it.
-AEffect* OnMessageThread(audioMasterCallback master) {
-  if (!mt::Acquire()) return nullptr;
-  AEffect* made = nullptr;
-  mt::Call([&] {
-    made = ZemraEditorCreateEffectInstance(master);
-    if (made) static_cast<Q52230Vst*>(static_cast<AudioEffect*>(made->object))->AdoptMessageThread();
-  });
-  if (!made) mt::Release();
-  return made;
-}
-
 // Ticks the plug-in's own thread asks for while a transfer's loop runs (the parameter timer asks for one
 // each time it leaves values waiting; taking a value asks for one too), and whether the model held the
 // host's value at one of them.
@@ -48,7 +36,7 @@ void CountTickAsked() {
 
 class HostValueOrder : public plugintest::ConnectedPlugin {
  protected:
-  HostValueOrder() { entry = &OnMessageThread; }
+  HostValueOrder() { entry = &plugintest::OnMessageThread; }
   void Listen() {
     std::lock_guard<std::mutex> hold(lock);
     heard.clear();

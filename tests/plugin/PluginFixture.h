@@ -10,6 +10,7 @@
 
 #include "compat/toolbox/CFPreferences.h"
 #include "framework/AudioEffect.h"
+#include "framework/MessageThread.h"
 #include "plugin/Q52230Vst.h"
 #include "tests/framework/TestTempDir.h"
 #include "tests/support/Wait.h"
@@ -33,6 +34,19 @@ class PluginFolders {
 inline Q52230Vst* EffectOf(VstHost& host) {
   AEffect* e = host.Effect();
   return e ? dynamic_cast<Q52230Vst*>(static_cast<AudioEffect*>(e->object)) : nullptr;
+}
+
+// The effect made on the plug-in's own message thread, as the shared object's entry point makes it.
+inline AEffect* OnMessageThread(audioMasterCallback master) {
+  namespace mt = zemra::message_thread;
+  if (!mt::Acquire()) return nullptr;
+  AEffect* made = nullptr;
+  mt::Call([&] {
+    made = ZemraEditorCreateEffectInstance(master);
+    if (made) static_cast<Q52230Vst*>(static_cast<AudioEffect*>(made->object))->AdoptMessageThread();
+  });
+  if (!made) mt::Release();
+  return made;
 }
 
 // Runs the host's idle until the plug-in in this process is connected to its instrument.

@@ -280,24 +280,22 @@ TEST_F(NoIdleHost, ARefusedChunkIsAnsweredNo) {
 }
 
 // No host call waits for the plug-in's thread while it connects (its pauses, a receive-all at a rate the
-// instrument's cable limits) or while it sends a restored state: a GUI thread that keeps calling finds every
-// call back promptly. The bound holds for calls that cost the thread next to nothing (the editor's close
-// while a transfer runs only hides it); it is far below the connection's pauses and transfers (seconds) and
-// far above a turn of the thread on a loaded machine under the sanitizers. What building the editor and
-// writing a chunk cost is reported, not bounded.
+// instrument's cable limits) or while it sends a restored state: a GUI thread that keeps calling never waits
+// longer than the goal, 20 ms (kCallBoundMs), with the plug-in's thread asleep or blocked (CallWaits), far
+// below the shortest pause of a transfer (50 ms) that a plain sleep would hold it for. Opening the editor and
+// writing a chunk are the calls' own work, and their waits are reported.
 TEST_F(NoIdleHost, HostCallsNeverWaitForTheConnectionOrATransfer) {
   const ScopedEnvironment rate(kRate, kSecondsForAll);
-  constexpr double kBoundMs = 1000;
+  constexpr double kBoundMs = pluginhost::kCallBoundMs;
   ASSERT_TRUE(Load(host)) << host.Error();
   std::string chunk;
   struct Longest {
     double ms = 0;
     std::string call;
   } waited, worked;
+  pluginhost::CallWaits waits;
   auto timed = [&](Longest& longest, const char* what, const std::function<void()>& call) {
-    const auto start = std::chrono::steady_clock::now();
-    call();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms = waits.BlockedMs(call);
     if (ms > longest.ms) longest = {ms, what};
   };
   auto calls = [&](int round) {
@@ -325,8 +323,8 @@ TEST_F(NoIdleHost, HostCallsNeverWaitForTheConnectionOrATransfer) {
     calls(round++);
   }
   EXPECT_LT(waited.ms, kBoundMs) << waited.call << " waited during the restore";
-  std::printf("longest host call, start-up: %.1f ms (%s), with work %.1f ms (%s); restore: %.1f ms (%s), with work "
-              "%.1f ms (%s)\n",
+  std::printf("longest host call's wait, start-up: %.1f ms (%s), with work %.1f ms (%s); restore: %.1f ms (%s), "
+              "with work %.1f ms (%s)\n",
               startUp.ms, startUp.call.c_str(), startUpWork.ms, startUpWork.call.c_str(), waited.ms,
               waited.call.c_str(), worked.ms, worked.call.c_str());
 }

@@ -2,8 +2,11 @@
 // One plug-in in a host that never idles, with the simulated instrument switched on in the plug-in's own MIDI
 // system; it writes what it hears to a log, the only window into it a host has.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -39,6 +42,65 @@ class ScopedEnvironment {
 
  private:
   const char* name;
+};
+
+// The longest a host call may wait for the plug-in's thread asleep or blocked (CallWaits). The goal is 20 ms;
+// this bound holds today under the sanitizers and catches the connection's pauses (half a second and more).
+inline constexpr double kCallBoundMs = 250;
+
+// How long a host call waited with the plug-in's message thread sleeping or blocked: the call's time less what
+// that thread spent running or ready to run (its own work, however slow the build, and the machine's turns)
+// and less the calling thread's own time ready to run. A sleep on the plug-in's thread counts whole whatever
+// the machine's load; work does not.
+class CallWaits {
+ public:
+  template <class Call>
+  double BlockedMs(Call call) {
+    const Times before = Read();
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    const double wallNs = double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+    const Times after = Read();
+    const double blocked = wallNs - double(after.plugin - before.plugin) - double(after.callerReady - before.callerReady);
+    return blocked > 0 ? blocked / 1e6 : 0;
+  }
+
+ private:
+  struct Times {
+    uint64_t plugin = 0;       // the plug-in's thread, running or ready (ns)
+    uint64_t callerReady = 0;  // the calling thread, ready to run (ns)
+  };
+  // /proc's schedstat: time running, time ready on a run queue, time slices.
+  static bool SchedStat(const std::string& path, uint64_t* running, uint64_t* ready) {
+    std::ifstream in(path);
+    unsigned long long r = 0, q = 0;
+    if (!(in >> r >> q)) return false;
+    *running = r, *ready = q;
+    return true;
+  }
+  Times Read() {
+    Times t;
+    uint64_t running = 0, ready = 0;
+    if (SchedStat("/proc/thread-self/schedstat", &running, &ready)) t.callerReady = ready;
+    if (!IsPluginThread(tid)) tid = FindPluginThread();
+    if (SchedStat("/proc/self/task/" + tid + "/schedstat", &running, &ready)) t.plugin = running + ready;
+    return t;
+  }
+  static bool IsPluginThread(const std::string& task) {
+    std::ifstream comm("/proc/self/task/" + task + "/comm");
+    std::string name;
+    return !task.empty() && std::getline(comm, name) && name == "zemra-messages";
+  }
+  static std::string FindPluginThread() {
+    std::string found;
+    if (DIR* d = opendir("/proc/self/task")) {
+      while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.' && IsPluginThread(e->d_name)) found = e->d_name;
+      closedir(d);
+    }
+    return found;
+  }
+  std::string tid;
 };
 
 // One plug-in in a host that never sends effIdle or effEditIdle, with folders and a log of its own.

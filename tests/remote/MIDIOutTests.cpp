@@ -2,7 +2,11 @@
 // failed sends, and the speed test.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "compat/Clock.h"
@@ -111,6 +115,33 @@ TEST_F(SendQueue, ReportsQueueFullOnThe1025thEntry) {
   out.SendLock().Unlock();
   ASSERT_TRUE(WaitCount(1024));
   EXPECT_EQ(out.SendShort(Now(), note, 3), 0);
+}
+
+// The audio thread forwards its notes through here: a send never waits for the queue's readers, even one
+// holding the queue (here for as long as the sends take, up to a minute), and the notes go out in order.
+TEST_F(SendQueue, ASendNeverWaitsForAReaderHoldingTheQueue) {
+  std::promise<void> held, release;
+  std::atomic<bool> released{false};
+  std::thread reader([&] {
+    out.Queue().Lock();
+    held.set_value();
+    release.get_future().wait_for(std::chrono::minutes(1));
+    released = true;
+    out.Queue().Unlock();
+  });
+  held.get_future().wait();
+  uint8_t note[] = {0x90, 0, 0x40};
+  for (int i = 0; i < 1000; ++i) {
+    note[1] = uint8_t(i & 0x7F);
+    ASSERT_EQ(out.SendShort(Now(), note, 3), 0) << i;
+  }
+  const bool returnedWhileHeld = !released;
+  release.set_value();
+  reader.join();
+  EXPECT_TRUE(returnedWhileHeld) << "a send waited for the reader";
+  ASSERT_TRUE(WaitCount(1000));
+  std::lock_guard<std::mutex> g(lock);
+  for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i].tag, i & 0x7F) << "out of order at " << i;
 }
 
 TEST_F(SendQueue, RefusesBadMessagesAndReportsFailedSends) {

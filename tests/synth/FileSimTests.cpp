@@ -272,10 +272,12 @@ TEST_F(FileSimTest, LoadingAllSongsCanBeCancelledAndBothSidesAgree) {
   InMode(eModeMulti);
   const std::string path = SaveFile(FTYPE_ALLMULTIS, 0);
   SetBothBefore();
-  std::atomic<bool> cancelNow{false};
+  // Once: the song in flight at the cancel goes out again to repair it, and the pauses around it run the loop.
+  std::atomic<bool> cancelNow{false}, cancelled{false};
   sim.SetMessageObserver([&](const Bytes& m) {
     const SysEx::RxMessage r = SysEx::ClassifyToInstrument(m.data(), m.size(), 0);
-    if (r.type == SysEx::RxType::kDump && r.kind == SysEx::kDumpSongTimbres && r.song == 20) cancelNow = true;
+    if (r.type == SysEx::RxType::kDump && r.kind == SysEx::kDumpSongTimbres && r.song == 20 && !cancelled.exchange(true))
+      cancelNow = true;
   });
   EventLoopTimerRef timer = nullptr;
   InstallEventLoopTimer(
