@@ -58,7 +58,10 @@ bool Q95VstEditor::open(void* window) {
   close();
   compat::x11::InstallBackendForHostWindow(window);
   // The plug-in's own windows (its dialogs, a window of its own where the host gave none) show its icon.
-  compat::SetApplicationIconFromBundle(LumMacGetBundle(), "Image_AppIcon");
+  if (CFBundleRef bundle = LumMacGetBundle()) {  // handed out retained
+    compat::SetApplicationIconFromBundle(bundle, "Image_AppIcon");
+    CFRelease(bundle);
+  }
   // Mended: a handle the display does not know as a window (adopting it fails) gets a window of our own, as a
   // handle the platform cannot adopt at all does, instead of an editor open in no window. The adopted window
   // is handed on as it is; the base releases it on close.
