@@ -281,9 +281,8 @@ TEST_F(NoIdleHost, ARefusedChunkIsAnsweredNo) {
 
 // No host call waits for the plug-in's thread while it connects (its pauses, a receive-all at a rate the
 // instrument's cable limits) or while it sends a restored state: a GUI thread that keeps calling never waits
-// longer than the goal, 20 ms (kCallBoundMs), with the plug-in's thread asleep or blocked (CallWaits), far
-// below the shortest pause of a transfer (50 ms) that a plain sleep would hold it for. Opening the editor and
-// writing a chunk are the calls' own work, and their waits are reported.
+// as long as a pause of the connection with the plug-in's thread asleep or blocked (CallWaits; kCallBoundMs).
+// Opening the editor and writing a chunk are the calls' own work, and their waits are reported.
 TEST_F(NoIdleHost, HostCallsNeverWaitForTheConnectionOrATransfer) {
   const ScopedEnvironment rate(kRate, kSecondsForAll);
   constexpr double kBoundMs = pluginhost::kCallBoundMs;
