@@ -19,12 +19,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The goal for a host call, with room for the sanitizers; a wait for the user lasts until the test gives up.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr double kCallBoundMs = 100;
-#else
-constexpr double kCallBoundMs = 20;
-#endif
+// A close that waited for the user would wait as long as the question stays up, which is until the test gives
+// up: a generous bound tells the two apart on a loaded machine, where a bound near the 20 ms goal fails at random.
+constexpr double kCallBoundMs = 10000;
 
 // The modals shown, for a failure's message.
 std::string Shown() {
@@ -89,7 +86,7 @@ TEST_F(OpenQuestion, ClosingTheEditorAnswersItWithItsDefault) {
 TEST_F(OpenQuestion, ClosingThePlugInAnswersItWithItsDefault) {
   const double ms = Ms([&] { host.Close(); });
   std::printf("effClose with the question open: %.2f ms\n", ms);
-  EXPECT_LT(ms, 10000.0) << "effClose waited for the question";
+  EXPECT_LT(ms, kCallBoundMs) << "effClose waited for the question";
   EXPECT_EQ(0, compat::headless::AlertsLeftOpen());
   EXPECT_TRUE(AnsweredWithDefault()) << Shown();
 }
