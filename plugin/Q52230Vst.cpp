@@ -193,6 +193,9 @@ bool RunsOnCaller(int32_t opcode) {
     case effGetParamName:
     case effGetParamLabel:
     case effGetParamDisplay:
+    // Only the automation's fixed description, as the names.
+    case effCanBeAutomated:
+    case effGetParameterProperties:
       return true;
     default:
       return false;
