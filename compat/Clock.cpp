@@ -38,6 +38,7 @@ uint64_t VirtualAt(const ClockState& s, uint64_t real) {
 }
 
 thread_local uint64_t preciseMarginMicros = 0;
+thread_local void (*sleepObserver)(uint64_t) = nullptr;
 std::atomic<uint64_t> timeoutRealMinimum{0};
 
 // The end of a precise sleep keeps the processor: a yield would hand it to any other runnable thread for
@@ -111,7 +112,7 @@ void SetPreciseSleeps(uint64_t marginMicros) {
 }
 
 void SleepUntilMicros(uint64_t virtualDeadline) {
-  uint64_t at;
+  uint64_t at, asked;
   {
     ClockState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
@@ -122,8 +123,9 @@ void SleepUntilMicros(uint64_t virtualDeadline) {
     const uint64_t real = RealNowMicros();
     const uint64_t now = VirtualAt(s, real);
     if (virtualDeadline <= now) return;
+    asked = virtualDeadline - now;
     // Rounded up, so the scaled clock has reached the deadline when the sleep ends.
-    at = real + uint64_t(std::ceil(double(virtualDeadline - now) / s.scale));
+    at = real + uint64_t(std::ceil(double(asked) / s.scale));
   }
   const uint64_t margin = preciseMarginMicros;
   if (margin == 0 || at - RealNowMicros() > margin) {
@@ -132,7 +134,10 @@ void SleepUntilMicros(uint64_t virtualDeadline) {
     }
   }
   while (margin != 0 && RealNowMicros() < at) SpinPause();
+  if (sleepObserver) sleepObserver(asked);
 }
+
+void SetSleepObserver(void (*observer)(uint64_t virtualMicros)) { sleepObserver = observer; }
 
 void HoldClock(bool hold) {
   ClockState& s = State();

@@ -43,6 +43,11 @@ void SleepMicros(uint64_t virtualMicros);
 // deadline keeps the time spent before the call inside the wait instead of adding to it.
 void SleepUntilMicros(uint64_t virtualDeadline);
 
+// From now on each plain sleep of the calling thread is told to `observer` as it ends, with the scaled time it
+// asked for (what it sleeps whatever the machine's load): a thread that serves others (a plug-in's message
+// thread) keeps count of the sleeps its callers waited through. nullptr ends it.
+void SetSleepObserver(void (*observer)(uint64_t virtualMicros));
+
 // From now on the calling thread's sleeps end on time: each sleeps until `marginMicros` (real) before its
 // deadline, then spins on the clock until the deadline. A woken thread starts tens to hundreds of
 // microseconds late; a thread whose pauses another party times (a MIDI link's rests) pays up to the margin

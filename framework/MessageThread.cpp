@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "compat/Clock.h"
 #include "compat/Lasting.h"
 #include "compat/Thread.h"
 #include "compat/toolbox/CarbonEvents.h"
@@ -25,6 +26,9 @@ constexpr double kTopLevelRetrySeconds = 0.01;
 struct Job {
   std::function<void()> run;
   bool topLevel;
+  bool called = false;  // a caller waits for it (Call)
+  bool heldBack = false;
+  uint64_t sleptAtQueue = 0;
 };
 
 struct Shared {
@@ -40,6 +44,9 @@ struct Shared {
   bool wakePosted = false;
 
   void (*endHook)() = nullptr;
+  // The scaled time of the thread's plain sleeps so far; the thread alone adds to it.
+  std::atomic<uint64_t> slept{0};
+  std::atomic<void (*)(uint64_t, bool)> callWaitObserver{nullptr};
 
   // The thread's own.
   bool quit = false;
@@ -70,12 +77,15 @@ void RunJobs() {
       std::lock_guard<std::mutex> guard(s.lock);
       s.wakePosted = false;
       auto it = s.jobs.begin();
-      while (it != s.jobs.end() && it->topLevel && !topLevel) ++it;
+      for (; it != s.jobs.end() && it->topLevel && !topLevel; ++it) it->heldBack = true;
       heldBack = it != s.jobs.begin();
       if (it == s.jobs.end()) break;
       job = std::move(*it);
       s.jobs.erase(it);
     }
+    const uint64_t slept = s.slept.load() - job.sleptAtQueue;
+    if (job.called && (slept > 0 || job.heldBack))
+      if (auto* observer = s.callWaitObserver.load()) observer(slept, job.heldBack);
     try {
       job.run();
     } catch (const std::exception& e) {
@@ -100,9 +110,12 @@ void Wake() {
   ReleaseEvent(event);
 }
 
+void OnSleep(uint64_t virtualMicros) { S().slept.fetch_add(virtualMicros); }
+
 void Body(std::promise<void>* started) {
   Shared& s = S();
   compat::NameThisThread(kThreadName);
+  compat::SetSleepObserver(&OnSleep);
   compat::ClaimEventLoopThread();
   s.id.store(std::this_thread::get_id());
   static const EventTypeSpec kJobs{kEventClassUser, kJobsEventKind};
@@ -119,6 +132,7 @@ void Body(std::promise<void>* started) {
   RemoveEventHandler(handler);
   DisposeEventHandlerUPP(proc);
   if (s.endHook) s.endHook();
+  compat::SetSleepObserver(nullptr);
 }
 
 }  // namespace
@@ -169,20 +183,26 @@ bool Running() { return S().running.load(); }
 
 bool IsCurrent() { return Running() && S().id.load() == std::this_thread::get_id(); }
 
-void Post(std::function<void()> job, When when) {
+namespace {
+void Queue(std::function<void()> job, When when, bool called) {
   Shared& s = S();
-  if (!s.running.load()) {
-    job();
-    return;
-  }
   bool wake;
   {
     std::lock_guard<std::mutex> guard(s.lock);
-    s.jobs.push_back({std::move(job), when == When::TopLevel});
+    s.jobs.push_back({std::move(job), when == When::TopLevel, called, false, s.slept.load()});
     wake = !s.wakePosted;
     s.wakePosted = true;
   }
   if (wake) Wake();
+}
+}  // namespace
+
+void Post(std::function<void()> job, When when) {
+  if (!S().running.load()) {
+    job();
+    return;
+  }
+  Queue(std::move(job), when, false);
 }
 
 void Call(const std::function<void()>& job, When when) {
@@ -192,7 +212,7 @@ void Call(const std::function<void()>& job, When when) {
   }
   Shared& s = S();
   bool done = false;
-  Post(
+  Queue(
       [&] {
         try {
           job();
@@ -206,9 +226,13 @@ void Call(const std::function<void()>& job, When when) {
         done = true;
         s.finished.notify_all();
       },
-      when);
+      when, true);
   std::unique_lock<std::mutex> guard(s.lock);
   s.finished.wait(guard, [&] { return done; });
+}
+
+void SetCallWaitObserver(void (*observer)(uint64_t sleptMicros, bool heldBack)) {
+  S().callWaitObserver.store(observer);
 }
 
 }  // namespace zemra::message_thread

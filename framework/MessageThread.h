@@ -4,6 +4,7 @@
 // one per process, started with the first instance and ended with the last. The host's calls hand their
 // work to it as jobs. Where no such thread runs (the plug-in's code linked into a program that runs the
 // loop itself), jobs run inline on the caller.
+#include <cstdint>
 #include <functional>
 
 namespace zemra::message_thread {
@@ -30,5 +31,10 @@ void Call(const std::function<void()>& job, When when = When::AnyDepth);
 // Queues `job` for the thread and returns at once; inline when none runs. Jobs run in the order queued,
 // except that any-depth jobs pass top-level ones while a modal loop runs.
 void Post(std::function<void()> job, When when = When::TopLevel);
+
+// Told, on the thread, of each Call's job that its caller waited for through more than the thread's own work:
+// the plain sleeps (scaled time asked, compat::SleepUntilMicros) the thread took between the job's queuing and
+// its start, and whether a modal loop held it back. What a test can see of a wait whatever the machine's load.
+void SetCallWaitObserver(void (*observer)(uint64_t sleptMicros, bool heldBack));
 
 }  // namespace zemra::message_thread

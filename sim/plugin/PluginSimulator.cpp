@@ -4,7 +4,8 @@
 // ZEMRA_SIMULATOR_LOG naming a file, the instrument writes there every channel message, dump request and
 // dump it hears, one line each: the plug-in's clock in microseconds, the time the sender stamped it to go out
 // (same clock; 0 when unstamped), then the bytes in hexadecimal; of a dump request or a dump only "f0", its
-// function and kind.
+// function and kind. A host's call that waited for the plug-in's thread asleep or in a modal loop writes
+// "call waited", the sleeps' scaled microseconds and 1 when a modal loop held it back, else 0.
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -12,6 +13,7 @@
 
 #include "compat/Clock.h"
 #include "compat/midi/VirtualMIDI.h"
+#include "framework/MessageThread.h"
 #include "remote/SysExProtocol.h"
 #include "sim/SimInstrument.h"
 
@@ -51,6 +53,13 @@ void RegisterPluginSimulator() {
     else
       for (uint8_t b : message) std::fprintf(file, " %02x", b);
     std::fputc('\n', file);
+    std::fflush(file);
+  });
+  zemra::message_thread::SetCallWaitObserver([](uint64_t sleptMicros, bool heldBack) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (!file) return;
+    std::fprintf(file, "%llu 0 call waited %llu %d\n", static_cast<unsigned long long>(compat::NowMicros()),
+                 static_cast<unsigned long long>(sleptMicros), heldBack ? 1 : 0);
     std::fflush(file);
   });
 }

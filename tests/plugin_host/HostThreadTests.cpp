@@ -280,30 +280,30 @@ TEST_F(NoIdleHost, ARefusedChunkIsAnsweredNo) {
 }
 
 // No host call waits for the plug-in's thread while it connects (its pauses, a receive-all at a rate the
-// instrument's cable limits) or while it sends a restored state: a GUI thread that keeps calling never waits
-// as long as a pause of the connection with the plug-in's thread asleep or blocked (CallWaits; kCallBoundMs).
-// Opening the editor and writing a chunk are the calls' own work, and their waits are reported.
+// instrument's cable limits) or while it sends a restored state. The plug-in's thread tells its log of each call
+// whose job waited through the thread's plain sleeps or behind a modal loop (a transfer, a pause that runs the
+// loop): the sleeps' length is what they asked for, so a machine's load cannot make a wait of it, nor hide one.
 TEST_F(NoIdleHost, HostCallsNeverWaitForTheConnectionOrATransfer) {
   const ScopedEnvironment rate(kRate, kSecondsForAll);
-  constexpr double kBoundMs = pluginhost::kCallBoundMs;
   ASSERT_TRUE(Load(host)) << host.Error();
   std::string chunk;
   struct Longest {
     double ms = 0;
-    std::string call;
-  } waited, worked;
-  pluginhost::CallWaits waits;
-  auto timed = [&](Longest& longest, const char* what, const std::function<void()>& call) {
-    const double ms = waits.BlockedMs(call);
+    const char* call = "";
+  } longest;
+  auto timed = [&](const char* what, const std::function<void()>& call) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (ms > longest.ms) longest = {ms, what};
   };
   auto calls = [&](int round) {
-    timed(waited, "effCanBeAutomated", [&] { host.Dispatch(effCanBeAutomated, round % 16); });
-    timed(waited, "getParameter", [&] { host.GetParameter(round % 16); });
-    timed(waited, "effEditIdle", [&] { host.Idle(); });
-    if (round % 10 == 0) timed(worked, "effGetChunk", [&] { chunk = host.GetChunk(false); });
-    if (round % 25 == 0) timed(waited, "effEditClose", [&] { host.CloseEditor(); });
-    if (round % 25 == 12) timed(worked, "effEditOpen", [&] { host.OpenEditor(&parentToken); });
+    timed("effCanBeAutomated", [&] { host.Dispatch(effCanBeAutomated, round % 16); });
+    timed("getParameter", [&] { host.GetParameter(round % 16); });
+    timed("effEditIdle", [&] { host.Idle(); });
+    if (round % 10 == 0) timed("effGetChunk", [&] { chunk = host.GetChunk(false); });
+    if (round % 25 == 0) timed("effEditClose", [&] { host.CloseEditor(); });
+    if (round % 25 == 12) timed("effEditOpen", [&] { host.OpenEditor(&parentToken); });
     usleep(5000);  // a GUI thread's pace, not a wait for anything
   };
   int round = 0;
@@ -312,20 +312,20 @@ TEST_F(NoIdleHost, HostCallsNeverWaitForTheConnectionOrATransfer) {
     ASSERT_LT(round, 100000) << HeardSoFar();
     calls(round++);
   }
-  const Longest startUp = waited, startUpWork = worked;
-  EXPECT_LT(startUp.ms, kBoundMs) << startUp.call << " waited during the start-up";
-  waited = worked = Longest{};
+  const std::string startUp = WaitsSince(since);
+  EXPECT_EQ("", startUp) << "host calls waited during the start-up";
+  std::printf("start-up: %d rounds of calls, the longest %.1f ms (%s)\n", round, longest.ms, longest.call);
+  longest = Longest{};
   const std::streamoff restoring = LogEnd();
-  timed(worked, "effSetChunk", [&] { EXPECT_EQ(1, host.SetChunk(chunk.data(), int32_t(chunk.size()), false)); });
+  timed("effSetChunk", [&] { EXPECT_EQ(1, host.SetChunk(chunk.data(), int32_t(chunk.size()), false)); });
+  const int restoreStart = round;
   while (CountSince(restoring, " b0 7a 00") < 1) {
     ASSERT_LT(round, 200000) << HeardSoFar();
     calls(round++);
   }
-  EXPECT_LT(waited.ms, kBoundMs) << waited.call << " waited during the restore";
-  std::printf("longest host call's wait, start-up: %.1f ms (%s), with work %.1f ms (%s); restore: %.1f ms (%s), "
-              "with work %.1f ms (%s)\n",
-              startUp.ms, startUp.call.c_str(), startUpWork.ms, startUpWork.call.c_str(), waited.ms,
-              waited.call.c_str(), worked.ms, worked.call.c_str());
+  EXPECT_EQ("", WaitsSince(restoring)) << "host calls waited during the restore";
+  std::printf("restore: %d rounds of calls, the longest %.1f ms (%s)\n", round - restoreStart, longest.ms,
+              longest.call);
 }
 
 // A close stops the receive-all while the instrument still sends the rest of the dump it was asked for (at its

@@ -2,10 +2,8 @@
 // One plug-in in a host that never idles, with the simulated instrument switched on in the plug-in's own MIDI
 // system; it writes what it hears to a log, the only window into it a host has.
 #include <gtest/gtest.h>
-#include <dirent.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,65 +42,9 @@ class ScopedEnvironment {
   const char* name;
 };
 
-// The longest a host call may wait for the plug-in's thread asleep or blocked (CallWaits). The goal is 20 ms;
-// waits of 250 ms were seen under the sanitizers on a loaded machine, and this bound still catches the
-// connection's pauses (half a second and more).
-inline constexpr double kCallBoundMs = 450;
-
-// How long a host call waited with the plug-in's message thread sleeping or blocked: the call's time less what
-// that thread spent running or ready to run (its own work, however slow the build, and the machine's turns)
-// and less the calling thread's own time ready to run. A sleep on the plug-in's thread counts whole whatever
-// the machine's load; work does not.
-class CallWaits {
- public:
-  template <class Call>
-  double BlockedMs(Call call) {
-    const Times before = Read();
-    const auto start = std::chrono::steady_clock::now();
-    call();
-    const double wallNs = double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
-    const Times after = Read();
-    const double blocked = wallNs - double(after.plugin - before.plugin) - double(after.callerReady - before.callerReady);
-    return blocked > 0 ? blocked / 1e6 : 0;
-  }
-
- private:
-  struct Times {
-    uint64_t plugin = 0;       // the plug-in's thread, running or ready (ns)
-    uint64_t callerReady = 0;  // the calling thread, ready to run (ns)
-  };
-  // /proc's schedstat: time running, time ready on a run queue, time slices.
-  static bool SchedStat(const std::string& path, uint64_t* running, uint64_t* ready) {
-    std::ifstream in(path);
-    unsigned long long r = 0, q = 0;
-    if (!(in >> r >> q)) return false;
-    *running = r, *ready = q;
-    return true;
-  }
-  Times Read() {
-    Times t;
-    uint64_t running = 0, ready = 0;
-    if (SchedStat("/proc/thread-self/schedstat", &running, &ready)) t.callerReady = ready;
-    if (!IsPluginThread(tid)) tid = FindPluginThread();
-    if (SchedStat("/proc/self/task/" + tid + "/schedstat", &running, &ready)) t.plugin = running + ready;
-    return t;
-  }
-  static bool IsPluginThread(const std::string& task) {
-    std::ifstream comm("/proc/self/task/" + task + "/comm");
-    std::string name;
-    return !task.empty() && std::getline(comm, name) && name == "zemra-messages";
-  }
-  static std::string FindPluginThread() {
-    std::string found;
-    if (DIR* d = opendir("/proc/self/task")) {
-      while (dirent* e = readdir(d))
-        if (e->d_name[0] != '.' && IsPluginThread(e->d_name)) found = e->d_name;
-      closedir(d);
-    }
-    return found;
-  }
-  std::string tid;
-};
+// The plug-in's thread asleep (scaled time it asked for) that a host call may wait through: the longest a call
+// may wait is 20 ms, and the connection's pauses are 50 ms and more.
+inline constexpr unsigned long long kCallSleepBoundMicros = 20000;
 
 // One plug-in in a host that never sends effIdle or effEditIdle, with folders and a log of its own.
 class NoIdleHost : public testing::Test {
@@ -174,6 +116,20 @@ class NoIdleHost : public testing::Test {
     int count = 0;
     for (const std::string& line : LinesSince(since)) count += line.find(text) != std::string::npos;
     return count;
+  }
+  // The host calls since `since` that waited through the plug-in's thread asleep longer than
+  // kCallSleepBoundMicros or behind its modal loop ("call waited" lines of the log), one line each; empty when none.
+  static std::string WaitsSince(std::streamoff since) {
+    std::string waits;
+    for (const std::string& line : LinesSince(since)) {
+      unsigned long long at = 0, sleptMicros = 0;
+      int heldBack = 0;
+      if (std::sscanf(line.c_str(), "%llu 0 call waited %llu %d", &at, &sleptMicros, &heldBack) == 3 &&
+          (sleptMicros > kCallSleepBoundMicros || heldBack))
+        waits += " at " + std::to_string(at / 1000) + " ms: " + std::to_string(sleptMicros / 1000) + " ms asleep" +
+                 (heldBack ? ", behind a modal loop\n" : "\n");
+    }
+    return waits;
   }
   // The lines the instrument heard in this test, for a failure's message.
   std::string HeardSoFar() {
