@@ -5,23 +5,20 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "compat/toolbox/Dialogs.h"
 #include "compat/toolbox/Headless.h"
+#include "framework/MessageThread.h"
 #include "tests/plugin/PluginFixture.h"
 #include "sim/SimInstrument.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// A close that waited for the user would wait as long as the question stays up, which is until the test gives
-// up: a generous bound tells the two apart on a loaded machine, where a bound near the 20 ms goal fails at random.
-constexpr double kCallBoundMs = 10000;
 
 // The modals shown, for a failure's message.
 std::string Shown() {
@@ -55,11 +52,21 @@ class OpenQuestion : public testing::Test {
     host.Close();
     sim.SetMessageObserver(nullptr);
   }
+  // Whether `call`, made on a thread of its own, came back with nobody but the plug-in answering the question.
+  // A call that waited for the user would wait for ever, so the wait's generous limit tells the two apart
+  // however loaded the machine; past it the test answers for the user, so that the call ends.
   template <class Call>
-  static double Ms(Call call) {
-    const auto start = std::chrono::steady_clock::now();
-    call();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  static bool ComesBackByItself(Call call) {
+    std::atomic<bool> back{false};
+    std::thread caller([&] {
+      call();
+      back = true;
+    });
+    const bool byItself = testsupport::WaitFor([&] { return back.load(); });
+    namespace mt = zemra::message_thread;
+    if (!byItself) mt::Post([] { compat::AnswerAlertsWithDefault(); }, mt::When::AnyDepth);
+    caller.join();
+    return byItself;
   }
 
   testsupport::GenerousTimeouts generous;
@@ -73,9 +80,7 @@ class OpenQuestion : public testing::Test {
 // The editor's close answers it and leaves the plug-in running: it searches and connects.
 TEST_F(OpenQuestion, ClosingTheEditorAnswersItWithItsDefault) {
   ASSERT_TRUE(host.OpenEditor(&token));
-  const double ms = Ms([&] { host.CloseEditor(); });
-  std::printf("effEditClose with the question open: %.2f ms\n", ms);
-  EXPECT_LT(ms, kCallBoundMs) << "effEditClose waited for the question";
+  EXPECT_TRUE(ComesBackByItself([&] { host.CloseEditor(); })) << "effEditClose waited for the question";
   ASSERT_TRUE(testsupport::WaitFor([] { return compat::headless::AlertsLeftOpen() == 0; })) << "still open";
   EXPECT_TRUE(AnsweredWithDefault()) << Shown();
   EXPECT_TRUE(plugintest::WaitConnected(host)) << "the search of the default answer found nothing";
@@ -84,9 +89,7 @@ TEST_F(OpenQuestion, ClosingTheEditorAnswersItWithItsDefault) {
 
 // The plug-in's close answers it too, and ends what follows: its own work, not a wait for the user.
 TEST_F(OpenQuestion, ClosingThePlugInAnswersItWithItsDefault) {
-  const double ms = Ms([&] { host.Close(); });
-  std::printf("effClose with the question open: %.2f ms\n", ms);
-  EXPECT_LT(ms, kCallBoundMs) << "effClose waited for the question";
+  EXPECT_TRUE(ComesBackByItself([&] { host.Close(); })) << "effClose waited for the question";
   EXPECT_EQ(0, compat::headless::AlertsLeftOpen());
   EXPECT_TRUE(AnsweredWithDefault()) << Shown();
 }
