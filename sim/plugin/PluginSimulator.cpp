@@ -18,6 +18,7 @@
 #include "sim/SimInstrument.h"
 
 namespace {
+constexpr uint64_t kTimeoutRealMinimumMicros = 30000000;
 std::mutex lock;
 FILE* file = nullptr;
 std::string path;
@@ -25,6 +26,9 @@ std::string path;
 
 void RegisterPluginSimulator() {
   zemra::sim::SimInstrument* instrument = zemra::sim::RegisterSimulatorFromEnvironment();
+  // The simulated instrument answers every request: a time-out can only be a machine too busy to run its
+  // threads, and on a loaded one the search for it then found nothing at all. Each lasts half a minute at least.
+  if (instrument) compat::SetTimeoutRealMinimum(kTimeoutRealMinimumMicros);
   const char* log = std::getenv("ZEMRA_SIMULATOR_LOG");
   if (!instrument || !log || !*log) return;
   {
@@ -66,6 +70,7 @@ void RegisterPluginSimulator() {
 
 void UnregisterPluginSimulator() {
   zemra::sim::UnregisterSimulator();
+  compat::SetTimeoutRealMinimum(0);
   std::lock_guard<std::mutex> guard(lock);
   if (file) std::fclose(file);
   file = nullptr;
