@@ -1,6 +1,7 @@
 #pragma once
 // One endpoint's byte stream: transfers queued in order and carried on a thread of their own, cut into
 // packets and timed as the endpoint's shape says. Internal to the MIDI system.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -54,7 +55,8 @@ class MIDIStream {
   LinkShape shape;
   uint64_t shapeGeneration = 0;
   bool busy = false;
-  bool stopping = false;
+  // Set under the lock; the carrying thread also reads it between packets without the lock.
+  std::atomic<bool> stopping{false};
 
   // Used by the stream's thread only.
   LinkShape carryShape;

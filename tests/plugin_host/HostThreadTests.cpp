@@ -3,6 +3,7 @@
 // log, the only window into it a host has.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <unistd.h>
@@ -115,7 +116,7 @@ TEST_F(NoIdleHost, ClosingStopsARunningTransferInsteadOfWaitingForIt) {
 
 TEST_F(NoIdleHost, TheEditorOpensAndCloses50Times) {
   ASSERT_TRUE(Load(host)) << host.Error();
-  ASSERT_TRUE(Connected(logStart)) << HeardSoFar();
+  ASSERT_TRUE(Playable(logStart)) << HeardSoFar();
   for (int i = 0; i < 50; ++i) {
     ASSERT_TRUE(host.OpenEditor(&parentToken)) << "opening " << i;
     host.CloseEditor();
@@ -148,15 +149,23 @@ TEST_F(NoIdleHost, ParametersSetFromTheAudioThreadEndAtTheLastValue) {
 }
 
 // The host's GUI thread works the plug-in (editor, parameters, programs, chunks) while its audio thread
-// plays: every note arrives, and neither thread waits for the other.
+// plays: every note arrives, in order and with its note-off, and neither thread waits for the other.
 TEST_F(NoIdleHost, GuiAndAudioThreadsCallAtOnce) {
   ASSERT_TRUE(Load(host)) << host.Error();
-  ASSERT_TRUE(Connected(logStart)) << HeardSoFar();
+  ASSERT_TRUE(Playable(logStart)) << HeardSoFar();
+  const std::streamoff since = LogEnd();
   std::atomic<bool> playing{true};
+  std::vector<std::string> played;  // the audio thread's until it ends
   std::thread audio([&] {
+    char bytes[16];
     for (uint8_t n = 0; playing || n < 8; n = uint8_t((n + 1) % 64)) {
-      host.Process(128, {Note(0x90, uint8_t(36 + n), 80)});
-      host.Process(128, {Note(0x80, uint8_t(36 + n), 0)});
+      const uint8_t note = uint8_t(36 + n);
+      host.Process(128, {Note(0x90, note, 80)});
+      std::snprintf(bytes, sizeof bytes, "90 %02x 50", note);
+      played.push_back(bytes);
+      host.Process(128, {Note(0x80, note, 0)});
+      std::snprintf(bytes, sizeof bytes, "80 %02x 00", note);
+      played.push_back(bytes);
       usleep(2900);  // a block's length at 44.1 kHz: the host's pace, not a wait for anything
     }
   });
@@ -173,7 +182,16 @@ TEST_F(NoIdleHost, GuiAndAudioThreadsCallAtOnce) {
   }
   playing = false;
   audio.join();
-  EXPECT_TRUE(Heard("90 2b 50")) << "a note played while the GUI thread worked never arrived; " << HeardSoFar();
+  std::vector<std::string> heard;
+  EXPECT_TRUE(testsupport::WaitFor([&] {
+    heard = NotesSince(since);
+    return heard.size() >= played.size();
+  })) << heard.size() << " of " << played.size() << " note messages arrived; " << HeardSoFar();
+  const auto differ = std::mismatch(played.begin(), played.end(), heard.begin(), heard.end());
+  EXPECT_TRUE(differ.first == played.end() && differ.second == heard.end())
+      << "message " << (differ.first - played.begin()) << " of " << played.size() << ": played \""
+      << (differ.first == played.end() ? "" : *differ.first) << "\", heard \""
+      << (differ.second == heard.end() ? "" : *differ.second) << "\"";
 }
 
 // The editor is a view: closing it while the start-up receive or a restore runs ends neither. Each ends

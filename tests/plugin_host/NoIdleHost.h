@@ -70,6 +70,18 @@ class NoIdleHost : public testing::Test {
   bool Connected(std::streamoff since) {
     return testsupport::WaitFor([&] { return CountSince(since, " b0 7a 00") >= 2; });
   }
+  // The plug-in plays the host's notes once its connection is over. Until then its progress window is up
+  // and it drops them (they would land inside a transfer): the window stays up after Connected for the
+  // query of the instrument's sample banks. A program the host selects is taken only once the connection
+  // is over, so notes pass from the moment the instrument hears it.
+  bool Playable(std::streamoff since, int program = 1) {
+    if (!Connected(since)) return false;
+    const std::streamoff selected = LogEnd();
+    host.SetProgram(program);
+    char change[8];
+    std::snprintf(change, sizeof change, " c0 %02x", program & 0x7F);
+    return testsupport::WaitFor([&] { return CountSince(selected, change) >= 1; });
+  }
   // The connection's receive-all runs: it asked for the first bank of programs.
   bool Receiving(std::streamoff since) {
     return testsupport::WaitFor([&] { return CountSince(since, kProgramBankRequest) >= 1; });
@@ -99,6 +111,17 @@ class NoIdleHost : public testing::Test {
           return true;
       return false;
     });
+  }
+  // The note-ons and note-offs heard since `since`, as their bytes ("90 3c 64"), in the order heard.
+  static std::vector<std::string> NotesSince(std::streamoff since) {
+    std::vector<std::string> notes;
+    for (const std::string& line : LinesSince(since)) {
+      // The plug-in's clock, the stamp, then the bytes.
+      const size_t stamp = line.find(' '), bytes = stamp == std::string::npos ? stamp : line.find(' ', stamp + 1);
+      if (bytes == std::string::npos || line.size() != bytes + 9) continue;
+      if (line[bytes + 1] == '8' || line[bytes + 1] == '9') notes.push_back(line.substr(bytes + 1));
+    }
+    return notes;
   }
   // The value of the last controller `number` on channel 1 heard in this test; -1 when none.
   int LastValue(int number) {
