@@ -13,6 +13,7 @@
 #include "compat/toolbox/MacWindows.h"
 #include "compat/window/HeadlessWindows.h"
 #include "compat/window/StandardLook.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ TEST_F(AsyncProgressUI, WorkerUpdatesShowAndItsBreakEndsTheModalLoop) {
   EXPECT_TRUE(ui->RunModal());
   worker.join();
   // The last report is drawn when its redraw's turn comes.
-  compat::PumpEventsUntil([] { return compat::headless::ControlText(ProgressControl(100)) == "Program Bank A"; }, 2000);
+  compat::PumpEventsUntil([] { return compat::headless::ControlText(ProgressControl(100)) == "Program Bank A"; },
+                          testsupport::kGenerousMillis);
   EXPECT_EQ(GetControl32BitValue(ProgressControl(1000)), 50);
   EXPECT_EQ(compat::headless::ControlText(ProgressControl(100)), "Program Bank A");
   EXPECT_GE(compat::headless::ControlDrawCount(ProgressControl(100)), 1);
@@ -86,7 +88,8 @@ TEST_F(AsyncProgressUI, PercentageAndRepeatedReports) {
     const std::string text = std::to_string(c.current);
     ui->NotifyProgress(text.c_str(), c.total, c.current);
     // Reports closer together than a redraw's turn are shown when it comes.
-    compat::PumpEventsUntil([&] { return compat::headless::ControlText(ProgressControl(100)) == text; }, 2000);
+    compat::PumpEventsUntil([&] { return compat::headless::ControlText(ProgressControl(100)) == text; },
+                            testsupport::kGenerousMillis);
     EXPECT_EQ(GetControl32BitValue(ProgressControl(1000)), c.percent) << c.current << "/" << c.total;
   }
   ui->NotifyProgress("same", 10, 5);
@@ -140,7 +143,8 @@ TEST_F(AsyncProgressUI, ABurstOfReportsRedrawsAtMost25TimesASecondAndTheLastIsSh
     c.run();
     const uint64_t elapsed = compat::NowMicros() - start;
     compat::SetTimeScale(scale);
-    compat::PumpEventsUntil([&] { return compat::headless::ControlText(line) == text(300); }, 2000);
+    compat::PumpEventsUntil([&] { return compat::headless::ControlText(line) == text(300); },
+                            testsupport::kGenerousMillis);
     EXPECT_EQ(compat::headless::ControlText(line), text(300)) << c.what;
     EXPECT_EQ(GetControl32BitValue(ProgressControl(1000)), 100) << c.what;
     const int draws = compat::headless::ControlDrawCount(line) - drawsBefore;
@@ -225,7 +229,7 @@ TEST_F(AsyncProgressUI, DrawsItsBarAndTakesCancelByPressAndByEscape) {
   };
   for (const auto& [current, expected] : {std::pair{0, 0}, {512, 167}, {1024, 334}}) {
     ui->NotifyProgress("Bank", 1024, current);
-    compat::PumpEventsUntil([&] { return lit() == expected; }, 2000);
+    compat::PumpEventsUntil([&] { return lit() == expected; }, testsupport::kGenerousMillis);
     EXPECT_EQ(lit(), expected) << current;
   }
 

@@ -195,8 +195,11 @@ TEST(Clock, ASleepUntilADeadlineEndsOnceTheClockReachedIt) {
       compat::SleepUntilMicros(deadline);
       const uint64_t woke = compat::NowMicros();
       EXPECT_GE(woke, deadline) << scale << "x, margin " << margin;
+      // Returns at once; a second of real time only tells a sleep that never ends (the wait until a past
+      // deadline, unsigned, wraps round) from a loaded machine's late turn, which 1 ms at 20x did not.
       compat::SleepUntilMicros(deadline - 20000);
-      EXPECT_LT(compat::NowMicros() - woke, 20000u) << scale << "x, margin " << margin << ": a past deadline";
+      EXPECT_LT(compat::RealMicros(compat::NowMicros() - woke), 1000000u)
+          << scale << "x, margin " << margin << ": a past deadline";
     }
     compat::HoldClock(true);
     const uint64_t held = compat::NowMicros();

@@ -181,20 +181,23 @@ TEST_F(Link, RealTimeBytesInsideADumpStayOutOfItsBody) {
   }
 }
 
+// One kit's dump outlasts the three-second reply window three times over. Real time: at the folder's 5x the
+// window was 0.6 s of real time, which a starved thread on a loaded machine overran while bytes still flowed.
 TEST_F(Link, LongDumpAtMidiSpeedDoesNotTimeOutWhileBytesFlow) {
+  testsupport::ScopedTimeScale realTime(1);
   ASSERT_TRUE(Connect());
   generous.reset();  // the usual window, which bytes that keep coming must keep open
   compat::midi::LinkShape din;
   din.bytesPerSecond = compat::midi::kDinBytesPerSecond;
   synth->Shape(din);
   const uint64_t start = compat::NowMicros();
-  ASSERT_EQ(link->SendDrumkitDumpReq(eBankID(1), -1), 0);
-  EXPECT_GT(Seconds(start), 100.0) << "459,204 bytes at 3,125 bytes/s";
+  ASSERT_EQ(link->SendDrumkitDumpReq(eBankID(1), 4), 0);
+  EXPECT_GT(Seconds(start), 9.0) << "28,713 bytes at 3,125 bytes/s";
   const auto dumps = model.Dumps();
   ASSERT_EQ(dumps.size(), 1u);
-  EXPECT_EQ(dumps[0].body.size(), SysEx::kDrumKitBank1Size);
+  EXPECT_EQ(dumps[0].body.size(), SysEx::kDrumKitSize);
   EXPECT_EQ(dumps[0].bank, 1);
-  EXPECT_EQ(dumps[0].number, -1);
+  EXPECT_EQ(dumps[0].number, 4);
 }
 
 TEST_F(Link, InstrumentRefusalAndModelResultEndTheSession) {

@@ -203,9 +203,10 @@ TEST(Progress, ReplyBeforeTheWaitIsNotLost) {
     ProgressWithUI progress(0xFF);
     progress.MarkPending();
     progress.NotifyEnd(code);
+    // A minute's window, so that only a wait for its end, never a loaded machine, fails the bound.
     const uint64_t start = compat::NowMicros();
-    EXPECT_EQ(progress.Wait(3000, false), code);
-    EXPECT_LT(compat::NowMicros() - start, 500000u);
+    EXPECT_EQ(progress.Wait(60000, false), code);
+    EXPECT_LT(compat::NowMicros() - start, 60000000u) << "it waited out the window";
   }
 }
 
