@@ -52,9 +52,10 @@ void RaisedDisc(cairo_t* cr, double c, double r, Rgb top, Rgb bottom, double dro
 // ---- knobs ------------------------------------------------------------------------------------------------
 
 // The lit ring over the knob's sweep; the knob clears what lies outside its value.
+// The ring is thin so the cap inside it holds a signed value with a decimal ("-17.5") and a margin.
 void DrawKnobMeter(cairo_t* cr, const ArtImage& im, int) {
   const double c = im.width / 2.0;
-  Annulus(cr, c, c, c - 5.5, c - 1.0, kKnobStart, kKnobEnd);
+  Annulus(cr, c, c, c - 4.0, c - 1.0, kKnobStart, kKnobEnd);
   SetColour(cr, kAccent);
   cairo_fill(cr);
   Annulus(cr, c, c, c - 2.5, c - 1.0, kKnobStart, kKnobEnd);
@@ -65,14 +66,14 @@ void DrawKnobMeter(cairo_t* cr, const ArtImage& im, int) {
 // The unlit ring over the knob's sweep, and the light cap the value is read from.
 void DrawKnobMeterBack(cairo_t* cr, const ArtImage& im, int) {
   const double c = im.width / 2.0;
-  Annulus(cr, c, c, c - 6.5, c, kKnobStart + 0.03, kKnobEnd - 0.03);
+  Annulus(cr, c, c, c - 5.0, c, kKnobStart + 0.03, kKnobEnd - 0.03);
   SetColour(cr, kShadow);
   cairo_fill(cr);
-  Annulus(cr, c, c, c - 5.5, c - 1.0, kKnobStart, kKnobEnd);
+  Annulus(cr, c, c, c - 4.0, c - 1.0, kKnobStart, kKnobEnd);
   SetColour(cr, kAccentDim);
   cairo_fill(cr);
   // The cap: a raised light disc.
-  RaisedDisc(cr, c, c - 7.5, {0.95, 0.96, 0.94}, kFieldShade, 0.5);
+  RaisedDisc(cr, c, c - 5.5, {0.95, 0.96, 0.94}, kFieldShade, 0.5);
 }
 
 // A raised panel knob with a pointer, frame f of the strip at the fraction f / (frames - 1).
