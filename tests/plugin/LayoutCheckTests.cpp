@@ -3,6 +3,7 @@
 // on a small page made wrong on purpose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -12,9 +13,11 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/Controls/XEKnob.h"
+#include "Source/Common/Controls/XESelector.h"
 #include "Source/Common/Controls/XEStaticBmp.h"
 #include "Source/Common/Controls/XEStaticText.h"
 #include "Source/Common/FontManager/FontManager.h"
@@ -227,6 +230,45 @@ TEST_F(LayoutCheck, EveryKnobHoldsTheWidestValuesOfItsRangeWhole) {
     knobs += int(widest.size());
   });
   EXPECT_GT(knobs, 100);
+  EXPECT_EQ(faults, "");
+}
+
+// Every AMS source selector of every page set to the longest names of its list (each widest in the plain face,
+// and the last): the name the selector shows is whole, in the plain face.
+TEST_F(LayoutCheck, EveryAmsSelectorHoldsTheLongestNamesOfItsList) {
+  LayoutChecker checker(editor, [this] { host.Draw(); });
+  tagLumBmpFontInfo* plain = FontManager::mInstance->GetBmpFontInfo(FontManager::FontName_Geneva9);
+  std::string faults;
+  int selectors = 0;
+  ShowEveryPage([&](const std::string& where, CLumWindowLayer* shown, bool) {
+    auto* page = dynamic_cast<XESynthLayer*>(shown);
+    if (!page) return;
+    std::vector<std::tuple<ISection*, int, std::vector<int>>> longest;
+    size_t rounds = 0;
+    for (CLumControl* c : shown->GetControls()) {
+      auto* sel = dynamic_cast<XESoundSelector*>(c);
+      if (!sel || !sel->IsVisible() || sel->GetKind() != XESoundSelector::kAmsSource) continue;
+      const SParamIdInfo info = page->GetParameterIdByControl(sel);
+      Q52230::PARAMDESC d{};
+      if (!info.section || !info.section->GetParamDesc(info.paramId, &d) || !d.converter) continue;
+      std::vector<std::pair<int, int>> widths;  // (width, value), widest first
+      for (int v = d.minValue; v <= d.maxValue; ++v)
+        widths.emplace_back(-LumGetBmpTextWidth(plain, d.converter->Format(v).c_str()), v);
+      std::sort(widths.begin(), widths.end());
+      std::vector<int> values;
+      for (size_t i = 0; i < widths.size() && i < 4; ++i) values.push_back(widths[i].second);
+      rounds = std::max(rounds, values.size());
+      longest.emplace_back(info.section, info.paramId, std::move(values));
+      ++selectors;
+    }
+    for (size_t round = 0; round < rounds; ++round) {
+      for (auto& [section, paramId, values] : longest) section->PutParamI(paramId, values[round % values.size()]);
+      Idle(2);
+      for (const std::string& line : Lines(checker.Check(where, 0, [&](CLumWindowLayer* l) { return l == shown; })))
+        if (line.find("XESoundSelector") != std::string::npos) faults += line + "\n";
+    }
+  });
+  EXPECT_GT(selectors, 20);
   EXPECT_EQ(faults, "");
 }
 

@@ -121,6 +121,10 @@ void XESynthLayer::SynchronizeControlWithParam(CLumControl* control, ISection* s
       control->SetIntValue(d.maxValue - value, true);
     } else if (auto* sel = dynamic_cast<XESoundSelector*>(control); sel && Is<XESoundSelector>(control)) {
       std::string text = SpaceColon(FormatValue(d, value));
+      // A list's short form, where it has one, for a selector too narrow for the whole name.
+      const std::string formatted = d.converter ? d.converter->Format(value) : std::string();
+      const bool listed = sel->GetKind() == XESoundSelector::kAmsSource || sel->GetKind() == XESoundSelector::kParameter;
+      sel->SetShortText(listed && ShortForm(formatted) != LongForm(formatted) ? SpaceColon(ShortForm(formatted)) : "");
       Q52230::eBankID bank{};
       int prog = 0;
       switch (sel->GetKind()) {
