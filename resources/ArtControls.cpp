@@ -380,7 +380,7 @@ void AddControlArt(std::vector<ArtImage>& table) {
     }
   AddSized(table, "EditText_",
            {"13X13", "23X13", "37X13", "40X13", "48X13", "53X13", "64X13", "70X14", "96X13", "114X13", "154X13",
-            "164X16", "180X16"},
+            "164X16", "180X16", "210X16"},
            DrawEditFrame);
   AddSized(table, "DropdownList_",
            {"154X13", "129X13", "115X13", "108X13", "96X13", "80X13", "65X13", "40X13", "37X13", "31X13"},

@@ -272,6 +272,39 @@ TEST_F(LayoutCheck, EveryAmsSelectorHoldsTheLongestNamesOfItsList) {
   EXPECT_EQ(faults, "");
 }
 
+// The editor over the memory of longest names.
+class LongestNamesLayout : public plugintest::EditorWindow {
+ protected:
+  LongestNamesLayout() : EditorWindow(MemoryOptions(kMemories[2])) {}
+};
+
+// The kit and pattern copy dialogs' fields hold a full name with each of its numbers' forms: the preset and
+// user kits ("031:(INT)", "032:(USER)") and the first and last user patterns.
+TEST_F(LongestNamesLayout, TheCopyDialogsFieldsHoldEveryNumberedName) {
+  LayoutChecker checker(editor, [this] { host.Draw(); });
+  const struct {
+    int dialog;
+    std::vector<int> values;
+  } cases[] = {{1071, {0, 31, 32, 56}}, {1058, {5, 1032}}};
+  std::string faults;
+  for (const auto& c : cases) {
+    menu->OpenFamilyBrowser(c.dialog);
+    Idle(2);
+    auto* dialog = dynamic_cast<CTabPageLayer*>(menu->GetModalPage());
+    CLumControl* field = dialog ? dialog->GetControlById(1012, 0) : nullptr;
+    ASSERT_TRUE(field) << c.dialog;
+    for (int v : c.values) {
+      dialog->OnLumCtrlIntValueChanged(field, v);
+      Idle(2);
+      faults += checker.Check("dialog " + std::to_string(c.dialog) + " at " + std::to_string(v),
+                              editor->GetLayerIndex(menu->GetModalLayer()));
+    }
+    menu->CloseModalBrowser();
+    Idle(2);
+  }
+  EXPECT_EQ(faults, "");
+}
+
 // A caption widened past its box and another faded into its page are named with the page, the control and
 // the measure; put back, the page is clean again.
 TEST_F(LayoutCheck, AWidenedCaptionAndAFadedOneAreNamedWithTheirPage) {

@@ -41,6 +41,8 @@ constexpr TextEditStyle kTextEdits[] = {
     {154, 13, "EditText_154X13", FontManager::FontName_Geneva9, 25},
     {164, 16, "EditText_164X16", FontManager::FontName_HelvB11, 27},
     {180, 16, "EditText_180X16", FontManager::FontName_HelvB11, 1},
+    // A numbered name of 24 characters with its longest prefix ("032:(USER)").
+    {210, 16, "EditText_210X16", FontManager::FontName_HelvB11, 1},
 };
 const TextEditStyle* FindTextEdit(int width, int height) {
   for (const TextEditStyle& s : kTextEdits)
