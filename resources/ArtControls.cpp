@@ -397,7 +397,7 @@ void AddControlArt(std::vector<ArtImage>& table) {
   AddSized(table, "SoundSelector_LCD_",
            {"40X13", "65X13", "79X13", "96X13", "108X13", "118X13", "129X13", "139X13", "154X13", "180X13", "200X13"},
            DrawLcdSelector);
-  AddSized(table, "SoundSelector_Box_", {"108X13", "120X13", "96X13", "79X13", "46X13", "94x11"}, DrawBoxSelector);
+  AddSized(table, "SoundSelector_Box_", {"108X13", "120X13", "96X13", "79X13", "46X13", "94x11", "207X13"}, DrawBoxSelector);
   // The play pages' overview: a pattern's longest name, and the widest effect name, beside the arrow.
   table.push_back({"SoundSelector_Box_Tiny", 120, 13, 1, DrawBoxSelector, 0});
   table.push_back({"SoundSelector_Box_Fx", 130, 13, 1, DrawBoxSelector, 0});

@@ -121,6 +121,8 @@ constexpr SelectorStyle kSelectors[] = {
     {"SoundSelector_Box_Fx", 3, 1, 0, 0, kBoxText},        {"SoundSelector_Box_96X13", 3, 1, 1, 0, kBoxText},
     {"SoundSelector_Box_79X13", 2, 1, 0, 0, kBoxText},     {"SoundSelector_Box_46X13", 2, 1, 0, 0, kBoxText},
     {"SoundSelector_Box_94x11", 0, 1, 0, 0, kBoxText},     {"SoundSelector_Box_Elements", 4, 1, 0, 0, kBoxText},
+    // A drum kit's full name across the two zone columns of the Program play overview.
+    {"SoundSelector_Box_207X13", 3, 1, 1, 0, kBoxText},
 };
 
 template <class T, size_t N>
