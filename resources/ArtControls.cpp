@@ -52,9 +52,10 @@ void RaisedDisc(cairo_t* cr, double c, double r, Rgb top, Rgb bottom, double dro
 // ---- knobs ------------------------------------------------------------------------------------------------
 
 // The lit ring over the knob's sweep; the knob clears what lies outside its value.
+// The ring is thin so the cap inside it holds a signed value with a decimal ("-17.5") and a margin.
 void DrawKnobMeter(cairo_t* cr, const ArtImage& im, int) {
   const double c = im.width / 2.0;
-  Annulus(cr, c, c, c - 5.5, c - 1.0, kKnobStart, kKnobEnd);
+  Annulus(cr, c, c, c - 4.0, c - 1.0, kKnobStart, kKnobEnd);
   SetColour(cr, kAccent);
   cairo_fill(cr);
   Annulus(cr, c, c, c - 2.5, c - 1.0, kKnobStart, kKnobEnd);
@@ -65,14 +66,14 @@ void DrawKnobMeter(cairo_t* cr, const ArtImage& im, int) {
 // The unlit ring over the knob's sweep, and the light cap the value is read from.
 void DrawKnobMeterBack(cairo_t* cr, const ArtImage& im, int) {
   const double c = im.width / 2.0;
-  Annulus(cr, c, c, c - 6.5, c, kKnobStart + 0.03, kKnobEnd - 0.03);
+  Annulus(cr, c, c, c - 5.0, c, kKnobStart + 0.03, kKnobEnd - 0.03);
   SetColour(cr, kShadow);
   cairo_fill(cr);
-  Annulus(cr, c, c, c - 5.5, c - 1.0, kKnobStart, kKnobEnd);
+  Annulus(cr, c, c, c - 4.0, c - 1.0, kKnobStart, kKnobEnd);
   SetColour(cr, kAccentDim);
   cairo_fill(cr);
   // The cap: a raised light disc.
-  RaisedDisc(cr, c, c - 7.5, {0.95, 0.96, 0.94}, kFieldShade, 0.5);
+  RaisedDisc(cr, c, c - 5.5, {0.95, 0.96, 0.94}, kFieldShade, 0.5);
 }
 
 // A raised panel knob with a pointer, frame f of the strip at the fraction f / (frames - 1).
@@ -379,7 +380,7 @@ void AddControlArt(std::vector<ArtImage>& table) {
     }
   AddSized(table, "EditText_",
            {"13X13", "23X13", "37X13", "40X13", "48X13", "53X13", "64X13", "70X14", "96X13", "114X13", "154X13",
-            "164X16", "180X16"},
+            "164X16", "180X16", "210X16"},
            DrawEditFrame);
   AddSized(table, "DropdownList_",
            {"154X13", "129X13", "115X13", "108X13", "96X13", "80X13", "65X13", "40X13", "37X13", "31X13"},
@@ -396,7 +397,7 @@ void AddControlArt(std::vector<ArtImage>& table) {
   AddSized(table, "SoundSelector_LCD_",
            {"40X13", "65X13", "79X13", "96X13", "108X13", "118X13", "129X13", "139X13", "154X13", "180X13", "200X13"},
            DrawLcdSelector);
-  AddSized(table, "SoundSelector_Box_", {"108X13", "120X13", "96X13", "79X13", "46X13", "94x11"}, DrawBoxSelector);
+  AddSized(table, "SoundSelector_Box_", {"108X13", "120X13", "96X13", "79X13", "46X13", "94x11", "207X13"}, DrawBoxSelector);
   // The play pages' overview: a pattern's longest name, and the widest effect name, beside the arrow.
   table.push_back({"SoundSelector_Box_Tiny", 120, 13, 1, DrawBoxSelector, 0});
   table.push_back({"SoundSelector_Box_Fx", 130, 13, 1, DrawBoxSelector, 0});

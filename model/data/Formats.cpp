@@ -57,12 +57,15 @@ const char* EffectTypeList() {
   return list;
 }
 
+// The two longest names carry a short form after "|", the panel's knob label of their controller, for a
+// selector too narrow for the whole name.
 const char* AmsSourceList() {
   static const char* list = Lines({"Off", "Pitch EG", "Filter EG", "Amp EG", "LFO1", "LFO2", "Common LFO",
       "AMS Mixer 1", "AMS Mixer 2", "Velocity", "Exponential Velocity", "Note Number", "Poly After Touch",
       "After Touch", "Joystick X", "Joystick +Y", "Joystick -Y", "JS +Y & AT/2", "JS -Y & AT/2", "Ribbon",
       "Damper", "SW1 Mod.", "SW2 Mod.", "Foot Pedal", "Knob Mod.1", "Knob Mod.2", "Knob Mod.3", "Knob Mod.4",
-      "Tempo", "Cutoff (CC#74)", "Resonance (CC#71)", "Filter EG Int. (CC#79)", "Release Time (CC#72)",
+      "Tempo", "Cutoff (CC#74)", "Resonance (CC#71)", "Filter EG Int. (CC#79)|Filter EG Int.",
+      "Release Time (CC#72)|F/A Release",
       "MIDI CC#12", "MIDI CC#13", "MIDI CC#16", "MIDI CC#17", "MIDI CC#18", "MIDI CC#19", "MIDI CC#20",
       "MIDI CC#21", "MIDI CC#22", "MIDI CC#23", "MIDI CC#24", "MIDI CC#25", "MIDI CC#31", "MIDI CC#95",
       "Key Trigger", "Note Trigger", "Arp Note", "Arp Step"});

@@ -3,16 +3,21 @@
 // on a small page made wrong on purpose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "Source/Common/Controls/CTabControl.h"
+#include "Source/Common/Controls/XEKnob.h"
+#include "Source/Common/Controls/XESelector.h"
 #include "Source/Common/Controls/XEStaticBmp.h"
 #include "Source/Common/Controls/XEStaticText.h"
 #include "Source/Common/FontManager/FontManager.h"
@@ -20,6 +25,7 @@
 #include "Source/Common/Layers/framework/CTabPageLayer.h"
 #include "Source/Common/Layers/main/ModalLayer.h"
 #include "Source/Common/Layers/framework/XELayerBase.h"
+#include "Source/Common/Layers/framework/XESynthLayer.h"
 #include "framework/LumWindow.h"
 #include "tests/plugin/EditorWindowFixture.h"
 #include "sim/SimInstrument.h"
@@ -174,6 +180,130 @@ INSTANTIATE_TEST_SUITE_P(Memories, LayoutSweep, testing::ValuesIn(kMemories),
                              if (c == '-') c = '_';
                            return name;
                          });
+
+// Every knob of every page showing the widest values of its parameter's whole range (not one memory's): each
+// is whole, in its cap, clear of the cap's edge. A text's ink meets the edge at its first or last glyph, so of
+// the widest texts (in characters, or in the plain face) one of each first and last character is shown.
+TEST_F(LayoutCheck, EveryKnobHoldsTheWidestValuesOfItsRangeWhole) {
+  LayoutChecker checker(editor, [this] { host.Draw(); });
+  tagLumBmpFontInfo* plain = FontManager::mInstance->GetBmpFontInfo(FontManager::FontName_Geneva9_for_Controls);
+  std::string faults;
+  int knobs = 0;
+  ShowEveryPage([&](const std::string& where, CLumWindowLayer* shown, bool) {
+    auto* page = dynamic_cast<XESynthLayer*>(shown);
+    if (!page) return;
+    std::vector<std::pair<XEKnob*, std::vector<std::string>>> widest;
+    size_t rounds = 0;
+    for (CLumControl* c : shown->GetControls()) {
+      auto* knob = dynamic_cast<XEKnob*>(c);
+      const SParamIdInfo info = knob && knob->IsVisible() ? page->GetParameterIdByControl(knob) : SParamIdInfo{};
+      Q52230::PARAMDESC d{};
+      if (!info.section || !info.section->GetParamDesc(info.paramId, &d) || !d.converter) continue;
+      std::vector<std::string> texts;
+      size_t length = 0;
+      int width = 0;
+      for (int v = d.minValue; v <= d.maxValue; ++v) {
+        texts.push_back(d.converter->Format(v).c_str());  // its long form
+        length = std::max(length, texts.back().size());
+        width = std::max(width, LumGetBmpTextWidth(plain, texts.back().c_str()));
+      }
+      std::map<std::pair<char, char>, std::string> ends;
+      for (const std::string& t : texts)
+        if (!t.empty() && (t.size() == length || LumGetBmpTextWidth(plain, t.c_str()) == width))
+          ends.emplace(std::make_pair(t.front(), t.back()), t);
+      std::vector<std::string> shownTexts;
+      for (const auto& [end, text] : ends) shownTexts.push_back(text);
+      rounds = std::max(rounds, shownTexts.size());
+      widest.emplace_back(knob, std::move(shownTexts));
+    }
+    for (size_t round = 0; round < rounds; ++round) {
+      for (auto& [knob, texts] : widest) {
+        std::string text = texts[round % texts.size()];
+        knob->SetPtrValue(text.data(), true);
+        if (knob->GetValueText() != text)
+          faults += where + ": knob " + std::to_string(knob->m_iId) + " shows \"" + knob->GetValueText() + "\" of \"" +
+                    text + "\"\n";
+      }
+      for (const std::string& line : Lines(checker.Check(where, 0, [&](CLumWindowLayer* l) { return l == shown; })))
+        if (line.find("XEKnob") != std::string::npos) faults += line + "\n";
+    }
+    knobs += int(widest.size());
+  });
+  EXPECT_GT(knobs, 100);
+  EXPECT_EQ(faults, "");
+}
+
+// Every AMS source selector of every page set to the longest names of its list (each widest in the plain face,
+// and the last): the name the selector shows is whole, in the plain face.
+TEST_F(LayoutCheck, EveryAmsSelectorHoldsTheLongestNamesOfItsList) {
+  LayoutChecker checker(editor, [this] { host.Draw(); });
+  tagLumBmpFontInfo* plain = FontManager::mInstance->GetBmpFontInfo(FontManager::FontName_Geneva9);
+  std::string faults;
+  int selectors = 0;
+  ShowEveryPage([&](const std::string& where, CLumWindowLayer* shown, bool) {
+    auto* page = dynamic_cast<XESynthLayer*>(shown);
+    if (!page) return;
+    std::vector<std::tuple<ISection*, int, std::vector<int>>> longest;
+    size_t rounds = 0;
+    for (CLumControl* c : shown->GetControls()) {
+      auto* sel = dynamic_cast<XESoundSelector*>(c);
+      if (!sel || !sel->IsVisible() || sel->GetKind() != XESoundSelector::kAmsSource) continue;
+      const SParamIdInfo info = page->GetParameterIdByControl(sel);
+      Q52230::PARAMDESC d{};
+      if (!info.section || !info.section->GetParamDesc(info.paramId, &d) || !d.converter) continue;
+      std::vector<std::pair<int, int>> widths;  // (width, value), widest first
+      for (int v = d.minValue; v <= d.maxValue; ++v)
+        widths.emplace_back(-LumGetBmpTextWidth(plain, d.converter->Format(v).c_str()), v);
+      std::sort(widths.begin(), widths.end());
+      std::vector<int> values;
+      for (size_t i = 0; i < widths.size() && i < 4; ++i) values.push_back(widths[i].second);
+      rounds = std::max(rounds, values.size());
+      longest.emplace_back(info.section, info.paramId, std::move(values));
+      ++selectors;
+    }
+    for (size_t round = 0; round < rounds; ++round) {
+      for (auto& [section, paramId, values] : longest) section->PutParamI(paramId, values[round % values.size()]);
+      Idle(2);
+      for (const std::string& line : Lines(checker.Check(where, 0, [&](CLumWindowLayer* l) { return l == shown; })))
+        if (line.find("XESoundSelector") != std::string::npos) faults += line + "\n";
+    }
+  });
+  EXPECT_GT(selectors, 20);
+  EXPECT_EQ(faults, "");
+}
+
+// The editor over the memory of longest names.
+class LongestNamesLayout : public plugintest::EditorWindow {
+ protected:
+  LongestNamesLayout() : EditorWindow(MemoryOptions(kMemories[2])) {}
+};
+
+// The kit and pattern copy dialogs' fields hold a full name with each of its numbers' forms: the preset and
+// user kits ("031:(INT)", "032:(USER)") and the first and last user patterns.
+TEST_F(LongestNamesLayout, TheCopyDialogsFieldsHoldEveryNumberedName) {
+  LayoutChecker checker(editor, [this] { host.Draw(); });
+  const struct {
+    int dialog;
+    std::vector<int> values;
+  } cases[] = {{1071, {0, 31, 32, 56}}, {1058, {5, 1032}}};
+  std::string faults;
+  for (const auto& c : cases) {
+    menu->OpenFamilyBrowser(c.dialog);
+    Idle(2);
+    auto* dialog = dynamic_cast<CTabPageLayer*>(menu->GetModalPage());
+    CLumControl* field = dialog ? dialog->GetControlById(1012, 0) : nullptr;
+    ASSERT_TRUE(field) << c.dialog;
+    for (int v : c.values) {
+      dialog->OnLumCtrlIntValueChanged(field, v);
+      Idle(2);
+      faults += checker.Check("dialog " + std::to_string(c.dialog) + " at " + std::to_string(v),
+                              editor->GetLayerIndex(menu->GetModalLayer()));
+    }
+    menu->CloseModalBrowser();
+    Idle(2);
+  }
+  EXPECT_EQ(faults, "");
+}
 
 // A caption widened past its box and another faded into its page are named with the page, the control and
 // the measure; put back, the page is clean again.

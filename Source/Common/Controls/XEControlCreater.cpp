@@ -41,6 +41,8 @@ constexpr TextEditStyle kTextEdits[] = {
     {154, 13, "EditText_154X13", FontManager::FontName_Geneva9, 25},
     {164, 16, "EditText_164X16", FontManager::FontName_HelvB11, 27},
     {180, 16, "EditText_180X16", FontManager::FontName_HelvB11, 1},
+    // A numbered name of 24 characters with its longest prefix ("032:(USER)").
+    {210, 16, "EditText_210X16", FontManager::FontName_HelvB11, 1},
 };
 const TextEditStyle* FindTextEdit(int width, int height) {
   for (const TextEditStyle& s : kTextEdits)
@@ -119,6 +121,8 @@ constexpr SelectorStyle kSelectors[] = {
     {"SoundSelector_Box_Fx", 3, 1, 0, 0, kBoxText},        {"SoundSelector_Box_96X13", 3, 1, 1, 0, kBoxText},
     {"SoundSelector_Box_79X13", 2, 1, 0, 0, kBoxText},     {"SoundSelector_Box_46X13", 2, 1, 0, 0, kBoxText},
     {"SoundSelector_Box_94x11", 0, 1, 0, 0, kBoxText},     {"SoundSelector_Box_Elements", 4, 1, 0, 0, kBoxText},
+    // A drum kit's full name across the two zone columns of the Program play overview.
+    {"SoundSelector_Box_207X13", 3, 1, 1, 0, kBoxText},
 };
 
 template <class T, size_t N>

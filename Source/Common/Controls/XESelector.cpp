@@ -91,6 +91,7 @@ int XESoundSelector::Create(const SXESoundSelector* p, int id, int userValue) {
 
 std::string XESoundSelector::ShownText() const {
   std::string text = m_text;
+  if (!m_shortText.empty() && m_pFont && LumGetBmpTextWidth(m_pFont, text.c_str()) > TextRoom()) text = m_shortText;
   if (m_bStripColon) {
     const size_t colon = text.find(':');
     if (colon != std::string::npos) text = colon + 2 <= text.size() ? text.substr(colon + 2) : std::string();

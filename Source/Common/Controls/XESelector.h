@@ -65,8 +65,11 @@ class XESoundSelector : public XESelectorBase {
   void Draw(CLumDrawContext* ctx) override;
   void DrawText(CLumDrawContext* ctx);
 
-  // The text as shown: stripped up to ": " and ")" and numbered as the flags say.
+  // The text as shown: stripped up to ": " and ")" and numbered as the flags say; the short form where the
+  // plain face cannot hold the whole text in the room.
   std::string ShownText() const;
+  // A shorter form of the text that follows (empty: none).
+  void SetShortText(const std::string& text) { m_shortText = text; }
   // The face the text is drawn in: the plain face's condensed twin for a name the plain one cannot hold.
   tagLumBmpFontInfo* ShownFont() const;
   // The columns the text may take, between the margins.
@@ -76,6 +79,7 @@ class XESoundSelector : public XESelectorBase {
   int m_iMargin = 0;
   int m_iMarkRoom = 0;
   int m_bStripColon = 0, m_bStripParenthesis = 0, m_bNumber = 0;
+  std::string m_shortText;
 };
 
 struct SXEImageSelector {

@@ -53,6 +53,9 @@ TEST_F(NameFieldRoom, PlayPageSelectorsShowEveryNameOfTheirListsInThePlainFace) 
        {std::string("A000: ") + kLongestStoredName}},
       {"play pages' effects", 16, XESoundSelector::kEffect, EffectNames()},
       {"Program play zone", 17, XESoundSelector::kMultisample, MultisampleNames()},
+      // A kit as the zone's selector gets it: its number and bank, then its name.
+      {"Program play kit", 22, XESoundSelector::kDrumKit,
+       {std::string("000 : (INT)") + kLongestStoredName, std::string("056 : (USER)") + kLongestStoredName}},
   };
   tagLumBmpFontInfo* plain = Font(FontManager::FontName_Geneva9);
   XEControlCreater creater;
@@ -61,8 +64,9 @@ TEST_F(NameFieldRoom, PlayPageSelectorsShowEveryNameOfTheirListsInThePlainFace) 
     ASSERT_NE(s, nullptr) << c.field;
     for (const std::string& name : c.names) {
       s->SetPtrValue(const_cast<char*>(name.c_str()), false);
-      EXPECT_EQ(s->ShownFont(), plain) << c.field << ": \"" << name << "\" does not fit in "
-                                      << s->GetWidth() << " px";
+      // Neither condensed nor cut: a name too long even for the condensed face stays in the plain one.
+      EXPECT_TRUE(s->ShownFont() == plain && LumGetBmpTextWidth(plain, s->ShownText().c_str()) <= s->TextRoom())
+          << c.field << ": \"" << s->ShownText() << "\" does not fit in " << s->GetWidth() << " px";
     }
     delete s;
   }

@@ -30,8 +30,9 @@ CopyArpPatternBrowserLayer::CopyArpPatternBrowserLayer(IRemoteSynth* synth, int 
     : SingleFieldDialog(synth, arg, title, kCopyPattern) {}
 
 void CopyArpPatternBrowserLayer::BuildControls() {
-  AddLabel(15, 45, "From");
-  AddNumberField(45, 45, 180, 16, 34, kIdPattern, kFirstUserPattern, kLastUserPattern, kFirstUserPattern);
+  // As the kit copy's: the label above a field that holds a full name and its number.
+  AddLabel(11, 27, "From");
+  AddNumberField(11, 45, 210, 16, 34, kIdPattern, kFirstUserPattern, kLastUserPattern, kFirstUserPattern);
 }
 
 std::string CopyArpPatternBrowserLayer::FieldText(int index) {

@@ -31,8 +31,9 @@ CopyDKITBrowserLayer::CopyDKITBrowserLayer(IRemoteSynth* synth, int arg, const s
 void CopyDKITBrowserLayer::BuildControls() {
   Q52230::IGlobalArraySection* kits = m_pSynth ? m_pSynth->GetDrumKits() : nullptr;
   const int kit = kits ? int(std::min<unsigned>(kits->GetCurSel(), kLastKit)) : 0;
-  AddLabel(15, 47, "From");
-  AddNumberField(45, 45, 180, 16, 34, kIdKit, 0, kLastKit, kit);
+  // The label above the field: beside it, the dialog has no room for a user kit's full name and number.
+  AddLabel(11, 27, "From");
+  AddNumberField(11, 45, 210, 16, 34, kIdKit, 0, kLastKit, kit);
 }
 
 std::string CopyDKITBrowserLayer::FieldText(int kit) {

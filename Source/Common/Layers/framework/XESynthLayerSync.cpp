@@ -25,6 +25,7 @@
 #include "framework/CLumDrawContext.h"
 #include "model/StringConverter.h"
 #include "model/XEUtils.h"
+#include "style/BmpFontMetrics.h"
 
 using Q52230::ISection;
 
@@ -120,6 +121,10 @@ void XESynthLayer::SynchronizeControlWithParam(CLumControl* control, ISection* s
       control->SetIntValue(d.maxValue - value, true);
     } else if (auto* sel = dynamic_cast<XESoundSelector*>(control); sel && Is<XESoundSelector>(control)) {
       std::string text = SpaceColon(FormatValue(d, value));
+      // A list's short form, where it has one, for a selector too narrow for the whole name.
+      const std::string formatted = d.converter ? d.converter->Format(value) : std::string();
+      const bool listed = sel->GetKind() == XESoundSelector::kAmsSource || sel->GetKind() == XESoundSelector::kParameter;
+      sel->SetShortText(listed && ShortForm(formatted) != LongForm(formatted) ? SpaceColon(ShortForm(formatted)) : "");
       Q52230::eBankID bank{};
       int prog = 0;
       switch (sel->GetKind()) {
@@ -172,21 +177,24 @@ void XESynthLayer::OfferToGraphManagers(CLumControl* control, int paramId) {
   untilTaken(kGraphArpAssign);
 }
 
-// The display fits the longest text the knob shows at its ends: the minimum and the value below the maximum
-// (with only two values, both of them).
+// The display holds the widest text of the parameter's whole range: in the plain face where that fits the
+// knob's cap with a column to spare at each side, else in the small fixed face. Both sit on the cap's middle
+// rows, where it is widest.
 void XESynthLayer::SetKnobDisplay(CLumControl* control, const PARAMDESC& d) {
+  constexpr int kCapRoom = 22;  // the cap is 26 px across its middle rows
   auto* knob = static_cast<XEKnob*>(control);
-  std::vector<int> ends;
-  const int count = d.maxValue - d.minValue + 1;
-  if (count == 2) ends = {d.minValue, d.maxValue};
-  else if (count >= 3) ends = {d.minValue, d.maxValue - 1};
-  int length = 0;
-  for (int v : ends) length = std::max(length, int(FormatValue(d, v).size()));
-  const bool narrow = length <= 4;
-  const char* fontName = narrow ? FontManager::FontName_Geneva9_for_Controls : FontManager::FontName_W4H9;
-  knob->SetDispInfo((4 - length) * 3 + 7, narrow ? 15 : 16, length);
+  FontManager* fonts = FontManager::mInstance;
+  tagLumBmpFontInfo* plain = fonts ? fonts->GetBmpFontInfo(FontManager::FontName_Geneva9_for_Controls) : nullptr;
+  int length = 0, width = 0;
+  for (int v = d.minValue; v <= d.maxValue; ++v) {
+    const std::string text = FormatValue(d, v);
+    length = std::max(length, int(text.size()));
+    if (plain) width = std::max(width, LumGetBmpTextWidth(plain, text.c_str()) - kBmpLetterSpacing);
+  }
+  const bool plainFits = plain && width <= kCapRoom;
+  knob->SetDispInfo((4 - length) * 3 + 7, 13, length);
   knob->SetDirty();
-  tagLumBmpFontInfo* font = FontManager::mInstance ? FontManager::mInstance->GetBmpFontInfo(fontName) : nullptr;
+  tagLumBmpFontInfo* font = plainFits ? plain : fonts ? fonts->GetBmpFontInfo(FontManager::FontName_W4H9) : nullptr;
   if (font) knob->SetFontInfo(true, font, font->image);
 }
 

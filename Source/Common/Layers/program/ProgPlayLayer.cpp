@@ -21,7 +21,7 @@ constexpr int kOsc2 = 0x1000;
 constexpr const char* kLabelFont = "FontGeneva9";
 constexpr uint32_t kLabelColour = panelstyle::ArgbOf(panelstyle::kTextOnPanel);
 constexpr int kSelectorKindDrumKit = 0, kSelectorKindMultisample = 3, kSelectorKindEffect = 2;
-constexpr int kZoneSelectorStyle = 17, kEffectSelectorStyle = 16;
+constexpr int kZoneSelectorStyle = 17, kKitSelectorStyle = 22, kEffectSelectorStyle = 16;
 
 // Envelope points as (level id, time id) in program edit; -1 reads 0.
 constexpr int kPitchEG[6][2] = {{0x100, -1}, {0x102, 0x101}, {0x104, 0x103}, {-1, 0x105}, {-1, -2}, {0x107, 0x106}};
@@ -112,14 +112,18 @@ void ProgPlayLayer::CreateOverViewControls() {
   // shows one letter, so its field is one letter wide and the sample's name takes the room. Their ids are
   // program-edit ids, some of them also ids of this page's own effect rows (0x1301, 0x1302): the user value
   // keeps the two controls, and their bindings, apart.
-  const int kind = EditValue(0x0000) == 2 ? kSelectorKindDrumKit : kSelectorKindMultisample;
+  // A kit takes the first zone's row across both columns: its name is as long as a program's.
+  const bool drums = EditValue(0x0000) == 2;
+  const int kind = drums ? kSelectorKindDrumKit : kSelectorKindMultisample;
   for (int o = 0; o < 2; ++o)
     for (int z = 0; z < 8; ++z) {
       const int x = 83 + 111 * (z / 4), y = 6 + 61 * o + 15 * (z % 4), id = 0x301 + 6 * z + o * kOsc2;
-      box = Box(o ? kBoxOsc2Zones : kBoxOsc1Zones, x, y, "Container_Plane_260X21", nullptr, &c, 110, 13);
+      const bool kit = drums && z == 0;
+      box = Box(o ? kBoxOsc2Zones : kBoxOsc1Zones, x, y, "Container_Plane_260X21", nullptr, &c, kit ? 221 : 110, 13);
       Place(c.CreateTextEdit(0, 0, 13, 13, XEControlCreater::TextEditLength(13, 13), id, true, 2, kZoneUserValue), box,
             kProgEdit, id);
-      Place(c.CreateSoundSelector(14, 0, kind, kZoneSelectorStyle, id + 1, kZoneUserValue), box, kProgEdit, id + 1);
+      Place(c.CreateSoundSelector(14, 0, kind, kit ? kKitSelectorStyle : kZoneSelectorStyle, id + 1, kZoneUserValue),
+            box, kProgEdit, id + 1);
     }
 
   for (int o = 0; o < 2; ++o) {
