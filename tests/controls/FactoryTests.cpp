@@ -540,7 +540,7 @@ TEST_F(FactoryTest, MissingImagesAndUnknownCodesLeaveEmptyControls) {
       {"picture", [this] { return make.CreateStaticBmp(4, 4, 0, 0, "NoPicture", 1); }, "\"NoPicture\""},
       {"slide", [this] { return make.CreateSlideSwitch(4, 4, "NoSlide", 3, 1); }, "\"NoSlide\""},
       {"value bar", [this] { return make.CreateHorizontalValueBar(4, 4, 50, 0, 127, 0, 1, false); }, "value bar size 50"},
-      {"selector", [this] { return make.CreateSoundSelector(4, 4, 0, 22, 1, 0); }, "sound selector style 22"},
+      {"selector", [this] { return make.CreateSoundSelector(4, 4, 0, 99, 1, 0); }, "sound selector style 99"},
       {"dropdown", [this] { return make.CreateDropdownList(4, 4, 18, 1); }, "dropdown style 18"},
       {"edit", [this] { return make.CreateTextEdit(4, 4, 99, 13, 1, false); }, "text edit width 99"},
       {"scroll", [this] { return make.CreateScrollBar(4, 4, 50, 1, 3, 1); }, "scroll bar scheme 3"},
