@@ -223,7 +223,12 @@ int CRemoteMIDIImpl::DoSXSession_No_Connect_lookup(uint32_t flags, uint32_t txTo
     }
   }
   const bool cancelled = session.progress.IsCancelled();
-  if (cancelled && (flags & kSXWaitReply)) ExpectLateReply(accept, timeoutMs);
+  if (cancelled && (flags & kSXWaitReply)) {
+    ExpectLateReply(accept, timeoutMs);
+    // A stop that came as the reply ended (a host job run in the wait's loop) leaves no reply to wait for:
+    // the next request would wait out the whole window for it. A reply ending after this is dropped as late.
+    if (session.Replied()) ExpectLateReply(SXSig(), 0);
+  }
   if (cancelled) rcv.Abort();
   sendDone.Wait(XEvent::kInfinite);
   // A request cut short gets no answer to wait for.
@@ -386,6 +391,8 @@ void CRemoteMIDIImpl::OnMIDILong(IMIDIIn* from, long long, const void* data, uns
       // The rest of a message that a cancelled session gave up is dropped, not classified.
       if (!rcv.Aborted()) OnRcvSysEx(last);
       if (last) {
+        // A session stopped while this, its reply, was being handled expects it late: it came.
+        DropLateReply();
         rcv.End();
         p = f7 + 1;
         continue;

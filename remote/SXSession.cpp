@@ -60,6 +60,7 @@ int SXSessionCtx::Begin(uint32_t f, uint32_t total, const void* head, unsigned i
     rx.error = error;
     owner = pthread_self();
     uiActive = false;
+    replied = false;
     active = true;
   }
   if (!(f & (kSXProgressTX | kSXProgressRX))) return 0;
@@ -117,8 +118,10 @@ void SXSessionCtx::NotifyEndRX(const void* head, unsigned int size, int code) {
   CLumAutoLock hold(fieldLock);
   if (!active || !(flags & kSXWaitReply)) return;
   if (rx.accept.Match(head, size)) {
+    replied = true;
     progress.NotifyEnd(code);
   } else if (rx.error.Match(head, size)) {
+    replied = true;
     progress.NotifyEnd((code & kInstrumentCodeBit) ? code : kRemoteFailed);
   }
 }

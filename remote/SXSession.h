@@ -56,6 +56,8 @@ class SXSessionCtx {
   void NotifyEndRX(const void* head, unsigned int size, int code);
 
   bool IsActive() const { return active; }
+  // The instrument answered this session (its accept or its error signature came whole).
+  bool Replied() const { return replied; }
   // A session runs on a thread other than the caller's: its caller waits in it.
   bool IsActiveElsewhere() const;
 
@@ -74,6 +76,7 @@ class SXSessionCtx {
     SXSig error;
   } rx;
   std::atomic<bool> active{false};
+  std::atomic<bool> replied{false};
   bool uiActive = false;
 
  private:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -58,6 +59,36 @@ TEST_F(Window, RequestAfterACancelWaitsForTheRestOfTheDump) {
   const auto dumps = model.Dumps();
   ASSERT_EQ(dumps.size(), 1u) << "nothing of the cancelled dump arrived";
   EXPECT_EQ(dumps[0].kind, "curprog");
+}
+
+// A stop that lands as the reply ends (the plug-in's restore, run in the wait's loop) leaves no late reply
+// behind: the reply came whole, so the next request goes out at once instead of after the reply's window
+// (half a minute here).
+TEST(WindowStop, AStopAsTheReplyEndsLeavesNothingToWaitFor) {
+  struct StoppingModel : RecordingModel {
+    IRemoteMIDI* link = nullptr;
+    int OnRcvCurProgDump(IRemoteMIDI* from, const void* d, unsigned int n) override {
+      link->UIStop();
+      return RecordingModel::OnRcvCurProgDump(from, d, n);
+    }
+  };
+  testsupport::GenerousTimeouts generous;
+  ScriptedDevice synth{"Zemra", "VAEL INC.", "ZEMRA"};
+  MiniInstrument instrument{synth};
+  StoppingModel model;
+  std::unique_ptr<IRemoteMIDI> link{RemoteMIDICreate()};
+  model.link = link.get();
+  ASSERT_TRUE(link->Connect(&model, true, "Zemra:MIDI", "Zemra:MIDI"));
+  EXPECT_EQ(link->SendCurProgDumpReq(), kRemoteCancelled);
+  ASSERT_EQ(model.Dumps().size(), 1u) << "the reply came whole";
+  link->UIClearStop();
+  model.link = nullptr;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(link->SendModeAndStateReq(), 0);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, testsupport::GenerousTimeouts::kRealMicros / 1e6 / 2)
+      << "the request waited for a reply that had come";
+  link->Disconnect();
 }
 
 TEST_F(Window, CancelStopsASendAndClosesTheMessage) {
