@@ -4,7 +4,8 @@
 // - reopen to restored: from the load until the instrument holds the saved state (the connection's last
 //   word to it, its local control, is out and the host reads the saved value of knob 1 back, as its display:
 //   the value a host set reads back as set until applied, and as the model quantized it after);
-// - the longest call of a host's GUI thread meanwhile (parameters, a chunk now and then, 100 times a second);
+// - the longest call of a host's GUI thread meanwhile (the restore's effSetChunk, then parameters and a chunk
+//   now and then, 100 times a second);
 // - the same longest call during a first start-up, which receives the instrument's whole memory.
 // The built plug-in against another build of it that ZEMRA_BASELINE_PLUGIN names (an older one, say), in the
 // same run; three reopens each, the minimum, median and maximum reported.
@@ -100,12 +101,15 @@ Reopen ReopenSession(const std::string& plugin, const std::string& chunk, const 
   const auto t0 = Clock::now();
   const std::string log = Load(host, plugin);
   if (log.empty()) return r;
+  const auto given = Clock::now();
   host.SetChunk(chunk.data(), int32_t(chunk.size()), false);
+  const double setChunkMs = Ms(Clock::now() - given);
   bool restored = false;
   r.longestCallMs = DriveGui(host, [&] {
     restored = CountInLog(log, " b0 7a 00") >= 2 && host.ParameterDisplay(0) == knob;
     return restored;
   });
+  r.longestCallMs = std::max(r.longestCallMs, setChunkMs);
   if (restored) r.restoredMs = Ms(Clock::now() - t0);
   host.Close();
   return r;
