@@ -2,8 +2,10 @@
 // the simulated instrument with its link limited (the whole memory in seconds, as at its cable's rate in
 // minutes):
 // - reopen to restored: from the load until the instrument holds the saved state (the connection's last
-//   word to it, its local control, is out and the host reads the saved value of knob 1 back);
-// - the longest call of a host's GUI thread meanwhile (parameters, a chunk now and then, 100 times a second);
+//   word to it, its local control, is out and the host reads the saved value of knob 1 back, as its display:
+//   the value a host set reads back as set until applied, and as the model quantized it after);
+// - the longest call of a host's GUI thread meanwhile (the restore's effSetChunk, then parameters and a chunk
+//   now and then, 100 times a second);
 // - the same longest call during a first start-up, which receives the instrument's whole memory.
 // The built plug-in against another build of it that ZEMRA_BASELINE_PLUGIN names (an older one, say), in the
 // same run; three reopens each, the minimum, median and maximum reported.
@@ -79,32 +81,35 @@ double DriveGui(VstHost& host, Done done) {
   return longest;
 }
 
-// The session as saved: knob 1 at 0.80; the longest call while its start-up received everything.
-std::string SavedSession(const std::string& plugin, float* knob, double* longestCallMs) {
+// The session as saved: knob 1 at 0.80 (shown as 102); the longest call while its start-up received everything.
+std::string SavedSession(const std::string& plugin, std::string* knob, double* longestCallMs) {
   VstHost host;
   const std::string log = Load(host, plugin);
   if (log.empty()) return {};
   *longestCallMs = DriveGui(host, [&] { return CountInLog(log, " b0 7a 00") >= 2; });
   host.SetParameter(0, 0.80f);
   DriveGui(host, [&] { return host.ParameterDisplay(0) == "102"; });
-  *knob = host.GetParameter(0);
+  *knob = host.ParameterDisplay(0);
   std::string chunk = host.GetChunk(false);
   host.Close();
   return chunk;
 }
 
-Reopen ReopenSession(const std::string& plugin, const std::string& chunk, float knob) {
+Reopen ReopenSession(const std::string& plugin, const std::string& chunk, const std::string& knob) {
   VstHost host;
   Reopen r;
   const auto t0 = Clock::now();
   const std::string log = Load(host, plugin);
   if (log.empty()) return r;
+  const auto given = Clock::now();
   host.SetChunk(chunk.data(), int32_t(chunk.size()), false);
+  const double setChunkMs = Ms(Clock::now() - given);
   bool restored = false;
   r.longestCallMs = DriveGui(host, [&] {
-    restored = CountInLog(log, " b0 7a 00") >= 2 && host.GetParameter(0) == knob;
+    restored = CountInLog(log, " b0 7a 00") >= 2 && host.ParameterDisplay(0) == knob;
     return restored;
   });
+  r.longestCallMs = std::max(r.longestCallMs, setChunkMs);
   if (restored) r.restoredMs = Ms(Clock::now() - t0);
   host.Close();
   return r;
@@ -134,7 +139,7 @@ void BM_ReopenASavedSession(benchmark::State& state) {
   const char* baseline = std::getenv("ZEMRA_BASELINE_PLUGIN");
   std::vector<Reopen> ours, theirs;
   for (auto _ : state) {
-    float knob = 0, unused = 0;
+    std::string knob, unused;
     for (int i = 0; i < 3; ++i) {
       double receiving = 0;
       const std::string chunk = SavedSession(ZEMRA_PLUGIN_SO, &knob, &receiving);
