@@ -24,10 +24,10 @@ sub-tab-captions       seed-1,seed-7          page:ProgBasicLayer-tab0         4
 browse-button          seed-1                 window                          100x72+238+18
 window-icon            seed-1                 art:Image_AppIcon               whole
 play-strip             seed-1,seed-7,longest  page:ProgPlayLayer-tab0          250x124+80+2
-play-fx-names          seed-1,seed-7,longest  page:ProgPlayLayer-tab0          130x124+674+2
+play-fx-names          seed-1,seed-7,longest  page:ProgPlayLayer-tab0          154x124+650+2
 drum-track-digits      seed-1,seed-7          page:ProgPlayLayer-tab0          80x34+6+92
 osc-mode-drums         seed-1,seed-7          page:ProgBasicLayer-tab0         110x110+0+0
-drums-pitch-kits       seed-7                 page:ProgPitchLayer-tab0         640x40+0+18
+drums-pitch-kits       seed-7                 page:ProgPitchLayer-tab0         640x52+0+0
 drums-pitch-tables     seed-7                 page:ProgPitchLayer-tab0         804x275+0+128
 small-font-curve       seed-1                 page:ProgFilterLayer-tab3        300x130+10+165
 small-font-drumkit     seed-1                 page:ProgAmpLayer-tab0           300x60+280+165
@@ -38,7 +38,8 @@ amp-eq-labels          seed-1                 page:ProgAmpLayer-tab6           2
 easy-play-labels       seed-1                 page:ProgEasyPlayLayer           whole
 easy-edit-top          seed-1                 page:ProgEasyLayer-tab0          410x128+0+0
 combi-eq-labels        seed-1                 page:CombiEQLayer                whole
-wet-dry                seed-1,seed-7,longest  page:ProgInsertFXLayer-tab2      220x48+10+355
+wet-dry                seed-1                 page:ProgInsertFXLayer-tab2      220x48+10+355
+wet-dry                longest                page:ProgInsertFXLayer-tab2      200x26+212+184
 arp-swing              seed-1,seed-7          page:CombiArpLayer-tab0          200x22+288+188
 tempo-delay-rows       seed-7                 page:ProgInsertFXLayer-tab5      804x240+0+163
 master-fx-names        seed-1,seed-7,longest  page:ProgMasterFXLayer-tab0      720x125+0+0
