@@ -39,7 +39,7 @@ easy-play-labels       seed-1                 page:ProgEasyPlayLayer           w
 easy-edit-top          seed-1                 page:ProgEasyLayer-tab0          410x128+0+0
 combi-eq-labels        seed-1                 page:CombiEQLayer                whole
 wet-dry                seed-1                 page:ProgInsertFXLayer-tab2      220x48+10+355
-wet-dry                longest                page:ProgInsertFXLayer-tab2      200x26+212+184
+wet-dry                longest                page:ProgInsertFXLayer-tab2      204x22+210+207
 arp-swing              seed-1,seed-7          page:CombiArpLayer-tab0          200x22+288+188
 tempo-delay-rows       seed-7                 page:ProgInsertFXLayer-tab5      804x240+0+163
 master-fx-names        seed-1,seed-7,longest  page:ProgMasterFXLayer-tab0      720x125+0+0
