@@ -323,6 +323,39 @@ TEST_F(SelectorTest, TheImageSelectorShowsThePictureOfItsValueModulo50) {
   EXPECT_EQ(DrawnPixel(missing, 10 + margin + 48, 10 + margin + 18), Image("Container_FlavorSel")->GetPixel(margin + 48, margin + 18));
 }
 
+// The name under the picture keeps clear of its plate's edges: a column of the plate left of its first letter
+// and a row above and below its ink.
+TEST_F(SelectorTest, TheImageSelectorsNameStandsClearOfItsPlatesEdges) {
+  CLumBmp* frame = Image("Container_FlavorSel");
+  SXEImageSelector p{XESoundSelector::kMacroPreset, 10, 10, "OscImage", frame, nullptr, 0, 0,
+                     Font(FontManager::FontName_HelvB11), 0xFF0000FFu};
+  XEImageSelector s;
+  ASSERT_TRUE(s.Create(&p, 1, 0));
+  s.SetPtrValue(const_cast<char*>("Off"), false);
+  Add(s);
+  Redraw(s);
+  // The plate is the art's field under the picture: found from a point near the frame's bottom middle.
+  const int w = frame->GetWidth(), h = frame->GetHeight(), midX = w / 2, inY = h - 4;
+  const uint32_t plate = frame->GetPixel(midX, inY);
+  int left = midX, top = inY, bottom = inY;
+  while (left > 0 && frame->GetPixel(left - 1, inY) == plate) --left;
+  while (top > 0 && frame->GetPixel(midX, top - 1) == plate) --top;
+  while (bottom + 1 < h && frame->GetPixel(midX, bottom + 1) == plate) ++bottom;
+  CLumBmp* drawn = layer->GetOffscreen()->GetBitmap();
+  int inkLeft = w, inkTop = h, inkBottom = -1;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x < w; ++x)
+      if (drawn->GetPixel(10 + x, 10 + y) != frame->GetPixel(x, y)) {
+        inkLeft = std::min(inkLeft, x);
+        inkTop = std::min(inkTop, y);
+        inkBottom = std::max(inkBottom, y);
+      }
+  ASSERT_GE(inkBottom, 0) << "the name is drawn on its plate";
+  EXPECT_GE(inkLeft - left, 2) << "plate from column " << left << ", ink from " << inkLeft;
+  EXPECT_GE(inkTop - top, 2) << "plate from row " << top << ", ink from " << inkTop;
+  EXPECT_GE(bottom - inkBottom, 2) << "plate to row " << bottom << ", ink to " << inkBottom;
+}
+
 TEST_F(SelectorTest, StaticTextTakesItsFontsHeightAndIgnoresANullText) {
   tagLumBmpFontInfo* font = Font(FontManager::FontName_HelvB11);
   SXEStaticText p{10, 10, 80, 0, nullptr, 0, 0, font, "Cutoff", 0xFFFFFFFFu, 1, 0, 1, 0};

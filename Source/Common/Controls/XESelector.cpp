@@ -1,5 +1,6 @@
 #include "Source/Common/Controls/XESelector.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Source/Common/Controls/XEDropdownList.h"
@@ -177,6 +178,11 @@ void XEImageSelector::DrawImage(CLumDrawContext* ctx) {
 
 void XEImageSelector::DrawText(CLumDrawContext* ctx) {
   if (!m_pFont) return;
-  ctx->DrawBmpTextProportional(m_rc.left + m_iPictureMargin, m_rc.top + m_iTextOffset, m_text.c_str(),
-                               GetWidth() - 2 * m_iPictureMargin, m_pFont, TextColour(), false);
+  // The name stands in its plate as a field's value does: a few columns in from the plate's edge and centred
+  // in the band under the picture, not against the plate's top left corner.
+  constexpr int kInset = 3;
+  const int band = GetHeight() - m_iTextOffset - m_iPictureMargin / 2;
+  const int y = m_rc.top + m_iTextOffset + std::max(0, (band - int(m_pFont->textHeight)) / 2);
+  ctx->DrawBmpTextProportional(m_rc.left + m_iPictureMargin + kInset, y, m_text.c_str(),
+                               GetWidth() - 2 * (m_iPictureMargin + kInset), m_pFont, TextColour(), false);
 }
