@@ -443,11 +443,8 @@ void Q52230Vst::setParameter(int32_t index, float value) {
   ApplyParameter(index, value);
 }
 
-void Q52230Vst::ApplyHostParameters() {
-  const uint32_t set = hostParametersSet.exchange(0);
-  for (int32_t index = 0; index < kNumParams; ++index)
-    if (set & (1u << index)) ApplyParameter(index, hostParameters[index].load());
-}
+// Held until applied: taken and not yet in the mirror, a value would read back as the one it replaces.
+void Q52230Vst::ApplyHostParameters() { ApplyHostParameters(TakeHostParameters()); }
 
 Q52230Vst::HostValues Q52230Vst::TakeHostParameters() {
   HostValues taken;

@@ -68,8 +68,9 @@ TEST(WindowStop, AStopAsTheReplyEndsLeavesNothingToWaitFor) {
   struct StoppingModel : RecordingModel {
     IRemoteMIDI* link = nullptr;
     int OnRcvCurProgDump(IRemoteMIDI* from, const void* d, unsigned int n) override {
+      const int r = RecordingModel::OnRcvCurProgDump(from, d, n);
       link->UIStop();
-      return RecordingModel::OnRcvCurProgDump(from, d, n);
+      return r;
     }
   };
   testsupport::GenerousTimeouts generous;
