@@ -35,12 +35,23 @@ bool CLumPreferences::Open(const char* applicationId) {
 
 void CLumPreferences::Close() {
   if (!m_applicationId) return;
-  CFPreferencesAppSynchronize(m_applicationId);
+  if (m_changed) CFPreferencesAppSynchronize(m_applicationId);
+  m_changed = false;
   CFRelease(m_applicationId);
   m_applicationId = nullptr;
 }
 
-int CLumPreferences::Synchronize() { return m_applicationId ? CFPreferencesAppSynchronize(m_applicationId) : 0; }
+int CLumPreferences::Synchronize() {
+  if (!m_applicationId) return 0;
+  m_changed = false;
+  return CFPreferencesAppSynchronize(m_applicationId);
+}
+
+void CLumPreferences::SynchronizeLater() {
+  if (!m_applicationId) return;
+  m_changed = false;
+  compat::SynchronizePreferencesLater(m_applicationId);
+}
 
 CFPropertyListRef CLumPreferences::CopyValue(const char* key) {
   if (!m_applicationId || !key) return nullptr;
@@ -56,6 +67,7 @@ bool CLumPreferences::Store(const char* key, CFPropertyListRef value) {
   if (m_applicationId && key && value) {
     if (CFStringRef k = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8)) {
       CFPreferencesSetAppValue(k, value, m_applicationId);
+      m_changed = true;
       CFRelease(k);
       stored = true;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Named values in the per-user preferences of one application id (the editor keeps its options under
-// "Zemra Editor"). Writes reach the disk at Synchronize, at Close and at destruction. Keys and strings
-// are UTF-8, the system encoding here.
+// "Zemra Editor"). Writes reach the disk at Synchronize, at SynchronizeLater (on a thread of its own), and
+// otherwise at Close and at destruction. Keys and strings are UTF-8, the system encoding here.
 #include <cstddef>
 
 #include "compat/toolbox/CFPreferences.h"
@@ -18,6 +18,8 @@ class CLumPreferences {
   bool Open(const char* applicationId);
   void Close();
   int Synchronize();
+  // Hands the writes so far to compat::SynchronizePreferencesLater: the caller does not wait for the disk.
+  void SynchronizeLater();
 
   // The default when not open, nothing is stored, or the stored number does not fit the kind.
   int ReadInteger(const char* key, int defaultValue);
@@ -43,4 +45,6 @@ class CLumPreferences {
   bool Store(const char* key, CFPropertyListRef value);
 
   CFStringRef m_applicationId = nullptr;
+  // Written since the last synchronisation: only then does Close have anything to write.
+  bool m_changed = false;
 };

@@ -116,7 +116,8 @@ bool CSetupSectionImpl::PersistSave(int pid) {
   CLumPreferences preferences;
   if (!preferences.Open(kPreferencesId)) return false;
   const bool saved = SaveRow(preferences, row);
-  preferences.Synchronize();
+  // On the plug-in's thread during a connection: the disk's write and flush wait on a thread of their own.
+  preferences.SynchronizeLater();
   return saved;
 }
 

@@ -9,6 +9,7 @@
 #include "Source/Common/FontManager/FontManager.h"
 #include "Source/Common/Layers/main/BackgroundLayer.h"
 #include "Source/Common/Layers/framework/UIFormInfo.h"
+#include "compat/toolbox/CFPreferences.h"
 #include "compat/toolbox/Dialogs.h"
 #include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/IdleWork.h"
@@ -121,6 +122,8 @@ void Q52230Vst::Uninitialize() {
     if (Q95VstEditor* e = GetVstEditor()) e->Uninitialize();
     delete synth;
     synth = nullptr;
+    // What the connection saved in the background is on disk before the plug-in may be unloaded.
+    compat::FinishPreferenceWrites();
     realtimeOut = nullptr;
     delete hostQueue;
     delete guiQueue;

@@ -8,13 +8,16 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <set>
 #include <string>
+#include <thread>
 #include <typeinfo>
 
 #include "compat/Lasting.h"
@@ -47,6 +50,7 @@ struct Value {
   char kind;  // 'i' 32-bit, 'l' long, 's' string
   int64_t number = 0;
   std::string text;
+  bool operator==(const Value&) const = default;
 };
 
 struct Domain {
@@ -56,9 +60,21 @@ struct Domain {
 };
 
 struct Store {
-  std::mutex lock;
+  std::mutex lock;  // the values held and the writer's state; never held across a file's read or write
+  std::mutex disk;  // one synchronisation at a time reads and writes the files
   std::map<std::string, Domain> domains;
   long writeFault = -1;
+  void (*writeGate)() = nullptr;
+
+  // The writer of SynchronizePreferencesLater: the ids it has still to write, and whether it runs.
+  std::thread writer;
+  std::set<std::string> toWrite;
+  bool writing = false;
+  std::condition_variable written;
+
+  ~Store() {
+    if (writer.joinable()) writer.join();
+  }
 };
 
 Store& TheStore() {
@@ -175,7 +191,7 @@ void LoadFromDisk(const std::string& id, Domain& d) {
   }
 }
 
-bool WriteFile(const std::string& id, const std::map<std::string, Value>& values, long fault) {
+bool WriteFile(const std::string& id, const std::map<std::string, Value>& values, long fault, void (*gate)()) {
   std::string text = std::string(kHeader) + "\n";
   for (const auto& [key, v] : values) {
     text += std::string(1, v.kind) + "\t" + Escape(key) + "\t";
@@ -200,6 +216,7 @@ bool WriteFile(const std::string& id, const std::map<std::string, Value>& values
   }
   bool ok = done == text.size() && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
+  if (ok && gate) gate();
   if (ok && std::rename(temp.c_str(), FileOf(id).c_str()) == 0) return true;
   unlink(temp.c_str());
   return false;
@@ -210,6 +227,62 @@ Domain* DomainFor(Store& s, CFStringRef applicationID, std::string& id) {
   Domain& d = s.domains[id];
   if (!d.loaded) LoadFromDisk(id, d);
   return &d;
+}
+
+// Writes what is pending for `id` over what the file holds now. The disk is read and written outside the
+// store's lock, so readers of the values held never wait for it; a change made meanwhile stays pending.
+bool SynchronizeDomain(Store& s, const std::string& id) {
+  std::lock_guard<std::mutex> disk(s.disk);
+  std::map<std::string, std::optional<Value>> changes;
+  Domain fresh;
+  long fault = -1;
+  void (*gate)() = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    Domain& d = s.domains[id];
+    if (!d.loaded) LoadFromDisk(id, d);
+    changes = d.pending;
+    fresh.values = d.values;
+    if (!changes.empty()) {
+      fault = s.writeFault;
+      s.writeFault = -1;
+      gate = s.writeGate;
+    }
+  }
+  // Others may have written since: start from the disk, then apply what changed here.
+  // A missing or unreadable file leaves what is held.
+  LoadFromDisk(id, fresh);
+  std::map<std::string, Value> merged = fresh.values;
+  for (const auto& [key, v] : changes) {
+    if (v) merged[key] = *v;
+    else merged.erase(key);
+  }
+  if (!changes.empty() && !WriteFile(id, merged, fault, gate)) return false;  // pending changes stay for the next try
+  std::lock_guard<std::mutex> guard(s.lock);
+  Domain& d = s.domains[id];
+  d.values.swap(merged);
+  for (const auto& [key, v] : changes) {
+    auto p = d.pending.find(key);
+    if (p != d.pending.end() && p->second == v) d.pending.erase(p);
+  }
+  return true;
+}
+
+void WriteLater(Store& s) {
+  for (;;) {
+    std::string id;
+    {
+      std::lock_guard<std::mutex> guard(s.lock);
+      if (s.toWrite.empty()) {
+        s.writing = false;
+        s.written.notify_all();
+        return;
+      }
+      id = *s.toWrite.begin();
+      s.toWrite.erase(s.toWrite.begin());
+    }
+    if (!SynchronizeDomain(s, id)) std::fprintf(stderr, "preferences: could not write %s\n", FileOf(id).c_str());
+  }
 }
 
 }  // namespace
@@ -311,33 +384,40 @@ void CFPreferencesSetAppValue(CFStringRef key, CFPropertyListRef value, CFString
 
 Boolean CFPreferencesAppSynchronize(CFStringRef applicationID) {
   std::string id;
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.lock);
-  Domain* d = DomainFor(s, applicationID, id);
-  if (!d) return false;
-  // Others may have written since: start from the disk, then apply what changed here.
-  // A missing or unreadable file leaves what is held.
-  Domain fresh;
-  fresh.values = d->values;
-  LoadFromDisk(id, fresh);
-  std::map<std::string, Value> merged = fresh.values;
-  for (const auto& [key, v] : d->pending) {
-    if (v) merged[key] = *v;
-    else merged.erase(key);
-  }
-  if (d->pending.empty()) {
-    d->values.swap(merged);
-    return true;
-  }
-  long fault = s.writeFault;
-  s.writeFault = -1;
-  if (!WriteFile(id, merged, fault)) return false;  // pending changes stay for the next try
-  d->values.swap(merged);
-  d->pending.clear();
-  return true;
+  if (!compat::CFStringToUtf8(applicationID, id) || !ValidId(id)) return false;
+  return SynchronizeDomain(TheStore(), id);
 }
 
 namespace compat {
+
+void SynchronizePreferencesLater(CFStringRef applicationID) {
+  std::string id;
+  if (!CFStringToUtf8(applicationID, id) || !ValidId(id)) return;
+  Store& s = TheStore();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.toWrite.insert(id);
+  if (s.writing) return;
+  // The last writer has left its loop: its end is at most a return away.
+  if (s.writer.joinable()) s.writer.join();
+  s.writing = true;
+  s.writer = std::thread(&WriteLater, std::ref(s));
+}
+
+void FinishPreferenceWrites() {
+  Store& s = TheStore();
+  std::thread writer;
+  {
+    std::unique_lock<std::mutex> guard(s.lock);
+    s.written.wait(guard, [&] { return !s.writing; });
+    writer.swap(s.writer);
+  }
+  if (writer.joinable()) writer.join();
+}
+
+void SetPreferencesWriteGate(void (*gate)()) {
+  std::lock_guard<std::mutex> guard(TheStore().lock);
+  TheStore().writeGate = gate;
+}
 
 void SetPreferencesWriteFault(long bytes) {
   std::lock_guard<std::mutex> guard(TheStore().lock);
@@ -345,6 +425,7 @@ void SetPreferencesWriteFault(long bytes) {
 }
 
 void ForgetPreferences() {
+  FinishPreferenceWrites();
   std::lock_guard<std::mutex> guard(TheStore().lock);
   TheStore().domains.clear();
 }

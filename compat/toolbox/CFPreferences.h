@@ -34,10 +34,18 @@ void CFPreferencesSetAppValue(CFStringRef key, CFPropertyListRef value, CFString
 Boolean CFPreferencesAppSynchronize(CFStringRef applicationID);
 
 namespace compat {
+// Writes the pending changes of `applicationID` as CFPreferencesAppSynchronize does, on a thread of its own,
+// so that the caller never waits for the disk; a write that fails leaves them pending for the next one.
+void SynchronizePreferencesLater(CFStringRef applicationID);
+// Returns once every write asked for so far has ended, and with it the thread that wrote them.
+void FinishPreferenceWrites();
 // The longest preferences file read: a longer one is ignored, as one that does not parse.
 constexpr size_t kLargestPreferencesFile = 4 << 20;
 // Tests: the next write stops after `bytes` bytes as if the process died there (negative: no fault).
 void SetPreferencesWriteFault(long bytes);
-// Tests: forget every value held in memory, so that the next read comes from the disk.
+// Tests: called on the writing thread once a new file's bytes are on disk, before the file takes its name.
+void SetPreferencesWriteGate(void (*gate)());
+// Tests: forget every value held in memory (once the writes asked for have ended), so that the next read
+// comes from the disk.
 void ForgetPreferences();
 }  // namespace compat

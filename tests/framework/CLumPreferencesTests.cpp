@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/framework/TestTempDir.h"
+#include "tests/support/HeldPreferenceWrites.h"
 
 namespace {
 
@@ -159,4 +160,31 @@ TEST_F(CLumPreferencesTest, AFileFarPastTheLimitIsIgnoredWithoutBeingReadWhole) 
   rusage after{};
   getrusage(RUSAGE_SELF, &after);
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024) << "kilobytes more at the peak";
+}
+
+// A save handed to the writing thread: the caller goes on while the disk is written (held here at the gate)
+// and reads what it saved; a change made meanwhile follows in the next write; the finish has both on disk.
+TEST_F(CLumPreferencesTest, ASaveLaterLeavesTheDiskToItsOwnThreadAndIsOnDiskOnceFinished) {
+  CLumPreferences p;
+  ASSERT_TRUE(p.Open("Zemra Editor"));
+  p.WriteString("MIDI In", "old port");
+  ASSERT_EQ(p.Synchronize(), 1);
+  const std::string before = FileText();
+  {
+    testsupport::HeldPreferenceWrites held;
+    p.WriteString("MIDI In", "USB-MIDI #2");
+    p.SynchronizeLater();
+    ASSERT_TRUE(held.WaitHeld()) << "the write never started";
+    EXPECT_EQ(FileText(), before) << "the file is replaced only once the write passes";
+    char buf[64];
+    EXPECT_EQ(p.ReadString("MIDI In", buf, sizeof buf, ""), CLumPreferences::kReadStored);
+    EXPECT_STREQ(buf, "USB-MIDI #2") << "a reader sees the value being written";
+    p.WriteInteger("Mode", 3);
+    p.SynchronizeLater();
+    held.Open();
+    compat::FinishPreferenceWrites();
+  }
+  const std::string after = FileText();
+  EXPECT_NE(after.find("s\tMIDI In\tUSB-MIDI #2\n"), std::string::npos) << after;
+  EXPECT_NE(after.find("i\tMode\t3\n"), std::string::npos) << "the change made during the write:\n" << after;
 }
