@@ -9,6 +9,7 @@
 #include "Source/Common/FontManager/FontManager.h"
 #include "Source/Common/Layers/main/BackgroundLayer.h"
 #include "Source/Common/Layers/framework/UIFormInfo.h"
+#include "compat/draw/CoreGraphics.h"
 #include "compat/toolbox/CFPreferences.h"
 #include "compat/toolbox/Dialogs.h"
 #include "compat/toolbox/EventLoop.h"
@@ -46,6 +47,8 @@ bool Q52230Vst::Initialize() {
   midiOutToHost = false;
   bypass = false;
   if (!instanceLock.Validate()) return false;
+  // Meanwhile the fonts load elsewhere: the connection's progress window soon draws the first text.
+  ZemraPrepareTextFaces();
   // The one instance running: a save that a killed process left unfinished is removed now.
   Q52230::RemoveUnfinishedSaves();
   if (!ResourceManager::Initialize()) return false;

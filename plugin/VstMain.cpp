@@ -3,6 +3,7 @@
 
 #include "compat/Lasting.h"
 #include "compat/audio/AudioDevice.h"
+#include "compat/draw/CoreGraphics.h"
 #include "compat/midi/VirtualMIDI.h"
 #include "compat/x11/X11Backend.h"
 #include "framework/MessageThread.h"
@@ -23,6 +24,7 @@ void EndPluginServices() {
   compat::midi::CloseSystemPorts();
   compat::audio::EndAudioSystem();
   compat::x11::UninstallX11Backend();
+  ZemraFinishPreparingTextFaces();
   g_ended = true;
 }
 

@@ -2,11 +2,15 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "compat/draw/CGContext.h"
@@ -112,10 +116,47 @@ std::vector<std::string> ShownLines(const std::string& utf8) {
   return lines;
 }
 
+struct Preparing {
+  std::mutex lock;
+  std::thread thread;
+  std::atomic<bool> running{false};
+  // At exit or unload, in whichever order the font caches' release comes.
+  ~Preparing() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+Preparing& ThePreparing() {
+  static Preparing preparing;
+  return preparing;
+}
+
+// A text drawn while the faces are being prepared waits for the rest of that work rather than doing it all
+// again beside it (fontconfig's loading takes no lock: two threads would each load it).
+void WaitForPreparedFaces() {
+  if (ThePreparing().running.load()) ZemraFinishPreparingTextFaces();
+}
+
 // Font caches are released at exit so leak checkers see a clean process.
 void ReleaseFontCaches() {
+  ZemraFinishPreparingTextFaces();
   cairo_debug_reset_static_data();
   FcFini();
+}
+
+// The faces most texts use, measured once: fontconfig's configuration and the font files are then loaded.
+void PrepareFaces() {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  for (const char* name : {"DejaVu Sans", "DejaVu Sans Bold"}) {
+    const Face face = FaceFor(name);
+    cairo_select_font_face(cr, face.family, face.slant, face.weight);
+    cairo_set_font_size(cr, 12);
+    cairo_text_extents_t extents{};
+    cairo_text_extents(cr, "Ag", &extents);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
 }
 
 void PaintTextPath(CGContext* c, void*) {
@@ -203,6 +244,7 @@ void ZemraShowUtf8TextAtPoint(CGContextRef c, CGFloat x, CGFloat y, const char* 
   if (!c || !utf8 || length == 0 || c->state.textMode == kCGTextInvisible) return;
   static const bool registered = std::atexit(ReleaseFontCaches) == 0;
   (void)registered;
+  WaitForPreparedFaces();
   const std::vector<std::string> lines = ShownLines(ValidUtf8(utf8, length));
   cairo_path_t* path = cairo_copy_path(c->cr);
   cairo_new_path(c->cr);
@@ -216,6 +258,7 @@ CGFloat ZemraUtf8TextWidth(CGContextRef c, const char* utf8, size_t length) {
   if (!c || !utf8 || length == 0) return 0;
   static const bool registered = std::atexit(ReleaseFontCaches) == 0;
   (void)registered;
+  WaitForPreparedFaces();
   const Face face = FaceFor(c->state.fontName);
   cairo_save(c->cr);
   cairo_select_font_face(c->cr, face.family, face.slant, face.weight);
@@ -231,4 +274,25 @@ CGFloat ZemraUtf8TextWidth(CGContextRef c, const char* utf8, size_t length) {
   }
   cairo_restore(c->cr);
   return widest;
+}
+
+void ZemraPrepareTextFaces() {
+  Preparing& p = ThePreparing();
+  std::lock_guard<std::mutex> guard(p.lock);
+  if (p.thread.joinable()) return;
+  static const bool registered = std::atexit(ReleaseFontCaches) == 0;
+  (void)registered;
+  try {
+    p.thread = std::thread(&PrepareFaces);
+    p.running = true;
+  } catch (const std::system_error&) {
+    // No thread: the first text loads them where it is drawn, as it would have.
+  }
+}
+
+void ZemraFinishPreparingTextFaces() {
+  Preparing& p = ThePreparing();
+  std::lock_guard<std::mutex> guard(p.lock);
+  if (p.thread.joinable()) p.thread.join();
+  p.running = false;
 }

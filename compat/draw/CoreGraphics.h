@@ -117,6 +117,11 @@ void CGContextShowTextAtPoint(CGContextRef context, CGFloat x, CGFloat y, const 
 // advance over them.
 void ZemraShowUtf8TextAtPoint(CGContextRef context, CGFloat x, CGFloat y, const char* utf8, size_t length);
 CGFloat ZemraUtf8TextWidth(CGContextRef context, const char* utf8, size_t length);
+// Loads the font configuration and the usual faces on a thread of its own (unless one runs already),
+// so that the first text drawn finds them ready instead of loading them on the drawing thread.
+void ZemraPrepareTextFaces();
+// Returns once that thread has ended; the first text drawn meanwhile waits for it too.
+void ZemraFinishPreparingTextFaces();
 // Whether user space is the port's own pixels, only flipped, with no clip path: a clear of a rectangle on
 // whole pixels then clears exactly those pixels.
 bool ZemraCGContextOnWholePixels(CGContextRef context);
