@@ -178,16 +178,17 @@ int CVaelArchiverDecoder::walk(int node, int symbols, unsigned mask, unsigned wi
 // a local while symbols are decoded: the output's stores may alias anything the object holds.
 bool CVaelArchiverDecoder::decompm() {
   Bits b = bits;
-  uint32_t pos = 0;
+  uint32_t pos = 0, symbols = 0;
   const uint32_t size = origSize;
   uint8_t* const dest = out;
   while (pos < size) {
-    if (blocksize == 0) {
+    if (symbols == 0) {
       bits = b;
       if (!read_block()) return false;
       b = bits;
+      symbols = blocksize;
     }
-    --blocksize;
+    --symbols;
     // A length with its position takes at most 16 + 16 + 12 bits: a refill covers a symbol and what follows it.
     if (b.count < 44) b.refill();
     unsigned window = b.peek(16);
@@ -214,12 +215,10 @@ bool CVaelArchiverDecoder::decompm() {
       len = pt_len[j];
     }
     b.skip(len);
-    uint32_t distance = 1;
-    if (j != 0) {
-      const int extra = j - 1;
-      distance += (1u << extra) + (extra != 0 ? b.peek(extra) : 0);
-      b.skip(extra);
-    }
+    // Position code j: 0 for one back, else 2^(j-1) + j-1 more bits, plus one. No bits shift to zero.
+    const int extra = j > 0 ? j - 1 : 0;
+    const uint32_t distance = 1 + (j > 0 ? 1u << extra : 0) + uint32_t(b.buf >> (63 - extra) >> 1);
+    b.skip(extra);
     if (distance > pos) return false;
     const uint32_t n = std::min<uint32_t>(uint32_t(c - 253), size - pos);
     uint8_t* to = dest + pos;
