@@ -87,7 +87,8 @@ class CVaelArchiverDecoder {
   bool read_c_len();
   bool read_block();
   bool make_table(int nchar, const uint8_t* bitlen, int tablebits, uint16_t* table, int tableSize);
-  int walk(int node, int symbols, unsigned mask, unsigned window) const;
+  int lookup(const uint16_t* table, int tablebits, int symbols, const uint8_t* lens, unsigned window, int& len) const;
+  int walk(int node, int symbols, unsigned mask, unsigned window, const uint8_t* lens, int& len) const;
   bool decompm();
 
   Bits bits;

@@ -144,10 +144,10 @@ bool CVaelArchiverDecoder::read_c_len() {
   int i = 0;
   while (i < n) {
     bits.refill();
-    const unsigned window = bits.peek(16);
-    const int c = walk(pt_table[window >> 8] & kSymbolMask, NT, 1u << 7, window);
+    int len = 0;
+    const int c = lookup(pt_table, 8, NT, pt_len, bits.peek(16), len);
     if (c < 0) return false;
-    bits.skip(pt_len[c]);
+    bits.skip(len);
     if (c <= 2) {
       int zeros = c == 0 ? 1 : c == 1 ? int(bits.get(4)) + 3 : int(bits.get(CBIT)) + 20;
       if (i + zeros > NC) return false;
@@ -165,13 +165,26 @@ bool CVaelArchiverDecoder::read_block() {
   return blocksize != 0 && read_pt_len(NT, TBIT, 3) && read_c_len() && read_pt_len(NP, PBIT, -1);
 }
 
-// A table entry at or above `symbols` is a tree node: the bits of window from `mask` down choose the way.
-int CVaelArchiverDecoder::walk(int node, int symbols, unsigned mask, unsigned window) const {
+// A code longer than its table: from the table's node, the window's bits from `mask` down choose the way.
+// The symbol with its length in len, or -1 when the tree ends in no symbol.
+int CVaelArchiverDecoder::walk(int node, int symbols, unsigned mask, unsigned window, const uint8_t* lens,
+                               int& len) const {
   while (node >= symbols && mask != 0) {
     node = (window & mask) ? right[node] : left[node];
     mask >>= 1;
   }
-  return node < symbols ? node : -1;
+  if (node >= symbols) return -1;
+  len = lens[node];
+  return node;
+}
+
+// The symbol that the top bits of the 16-bit window code, with its length in len; -1 when there is none.
+inline int CVaelArchiverDecoder::lookup(const uint16_t* table, int tablebits, int symbols, const uint8_t* lens,
+                                        unsigned window, int& len) const {
+  const int entry = table[window >> (16 - tablebits)];
+  len = entry >> kLenShift;
+  const int node = entry & kSymbolMask;
+  return node < symbols ? node : walk(node, symbols, 1u << (15 - tablebits), window, lens, len);
 }
 
 // Decodes the whole output; a copy may reach back only into bytes already written. The bit reader lives in
@@ -191,29 +204,16 @@ bool CVaelArchiverDecoder::decompm() {
     --symbols;
     // A length with its position takes at most 16 + 16 + 12 bits: a refill covers a symbol and what follows it.
     if (b.count < 44) b.refill();
-    unsigned window = b.peek(16);
-    int c = c_table[window >> 4];
-    int len = c >> kLenShift;
-    c &= kSymbolMask;
-    if (c >= NC) {
-      c = walk(c, NC, 1u << 3, window);
-      if (c < 0) return false;
-      len = c_len[c];
-    }
+    int len = 0;
+    const int c = lookup(c_table, 12, NC, c_len, b.peek(16), len);
+    if (c < 0) return false;
     b.skip(len);
     if (c < 256) {
       dest[pos++] = uint8_t(c);
       continue;
     }
-    window = b.peek(16);
-    int j = pt_table[window >> 8];
-    len = j >> kLenShift;
-    j &= kSymbolMask;
-    if (j >= NP) {
-      j = walk(j, NP, 1u << 7, window);
-      if (j < 0) return false;
-      len = pt_len[j];
-    }
+    const int j = lookup(pt_table, 8, NP, pt_len, b.peek(16), len);
+    if (j < 0) return false;
     b.skip(len);
     // Position code j: 0 for one back, else 2^(j-1) + j-1 more bits, plus one. No bits shift to zero.
     const int extra = j > 0 ? j - 1 : 0;
