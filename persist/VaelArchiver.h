@@ -4,6 +4,7 @@
 // Data that does not compress is stored as it is, with both sizes equal.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace Q52230 {
 
@@ -49,32 +50,60 @@ class CVaelArchiverDecoder {
   static constexpr int NPT = NT;   // the larger of NP and NT
 
  private:
-  void fillbuf(int n);
-  unsigned getbits(int n);
+  // The coded bits, most significant first, in a 64-bit buffer; past the coded data the input reads as
+  // zeros. The bits below `count` are the stream's next bits or zeros, never anything else.
+  struct Bits {
+    const uint8_t* in;
+    uint32_t left;
+    uint64_t buf = 0;
+    int count = 0;
+
+    // Tops the buffer up to at least 56 bits. With 8 bytes left it takes them in one load: the bytes that
+    // do not fit whole land below `count` and are taken again by the next refill, the same bits in place.
+    void refill() {
+      if (left < 8) return refillTail();
+      uint64_t v;
+      std::memcpy(&v, in, 8);
+      buf |= __builtin_bswap64(v) >> count;
+      const int bytes = (63 - count) >> 3;
+      in += bytes;
+      left -= uint32_t(bytes);
+      count |= 56;
+    }
+    void refillTail();
+    // At most 16 bits, after a refill.
+    unsigned peek(int n) const { return unsigned(buf >> (64 - n)); }
+    void skip(int n) {
+      buf <<= n;
+      count -= n;
+    }
+    unsigned get(int n);
+  };
+
+  static constexpr int kLenShift = 10;  // above every symbol and tree node (< 2 * NC)
+  static constexpr int kSymbolMask = (1 << kLenShift) - 1;
+
   bool read_pt_len(int nn, int nbit, int special);
   bool read_c_len();
+  bool read_block();
   bool make_table(int nchar, const uint8_t* bitlen, int tablebits, uint16_t* table, int tableSize);
-  int walk(int node, int symbols, unsigned mask) const;
-  int decode_c();
-  int decode_p();
+  int lookup(const uint16_t* table, int tablebits, int symbols, const uint8_t* lens, unsigned window, int& len) const;
+  int walk(int node, int symbols, unsigned mask, unsigned window, const uint8_t* lens, int& len) const;
   bool decompm();
 
-  const uint8_t* in;
+  Bits bits;
   uint8_t* out;
-  uint32_t compLeft;
   uint32_t origSize;
   uint16_t expectedCrc;
-  uint32_t outPos = 0;
+  uint32_t blocksize = 0;
   uint16_t left[2 * NC - 1] = {};
   uint16_t right[2 * NC - 1] = {};
   uint8_t c_len[NC] = {};
   uint8_t pt_len[NPT] = {};
-  uint32_t blocksize = 0;
-  uint16_t bitbuf = 0;
+  // A code of up to the table's bits: its symbol with its length above kLenShift. Longer codes: a tree
+  // node (at or above the symbol count, no length) whose left/right branches the next bits choose.
   uint16_t c_table[4096] = {};
   uint16_t pt_table[256] = {};
-  uint8_t subbitbuf = 0;
-  int bitcount = 0;
 };
 
 }  // namespace Q52230

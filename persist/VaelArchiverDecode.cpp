@@ -21,30 +21,24 @@ uint32_t ReadLE32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uin
 
 CVaelArchiverDecoder::CVaelArchiverDecoder(const uint8_t* input, uint32_t compressedSize, uint32_t uncompressedSize,
                                            uint16_t crc, uint8_t* output)
-    : in(input), out(output), compLeft(compressedSize), origSize(uncompressedSize), expectedCrc(crc) {}
+    : bits{input, compressedSize}, out(output), origSize(uncompressedSize), expectedCrc(crc) {}
 
-// Shifts n bits (0 to 16) into the 16-bit buffer; past the coded data the input reads as zeros.
-void CVaelArchiverDecoder::fillbuf(int n) {
-  uint32_t buf = uint32_t(bitbuf) << n;
-  while (n > bitcount) {
-    n -= bitcount;
-    buf |= uint32_t(subbitbuf) << n;
-    if (compLeft != 0) {
-      --compLeft;
-      subbitbuf = *in++;
-    } else {
-      subbitbuf = 0;
+// The last bytes one at a time, then zeros.
+void CVaelArchiverDecoder::Bits::refillTail() {
+  while (count <= 56) {
+    if (left != 0) {
+      buf |= uint64_t(*in++) << (56 - count);
+      --left;
     }
-    bitcount = 8;
+    count += 8;
   }
-  bitcount -= n;
-  buf |= subbitbuf >> bitcount;
-  bitbuf = uint16_t(buf);
 }
 
-unsigned CVaelArchiverDecoder::getbits(int n) {
-  unsigned x = n == 0 ? 0 : bitbuf >> (16 - n);
-  fillbuf(n);
+unsigned CVaelArchiverDecoder::Bits::get(int n) {
+  if (n == 0) return 0;
+  if (count < n) refill();
+  const unsigned x = peek(n);
+  skip(n);
   return x;
 }
 
@@ -81,7 +75,7 @@ bool CVaelArchiverDecoder::make_table(int nchar, const uint8_t* bitlen, int tabl
     const uint32_t nextcode = start[len] + weight[len];
     if (len <= tablebits) {
       if (nextcode > uint32_t(tableSize)) return false;
-      for (uint32_t j = start[len]; j < nextcode; ++j) table[j] = uint16_t(ch);
+      std::fill(table + start[len], table + nextcode, uint16_t(ch | len << kLenShift));
     } else {
       uint32_t k = start[len];
       if ((k >> jutbits) >= uint32_t(tableSize)) return false;
@@ -104,9 +98,9 @@ bool CVaelArchiverDecoder::make_table(int nchar, const uint8_t* bitlen, int tabl
 }
 
 bool CVaelArchiverDecoder::read_pt_len(int nn, int nbit, int special) {
-  const int n = int(getbits(nbit));
+  const int n = int(bits.get(nbit));
   if (n == 0) {
-    const unsigned c = getbits(nbit);
+    const unsigned c = bits.get(nbit);
     if (c >= unsigned(nn)) return false;
     std::fill(pt_len, pt_len + nn, 0);
     std::fill(std::begin(pt_table), std::end(pt_table), uint16_t(c));
@@ -115,18 +109,20 @@ bool CVaelArchiverDecoder::read_pt_len(int nn, int nbit, int special) {
   if (n > nn) return false;
   int i = 0;
   while (i < n) {
-    int c = bitbuf >> 13;
+    bits.refill();
+    const unsigned window = bits.peek(16);
+    int c = int(window >> 13);
     if (c == 7) {
       unsigned mask = 1u << 12;
-      while (mask & bitbuf) {
+      while (mask & window) {
         mask >>= 1;
         if (++c > kMaxCodeLen) return false;
       }
     }
-    fillbuf(c < 7 ? 3 : c - 3);
+    bits.skip(c < 7 ? 3 : c - 3);
     pt_len[i++] = uint8_t(c);
     if (i == special) {
-      int zeros = int(getbits(2));
+      int zeros = int(bits.get(2));
       if (i + zeros > nn) return false;
       while (zeros-- > 0) pt_len[i++] = 0;
     }
@@ -136,9 +132,9 @@ bool CVaelArchiverDecoder::read_pt_len(int nn, int nbit, int special) {
 }
 
 bool CVaelArchiverDecoder::read_c_len() {
-  const int n = int(getbits(CBIT));
+  const int n = int(bits.get(CBIT));
   if (n == 0) {
-    const unsigned c = getbits(CBIT);
+    const unsigned c = bits.get(CBIT);
     if (c >= unsigned(NC)) return false;
     std::fill(c_len, c_len + NC, 0);
     std::fill(std::begin(c_table), std::end(c_table), uint16_t(c));
@@ -147,11 +143,13 @@ bool CVaelArchiverDecoder::read_c_len() {
   if (n > NC) return false;
   int i = 0;
   while (i < n) {
-    const int c = walk(pt_table[bitbuf >> 8], NT, 1u << 7);
+    bits.refill();
+    int len = 0;
+    const int c = lookup(pt_table, 8, NT, pt_len, bits.peek(16), len);
     if (c < 0) return false;
-    fillbuf(pt_len[c]);
+    bits.skip(len);
     if (c <= 2) {
-      int zeros = c == 0 ? 1 : c == 1 ? int(getbits(4)) + 3 : int(getbits(CBIT)) + 20;
+      int zeros = c == 0 ? 1 : c == 1 ? int(bits.get(4)) + 3 : int(bits.get(CBIT)) + 20;
       if (i + zeros > NC) return false;
       while (zeros-- > 0) c_len[i++] = 0;
     } else {
@@ -162,56 +160,85 @@ bool CVaelArchiverDecoder::read_c_len() {
   return make_table(NC, c_len, 12, c_table, 4096);
 }
 
-// A table entry at or above `symbols` is a tree node: the bits of bitbuf from `mask` down choose the way.
-int CVaelArchiverDecoder::walk(int node, int symbols, unsigned mask) const {
+bool CVaelArchiverDecoder::read_block() {
+  blocksize = bits.get(16);
+  return blocksize != 0 && read_pt_len(NT, TBIT, 3) && read_c_len() && read_pt_len(NP, PBIT, -1);
+}
+
+// A code longer than its table: from the table's node, the window's bits from `mask` down choose the way.
+// The symbol with its length in len, or -1 when the tree ends in no symbol.
+int CVaelArchiverDecoder::walk(int node, int symbols, unsigned mask, unsigned window, const uint8_t* lens,
+                               int& len) const {
   while (node >= symbols && mask != 0) {
-    node = (bitbuf & mask) ? right[node] : left[node];
+    node = (window & mask) ? right[node] : left[node];
     mask >>= 1;
   }
-  return node < symbols ? node : -1;
+  if (node >= symbols) return -1;
+  len = lens[node];
+  return node;
 }
 
-int CVaelArchiverDecoder::decode_c() {
-  if (blocksize == 0) {
-    blocksize = getbits(16);
-    if (blocksize == 0 || !read_pt_len(NT, TBIT, 3) || !read_c_len() || !read_pt_len(NP, PBIT, -1)) return -1;
-  }
-  --blocksize;
-  const int j = walk(c_table[bitbuf >> 4], NC, 1u << 3);
-  if (j < 0) return -1;
-  fillbuf(c_len[j]);
-  return j;
+// The symbol that the top bits of the 16-bit window code, with its length in len; -1 when there is none.
+inline int CVaelArchiverDecoder::lookup(const uint16_t* table, int tablebits, int symbols, const uint8_t* lens,
+                                        unsigned window, int& len) const {
+  const int entry = table[window >> (16 - tablebits)];
+  len = entry >> kLenShift;
+  const int node = entry & kSymbolMask;
+  return node < symbols ? node : walk(node, symbols, 1u << (15 - tablebits), window, lens, len);
 }
 
-int CVaelArchiverDecoder::decode_p() {
-  int j = walk(pt_table[bitbuf >> 8], NP, 1u << 7);
-  if (j < 0) return -1;
-  fillbuf(pt_len[j]);
-  if (j != 0) j = int((1u << (j - 1)) + getbits(j - 1));
-  return j;
-}
-
-// Decodes the whole output; a copy may reach back only into bytes already written.
+// Decodes the whole output; a copy may reach back only into bytes already written. The bit reader lives in
+// a local while symbols are decoded: the output's stores may alias anything the object holds.
 bool CVaelArchiverDecoder::decompm() {
-  while (outPos < origSize) {
-    const int c = decode_c();
+  Bits b = bits;
+  uint32_t pos = 0, symbols = 0;
+  const uint32_t size = origSize;
+  uint8_t* const dest = out;
+  while (pos < size) {
+    if (symbols == 0) {
+      bits = b;
+      if (!read_block()) return false;
+      b = bits;
+      symbols = blocksize;
+    }
+    --symbols;
+    // A length with its position takes at most 16 + 16 + 12 bits: a refill covers a symbol and what follows it.
+    if (b.count < 44) b.refill();
+    int len = 0;
+    const int c = lookup(c_table, 12, NC, c_len, b.peek(16), len);
     if (c < 0) return false;
+    b.skip(len);
     if (c < 256) {
-      out[outPos++] = uint8_t(c);
+      dest[pos++] = uint8_t(c);
       continue;
     }
-    const int p = decode_p();
-    if (p < 0 || uint32_t(p) + 1 > outPos) return false;
-    const uint32_t len = std::min<uint32_t>(uint32_t(c - 253), origSize - outPos);
-    const uint8_t* from = out + outPos - p - 1;
-    for (uint32_t k = 0; k < len; ++k) out[outPos + k] = from[k];
-    outPos += len;
+    const int j = lookup(pt_table, 8, NP, pt_len, b.peek(16), len);
+    if (j < 0) return false;
+    b.skip(len);
+    // Position code j: 0 for one back, else 2^(j-1) + j-1 more bits, plus one. No bits shift to zero.
+    const int extra = j > 0 ? j - 1 : 0;
+    const uint32_t distance = 1 + (j > 0 ? 1u << extra : 0) + uint32_t(b.buf >> (63 - extra) >> 1);
+    b.skip(extra);
+    if (distance > pos) return false;
+    const uint32_t n = std::min<uint32_t>(uint32_t(c - 253), size - pos);
+    uint8_t* to = dest + pos;
+    const uint8_t* from = to - distance;
+    pos += n;
+    if (distance >= 16 && size - pos >= 16) {
+      // Whole 16-byte pieces, the last running past the match into bytes written later: each piece reads
+      // only bytes already final, as the copy is at least 16 back.
+      for (uint32_t k = 0; k < n; k += 16) std::memcpy(to + k, from + k, 16);
+    } else if (distance == 1) {
+      std::memset(to, *from, n);
+    } else {
+      for (uint32_t k = 0; k < n; ++k) to[k] = from[k];
+    }
   }
+  bits = b;
   return true;
 }
 
 uint32_t CVaelArchiverDecoder::extract() {
-  fillbuf(16);
   if (!decompm()) return 0;
   return VaelCrc16(out, origSize) == expectedCrc ? origSize : 0;
 }

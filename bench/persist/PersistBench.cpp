@@ -1,9 +1,9 @@
 // The file code against baselines measured in the same run: archive encode and decode of a program
 // bank against liblhasa's decode of the same coded data (memcpy where it is missing), the encoder
-// against its own decode on a whole memory image, .PCG write and read and a type 1 stream's save and
-// load against memcpy of the same bytes, and both through real files against plain write(2) and
-// read(2) of the same bytes, beside the least any comparing reader must do (BM_PcgFilePieces*,
-// BM_StreamFilePiecesCompared) and the whole load a user waits for (BM_PcgLoadFile).
+// against its own decode on a whole memory image and that decode against memcpy, .PCG write and read
+// and a type 1 stream's save and load against memcpy of the same bytes, and both through real files
+// against plain write(2) and read(2) of the same bytes, beside the least any comparing reader must do
+// (BM_PcgFilePieces*, BM_StreamFilePiecesCompared) and the whole load a user waits for (BM_PcgLoadFile).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -252,6 +252,30 @@ CHUNK_REMOTESYNTH& SimulatedMemory() {
 
 void BM_ArchiveEncode_SimulatedMemory(benchmark::State& state) { ArchiveEncodeAgainstDecode(state, SimulatedMemory()); }
 
+// The decode a restore waits for: the simulated memory's coded form (the blocks of a full saved state, as
+// one archive) expanded, in bytes out a second, against memcpy of the same bytes.
+void BM_ArchiveDecode_SimulatedMemory(benchmark::State& state) {
+  const auto* plain = reinterpret_cast<const uint8_t*>(&SimulatedMemory());
+  const unsigned size = sizeof(CHUNK_REMOTESYNTH);
+  unsigned codedSize = 0;
+  std::unique_ptr<unsigned char[]> coded(CVaelArchiver::compressData(plain, size, &codedSize));
+  auto out = std::make_unique_for_overwrite<uint8_t[]>(size);
+  auto copy = std::make_unique_for_overwrite<uint8_t[]>(size);
+  MeasureAgainst(
+      state, "x_memcpy",
+      [&](int) {
+        if (CVaelArchiver::extractData(coded.get(), codedSize, out.get(), size) != size)
+          state.SkipWithError("decode failed");
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        std::memcpy(copy.get(), plain, size);
+        benchmark::ClobberMemory();
+      });
+  state.SetBytesProcessed(int64_t(state.iterations() * size));
+  state.counters["coded"] = double(codedSize);
+}
+
 // Temporary files of this process; removed at exit.
 class TempFile {
  public:
@@ -466,6 +490,7 @@ void BM_LoadStreamFile_Type1(benchmark::State& state) { LoadFileAgainstPlainRead
 }  // namespace
 
 BENCHMARK(BM_ArchiveEncode_SimulatedMemory)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveDecode_SimulatedMemory)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveEncode_InitialImage)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PcgWriteFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PcgReadFile)->UseManualTime()->Unit(benchmark::kMillisecond);

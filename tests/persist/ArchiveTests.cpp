@@ -2,6 +2,7 @@
 // (decoding our coded data) and with archives another -lh5- encoder wrote (fixtures in data/).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -182,6 +183,66 @@ TEST(ArchiveCodec, TruncatedArchivesFailWithoutReadingPastThem) {
       const Bytes cut(good.begin(), good.begin() + long(keep));
       Bytes out(in.size());
       EXPECT_EQ(0u, CVaelArchiver::extractData(cut.data(), cut.size(), out.data(), unsigned(out.size())));
+    }
+  }
+}
+
+namespace {
+
+// Coded data written field by field (value, bit count), most significant bit first.
+Bytes CodedBits(const std::vector<std::pair<unsigned, int>>& fields) {
+  Bytes b;
+  int used = 0;
+  for (const auto& [value, bits] : fields)
+    for (int i = bits - 1; i >= 0; --i) {
+      if (used % 8 == 0) b.push_back(0);
+      if (value >> i & 1) b.back() |= uint8_t(0x80 >> used % 8);
+      ++used;
+    }
+  return b;
+}
+
+// A block of one symbol whose code tables each hold a single symbol of no bits: the literal or length
+// `c`, and for a length the position code `p` (0: one back, 1: two back).
+void OneSymbolBlock(std::vector<std::pair<unsigned, int>>& fields, unsigned c, unsigned p) {
+  fields.insert(fields.end(), {{1, 16}, {0, 5}, {0, 5}, {0, 9}, {c, 9}, {0, 4}, {p, 4}});
+}
+
+}  // namespace
+
+TEST(ArchiveCodec, CopiesReachOnlyIntoWhatIsWrittenAndMissingBitsReadAsZeros) {
+  const Bytes expected = {'A', 'A', 'A', 'A'};
+  struct Case {
+    const char* name;
+    std::vector<std::pair<unsigned, int>> symbols;  // (literal or length, position code)
+    size_t codedBytesGiven;                         // 0: all of them
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"a literal, then three copied from one back", {{'A', 0}, {256, 0}}, 0, true},
+      {"the same without its last two coded bytes, all zero bits", {{'A', 0}, {256, 0}}, 11, true},
+      {"a copy from two back after one byte", {{'A', 0}, {256, 1}}, 0, false},
+      {"a copy before any byte", {{256, 0}}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<unsigned, int>> fields;
+    for (const auto& [symbol, position] : c.symbols) OneSymbolBlock(fields, symbol, position);
+    const Bytes coded = CodedBits(fields);
+    const size_t given = c.codedBytesGiven ? c.codedBytesGiven : coded.size();
+    ASSERT_LE(given, coded.size());
+    ASSERT_TRUE(std::all_of(coded.begin() + long(given), coded.end(), [](uint8_t b) { return b == 0; }));
+    Bytes archive(16 + given);
+    CVaelArchiver::setHeaderInfo(archive.data(), unsigned(coded.size()), 4, VaelCrc16(expected.data(), 4));
+    std::copy(coded.begin(), coded.begin() + long(given), archive.begin() + 16);
+    // The byte before the destination reads as the copy expects: only the decoder's own check refuses it.
+    Bytes out(5, 'A');
+    const unsigned n = CVaelArchiver::extractData(archive.data(), archive.size(), out.data() + 1, 4);
+    if (c.accepted) {
+      ASSERT_EQ(4u, n);
+      EXPECT_EQ(expected, Bytes(out.begin() + 1, out.end()));
+    } else {
+      EXPECT_EQ(0u, n);
     }
   }
 }
