@@ -90,8 +90,14 @@ void CArchiveMemo::Make(const Work& work) {
   slot.inWork = nullptr;
 }
 
-CArchiveMemo::Use::Use(CArchiveMemo* memo) : previous(t_inUse) { t_inUse = memo; }
-CArchiveMemo::Use::~Use() { t_inUse = previous; }
-CArchiveMemo* CArchiveMemo::InUse() { return t_inUse; }
+CArchiveMemo::Use::Use(CArchiveMemo* memo) : previous(t_inUse) {
+  t_inUse = memo;
+}
+CArchiveMemo::Use::~Use() {
+  t_inUse = previous;
+}
+CArchiveMemo* CArchiveMemo::InUse() {
+  return t_inUse;
+}
 
 }  // namespace Q52230

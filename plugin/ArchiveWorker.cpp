@@ -1,5 +1,8 @@
 #include "plugin/ArchiveWorker.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -13,6 +16,8 @@
 namespace zemra::archive_worker {
 
 namespace {
+
+constexpr int kNice = 10;
 
 struct Shared {
   std::mutex life;  // Acquire and Release, one at a time
@@ -33,6 +38,8 @@ Shared& S() {
 void Body() {
   Shared& s = S();
   compat::NameThisThread(kThreadName);
+  // What it makes is only ever ahead of time: the threads a host waits for go first.
+  setpriority(PRIO_PROCESS, id_t(gettid()), kNice);
   for (;;) {
     std::function<void()> job;
     {

@@ -34,7 +34,9 @@ void Q52230Vst::StartChunkArchives() {
   chunkArchives = std::make_shared<CArchiveMemo>(synth->GetRawChunkPtr(), ArchivedBlocksOfAllBanks());
   zemra::archive_worker::Acquire();
   archiveWorker = true;
-  if (compat::InstallWorkWaitingTimer(0, kArchivePace, kArchiveRest, &OnArchiveTimer, this, &archiveTimer) != noErr)
+  // Not at once: a host that restores a session gives its chunk now, and reading it should have the processor.
+  if (compat::InstallWorkWaitingTimer(kArchiveRest, kArchivePace, kArchiveRest, &OnArchiveTimer, this,
+                                      &archiveTimer) != noErr)
     archiveTimer = nullptr;
 }
 

@@ -25,9 +25,11 @@ Image EditedImage() {
   Image image = std::make_unique<CHUNK_REMOTESYNTH>();
   InitAllChunk(image.get());
   for (int bank = 0; bank < int(NUM_PROGBANKS); ++bank)
-    for (int n = 0; n < 128; n += 7) std::snprintf(reinterpret_cast<char*>(image->prog[bank][n].b), 24, "Prog %d-%03d", bank, n);
+    for (int n = 0; n < 128; n += 7)
+      std::snprintf(reinterpret_cast<char*>(image->prog[bank][n].b), 24, "Prog %d-%03d", bank, n);
   for (int bank = 0; bank < int(NUM_COMBIBANKS); ++bank)
-    for (int n = 0; n < 128; n += 5) std::snprintf(reinterpret_cast<char*>(image->combi[bank][n].b), 24, "Combi %d-%03d", bank, n);
+    for (int n = 0; n < 128; n += 5)
+      std::snprintf(reinterpret_cast<char*>(image->combi[bank][n].b), 24, "Combi %d-%03d", bank, n);
   image->drumkit[40].b[100] = 9;
   return image;
 }
@@ -53,7 +55,9 @@ void Make(CArchiveMemo& memo, const std::vector<CArchiveMemo::Work>& work) {
   worker.join();
 }
 
-void Rename(CHUNK_REMOTESYNTH& image, const char* name) { std::memcpy(image.prog[3][100].b, name, std::strlen(name)); }
+void Rename(CHUNK_REMOTESYNTH& image, const char* name) {
+  std::memcpy(image.prog[3][100].b, name, std::strlen(name));
+}
 
 }  // namespace
 
@@ -65,7 +69,8 @@ TEST(ArchiveMemo, ASaveFromTheMemoIsTheSaveMadeFreshAndCompressesOnlyWhatChanged
     uint64_t compressed;  // blocks the save compresses itself
   } cases[] = {
       {"nothing changed", [](CHUNK_REMOTESYNTH&, CArchiveMemo&) {}, 0},
-      {"a program bank changed", [](CHUNK_REMOTESYNTH& image, CArchiveMemo&) { Rename(image, "Changed Meanwhile"); }, 1},
+      {"a program bank changed", [](CHUNK_REMOTESYNTH& image, CArchiveMemo&) { Rename(image, "Changed Meanwhile"); },
+       1},
       {"two blocks changed",
        [](CHUNK_REMOTESYNTH& image, CArchiveMemo&) {
          Rename(image, "Changed Meanwhile");
