@@ -1,10 +1,12 @@
 // Bodies of the native streams: one layout per type that both the writer and the reader walk.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "model/RemoteSynthChunk.h"
+#include "persist/ArchiveMemo.h"
 #include "persist/BigEndian.h"
 #include "persist/PieceBuffer.h"
 #include "persist/DirtyFlagSet.h"
@@ -267,11 +269,34 @@ bool LoadVSTParameterBlock(std::istream& in, void* region, unsigned long n, bool
   return true;
 }
 
+namespace {
+std::atomic<uint64_t> g_archivesMade{0};
+}  // namespace
+
+uint64_t ArchivesMadeBySaves() { return g_archivesMade.load(); }
+
+std::vector<ArchiveBlock> ArchivedBlocksOfAllBanks() {
+  constexpr uint8_t kEverything[12] = {0x80, 0x80, 0x80, 0xFF, 0x80, 0x80, 0x80, 0x80, 48, 0xFF, 1, 0};
+  std::vector<Item> items;
+  AddSelected(items, kEverything, 2);
+  std::vector<ArchiveBlock> blocks;
+  for (const Item& item : items)
+    if (item.kind == Kind::Big) blocks.push_back({item.offset, item.size});
+  return blocks;
+}
+
+// The encoder is deterministic: an archive from the memo is byte for byte the one made here now.
 void SaveVSTParameterBlock(std::ostream& out, const void* region, unsigned long n) {
-  unsigned int size = 0;
-  std::unique_ptr<unsigned char[]> archive(CVaelArchiver::compressData(region, unsigned(n), &size));
-  WriteBE32(out, size);
-  WriteBytes(out, archive.get(), size);
+  CArchiveMemo* memo = CArchiveMemo::InUse();
+  std::shared_ptr<const CArchiveMemo::Archive> archive = memo ? memo->Find(region, n) : nullptr;
+  if (!archive) {
+    const auto* bytes = static_cast<const uint8_t*>(region);
+    archive = CArchiveMemo::Compress(std::make_shared<const CArchiveMemo::Bytes>(bytes, bytes + n));
+    ++g_archivesMade;
+    if (memo) memo->Keep(region, archive);
+  }
+  WriteBE32(out, archive->size);
+  WriteBytes(out, archive->bytes.get(), archive->size);
 }
 
 bool SaveStreamNativeBody(std::ostream& out, const PERSISTPARAMS* p) {

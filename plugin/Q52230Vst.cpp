@@ -93,6 +93,7 @@ bool Q52230Vst::Initialize() {
   workerSignal.Reset();
   running = true;
   worker.Run(this);
+  StartChunkArchives();
   OpenController();
 
   auto* newEditor = new (std::nothrow) Q95VstEditor(this, synth);
@@ -114,6 +115,7 @@ void Q52230Vst::Uninitialize() {
       synth->UnadviseSink(this);
       for (ISection* section : AutomationSources()) section->UnadviseSink(this);
     }
+    StopChunkArchives();
     CloseController();
     running = false;
     workerSignal.Set();

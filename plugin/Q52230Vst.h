@@ -21,6 +21,7 @@
 #include "plugin/MidiFifo.h"
 #include "plugin/PatinaInterface.h"
 #include "model/Section.h"
+#include "persist/ArchiveMemo.h"
 #include "remote/IRealtimeMIDIOut.h"
 #include "remote/IRemoteSynth.h"
 
@@ -189,6 +190,9 @@ class Q52230Vst : public IXThreadProc,
   void OnKnobModeChanged(int32_t mode) override;
   int GetControllerKnobMode() const { return knobMode; }
 
+  // Whether the archives of the large blocks that effGetChunk reuses are all current (main thread).
+  bool ChunkArchivesCurrent();
+
   // The state a host restored, as it gave it, while the instrument has still to get it; empty otherwise.
   const std::string& HeldRestore() const { return restoreChunk; }
 
@@ -230,6 +234,11 @@ class Q52230Vst : public IXThreadProc,
   // Whether effGetChunk hands back the restore as the host gave it: the instrument has still to get it and
   // the connection or a send is still to come.
   bool RestoreHeld() const;
+  // The archives of the state's large blocks, kept current in the background so that effGetChunk compresses
+  // nothing that did not change since (Q52230VstChunks.cpp).
+  void StartChunkArchives();
+  void StopChunkArchives();
+  static void OnArchiveTimer(EventLoopTimerRef timer, void* self);
   // The 16 values as the model holds them, for the host's threads (main thread).
   void RefreshParameterMirror();
   // effEditClose: the view goes; while a modal loop runs (a transfer, a question) it is hidden now and
@@ -255,6 +264,10 @@ class Q52230Vst : public IXThreadProc,
   void ApplyHostParameters(const HostValues& taken);
 
   std::string presetChunk, bankChunk;
+  // Shared with the worker's jobs, which may outlive the instance.
+  std::shared_ptr<Q52230::CArchiveMemo> chunkArchives;
+  EventLoopTimerRef archiveTimer = nullptr;  // on the main thread
+  bool archiveWorker = false;                // holds a use of the worker
   // The bank chunk a host restored, byte for byte (main thread); see RestoreHeld.
   std::string restoreChunk;
   // The connection is still to come or runs; sends of a restore queued and not yet over (main thread).

@@ -4,12 +4,70 @@
 #include <sstream>
 
 #include "compat/toolbox/EventLoop.h"
+#include "compat/toolbox/IdleWork.h"
+#include "framework/LumLock.h"
 #include "framework/MessageThread.h"
 #include "framework/Trace.h"
+#include "plugin/ArchiveWorker.h"
 #include "plugin/ChunkReader.h"
 #include "plugin/Q52230Vst.h"
+#include "remote/IHostProxy.h"
 
 using namespace Q52230;
+
+namespace {
+
+// How soon after a change the archives are made again: at this pace while the user works, and otherwise
+// after the rest at the latest. A look costs a compare of the blocks, a fraction of a millisecond.
+constexpr EventTimerInterval kArchivePace = 200 * kEventDurationMillisecond;
+constexpr EventTimerInterval kArchiveRest = 1 * kEventDurationSecond;
+
+// The lock the MIDI thread writes the image under; null where no other thread writes it.
+CLumCriticalSection* ImageLockOf(IRemoteSynth* synth) {
+  auto* proxy = dynamic_cast<IHostProxy*>(synth);
+  return proxy ? proxy->GetImageLock() : nullptr;
+}
+
+}  // namespace
+
+void Q52230Vst::StartChunkArchives() {
+  chunkArchives = std::make_shared<CArchiveMemo>(synth->GetRawChunkPtr(), ArchivedBlocksOfAllBanks());
+  zemra::archive_worker::Acquire();
+  archiveWorker = true;
+  // Not at once: a host that restores a session gives its chunk now, and reading it should have the processor.
+  if (compat::InstallWorkWaitingTimer(kArchiveRest, kArchivePace, kArchiveRest, &OnArchiveTimer, this,
+                                      &archiveTimer) != noErr)
+    archiveTimer = nullptr;
+}
+
+void Q52230Vst::StopChunkArchives() {
+  if (archiveTimer) RemoveEventLoopTimer(archiveTimer);
+  archiveTimer = nullptr;
+  // The jobs queued for this instance hold the memo, not the instance.
+  if (archiveWorker) zemra::archive_worker::Release();
+  archiveWorker = false;
+  chunkArchives.reset();
+}
+
+// Copies of the blocks that changed go to the worker; the image is held still only for the compare and copy.
+void Q52230Vst::OnArchiveTimer(EventLoopTimerRef, void* self) {
+  auto* effect = static_cast<Q52230Vst*>(self);
+  const std::shared_ptr<CArchiveMemo>& memo = effect->chunkArchives;
+  if (!memo || !effect->synth) return;
+  std::vector<CArchiveMemo::Work> changed;
+  {
+    CLumOptionalAutoLock still(ImageLockOf(effect->synth));
+    changed = memo->TakeChanged();
+  }
+  for (CArchiveMemo::Work& work : changed)
+    zemra::archive_worker::Post([memo, work = std::move(work)] { memo->Make(work); });
+}
+
+bool Q52230Vst::ChunkArchivesCurrent() {
+  if (!chunkArchives || !synth) return false;
+  CLumOptionalAutoLock still(ImageLockOf(synth));
+  return chunkArchives->Current();
+}
 
 int32_t Q52230Vst::getChunk(void** data, bool isPreset) {
   *data = nullptr;
@@ -43,6 +101,7 @@ int32_t Q52230Vst::getChunk(void** data, bool isPreset) {
   }
   // The stream grows as it is written: no state is too large for it.
   std::ostringstream out(std::ios::binary);
+  CArchiveMemo::Use archives(chunkArchives.get());
   if (!synth->SaveStream(out, type, 0)) return 0;
   std::string& buffer = isPreset ? presetChunk : bankChunk;
   buffer = std::move(out).str();

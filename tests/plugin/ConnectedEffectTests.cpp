@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 #include "framework/LumLock.h"
@@ -19,6 +20,7 @@
 #include "model/Section.h"
 #include "model/SetupSection.h"
 #include "model/TimbreStdSection.h"
+#include "persist/ArchiveMemo.h"
 #include "synth/RemoteSynthImpl.h"
 #include "remote/IHostProxy.h"
 #include "remote/MIDIOut.h"
@@ -343,6 +345,31 @@ TEST_F(ConnectedEffect, AChunkGivenToAFreshInstanceMakesTheInstrumentEqualTheFir
   for (int i = 0; i < 10; ++i) fresh.EffectIdle();
   EXPECT_EQ(-1, sim.FirstDifference(first.data(), first.size())) << "first difference at this byte";
   fresh.Close();
+}
+
+// Once the background has made the archives of the state's blocks, a chunk compresses nothing, and a block
+// changed since is compressed anew: either way the chunk is the one a save made fresh.
+TEST_F(ConnectedEffect, AChunkTakesTheArchivesMadeInTheBackgroundAndOnlyWhatChangedSince) {
+  auto fresh = [&] {
+    std::ostringstream out(std::ios::binary);
+    EXPECT_TRUE(effect->GetSynth()->SaveStream(out, FTYPE_SELECTEDBANKS, 0));
+    return std::move(out).str();
+  };
+  ASSERT_TRUE(testsupport::WaitFor([&] {
+    host.EffectIdle();
+    return effect->ChunkArchivesCurrent();
+  })) << "the background never caught up";
+  uint64_t before = ArchivesMadeBySaves();
+  const std::string warm = host.GetChunk(false);
+  EXPECT_EQ(before, ArchivesMadeBySaves()) << "the chunk compressed a block the memo held";
+  EXPECT_TRUE(warm == fresh()) << "the chunk from the memo differs from the one made fresh";
+
+  std::memcpy(effect->GetSynth()->GetRawChunkPtr()->prog[2][9].b, "Changed Meanwhile       ", 24);
+  before = ArchivesMadeBySaves();
+  const std::string changed = host.GetChunk(false);
+  EXPECT_EQ(before + 1, ArchivesMadeBySaves()) << "blocks compressed for one changed";
+  EXPECT_TRUE(changed != warm) << "the chunk misses the change";
+  EXPECT_TRUE(changed == fresh()) << "the chunk after a change differs from the one made fresh";
 }
 
 TEST_F(ConnectedEffect, BadChunksAreRefusedAndChangeNothing) {
