@@ -423,6 +423,8 @@ int CFileLoader::Apply(CHUNK_REMOTESYNTH& copy, PERSISTPARAMS& p, const CDirtyFl
   }
 }
 
+CFileLoader::~CFileLoader() = default;
+
 int CFileLoader::LoadStream(std::istream& in, unsigned int index, bool loadOnly, bool fromHost, CDirtyFlagSet& dirty) {
   TRACE("LoadStream() : m_connected = %d, index = %d, bLoadOnly = %d\n", int(host.Connected()), int(index), int(loadOnly));
   const std::streampos start = in.tellg();
@@ -432,9 +434,23 @@ int CFileLoader::LoadStream(std::istream& in, unsigned int index, bool loadOnly,
   if (end < 5) return 1;
 
   std::unique_ptr<CHUNK_REMOTESYNTH> copy;
+  const bool kept = !workingCopyInUse.exchange(true);
+  if (kept) copy = std::move(workingCopy);
+  // Given back however the load ends: a reader may throw.
+  struct GiveBack {
+    CFileLoader& loader;
+    std::unique_ptr<CHUNK_REMOTESYNTH>& copy;
+    const bool kept;
+    ~GiveBack() {
+      if (!kept) return;
+      loader.workingCopy = std::move(copy);
+      loader.workingCopyInUse = false;
+    }
+  } giveBack{*this, copy, kept};
   {
     ImageLock lock(host);
-    copy = std::make_unique<CHUNK_REMOTESYNTH>(*host.Image());
+    if (copy) *copy = *host.Image();
+    else copy = std::make_unique<CHUNK_REMOTESYNTH>(*host.Image());
   }
   PERSISTPARAMS params{};
   params.index = index;

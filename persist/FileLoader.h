@@ -3,7 +3,9 @@
 // image, sends it to the instrument when required and only then puts it into the image, so a load
 // that fails at any point leaves the image, the caller's flags and the current sounds as they were.
 #include <cstdint>
+#include <atomic>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -64,6 +66,7 @@ class IFileLoadHost {
 class CFileLoader {
  public:
   explicit CFileLoader(IFileLoadHost& host) : host(host) {}
+  ~CFileLoader();
 
   // 1 on success or for an empty stream; 0 when the type cannot be applied or a send failed. A stream
   // that cannot be read raises the reader's exception. Flags reach `dirty` only on success.
@@ -97,6 +100,11 @@ class CFileLoader {
 
 
   IFileLoadHost& host;
+  // The last load's working copy, kept: the next load (a host's restore while it waits) copies the image into
+  // memory already in use instead of faulting in megabytes of fresh pages. A load that comes while one runs
+  // takes a copy of its own.
+  std::unique_ptr<CHUNK_REMOTESYNTH> workingCopy;
+  std::atomic<bool> workingCopyInUse{false};
 };
 
 }  // namespace Q52230

@@ -407,6 +407,24 @@ TEST(FileLoader, SongFileWhileNotConnectedReplacesTheCurrentSongOnly) {
   EXPECT_TRUE(host.link.sends.empty());
 }
 
+// The loader keeps its working copy from one load to the next: the second load of a host's chunk must still
+// compare with the image as it is then, so an edit made between the two is seen and undone.
+TEST(FileLoader, EachLoadStartsFromTheImageAsItIsThen) {
+  const Bytes bank = StreamOf(FTYPE_VSTBANK, 51);
+  LoadHost host;
+  CFileLoader loader(host);
+  std::stringstream first = persist_test::StreamOf(bank);
+  ASSERT_TRUE(loader.LoadStreamFromHost(first, false, false));
+  const Image loaded = CopyOf(*host.image);
+  host.image->prog[0][5].b[0] ^= 0x55;
+  host.recall = false;
+  std::memcpy(host.rtc, host.restored, 128);
+  std::stringstream second = persist_test::StreamOf(bank);
+  ASSERT_TRUE(loader.LoadStreamFromHost(second, false, true));
+  EXPECT_TRUE(host.recall);
+  EXPECT_EQ(0, std::memcmp(host.image->prog, loaded->prog, sizeof loaded->prog));
+}
+
 TEST(FileLoader, SaveStreamRecordsTheVirtualModeAndKeepsTheImage) {
   LoadHost host;
   host.virtualMode = 3;
