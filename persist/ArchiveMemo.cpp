@@ -8,6 +8,7 @@ namespace Q52230 {
 
 namespace {
 thread_local CArchiveMemo* t_inUse = nullptr;
+thread_local bool t_storesMissing = false;
 }  // namespace
 
 CArchiveMemo::CArchiveMemo(const CHUNK_REMOTESYNTH* image, const std::vector<ArchiveBlock>& blocks) {
@@ -90,14 +91,19 @@ void CArchiveMemo::Make(const Work& work) {
   slot.inWork = nullptr;
 }
 
-CArchiveMemo::Use::Use(CArchiveMemo* memo) : previous(t_inUse) {
+CArchiveMemo::Use::Use(CArchiveMemo* memo, bool storeMissing) : previous(t_inUse), previousStores(t_storesMissing) {
   t_inUse = memo;
+  t_storesMissing = memo && storeMissing;
 }
 CArchiveMemo::Use::~Use() {
   t_inUse = previous;
+  t_storesMissing = previousStores;
 }
 CArchiveMemo* CArchiveMemo::InUse() {
   return t_inUse;
+}
+bool CArchiveMemo::StoresMissing() {
+  return t_storesMissing;
 }
 
 }  // namespace Q52230

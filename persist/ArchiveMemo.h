@@ -3,7 +3,8 @@
 // each kept with a copy of the bytes it was made from. A save reuses the archive of every block whose bytes
 // still equal that copy and compresses only the others: compressing the whole state takes far longer than a
 // host may wait for its chunk. Copies of the blocks that changed are compressed off the saving thread
-// (TakeChanged there, Make on a worker), so the memo is current by the time a host asks.
+// (TakeChanged there, Make on a worker), so the memo is current soon after the state settles. While a
+// transfer keeps changing the blocks, a save stores the ones the memo lacks as they are instead.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,8 @@ struct ArchiveBlock {
 std::vector<ArchiveBlock> ArchivedBlocksOfAllBanks();
 // Blocks that saves in this process compressed themselves because no memo held them.
 uint64_t ArchivesMadeBySaves();
+// Blocks that saves storing what the memo lacks wrote in the stored form.
+uint64_t BlocksStoredBySaves();
 
 class CArchiveMemo {
  public:
@@ -58,18 +61,21 @@ class CArchiveMemo {
   // Any thread: compresses the copy and keeps the archive unless a newer copy or a save's archive came since.
   void Make(const Work& work);
 
-  // Saves on this thread look in `memo` (null: none) while the scope lasts.
+  // Saves on this thread look in `memo` (null: none) while the scope lasts; with `storeMissing`, a block the
+  // memo holds no archive of is stored as it is rather than compressed (and left to the background).
   class Use {
    public:
-    explicit Use(CArchiveMemo* memo);
+    explicit Use(CArchiveMemo* memo, bool storeMissing = false);
     ~Use();
     Use(const Use&) = delete;
     Use& operator=(const Use&) = delete;
 
    private:
     CArchiveMemo* previous;
+    bool previousStores;
   };
   static CArchiveMemo* InUse();
+  static bool StoresMissing();
 
  private:
   struct Slot {

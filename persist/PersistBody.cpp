@@ -271,9 +271,11 @@ bool LoadVSTParameterBlock(std::istream& in, void* region, unsigned long n, bool
 
 namespace {
 std::atomic<uint64_t> g_archivesMade{0};
+std::atomic<uint64_t> g_blocksStored{0};
 }  // namespace
 
 uint64_t ArchivesMadeBySaves() { return g_archivesMade.load(); }
+uint64_t BlocksStoredBySaves() { return g_blocksStored.load(); }
 
 std::vector<ArchiveBlock> ArchivedBlocksOfAllBanks() {
   constexpr uint8_t kEverything[12] = {0x80, 0x80, 0x80, 0xFF, 0x80, 0x80, 0x80, 0x80, 48, 0xFF, 1, 0};
@@ -289,8 +291,18 @@ std::vector<ArchiveBlock> ArchivedBlocksOfAllBanks() {
 void SaveVSTParameterBlock(std::ostream& out, const void* region, unsigned long n) {
   CArchiveMemo* memo = CArchiveMemo::InUse();
   std::shared_ptr<const CArchiveMemo::Archive> archive = memo ? memo->Find(region, n) : nullptr;
+  const auto* bytes = static_cast<const uint8_t*>(region);
+  if (!archive && CArchiveMemo::StoresMissing()) {
+    // The stored form, which every reader takes: coding a large block takes longer than a host may wait.
+    uint8_t header[CVaelArchiver::kHeaderSize];
+    CVaelArchiver::setHeaderInfo(header, unsigned(n), unsigned(n), VaelCrc16(bytes, n));
+    WriteBE32(out, uint32_t(sizeof header + n));
+    WriteBytes(out, header, sizeof header);
+    WriteBytes(out, bytes, n);
+    ++g_blocksStored;
+    return;
+  }
   if (!archive) {
-    const auto* bytes = static_cast<const uint8_t*>(region);
     archive = CArchiveMemo::Compress(std::make_shared<const CArchiveMemo::Bytes>(bytes, bytes + n));
     ++g_archivesMade;
     if (memo) memo->Keep(region, archive);

@@ -101,7 +101,9 @@ int32_t Q52230Vst::getChunk(void** data, bool isPreset) {
   }
   // The stream grows as it is written: no state is too large for it.
   std::ostringstream out(std::ios::binary);
-  CArchiveMemo::Use archives(chunkArchives.get());
+  // While a receive fills the image the background cannot keep up, and compressing a changed block here (the
+  // drum kits alone) takes longer than a host may wait: such a chunk stores those blocks as they are.
+  CArchiveMemo::Use archives(chunkArchives.get(), synth->ReceivingAll());
   if (!synth->SaveStream(out, type, 0)) return 0;
   std::string& buffer = isPreset ? presetChunk : bankChunk;
   buffer = std::move(out).str();

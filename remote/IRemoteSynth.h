@@ -137,6 +137,8 @@ class IRemoteSynth {
   virtual void Disconnect() = 0;
   // Any thread: a transfer's progress window is up on the main thread.
   virtual bool TransferRunning() const { return false; }
+  // Any thread: a receive of the instrument's whole memory is filling the image.
+  virtual bool ReceivingAll() const { return false; }
   // Any thread: ends the transfer whose window is up as the window's Cancel does. `closing`: the model is
   // about to be closed: also a transfer whose window is not up yet, every later one, and no question is asked.
   virtual void StopTransfers(bool /*closing*/) {}

@@ -102,6 +102,7 @@ class CRemoteSynthImpl : public IRemoteSynth,
   bool Connect(bool standalone, bool synchronise) override;
   void Disconnect() override;
   bool TransferRunning() const override { return link->UIIsActive(); }
+  bool ReceivingAll() const override { return receivingAll; }
   void StopTransfers(bool closing) override;
   bool Connecting() const override { return connecting; }
   bool TakeRestore(std::istream& stream) override;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "model/RemoteSynthChunk.h"
+#include "persist/DirtyFlagSet.h"
 #include "persist/ArchiveMemo.h"
 #include "persist/Persist.h"
 #include "tests/persist/PcgBuilder.h"
@@ -34,16 +35,29 @@ Image EditedImage() {
   return image;
 }
 
-// A bank chunk's stream; the blocks' archives from `memo` where it holds them (null: all made now).
-Bytes Save(CHUNK_REMOTESYNTH* image, CArchiveMemo* memo) {
+// A bank chunk's stream; the blocks' archives from `memo` where it holds them (null: all made now), the others
+// made now or, with `storeMissing`, stored.
+Bytes Save(CHUNK_REMOTESYNTH* image, CArchiveMemo* memo, bool storeMissing = false) {
   PERSISTPARAMS p{};
   p.type = FTYPE_VSTBANK;
   p.image = image;
   std::memcpy(p.filter, kAllSelected, sizeof p.filter);
   std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
-  CArchiveMemo::Use use(memo);
+  CArchiveMemo::Use use(memo, storeMissing);
   EXPECT_EQ(1, PersistSaveStream(out, &p));
   return BytesOf(out);
+}
+
+// The image a bank chunk's stream gives, read over a blank one.
+Image Load(const Bytes& stream) {
+  Image image = std::make_unique<CHUNK_REMOTESYNTH>();
+  InitAllChunk(image.get());
+  std::stringstream in(std::string(stream.begin(), stream.end()), std::ios::in | std::ios::binary);
+  PERSISTPARAMS p{};
+  p.image = image.get();
+  CDirtyFlagSet dirty;
+  EXPECT_EQ(1, PersistLoadStream(in, &p, dirty));
+  return image;
 }
 
 // The plug-in's background: the copies of the changed blocks compressed on a thread of their own, after
@@ -118,4 +132,25 @@ TEST(ArchiveMemo, ASaveFromTheMemoIsTheSaveMadeFreshAndCompressesOnlyWhatChanged
     ASSERT_LT(fresh.size(), sizeof(CHUNK_REMOTESYNTH) / 4) << "the blocks were stored, not coded";
     EXPECT_TRUE(memo.Current()) << "the save left the memo behind";
   }
+}
+
+// A save that may not wait (a receive is filling the image) stores the blocks the memo lacks: it compresses
+// nothing, holds the state a fresh save holds, and leaves the memo to the background.
+TEST(ArchiveMemo, ASaveThatStoresWhatTheMemoLacksHoldsTheSameState) {
+  Image image = EditedImage();
+  CArchiveMemo memo(image.get(), ArchivedBlocksOfAllBanks());
+  Make(memo, memo.TakeChanged());
+  Rename(*image, "Changed Meanwhile");
+  image->drumkit[3].b[7] ^= 0x21;
+  const uint64_t compressed = ArchivesMadeBySaves(), stored = BlocksStoredBySaves();
+  const Bytes saved = Save(image.get(), &memo, true);
+  EXPECT_EQ(compressed, ArchivesMadeBySaves()) << "the save compressed a block";
+  EXPECT_EQ(stored + 2, BlocksStoredBySaves());
+  const Bytes fresh = Save(image.get(), nullptr);
+  EXPECT_EQ(0, std::memcmp(Load(saved).get(), Load(fresh).get(), sizeof(CHUNK_REMOTESYNTH)))
+      << "the stored blocks hold another state";
+  EXPECT_EQ(0, std::memcmp(Load(saved).get(), image.get(), sizeof(CHUNK_REMOTESYNTH))) << "the save lost a change";
+  EXPECT_FALSE(memo.Current()) << "a stored block was taken as its archive";
+  Make(memo, memo.TakeChanged());
+  EXPECT_TRUE(Save(image.get(), &memo, true) == fresh) << "once caught up, the save differs from the one made fresh";
 }

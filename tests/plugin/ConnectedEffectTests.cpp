@@ -14,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "compat/midi/VirtualMIDI.h"
 #include "framework/LumLock.h"
 #include "model/RTCSection.h"
 #include "model/RemoteSynthChunk.h"
@@ -370,6 +371,30 @@ TEST_F(ConnectedEffect, AChunkTakesTheArchivesMadeInTheBackgroundAndOnlyWhatChan
   EXPECT_EQ(before + 1, ArchivesMadeBySaves()) << "blocks compressed for one changed";
   EXPECT_TRUE(changed != warm) << "the chunk misses the change";
   EXPECT_TRUE(changed == fresh()) << "the chunk after a change differs from the one made fresh";
+}
+
+// Chunks the host takes while the start-up's receive fills the image store the blocks the background has not
+// compressed yet (compressing the drum kits alone takes longer than a host may wait) and compress nothing.
+TEST_F(ConnectedEffect, ChunksTakenDuringTheStartUpReceiveCompressNothing) {
+  host.Close();
+  // At this rate the whole memory takes minutes: the close ends the receive.
+  compat::midi::LinkShape slow;
+  slow.bytesPerSecond = 31250;
+  sim.SetLinkShape(slow, slow);
+  VstHost fresh;
+  fresh.SetProduct("Plain Host", 1);
+  // On the plug-in's own thread, as the shared object runs it: the host's calls come between the receive's.
+  ASSERT_TRUE(fresh.Start(&plugintest::OnMessageThread)) << fresh.Error();
+  IRemoteSynth* synth = plugintest::EffectOf(fresh)->GetSynth();
+  ASSERT_TRUE(testsupport::WaitFor([&] { return synth->ReceivingAll(); })) << "the receive never started";
+  const uint64_t compressed = ArchivesMadeBySaves(), stored = BlocksStoredBySaves();
+  EXPECT_TRUE(testsupport::WaitFor([&] {
+    fresh.GetChunk(false);
+    return BlocksStoredBySaves() > stored;
+  })) << "no chunk stored a block the receive changed";
+  EXPECT_EQ(compressed, ArchivesMadeBySaves()) << "a chunk compressed a block while the host waited";
+  fresh.Close();
+  sim.SetLinkShape({}, {});
 }
 
 TEST_F(ConnectedEffect, BadChunksAreRefusedAndChangeNothing) {
