@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,14 +34,22 @@ class SoundInAnotherMode : public plugintest::ConnectedPlugin {
   void SetUp() override {
     ConnectedPlugin::SetUp();
     if (HasFatalFailure()) return;
-    mt::Call([&] { effect->GetSynth()->PutMode(Q52230::eModeProgEdit); });
-    ASSERT_TRUE(testsupport::WaitFor([&] {
-      return sim.Mode() == Q52230::eModeProgEdit && effect->GetSynth()->GetMode() == Q52230::eModeProgEdit;
-    })) << "the instrument is in mode " << int(sim.Mode());
     sim.SetMessageObserver([this](const Bytes& m) {
       std::lock_guard<std::mutex> hold(lock);
       heard.push_back(Describe(m));
     });
+    // The connection still asks for the instrument's sample banks: a program the host selects is taken once
+    // it is over.
+    host.SetProgram(1);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return CountOf("program 1") >= 1; })) << "the connection never ended";
+    mt::Call([&] { effect->GetSynth()->PutMode(Q52230::eModeProgEdit); });
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+      return sim.Mode() == Q52230::eModeProgEdit && effect->GetSynth()->GetMode() == Q52230::eModeProgEdit;
+    })) << "the instrument is in mode " << int(sim.Mode());
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      heard.clear();
+    }
     gLongestSleepWaited = 0;
     mt::SetCallWaitObserver(&RecordCallWait);
   }
@@ -69,14 +76,7 @@ class SoundInAnotherMode : public plugintest::ConnectedPlugin {
   // Runs `held` while the plug-in's thread is held, then lets it go and keeps making `calls` until the
   // instrument has come back to the edit mode `programs` times.
   void SelectWhileCalling(int programs, const std::function<void()>& held, const std::function<void()>& calls) {
-    std::promise<void> busy, free;
-    mt::Post([&] {
-      busy.set_value();
-      free.get_future().wait();
-    });
-    busy.get_future().wait();
-    held();
-    free.set_value();
+    plugintest::WhileTheThreadIsHeld(held);
     ASSERT_TRUE(testsupport::WaitFor([&] {
       calls();
       return CountOf("mode 3") >= programs;
@@ -109,11 +109,8 @@ TEST_F(SoundInAnotherMode, HostCallsDoNotWaitForThePauseAndWhatTheyAskLandsAfter
       });
   ASSERT_TRUE(asked);
   EXPECT_LE(gLongestSleepWaited.load(), 20000u) << "a host call waited for the plug-in's thread asleep";
-  std::vector<std::string> changes;
-  for (const std::string& h : Heard())
-    if (h.rfind("knob", 0) != 0) changes.push_back(h);
-  EXPECT_EQ((std::vector<std::string>{"mode 2", "program 7", "mode 3", "mode 2", "program 9", "mode 3"}), changes);
-  EXPECT_TRUE(testsupport::WaitFor([&] { return CountOf("knob 100") >= 1; })) << "the value never came";
+  EXPECT_EQ((std::vector<std::string>{"mode 2", "program 7", "mode 3", "knob 100", "mode 2", "program 9", "mode 3"}),
+            Heard());
   EXPECT_EQ(9, host.GetProgram());
   EXPECT_EQ(Q52230::eModeProgEdit, sim.Mode());
 }
