@@ -231,6 +231,12 @@ void Call(const std::function<void()>& job, When when) {
   s.finished.wait(guard, [&] { return done; });
 }
 
+bool RestServingCalls(uint32_t ms, const std::function<bool()>& done) {
+  if (!IsCurrent()) return false;
+  compat::PumpEventsOfKindUntil(kEventClassUser, kJobsEventKind, done, ms);
+  return true;
+}
+
 void SetCallWaitObserver(void (*observer)(uint64_t sleptMicros, bool heldBack)) {
   S().callWaitObserver.store(observer);
 }

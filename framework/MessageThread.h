@@ -32,6 +32,12 @@ void Call(const std::function<void()>& job, When when = When::AnyDepth);
 // except that any-depth jobs pass top-level ones while a modal loop runs.
 void Post(std::function<void()> job, When when = When::TopLevel);
 
+// On the thread: rests for `ms` (scaled time), or until `done` holds, as a loop that runs only the jobs a
+// modal loop may run (a host's calls, as inside a transfer); timers, input and everything else wait for the
+// loop outside, so nothing they would send to the instrument lands within the rest. False, at once,
+// anywhere else: the caller sleeps instead.
+bool RestServingCalls(uint32_t ms, const std::function<bool()>& done);
+
 // Told, on the thread, of each Call's job that its caller waited for through more than the thread's own work:
 // the plain sleeps (scaled time asked, compat::SleepUntilMicros) the thread took between the job's queuing and
 // its start, and whether a modal loop held it back. What a test can see of a wait whatever the machine's load.

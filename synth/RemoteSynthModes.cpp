@@ -2,6 +2,7 @@
 // applied through the same handler as the instrument's own report.
 #include <algorithm>
 
+#include "framework/MessageThread.h"
 #include "framework/Trace.h"
 #include "model/XEUtils.h"
 #include "platform/MidiUtils.h"
@@ -80,7 +81,10 @@ SSoundIndex CRemoteSynthImpl::PutCurSound(const SSoundIndex& sound) {
   const bool switched = mode != soundOf;
   if (switched) {
     link->SendModeChange(uint8_t(soundOf));
-    SleepCurrentThread(100);
+    // The instrument needs the pause before the program change. A host's calls are served meanwhile, and
+    // nothing else of the plug-in's thread runs: no other change reaches the instrument in between.
+    if (!zemra::message_thread::RestServingCalls(100, [this] { return transfersStopped.load(); }))
+      SleepCurrentThread(100);
   }
   link->SendProgramChange(bank, unsigned(number));
   if (soundOf == eModeProgPlay) progStorages.Select(unsigned(bank), unsigned(number));

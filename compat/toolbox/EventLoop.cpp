@@ -232,6 +232,8 @@ bool FireOneDueTimer(uint64_t now) {
   return true;
 }
 
+void DispatchPosted(EventRef event);
+
 bool DispatchOnePostedEvent() {
   LoopState& s = State();
   EventRef event = nullptr;
@@ -241,6 +243,28 @@ bool DispatchOnePostedEvent() {
     event = s.queue.events.front().second;
     s.queue.events.pop_front();
   }
+  DispatchPosted(event);
+  return true;
+}
+
+// The first posted event of the class and kind; the others keep their places.
+bool DispatchOnePostedEventOf(uint32_t eventClass, uint32_t kind) {
+  LoopState& s = State();
+  EventRef event = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(s.queue.lock);
+    auto& events = s.queue.events;
+    auto it = std::find_if(events.begin(), events.end(),
+                           [&](const auto& e) { return e.second->eventClass == eventClass && e.second->kind == kind; });
+    if (it == events.end()) return false;
+    event = it->second;
+    events.erase(it);
+  }
+  DispatchPosted(event);
+  return true;
+}
+
+void DispatchPosted(EventRef event) {
   EventTargetRef target = nullptr;
   if (GetEventParameter(event, kEventParamPostTarget, typeEventTargetRef, nullptr, sizeof target, nullptr,
                         &target) != noErr ||
@@ -248,7 +272,6 @@ bool DispatchOnePostedEvent() {
     target = GetApplicationEventTarget();
   SendEventToEventTarget(event, target);
   ReleaseEvent(event);
-  return true;
 }
 
 // Runs the loop until the frame is quit, `done` holds or the deadline passes.
@@ -664,6 +687,24 @@ bool PumpEventsUntil(const std::function<bool()>& done, uint32_t maxLoopMs) {
 void PumpEventsFor(uint32_t loopMs) {
   LoopFrame frame{FrameKind::Pump};
   RunFrame(frame, NowMicros() + uint64_t(loopMs) * 1000, nullptr);
+}
+
+bool PumpEventsOfKindUntil(uint32_t eventClass, uint32_t kind, const std::function<bool()>& done, uint32_t maxLoopMs) {
+  ClaimLoopThread();
+  LoopState& s = State();
+  LoopFrame frame{FrameKind::Pump};
+  s.frames.push_back(&frame);
+  const uint64_t deadline = NowMicros() + uint64_t(maxLoopMs) * 1000;
+  bool held = false;
+  for (;;) {
+    if ((held = done())) break;
+    if (DispatchOnePostedEventOf(eventClass, kind)) continue;
+    const uint64_t now = NowMicros();
+    if (now >= deadline) break;
+    compat::CurrentToolboxBackend().WaitForWork(deadline - now);
+  }
+  s.frames.erase(std::find(s.frames.begin(), s.frames.end(), &frame));
+  return held;
 }
 
 void PumpPendingEvents() {

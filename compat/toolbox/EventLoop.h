@@ -21,6 +21,10 @@ void NoteUserActivity();
 // Runs the loop (timers, posted events, platform input) until `done` holds or `maxLoopMs` of process time
 // (scaled in tests) have passed; true when `done` held. `done` is checked after each event or timer.
 bool PumpEventsUntil(const std::function<bool()>& done, uint32_t maxLoopMs);
+// A pump that handles only the posted events of one class and kind (no timers, input or other events, which
+// keep their order for the loop outside) until `done` holds or `maxLoopMs` of process time have passed; true
+// when `done` held. `done` is checked after each event and whenever the loop is woken.
+bool PumpEventsOfKindUntil(uint32_t eventClass, uint32_t kind, const std::function<bool()>& done, uint32_t maxLoopMs);
 // Runs the loop for `loopMs` of process time.
 void PumpEventsFor(uint32_t loopMs);
 // Handles what is due now (platform input, timers, posted events) without waiting; nothing when a loop

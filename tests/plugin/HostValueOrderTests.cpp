@@ -55,14 +55,7 @@ class HostValueOrder : public plugintest::ConnectedPlugin {
   // The host's calls made while the plug-in's thread is busy with a job of its own; once free, it takes
   // what they asked in its own time (a value on its own is taken at the thread's next look at them).
   void WhileTheThreadIsBusy(const std::function<void()>& calls) {
-    std::promise<void> busy, free;
-    mt::Post([&] {
-      busy.set_value();
-      free.get_future().wait();
-    });
-    busy.get_future().wait();
-    calls();
-    free.set_value();
+    plugintest::WhileTheThreadIsHeld(calls);
     // Any left would land after the program or chunk.
     TakeWaitingValues();
   }

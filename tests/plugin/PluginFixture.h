@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -47,6 +49,21 @@ inline AEffect* OnMessageThread(audioMasterCallback master) {
   });
   if (!made) mt::Release();
   return made;
+}
+
+// Makes the host's `calls` while the plug-in's thread is held by a job of the test's own, and lets it go on.
+// The job owns its share of both signals: it may still be in them when this returns.
+inline void WhileTheThreadIsHeld(const std::function<void()>& calls) {
+  auto busy = std::make_shared<std::promise<void>>();
+  std::future<void> held = busy->get_future();
+  std::promise<void> free;
+  zemra::message_thread::Post([busy, freed = free.get_future().share()] {
+    busy->set_value();
+    freed.wait();
+  });
+  held.wait();
+  calls();
+  free.set_value();
 }
 
 // Runs the host's idle until the plug-in in this process is connected to its instrument.
