@@ -4,7 +4,7 @@
 // still equal that copy and compresses only the others: compressing the whole state takes far longer than a
 // host may wait for its chunk. Copies of the blocks that changed are compressed off the saving thread
 // (TakeChanged there, Make on a worker), so the memo is current soon after the state settles. While a
-// transfer keeps changing the blocks, a save stores the ones the memo lacks as they are instead.
+// receive of everything fills the image, a save stores the ones the memo lacks as they are instead.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -232,39 +232,19 @@ bool FireOneDueTimer(uint64_t now) {
   return true;
 }
 
-void DispatchPosted(EventRef event);
-
-bool DispatchOnePostedEvent() {
-  LoopState& s = State();
-  EventRef event = nullptr;
-  {
-    std::lock_guard<std::mutex> guard(s.queue.lock);
-    if (s.queue.events.empty()) return false;
-    event = s.queue.events.front().second;
-    s.queue.events.pop_front();
-  }
-  DispatchPosted(event);
-  return true;
-}
-
-// The first posted event of the class and kind; the others keep their places.
-bool DispatchOnePostedEventOf(uint32_t eventClass, uint32_t kind) {
+// Takes the first posted event that `wanted` accepts (the others keep their places) and sends it to its target.
+template <class Wanted>
+bool DispatchFirstPosted(Wanted wanted) {
   LoopState& s = State();
   EventRef event = nullptr;
   {
     std::lock_guard<std::mutex> guard(s.queue.lock);
     auto& events = s.queue.events;
-    auto it = std::find_if(events.begin(), events.end(),
-                           [&](const auto& e) { return e.second->eventClass == eventClass && e.second->kind == kind; });
+    auto it = std::find_if(events.begin(), events.end(), [&](const auto& e) { return wanted(e.second); });
     if (it == events.end()) return false;
     event = it->second;
     events.erase(it);
   }
-  DispatchPosted(event);
-  return true;
-}
-
-void DispatchPosted(EventRef event) {
   EventTargetRef target = nullptr;
   if (GetEventParameter(event, kEventParamPostTarget, typeEventTargetRef, nullptr, sizeof target, nullptr,
                         &target) != noErr ||
@@ -272,6 +252,15 @@ void DispatchPosted(EventRef event) {
     target = GetApplicationEventTarget();
   SendEventToEventTarget(event, target);
   ReleaseEvent(event);
+  return true;
+}
+
+bool DispatchOnePostedEvent() {
+  return DispatchFirstPosted([](EventRef) { return true; });
+}
+
+bool DispatchOnePostedEventOf(uint32_t eventClass, uint32_t kind) {
+  return DispatchFirstPosted([&](EventRef e) { return e->eventClass == eventClass && e->kind == kind; });
 }
 
 // Runs the loop until the frame is quit, `done` holds or the deadline passes.
