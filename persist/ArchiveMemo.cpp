@@ -9,10 +9,11 @@ namespace Q52230 {
 namespace {
 thread_local CArchiveMemo* t_inUse = nullptr;
 thread_local bool t_storesMissing = false;
+thread_local std::vector<CArchiveMemo::Read>* t_gathering = nullptr;
 }  // namespace
 
-CArchiveMemo::CArchiveMemo(const CHUNK_REMOTESYNTH* image, const std::vector<ArchiveBlock>& blocks) {
-  const auto* base = reinterpret_cast<const uint8_t*>(image);
+CArchiveMemo::CArchiveMemo(const CHUNK_REMOTESYNTH* image, const std::vector<ArchiveBlock>& blocks)
+    : base(reinterpret_cast<const uint8_t*>(image)) {
   for (const ArchiveBlock& b : blocks) slots.push_back({base + b.offset, b.size, nullptr, nullptr});
 }
 
@@ -90,6 +91,15 @@ void CArchiveMemo::Make(const Work& work) {
   slot.kept.swap(made);  // the archive it replaces is freed after the lock
   slot.inWork = nullptr;
 }
+
+void CArchiveMemo::Take(std::vector<Read> read) {
+  for (Read& r : read)
+    if (r.archive) Keep(base + r.offset, std::move(r.archive));
+}
+
+CArchiveMemo::Gather::Gather(std::vector<Read>* into) : previous(t_gathering) { t_gathering = into; }
+CArchiveMemo::Gather::~Gather() { t_gathering = previous; }
+std::vector<CArchiveMemo::Read>* CArchiveMemo::Gathering() { return t_gathering; }
 
 CArchiveMemo::Use::Use(CArchiveMemo* memo, bool storeMissing) : previous(t_inUse), previousStores(t_storesMissing) {
   t_inUse = memo;

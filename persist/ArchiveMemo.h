@@ -4,7 +4,8 @@
 // still equal that copy and compresses only the others: compressing the whole state takes far longer than a
 // host may wait for its chunk. Copies of the blocks that changed are compressed off the saving thread
 // (TakeChanged there, Make on a worker), so the memo is current soon after the state settles. While a
-// receive of everything fills the image, a save stores the ones the memo lacks as they are instead.
+// receive of everything fills the image, a save stores the ones the memo lacks as they are instead. A state
+// loaded from a chunk brings its own archives (Gather, Take).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -58,6 +59,26 @@ class CArchiveMemo {
   // Whether every block has its archive.
   bool Current() const;
 
+  // A coded archive a load read, with the offset in the image of the block it expands to.
+  struct Read {
+    uint32_t offset;
+    std::shared_ptr<const Archive> archive;
+  };
+  // Archives of a load that put them into the image: each serves saves while its block holds what it expands to.
+  void Take(std::vector<Read> read);
+  // Loads on this thread hand the coded archives they read to `into` (null: nowhere) while the scope lasts.
+  class Gather {
+   public:
+    explicit Gather(std::vector<Read>* into);
+    ~Gather();
+    Gather(const Gather&) = delete;
+    Gather& operator=(const Gather&) = delete;
+
+   private:
+    std::vector<Read>* previous;
+  };
+  static std::vector<Read>* Gathering();
+
   // Any thread: compresses the copy and keeps the archive unless a newer copy or a save's archive came since.
   void Make(const Work& work);
 
@@ -88,6 +109,7 @@ class CArchiveMemo {
   std::shared_ptr<const Archive> Kept(const Slot& slot) const;
   static bool Holds(const Archive* archive, const Slot& slot);
 
+  const uint8_t* base;
   // Made once: only the two pointers of a slot change, under `lock`, which no compression or compare holds.
   std::vector<Slot> slots;
   mutable std::mutex lock;

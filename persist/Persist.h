@@ -35,9 +35,6 @@ bool LoadStreamNativeBody(std::istream& in, int version, PERSISTPARAMS* params, 
 
 // Reads n bytes over the region; whether they differ from what was there.
 bool loadBlock(std::istream& in, void* region, unsigned long n);
-// A 32-bit length and one archive that must expand to exactly n bytes; the region changes only then.
-bool LoadVSTParameterBlock(std::istream& in, void* region, unsigned long n, bool& changed);
-void SaveVSTParameterBlock(std::ostream& out, const void* region, unsigned long n);
 
 // Covers a header written at the stream's position: finish() writes the bytes written since, less 8,
 // into the size field at offset 4.

@@ -3,7 +3,11 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#include <sched.h>
 
 #include "model/RemoteSynthChunk.h"
 #include "persist/ArchiveMemo.h"
@@ -247,31 +251,116 @@ bool loadBlock(std::istream& in, void* region, unsigned long n) {
   return r.changed;
 }
 
-bool LoadVSTParameterBlock(std::istream& in, void* region, unsigned long n, bool& changed) {
+namespace {
+
+std::atomic<uint64_t> g_archivesMade{0};
+std::atomic<uint64_t> g_blocksStored{0};
+
+using Archive = CArchiveMemo::Archive;
+
+// Runs job(i) for every i below n, on up to four of the cores this thread may use, this thread among them:
+// the large blocks of a state code and expand one apart from another, and a host waits for them all.
+template <class Job>
+void EachAtOnce(size_t n, Job job) {
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < n;) job(i);
+  };
+  cpu_set_t usable;
+  const int cores = sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : 1;
+  const size_t helpers = std::min({n > 0 ? n - 1 : 0, size_t(std::max(cores, 1) - 1), size_t(3)});
+  std::vector<std::thread> threads;
+  for (size_t k = 0; k < helpers; ++k) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // the others do its share
+    }
+  }
+  work();
+  for (std::thread& t : threads) t.join();
+}
+
+// A large block as a load reads it: its archive first, expanded later with the others.
+struct BlockRead {
+  const Item* item = nullptr;
+  uint8_t* region = nullptr;
+  std::unique_ptr<uint8_t[]> archive;
+  uint32_t length = 0;
+  bool expanded = false;
+  bool changed = false;
+  std::shared_ptr<const Archive> coded;  // for a memo gathering what loads read
+};
+
+// A 32-bit length and one archive that must expand to exactly the block's size; checked before anything is
+// allocated.
+bool ReadArchive(std::istream& in, BlockRead& block) {
   uint8_t len[4];
   in.read(reinterpret_cast<char*>(len), 4);
   if (in.gcount() != 4) return false;
   const uint32_t length = GetBE32(len);
+  const uint32_t n = block.item->size;
   // An archive of n bytes is never longer than n + its header; the bytes must be there before we allocate.
   const int64_t remaining = Remaining(in);
   if (length < CVaelArchiver::kHeaderSize || length > n + CVaelArchiver::kHeaderSize || remaining < int64_t(length))
     return false;
-  // Both buffers are overwritten whole before they are read, so neither is zero-filled first.
-  auto archive = std::make_unique_for_overwrite<uint8_t[]>(length);
-  in.read(reinterpret_cast<char*>(archive.get()), std::streamsize(length));
-  if (in.gcount() != std::streamsize(length)) return false;
-  unsigned int expanded = 0;
-  if (!CVaelArchiver::getHeaderInfo(archive.get(), nullptr, &expanded, nullptr) || expanded != n) return false;
-  auto out = std::make_unique_for_overwrite<uint8_t[]>(n);
-  if (CVaelArchiver::extractData(archive.get(), length, out.get(), unsigned(n)) != n) return false;
-  changed = std::memcmp(region, out.get(), n) != 0;
-  if (changed) std::memcpy(region, out.get(), n);
-  return true;
+  // Overwritten whole before it is read, so not zero-filled first.
+  block.archive = std::make_unique_for_overwrite<uint8_t[]>(length);
+  block.length = length;
+  in.read(reinterpret_cast<char*>(block.archive.get()), std::streamsize(length));
+  return in.gcount() == std::streamsize(length);
 }
 
-namespace {
-std::atomic<uint64_t> g_archivesMade{0};
-std::atomic<uint64_t> g_blocksStored{0};
+// The region changes only when the archive expands to exactly its size.
+void Expand(BlockRead& block, bool gather) noexcept {
+  const uint32_t n = block.item->size;
+  unsigned int coded = 0, expanded = 0;
+  if (!CVaelArchiver::getHeaderInfo(block.archive.get(), &coded, &expanded, nullptr) || expanded != n) return;
+  try {
+    auto out = std::make_unique_for_overwrite<uint8_t[]>(n);
+    if (CVaelArchiver::extractData(block.archive.get(), block.length, out.get(), n) != n) return;
+    block.changed = std::memcmp(block.region, out.get(), n) != 0;
+    if (block.changed) std::memcpy(block.region, out.get(), n);
+    // A stored block is left to the background, which codes it: a save should not keep it stored.
+    if (gather && coded != expanded) {
+      auto archive = std::make_shared<Archive>();
+      archive->source = std::make_shared<const CArchiveMemo::Bytes>(out.get(), out.get() + n);
+      archive->size = block.length;
+      archive->bytes = std::move(block.archive);
+      block.coded = std::move(archive);
+    }
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  block.expanded = true;
+}
+
+// What a save writes of a large block: the memo's archive, one made now, or (null) the block as it is.
+std::shared_ptr<const Archive> ArchiveFor(CArchiveMemo* memo, bool storeMissing, const uint8_t* block, size_t n) {
+  std::shared_ptr<const Archive> archive = memo ? memo->Find(block, n) : nullptr;
+  if (archive || storeMissing) return archive;
+  archive = CArchiveMemo::Compress(std::make_shared<const CArchiveMemo::Bytes>(block, block + n));
+  ++g_archivesMade;
+  if (memo) memo->Keep(block, archive);
+  return archive;
+}
+
+// The encoder is deterministic: an archive from the memo is byte for byte the one made here now.
+void WriteBlock(std::ostream& out, const Archive* archive, const uint8_t* bytes, unsigned long n) {
+  if (archive) {
+    WriteBE32(out, archive->size);
+    WriteBytes(out, archive->bytes.get(), archive->size);
+    return;
+  }
+  // The stored form, which every reader takes: coding a large block takes longer than a host may wait.
+  uint8_t header[CVaelArchiver::kHeaderSize];
+  CVaelArchiver::setHeaderInfo(header, unsigned(n), unsigned(n), VaelCrc16(bytes, n));
+  WriteBE32(out, uint32_t(sizeof header + n));
+  WriteBytes(out, header, sizeof header);
+  WriteBytes(out, bytes, n);
+  ++g_blocksStored;
+}
+
 }  // namespace
 
 uint64_t ArchivesMadeBySaves() { return g_archivesMade.load(); }
@@ -287,30 +376,6 @@ std::vector<ArchiveBlock> ArchivedBlocksOfAllBanks() {
   return blocks;
 }
 
-// The encoder is deterministic: an archive from the memo is byte for byte the one made here now.
-void SaveVSTParameterBlock(std::ostream& out, const void* region, unsigned long n) {
-  CArchiveMemo* memo = CArchiveMemo::InUse();
-  std::shared_ptr<const CArchiveMemo::Archive> archive = memo ? memo->Find(region, n) : nullptr;
-  const auto* bytes = static_cast<const uint8_t*>(region);
-  if (!archive && CArchiveMemo::StoresMissing()) {
-    // The stored form, which every reader takes: coding a large block takes longer than a host may wait.
-    uint8_t header[CVaelArchiver::kHeaderSize];
-    CVaelArchiver::setHeaderInfo(header, unsigned(n), unsigned(n), VaelCrc16(bytes, n));
-    WriteBE32(out, uint32_t(sizeof header + n));
-    WriteBytes(out, header, sizeof header);
-    WriteBytes(out, bytes, n);
-    ++g_blocksStored;
-    return;
-  }
-  if (!archive) {
-    archive = CArchiveMemo::Compress(std::make_shared<const CArchiveMemo::Bytes>(bytes, bytes + n));
-    ++g_archivesMade;
-    if (memo) memo->Keep(region, archive);
-  }
-  WriteBE32(out, archive->size);
-  WriteBytes(out, archive->bytes.get(), archive->size);
-}
-
 bool SaveStreamNativeBody(std::ostream& out, const PERSISTPARAMS* p) {
   if (p == nullptr || p->image == nullptr || p->type <= FTYPE_NONE || p->type > FTYPE_VSTMULTI) return false;
   // Bank files hold the bank of the current program or combination.
@@ -318,11 +383,22 @@ bool SaveStreamNativeBody(std::ostream& out, const PERSISTPARAMS* p) {
   std::vector<Item> items;
   if (!Layout(p->type, 2, p->filter, bank, p->index, items)) return false;
   if (p->type == FTYPE_SELECTEDBANKS || p->type == FTYPE_VSTBANK) WriteBytes(out, p->filter, sizeof p->filter);
+  std::vector<size_t> big;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].kind == Kind::Big) big.push_back(i);
+  std::vector<std::shared_ptr<const Archive>> archives(items.size());
+  CArchiveMemo* memo = CArchiveMemo::InUse();
+  const bool storeMissing = CArchiveMemo::StoresMissing();
+  EachAtOnce(big.size(), [&](size_t k) {
+    const Item& item = items[big[k]];
+    archives[big[k]] = ArchiveFor(memo, storeMissing, At(p, item.offset), item.size);
+  });
   static const char zeros[8] = {};
-  for (const Item& item : items) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Item& item = items[i];
     switch (item.kind) {
       case Kind::Raw: WriteBytes(out, At(p, item.offset), item.size); break;
-      case Kind::Big: SaveVSTParameterBlock(out, At(p, item.offset), item.size); break;
+      case Kind::Big: WriteBlock(out, archives[i].get(), At(p, item.offset), item.size); break;
       case Kind::Rtc: WriteBytes(out, p->rtc, sizeof p->rtc); break;
       case Kind::Zeros:
       case Kind::TrailingZeros:
@@ -342,6 +418,7 @@ bool LoadStreamNativeBody(std::istream& in, int version, PERSISTPARAMS* p, CDirt
   std::vector<Item> items;
   if (!Layout(p->type, version, p->filter, p->index, p->index, items)) return false;
   std::vector<Region> span;
+  std::vector<BlockRead> blocks;
   for (size_t i = 0; i < items.size();) {
     const Item& item = items[i];
     if (const size_t n = SpanLength(items, i); n > 0) {
@@ -354,10 +431,12 @@ bool LoadStreamNativeBody(std::istream& in, int version, PERSISTPARAMS* p, CDirt
       }
       continue;
     }
-    bool changed = false;
     switch (item.kind) {
       case Kind::Big:
-        if (!LoadVSTParameterBlock(in, At(p, item.offset), item.size, changed)) return false;
+        blocks.emplace_back();
+        blocks.back().item = &item;
+        blocks.back().region = At(p, item.offset);
+        if (!ReadArchive(in, blocks.back())) return false;
         break;
       case Kind::Raw:
       case Kind::Rtc: break;  // always in a span
@@ -365,9 +444,17 @@ bool LoadStreamNativeBody(std::istream& in, int version, PERSISTPARAMS* p, CDirt
       case Kind::Skip: in.seekg(item.size, std::ios::cur); break;
       case Kind::TrailingZeros: break;
     }
-    if (changed) Mark(dirty, item);
     ++i;
   }
+  std::vector<CArchiveMemo::Read>* gathering = CArchiveMemo::Gathering();
+  EachAtOnce(blocks.size(), [&](size_t k) { Expand(blocks[k], gathering != nullptr); });
+  for (BlockRead& block : blocks) {
+    if (!block.expanded) return false;
+    if (block.changed) Mark(dirty, *block.item);
+  }
+  if (gathering)
+    for (BlockRead& block : blocks)
+      if (block.coded) gathering->push_back({block.item->offset, std::move(block.coded)});
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/IdleWork.h"
@@ -26,6 +27,19 @@ constexpr EventTimerInterval kArchiveRest = 1 * kEventDurationSecond;
 CLumCriticalSection* ImageLockOf(IRemoteSynth* synth) {
   auto* proxy = dynamic_cast<IHostProxy*>(synth);
   return proxy ? proxy->GetImageLock() : nullptr;
+}
+
+// Loads with `load`; the archives the chunk held are those of the state it put in place, and a save need
+// not code them again.
+template <class Load>
+bool LoadTakingArchives(CArchiveMemo* memo, Load load) {
+  std::vector<CArchiveMemo::Read> read;
+  {
+    CArchiveMemo::Gather gather(memo ? &read : nullptr);
+    if (!load()) return false;
+  }
+  if (memo) memo->Take(std::move(read));
+  return true;
 }
 
 }  // namespace
@@ -149,7 +163,7 @@ int32_t Q52230Vst::setChunk(void* data, int32_t size, bool isPreset) {
 int32_t Q52230Vst::TakeRestore(const void* data, size_t size) {
   TRACE("SetChunk(restore)\n");
   vstchunk::BoundedReader in(data, size);
-  if (!synth->TakeRestore(in)) return 0;
+  if (!LoadTakingArchives(chunkArchives.get(), [&] { return synth->TakeRestore(in); })) return 0;
   restoreChunk.assign(static_cast<const char*>(data), size);
   setChunkSkip = GetHostKind().setChunkBaseCount;
   RefreshParameterMirror();
@@ -179,7 +193,8 @@ bool Q52230Vst::RestoreHeld() const {
 int32_t Q52230Vst::LoadChunk(const void* data, size_t size, bool isPreset) {
   TRACE("SetChunk(%s)\n", isPreset ? "preset" : "bank");
   vstchunk::BoundedReader in(data, size);
-  if (!synth->LoadStreamFromHost(in, isPreset, IsHostRTASWrapper())) return 0;
+  if (!LoadTakingArchives(chunkArchives.get(), [&] { return synth->LoadStreamFromHost(in, isPreset, IsHostRTASWrapper()); }))
+    return 0;
   (isPreset ? presetChunk : bankChunk).assign(static_cast<const char*>(data), size);
   setChunkSkip = GetHostKind().setChunkBaseCount;
   TRACE("ChunkBaseCount = %d\n", setChunkSkip);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "model/RemoteSynthChunk.h"
 #include "persist/DirtyFlagSet.h"
@@ -48,15 +49,24 @@ Bytes Save(CHUNK_REMOTESYNTH* image, CArchiveMemo* memo, bool storeMissing = fal
   return BytesOf(out);
 }
 
+// Reads a bank chunk's stream over the image; whether it was taken.
+bool LoadInto(CHUNK_REMOTESYNTH* image, const Bytes& stream) {
+  std::stringstream in(std::string(stream.begin(), stream.end()), std::ios::in | std::ios::binary);
+  PERSISTPARAMS p{};
+  p.image = image;
+  CDirtyFlagSet dirty;
+  try {
+    return PersistLoadStream(in, &p, dirty) == 1;
+  } catch (const std::exception&) {
+    return false;  // a stream cut short
+  }
+}
+
 // The image a bank chunk's stream gives, read over a blank one.
 Image Load(const Bytes& stream) {
   Image image = std::make_unique<CHUNK_REMOTESYNTH>();
   InitAllChunk(image.get());
-  std::stringstream in(std::string(stream.begin(), stream.end()), std::ios::in | std::ios::binary);
-  PERSISTPARAMS p{};
-  p.image = image.get();
-  CDirtyFlagSet dirty;
-  EXPECT_EQ(1, PersistLoadStream(in, &p, dirty));
+  EXPECT_TRUE(LoadInto(image.get(), stream));
   return image;
 }
 
@@ -153,4 +163,44 @@ TEST(ArchiveMemo, ASaveThatStoresWhatTheMemoLacksHoldsTheSameState) {
   EXPECT_FALSE(memo.Current()) << "a stored block was taken as its archive";
   Make(memo, memo.TakeChanged());
   EXPECT_TRUE(Save(image.get(), &memo, true) == fresh) << "once caught up, the save differs from the one made fresh";
+}
+
+// A chunk's coded archives are those of the state it loads: handed to the memo, they serve the next save, which
+// then compresses nothing and writes the chunk's own bytes. Stored blocks are left to the background (a save
+// should not keep them stored), and a load that fails hands over nothing.
+TEST(ArchiveMemo, ALoadHandsTheMemoTheArchivesItRead) {
+  Image saved = EditedImage();
+  const Bytes coded = Save(saved.get(), nullptr);
+  CArchiveMemo none(saved.get(), ArchivedBlocksOfAllBanks());
+  const Bytes stored = Save(saved.get(), &none, true);
+  const size_t blocks = ArchivedBlocksOfAllBanks().size();
+  const struct {
+    const char* what;
+    Bytes chunk;
+    bool loads;
+    size_t taken;
+  } cases[] = {
+      {"a coded chunk", coded, true, blocks},
+      {"a stored chunk", stored, true, 0},
+      {"a chunk cut short", Bytes(coded.begin(), coded.begin() + long(coded.size()) * 3 / 4), false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image image = std::make_unique<CHUNK_REMOTESYNTH>();
+    InitAllChunk(image.get());
+    CArchiveMemo memo(image.get(), ArchivedBlocksOfAllBanks());
+    std::vector<CArchiveMemo::Read> read;
+    {
+      CArchiveMemo::Gather gather(&read);
+      EXPECT_EQ(c.loads, LoadInto(image.get(), c.chunk));
+    }
+    EXPECT_EQ(c.taken, read.size());
+    memo.Take(std::move(read));
+    if (!c.loads) continue;
+    EXPECT_EQ(c.taken == blocks, memo.Current()) << "the memo holds the wrong archives after the load";
+    const uint64_t before = ArchivesMadeBySaves();
+    const Bytes again = Save(image.get(), &memo);
+    EXPECT_EQ(blocks - c.taken, ArchivesMadeBySaves() - before);
+    EXPECT_TRUE(again == coded) << "the save after the load differs from the chunk coded fresh";
+  }
 }

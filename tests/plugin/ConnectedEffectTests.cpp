@@ -22,6 +22,7 @@
 #include "model/SetupSection.h"
 #include "model/TimbreStdSection.h"
 #include "persist/ArchiveMemo.h"
+#include "plugin/ArchiveWorker.h"
 #include "synth/RemoteSynthImpl.h"
 #include "remote/IHostProxy.h"
 #include "remote/MIDIOut.h"
@@ -371,6 +372,29 @@ TEST_F(ConnectedEffect, AChunkTakesTheArchivesMadeInTheBackgroundAndOnlyWhatChan
   EXPECT_EQ(before + 1, ArchivesMadeBySaves()) << "blocks compressed for one changed";
   EXPECT_TRUE(changed != warm) << "the chunk misses the change";
   EXPECT_TRUE(changed == fresh()) << "the chunk after a change differs from the one made fresh";
+}
+
+// A restored chunk brings the archives of the state it puts in place: the memo holds them as soon as the host's
+// call returns, with the background held up behind a job of the test's, and the next chunk compresses nothing.
+TEST_F(ConnectedEffect, ARestoredChunkLeavesItsArchivesForTheNextChunk) {
+  const std::string saved = host.GetChunk(false);
+  std::memcpy(effect->GetSynth()->GetRawChunkPtr()->prog[2][9].b, "Changed Meanwhile       ", 24);
+  ASSERT_TRUE(testsupport::WaitFor([&] {
+    host.EffectIdle();
+    return effect->ChunkArchivesCurrent();
+  })) << "the background never caught up";
+  std::promise<void> release;
+  struct Release {
+    std::promise<void>& promise;
+    ~Release() { promise.set_value(); }
+  } releaseAtEnd{release};
+  zemra::archive_worker::Post([held = release.get_future().share()] { held.wait(); });
+  ASSERT_EQ(1, host.SetChunk(saved.data(), int32_t(saved.size()), false));
+  EXPECT_TRUE(effect->ChunkArchivesCurrent()) << "the memo lacks an archive the chunk held";
+  for (int i = 0; i < 10; ++i) host.EffectIdle();
+  const uint64_t before = ArchivesMadeBySaves();
+  EXPECT_TRUE(host.GetChunk(false) == saved) << "the chunk after the restore holds another state";
+  EXPECT_EQ(before, ArchivesMadeBySaves()) << "a chunk compressed a block the restore had brought";
 }
 
 // Chunks the host takes while the start-up's receive fills the image store the blocks the background has not
