@@ -335,11 +335,9 @@ void Expand(BlockRead& block, bool gather) noexcept {
   block.expanded = true;
 }
 
-// What a save writes of a large block: the memo's archive, one made now, or (null) the block as it is.
-std::shared_ptr<const Archive> ArchiveFor(CArchiveMemo* memo, bool storeMissing, const uint8_t* block, size_t n) {
-  std::shared_ptr<const Archive> archive = memo ? memo->Find(block, n) : nullptr;
-  if (archive || storeMissing) return archive;
-  archive = CArchiveMemo::Compress(std::make_shared<const CArchiveMemo::Bytes>(block, block + n));
+// An archive made now of a block the memo lacks, kept there for the next save.
+std::shared_ptr<const Archive> Code(CArchiveMemo* memo, const uint8_t* block, size_t n) {
+  auto archive = CArchiveMemo::Compress(std::make_shared<const CArchiveMemo::Bytes>(block, block + n));
   ++g_archivesMade;
   if (memo) memo->Keep(block, archive);
   return archive;
@@ -383,15 +381,18 @@ bool SaveStreamNativeBody(std::ostream& out, const PERSISTPARAMS* p) {
   std::vector<Item> items;
   if (!Layout(p->type, 2, p->filter, bank, p->index, items)) return false;
   if (p->type == FTYPE_SELECTEDBANKS || p->type == FTYPE_VSTBANK) WriteBytes(out, p->filter, sizeof p->filter);
-  std::vector<size_t> big;
-  for (size_t i = 0; i < items.size(); ++i)
-    if (items[i].kind == Kind::Big) big.push_back(i);
+  // The large blocks' archives: the memo's, and those it lacks made at once (null: the block is stored).
   std::vector<std::shared_ptr<const Archive>> archives(items.size());
   CArchiveMemo* memo = CArchiveMemo::InUse();
-  const bool storeMissing = CArchiveMemo::StoresMissing();
-  EachAtOnce(big.size(), [&](size_t k) {
-    const Item& item = items[big[k]];
-    archives[big[k]] = ArchiveFor(memo, storeMissing, At(p, item.offset), item.size);
+  std::vector<size_t> lacking;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].kind != Kind::Big) continue;
+    if (memo) archives[i] = memo->Find(At(p, items[i].offset), items[i].size);
+    if (!archives[i] && !CArchiveMemo::StoresMissing()) lacking.push_back(i);
+  }
+  EachAtOnce(lacking.size(), [&](size_t k) {
+    const Item& item = items[lacking[k]];
+    archives[lacking[k]] = Code(memo, At(p, item.offset), item.size);
   });
   static const char zeros[8] = {};
   for (size_t i = 0; i < items.size(); ++i) {
