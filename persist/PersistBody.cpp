@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -260,11 +262,20 @@ using Archive = CArchiveMemo::Archive;
 
 // Runs job(i) for every i below n, on up to four of the cores this thread may use, this thread among them:
 // the large blocks of a state code and expand one apart from another, and a host waits for them all.
+// A job that throws ends the others' share too; the first exception reaches the caller after the join.
 template <class Job>
 void EachAtOnce(size_t n, Job job) {
   std::atomic<size_t> next{0};
+  std::mutex lock;
+  std::exception_ptr thrown;
   auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < n;) job(i);
+    try {
+      for (size_t i; (i = next.fetch_add(1)) < n;) job(i);
+    } catch (...) {
+      next = n;
+      std::lock_guard<std::mutex> hold(lock);
+      if (!thrown) thrown = std::current_exception();
+    }
   };
   cpu_set_t usable;
   const int cores = sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : 1;
@@ -279,6 +290,7 @@ void EachAtOnce(size_t n, Job job) {
   }
   work();
   for (std::thread& t : threads) t.join();
+  if (thrown) std::rethrow_exception(thrown);
 }
 
 // A large block as a load reads it: its archive first, expanded later with the others.
