@@ -260,8 +260,10 @@ std::atomic<uint64_t> g_blocksStored{0};
 
 using Archive = CArchiveMemo::Archive;
 
-// Runs job(i) for every i below n, on up to four of the cores this thread may use, this thread among them:
-// the large blocks of a state code and expand one apart from another, and a host waits for them all.
+// Runs job(i) for every i below n on up to half the cores this thread may use (the host's audio and its other
+// threads keep the rest; on a machine they fill, handing work over costs more than it saves), four at most,
+// this thread among them: the large blocks of a state code and expand one apart from another, and a host waits
+// for them all.
 // A job that throws ends the others' share too; the first exception reaches the caller after the join.
 template <class Job>
 void EachAtOnce(size_t n, Job job) {
@@ -279,7 +281,8 @@ void EachAtOnce(size_t n, Job job) {
   };
   cpu_set_t usable;
   const int cores = sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : 1;
-  const size_t helpers = std::min({n > 0 ? n - 1 : 0, size_t(std::max(cores, 1) - 1), size_t(3)});
+  const size_t share = size_t(std::clamp(cores / 2, 1, 4));
+  const size_t helpers = std::min(n > 0 ? n - 1 : 0, share - 1);
   std::vector<std::thread> threads;
   for (size_t k = 0; k < helpers; ++k) {
     try {
