@@ -109,7 +109,7 @@ class CArchiveMemo {
   std::shared_ptr<const Archive> Kept(const Slot& slot) const;
   static bool Holds(const Archive* archive, const Slot& slot);
 
-  const uint8_t* base;
+  const uint8_t* base;  // the image the blocks lie in: a load names a block by its offset
   // Made once: only the two pointers of a slot change, under `lock`, which no compression or compare holds.
   std::vector<Slot> slots;
   mutable std::mutex lock;

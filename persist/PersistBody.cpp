@@ -1,4 +1,6 @@
 // Bodies of the native streams: one layout per type that both the writer and the reader walk.
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -8,8 +10,6 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-
-#include <sched.h>
 
 #include "model/RemoteSynthChunk.h"
 #include "persist/ArchiveMemo.h"
@@ -284,6 +284,7 @@ void EachAtOnce(size_t n, Job job) {
   const size_t share = size_t(std::clamp(cores / 2, 1, 4));
   const size_t helpers = std::min(n > 0 ? n - 1 : 0, share - 1);
   std::vector<std::thread> threads;
+  threads.reserve(helpers);  // no allocation can fail once a thread runs
   for (size_t k = 0; k < helpers; ++k) {
     try {
       threads.emplace_back(work);
