@@ -59,6 +59,7 @@ Shared& S() {
 }
 
 void RunJobs();
+void Wake();
 
 void OnRetry(EventLoopTimerRef timer, void*) {
   RemoveEventLoopTimer(timer);
@@ -73,6 +74,7 @@ void RunJobs() {
   bool heldBack = false;
   for (;;) {
     Job job;
+    bool behind;
     {
       std::lock_guard<std::mutex> guard(s.lock);
       s.wakePosted = false;
@@ -82,7 +84,11 @@ void RunJobs() {
       if (it == s.jobs.end()) break;
       job = std::move(*it);
       s.jobs.erase(it);
+      behind = !s.jobs.empty();
     }
+    // The jobs queued behind this one came while its wake was pending and have none of their own: should this one
+    // run a loop inside (a transfer, a wait for the instrument), a wake of their own lets that loop run them.
+    if (behind) Wake();
     const uint64_t slept = s.slept.load() - job.sleptAtQueue;
     if (job.called && (slept > 0 || job.heldBack))
       if (auto* observer = s.callWaitObserver.load()) observer(slept, job.heldBack);
@@ -235,6 +241,10 @@ bool RestServingCalls(uint32_t ms, const std::function<bool()>& done) {
   if (!IsCurrent()) return false;
   compat::PumpEventsOfKindUntil(kEventClassUser, kJobsEventKind, done, ms);
   return true;
+}
+
+void WakeRest() {
+  if (Running()) Wake();
 }
 
 void SetCallWaitObserver(void (*observer)(uint64_t sleptMicros, bool heldBack)) {

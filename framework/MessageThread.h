@@ -37,6 +37,8 @@ void Post(std::function<void()> job, When when = When::TopLevel);
 // loop outside, so nothing they would send to the instrument lands within the rest. False, at once,
 // anywhere else: the caller sleeps instead.
 bool RestServingCalls(uint32_t ms, const std::function<bool()>& done);
+// Any thread: a rest running on the thread looks at its `done` again at once.
+void WakeRest();
 
 // Told, on the thread, of each Call's job that its caller waited for through more than the thread's own work:
 // the plain sleeps (scaled time asked, compat::SleepUntilMicros) the thread took between the job's queuing and

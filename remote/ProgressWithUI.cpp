@@ -7,6 +7,7 @@
 #include "compat/Clock.h"
 #include "platform/MidiUtils.h"
 #include "framework/LumWindow.h"
+#include "framework/MessageThread.h"
 #include "remote/RemoteResult.h"
 
 namespace Q52230 {
@@ -161,7 +162,7 @@ int ProgressWithUI::Wait(unsigned int ms, bool useModal) {
         elapsed = NowMs() - start;
       }
       if (elapsed >= ms) break;
-      if (done.Wait(ms - elapsed)) break;
+      if (WaitForEnd(ms - elapsed)) break;
     }
     CLumAutoLock hold(lock);
     if (!ended) {
@@ -184,7 +185,25 @@ void ProgressWithUI::NotifyEnd(int code) {
     ui->NotifyBreak();
   } else {
     done.Set();
+    if (serving) zemra::message_thread::WakeRest();
   }
+}
+
+// On the plug-in's own thread a host's calls (a chunk, the editor's close) run while the instrument answers,
+// as inside a transfer's window: none waits for a reply that may take seconds or never come.
+bool ProgressWithUI::WaitForEnd(unsigned int ms) {
+  if (!zemra::message_thread::IsCurrent()) return done.Wait(ms);
+  {
+    CLumAutoLock hold(lock);
+    serving = true;
+  }
+  const bool over = zemra::message_thread::RestServingCalls(ms, [this] {
+    CLumAutoLock hold(lock);
+    return ended;
+  });
+  CLumAutoLock hold(lock);
+  serving = false;
+  return over;
 }
 
 void ProgressWithUI::OnAsyncTimer(long id) {

@@ -55,6 +55,8 @@ class ProgressWithUI : public IAsyncDispatchHandler, public IAsyncProgressHandle
  private:
   // With `lock` held: the window gets the dump's bar and line.
   void ShowBytes(unsigned int position, unsigned int total, unsigned int scaled);
+  // Without the window: true once the session ended, false after `ms`.
+  bool WaitForEnd(unsigned int ms);
 
   mutable CLumCriticalSection lock;
   unsigned char tag;
@@ -73,6 +75,8 @@ class ProgressWithUI : public IAsyncDispatchHandler, public IAsyncProgressHandle
   // Apart from the result: a handler's own code (1 for an absent option bank) may be any value.
   bool ended = true;
   bool modal = false;
+  // A wait without the window serves the host's calls on the plug-in's thread: the end wakes it there.
+  bool serving = false;
   // A dump's line is built once a redraw turn; the last report not yet passed on goes when the wait ends.
   uint64_t lastLine = 0;
   bool linePending = false;

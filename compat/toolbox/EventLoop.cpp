@@ -122,6 +122,8 @@ struct LoopState {
 std::atomic<bool> g_tickRequested{false};
 std::atomic<bool> g_inputSeen{false};
 std::atomic<void (*)()> g_relayTick{nullptr}, g_relayInput{nullptr};
+// A pump that takes one kind of event leaves the others queued: while one runs, every post wakes it.
+std::atomic<int> g_kindPumps{0};
 constexpr uint64_t kBusyAfterInput = 1000000;
 
 LoopState& State() {
@@ -458,7 +460,7 @@ OSStatus PostEventToQueue(EventQueueRef queue, EventRef event, EventPriority pri
     events.insert(at, {priority, RetainEvent(event)});
   }
   // The loop takes every queued event before it waits again, so only the first of a run must wake it.
-  if (wasEmpty) compat::CurrentToolboxBackend().Wake();
+  if (wasEmpty || g_kindPumps.load() > 0) compat::CurrentToolboxBackend().Wake();
   return noErr;
 }
 
@@ -683,6 +685,7 @@ bool PumpEventsOfKindUntil(uint32_t eventClass, uint32_t kind, const std::functi
   LoopState& s = State();
   LoopFrame frame{FrameKind::Pump};
   s.frames.push_back(&frame);
+  ++g_kindPumps;
   const uint64_t deadline = NowMicros() + uint64_t(maxLoopMs) * 1000;
   bool held = false;
   for (;;) {
@@ -692,6 +695,7 @@ bool PumpEventsOfKindUntil(uint32_t eventClass, uint32_t kind, const std::functi
     if (now >= deadline) break;
     compat::CurrentToolboxBackend().WaitForWork(deadline - now);
   }
+  --g_kindPumps;
   s.frames.erase(std::find(s.frames.begin(), s.frames.end(), &frame));
   return held;
 }

@@ -286,6 +286,37 @@ TEST_F(EventLoop, AnEventPostedWhileTheLoopSleepsWakesIt) {
   RemoveEventHandler(h);
 }
 
+// A pump of one kind leaves the other events queued, so a post behind them finds the queue not empty: it must
+// wake the pump all the same (a plug-in's thread serving a host's call while it waits for the instrument).
+TEST_F(EventLoop, APumpOfOneKindWakesForItsKindBehindEventsItLeaves) {
+  PostUser(2, 0);
+  long got = 0;
+  EventHandlerRef h;
+  InstallApplicationEventHandler(
+      [](EventHandlerCallRef, EventRef event, void* ud) -> OSStatus {
+        GetEventParameter(event, kEventParamDirectObject, typeSInt64, nullptr, sizeof(long), nullptr, ud);
+        return noErr;
+      },
+      1, &kUser1, &got, &h);
+  const pid_t loop = gettid();
+  std::atomic<bool> pumping{false};
+  std::thread worker([&] {
+    while (!pumping.load() || !ThreadSleeps(loop)) std::this_thread::yield();
+    PostUser(1, 7);
+  });
+  // Unscaled, as above: slept through, the pump would take the event only when its longest wait (a minute) ends.
+  const double scale = compat::TimeScale();
+  compat::SetTimeScale(1);
+  const uint64_t start = compat::NowMicros();
+  pumping = true;
+  EXPECT_TRUE(compat::PumpEventsOfKindUntil(kEventClassUser, 1, [&] { return got == 7; }, 120000));
+  EXPECT_LT(compat::NowMicros() - start, 30'000'000u) << "the pump slept through the post";
+  compat::SetTimeScale(scale);
+  worker.join();
+  FlushEventsMatchingListFromQueue(GetMainEventQueue(), 1, &kUser2);
+  RemoveEventHandler(h);
+}
+
 TEST_F(EventLoop, ParametersAreTyped) {
   EventRef e = NewEvent(1);
   SInt32 v = 42;

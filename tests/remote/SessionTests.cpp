@@ -13,6 +13,7 @@
 #include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/MacWindows.h"
 #include "compat/window/HeadlessWindows.h"
+#include "framework/MessageThread.h"
 #include "remote/ProgressWithUI.h"
 #include "remote/RemoteResult.h"
 #include "remote/SXSession.h"
@@ -194,6 +195,34 @@ TEST(Progress, TimeOutCountsFromTheLastSignOfLife) {
   ASSERT_EQ(waiting.wait_for(std::chrono::minutes(1)), std::future_status::ready);
   EXPECT_EQ(waiting.get(), kRemoteTimeout);
   EXPECT_EQ(endedAt - lastLife, 1000000u);
+}
+
+// On the plug-in's own thread a wait without the window runs the host's calls, and the reply, which comes from
+// another thread, ends it at once. Nothing else wakes that thread here: slept through, the wait would end only
+// when its loop's longest wait does (a minute, on the unscaled clock of this test).
+TEST(Progress, OnThePlugInsThreadAWaitServesCallsAndEndsWithTheReply) {
+  namespace mt = zemra::message_thread;
+  const double scale = compat::TimeScale();
+  compat::SetTimeScale(1);
+  ASSERT_TRUE(mt::Acquire());
+  ProgressWithUI progress(0xFF);
+  std::promise<int> ended;
+  std::future<int> result = ended.get_future();
+  mt::Post([&] {
+    progress.MarkPending();
+    ended.set_value(progress.Wait(120000, false));
+  });
+  // Queued behind the waiting job: it can run only inside the wait (or after a time-out, which fails below).
+  bool served = false;
+  mt::Call([&] { served = true; });
+  EXPECT_TRUE(served);
+  const uint64_t start = compat::NowMicros();
+  progress.NotifyEnd(kRemoteOK);
+  EXPECT_EQ(result.get(), kRemoteOK);
+  EXPECT_LT(compat::NowMicros() - start, 30000000u) << "the reply did not wake the wait";
+  mt::Release();
+  compat::ClaimEventLoopThread();
+  compat::SetTimeScale(scale);
 }
 
 // Whatever code the reply's handler gave: 1 is what an absent option bank answers.
