@@ -4,7 +4,6 @@
 
 #include "framework/Trace.h"
 #include "model/RTCSection.h"
-#include "platform/XThread.h"
 #include "synth/RemoteSynthImpl.h"
 
 namespace Q52230 {
@@ -14,8 +13,6 @@ namespace {
 constexpr unsigned kCurProgBank = 0, kCurProgNumber = 1, kCurCombiBank = 8, kCurCombiNumber = 9;
 constexpr unsigned kCurSongBank = 16, kCurSongNumber = 17;
 constexpr int kMultiCurTrackPid = 15104;  // sent only: the instrument's current track
-
-void Sleep(unsigned ms) { SleepCurrentThread(ms); }
 
 // The realtime-control section's state, whichever form of the section the model holds.
 template <typename S>
@@ -204,15 +201,15 @@ bool CRemoteSynthImpl::EndAudition(bool keep) {
         break;
       }
       if (link->GetMode() != a.savedSoundMode) {
-        Sleep(200);
+        RestBetweenSteps(200);
         link->SendModeChange(a.savedSoundMode);
-        Sleep(100);
+        RestBetweenSteps(100);
       }
       {
         const BnkPgmPair now = link->GetBnkPgmPair();
         if (now.bank != a.savedSelection || now.number != a.savedNumber) {
           link->SendProgramChange(eBankID(a.savedSelection), a.savedNumber);
-          Sleep(100);
+          RestBetweenSteps(100);
         }
       }
       if (link->GetMode() != a.savedMode) link->SendModeChange(a.savedMode);
@@ -243,7 +240,7 @@ bool CRemoteSynthImpl::EndAudition(bool keep) {
         }
         UpdateFXType(combiPlay);
       }
-      Sleep(100);
+      RestBetweenSteps(100);
       RestoreRealtime(rtc, a.savedRealtime);
       break;
     default:

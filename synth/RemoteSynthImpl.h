@@ -315,6 +315,10 @@ class CRemoteSynthImpl : public IRemoteSynth,
   // The pauses of the connection and of a send-all: the thread's loop runs meanwhile (the host's jobs,
   // timers), and a close ends them at once.
   void Pause(unsigned ms);
+  // A pause the instrument needs between two steps of one change: a host's calls are served meanwhile and
+  // nothing else of the plug-in's thread runs, so no other change reaches the instrument in between. A close
+  // ends it.
+  void RestBetweenSteps(unsigned ms);
   // The image's local-control switch, read under the image lock.
   bool LocalControlOn() const;
   void SetStatus(const char* text);

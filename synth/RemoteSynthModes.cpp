@@ -81,10 +81,8 @@ SSoundIndex CRemoteSynthImpl::PutCurSound(const SSoundIndex& sound) {
   const bool switched = mode != soundOf;
   if (switched) {
     link->SendModeChange(uint8_t(soundOf));
-    // The instrument needs the pause before the program change. A host's calls are served meanwhile, and
-    // nothing else of the plug-in's thread runs: no other change reaches the instrument in between.
-    if (!zemra::message_thread::RestServingCalls(100, [this] { return transfersStopped.load(); }))
-      SleepCurrentThread(100);
+    // The instrument needs the pause before the program change.
+    RestBetweenSteps(100);
   }
   link->SendProgramChange(bank, unsigned(number));
   if (soundOf == eModeProgPlay) progStorages.Select(unsigned(bank), unsigned(number));
@@ -93,6 +91,10 @@ SSoundIndex CRemoteSynthImpl::PutCurSound(const SSoundIndex& sound) {
   OnRcvProgramChange(link.get(), eBankID(now.bank), now.number);
   if (switched) link->SendModeChange(mode);
   return GetCurSound(true);
+}
+
+void CRemoteSynthImpl::RestBetweenSteps(unsigned ms) {
+  if (!zemra::message_thread::RestServingCalls(ms, [this] { return transfersStopped.load(); })) SleepCurrentThread(ms);
 }
 
 void CRemoteSynthImpl::PutMasterVolume(unsigned int volume) {

@@ -115,4 +115,25 @@ TEST_F(SoundInAnotherMode, HostCallsDoNotWaitForThePauseAndWhatTheyAskLandsAfter
   EXPECT_EQ(Q52230::eModeProgEdit, sim.Mode());
 }
 
+// An audition the user discards puts the instrument's sound and mode back with pauses between the steps: the
+// host's calls meanwhile wait for none of them, the first one queued even before the audition's end began.
+TEST_F(SoundInAnotherMode, HostCallsDoNotWaitForTheAuditionsPausesAsItEnds) {
+  Q52230::IRemoteSynth* synth = effect->GetSynth();
+  bool began = false;
+  mt::Call([&] { began = synth->BeginAudition(Q52230::AUDCTX_SOUND); });
+  ASSERT_TRUE(began);
+  host.SetProgram(5);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return CountOf("program 5") == 1; })) << "the audition played nothing";
+  SelectWhileCalling(
+      1, [&] { mt::Post([synth] { synth->EndAudition(false); }); },
+      [&] {
+        EXPECT_FALSE(host.GetChunk(true).empty());
+        host.Dispatch(effEditIdle);
+      });
+  mt::Call([] {}, mt::When::TopLevel);
+  EXPECT_LE(gLongestSleepWaited.load(), 20000u) << "a host call waited for the plug-in's thread asleep";
+  EXPECT_EQ((std::vector<std::string>{"mode 2", "program 5", "program 1", "mode 3"}), Heard());
+  EXPECT_EQ(Q52230::eModeProgEdit, sim.Mode());
+}
+
 }  // namespace
