@@ -19,4 +19,6 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 # Only those binaries are built; the others stand in CTest's list as "<name>_NOT_BUILT".
 # The plug-in tests run by hand on an Xvfb of their own need a binary this build does not make.
 # Without address randomisation: the sanitizer's shadow memory does not fit beside the widest layouts.
-setarch "$(uname -m)" -R ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 600 -E '_NOT_BUILT$|^tool_|^FormGallerySavesAPicture$|^PageGallerySavesAPicture$|^include_direction$|^PluginTestsRunByHandOnADisplayKeepTheirScriptedDialogs$'
+# Two at a time a core: on two cores one a core left a quarter of them idle (the tests wait on the simulated
+# instrument and their programs), two took the run from 466 s to 328 s.
+setarch "$(uname -m)" -R ctest --test-dir "$build" -j "$(($(nproc) * 2))" --output-on-failure --timeout 600 -E '_NOT_BUILT$|^tool_|^FormGallerySavesAPicture$|^PageGallerySavesAPicture$|^include_direction$|^PluginTestsRunByHandOnADisplayKeepTheirScriptedDialogs$'
