@@ -33,7 +33,7 @@ fuzz_one() {
     link) schedule=(-entropic=0) ;;
     *) schedule=() ;;
   esac
-  # The link target spends about ten seconds starting (the simulated instrument and the model's whole receive)
+  # The link target spends a second or two starting (the simulated instrument and the model's whole receive)
   # and the loader unpacks a whole image per input: they get the time the small readers, which stop finding
   # anything new within seconds, do not need.
   case $t in
