@@ -1,4 +1,5 @@
 # Shared build settings for every target of the project.
+set(ZEMRA_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 add_library(zemra_options INTERFACE)
 target_compile_options(zemra_options INTERFACE -Wall -Wextra -Wformat=2 -Wformat-security)
 if(ZEMRA_WERROR)
@@ -62,11 +63,14 @@ function(zemra_library name)
   endif()
 endfunction()
 
-# zemra_test(name SOURCES ... [LIBS ...] [TIME_SCALE n]): one GoogleTest binary registered with CTest.
+# zemra_test(name SOURCES ... [LIBS ...] [TIME_SCALE n] [BY_SUITE]): one GoogleTest binary registered with CTest.
 # TIME_SCALE overrides the tests' usual 20x clock for binaries whose peers must answer within a
 # scaled time-out (a 1 s reply window is 50 ms of real time at 20x, too little on a loaded machine).
+# Each test runs in a process of its own, or with BY_SUITE each test suite: a sanitizer build's process takes a
+# good part of a second to start and end (its globals, its leak check), more than most tests of a quick suite
+# take together. BY_SUITE is for binaries whose suites run in well under a minute.
 function(zemra_test name)
-  cmake_parse_arguments(ARG "" "TIME_SCALE" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "BY_SUITE" "TIME_SCALE" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE zemra_options ${ARG_LIBS} zemra_testmain GTest::gtest GTest::gmock)
   # Test sources are fixtures and assertions: unoptimised they build in well under half the time on a
@@ -85,9 +89,27 @@ function(zemra_test name)
   if(ARG_TIME_SCALE)
     list(APPEND _env "ZEMRA_TIME_SCALE=${ARG_TIME_SCALE}")
   endif()
-  # gtest_discover_tests flattens a list given as a property, so only its first entry would survive:
-  # the environment is set on the discovered tests by a file CTest reads after the discovered list.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS)
+  if(ARG_BY_SUITE)
+    # A suite whose every test was skipped (no Xvfb, no sequencer) reports itself skipped by its exit code: a
+    # pattern in the output would also take a suite with one test skipped and another failed for skipped.
+    list(APPEND _env "ZEMRA_ALL_SKIPPED_EXIT=77")
+    set(_suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+    add_custom_command(TARGET ${name} POST_BUILD BYPRODUCTS ${_suites} VERBATIM
+      COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${name}> -D TEST_DIR=${CMAKE_CURRENT_BINARY_DIR}
+              -D TEST_LIST=${name}_TESTS -D CTEST_FILE=${_suites} -P ${ZEMRA_CMAKE_DIR}/ZemraSuiteTests.cmake)
+    set(_include ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake)
+    file(CONFIGURE OUTPUT ${_include} @ONLY CONTENT [==[if(EXISTS "@_suites@")
+  include("@_suites@")
+else()
+  add_test(@name@_NOT_BUILT @name@_NOT_BUILT)
+endif()
+]==])
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
+  else()
+    # gtest_discover_tests flattens a list given as a property, so only its first entry would survive:
+    # the environment is set on the discovered tests by a file CTest reads after the discovered list.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS)
+  endif()
   set(_envfile ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
   file(CONFIGURE OUTPUT ${_envfile} @ONLY
        CONTENT "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[@_env@]==])\nendif()\n")
@@ -128,13 +150,17 @@ function(zemra_folder_library name)
   zemra_library(${name} SOURCES ${_src} LIBS ${ARG_LIBS})
 endfunction()
 
-# zemra_folder_test(name [ROOMS ...] [LIBS ...] [TIME_SCALE n]): one test binary from every .cpp in the current
-# test folder and its rooms.
+# zemra_folder_test(name [ROOMS ...] [LIBS ...] [TIME_SCALE n] [BY_SUITE]): one test binary from every .cpp in the
+# current test folder and its rooms.
 function(zemra_folder_test name)
-  cmake_parse_arguments(ARG "" "TIME_SCALE" "ROOMS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "BY_SUITE" "TIME_SCALE" "ROOMS;LIBS" ${ARGN})
   zemra_glob_rooms(_src ${ARG_ROOMS})
   if(_src)
-    zemra_test(${name} SOURCES ${_src} LIBS ${ARG_LIBS} TIME_SCALE "${ARG_TIME_SCALE}")
+    set(_by_suite "")
+    if(ARG_BY_SUITE)
+      set(_by_suite BY_SUITE)
+    endif()
+    zemra_test(${name} SOURCES ${_src} LIBS ${ARG_LIBS} TIME_SCALE "${ARG_TIME_SCALE}" ${_by_suite})
   endif()
 endfunction()
 

@@ -33,5 +33,12 @@ int main(int argc, char** argv) {
 #endif
   const char* scale = std::getenv("ZEMRA_TIME_SCALE");
   compat::SetTimeScale(scale ? std::atof(scale) : 20.0);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // A run of several tests (a suite in one process) that skipped them all says so by its exit code, where
+  // CTest asks for one.
+  const testing::UnitTest& run = *testing::UnitTest::GetInstance();
+  const char* skipped = std::getenv("ZEMRA_ALL_SKIPPED_EXIT");
+  if (result == 0 && skipped && run.skipped_test_count() > 0 && run.successful_test_count() == 0)
+    return std::atoi(skipped);
+  return result;
 }
