@@ -1,5 +1,7 @@
 # Shared build settings for every target of the project.
 set(ZEMRA_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+# The exit code of a test process whose every test was skipped, where CTest asks for one.
+set(ZEMRA_SKIPPED_EXIT 77)
 add_library(zemra_options INTERFACE)
 target_compile_options(zemra_options INTERFACE -Wall -Wextra -Wformat=2 -Wformat-security)
 if(ZEMRA_WERROR)
@@ -92,11 +94,12 @@ function(zemra_test name)
   if(ARG_BY_SUITE)
     # A suite whose every test was skipped (no Xvfb, no sequencer) reports itself skipped by its exit code: a
     # pattern in the output would also take a suite with one test skipped and another failed for skipped.
-    list(APPEND _env "ZEMRA_ALL_SKIPPED_EXIT=77")
+    list(APPEND _env "ZEMRA_ALL_SKIPPED_EXIT=${ZEMRA_SKIPPED_EXIT}")
     set(_suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
     add_custom_command(TARGET ${name} POST_BUILD BYPRODUCTS ${_suites} VERBATIM
       COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${name}> -D TEST_DIR=${CMAKE_CURRENT_BINARY_DIR}
-              -D TEST_LIST=${name}_TESTS -D CTEST_FILE=${_suites} -P ${ZEMRA_CMAKE_DIR}/ZemraSuiteTests.cmake)
+              -D TEST_LIST=${name}_TESTS -D CTEST_FILE=${_suites} -D SKIP_CODE=${ZEMRA_SKIPPED_EXIT}
+              -P ${ZEMRA_CMAKE_DIR}/ZemraSuiteTests.cmake)
     set(_include ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake)
     file(CONFIGURE OUTPUT ${_include} @ONLY CONTENT [==[if(EXISTS "@_suites@")
   include("@_suites@")

@@ -4,6 +4,7 @@
 #   TEST_DIR         the folder the tests run in
 #   TEST_LIST        the variable the CTest file sets to the tests' names
 #   CTEST_FILE       the file to write
+#   SKIP_CODE        the exit code of a suite whose every test was skipped
 execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
                 WORKING_DIRECTORY "${TEST_DIR}" TIMEOUT 60
                 OUTPUT_VARIABLE _out ERROR_VARIABLE _err RESULT_VARIABLE _rc)
@@ -20,7 +21,7 @@ foreach(_line IN LISTS _lines)
   set(_name "${_suite}.*")
   string(APPEND _content
          "add_test([==[${_name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${_suite}.*]==])\n"
-         "set_tests_properties([==[${_name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_DIR}]==] SKIP_RETURN_CODE 77)\n")
+         "set_tests_properties([==[${_name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_DIR}]==] SKIP_RETURN_CODE ${SKIP_CODE})\n")
   string(APPEND _names " [==[${_name}]==]")
 endforeach()
 if(_names STREQUAL "")
