@@ -151,6 +151,18 @@ TEST_F(HostMIDITest, AReplyLaterThanItsWindowIsNotCountedAgainstTheNextDestinati
   late.delayMicros = compat::TimeoutMicros(kControllerReplyMicros) * 3 / 2;
   ASSERT_TRUE(compat::midi::SetLinkShape(pad.Source(1), late));
   Start();
+  // However loaded the machine, the late reply lands while the next destination is out: the controller's own
+  // probe waits only until the controller has it, the next one until the reply came back.
+  MIDIEndpointRef previous = 0;
+  manager->SetProbeWait([&](MIDIEndpointRef destination, uint64_t window) {
+    if (destination == pad.Destination(1)) {
+      compat::midi::WaitEndpointIdle(destination, testsupport::kGenerousMicros);
+    } else {
+      WaitForSimulatedAnswers(destination, window);
+      if (previous == pad.Destination(1)) compat::midi::WaitEndpointIdle(pad.Source(1), testsupport::kGenerousMicros);
+    }
+    previous = destination;
+  });
   Rebuild();
   EXPECT_EQ(TypeOf(*manager, pad.Source(1)), std::make_pair(1, 1));
   generous.emplace();  // the switch's own exchanges wait for the late replies
