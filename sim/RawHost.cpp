@@ -41,7 +41,9 @@ bool RawHost::SendShort(const Bytes& bytes) { return out.SendShort(bytes.data(),
 
 RawHost::Bytes RawHost::Next(uint64_t timeoutMicros) {
   std::unique_lock<std::mutex> g(lock);
-  auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(compat::RealMicros(timeoutMicros));
+  // A time-out, not a pause: on a fast clock a loaded machine's late message is not taken for silence.
+  auto until = std::chrono::steady_clock::now() +
+               std::chrono::microseconds(compat::RealMicros(compat::TimeoutMicros(timeoutMicros)));
   if (!arrived.wait_until(g, until, [this] { return !messages.empty(); })) return {};
   Bytes m = std::move(messages.front());
   messages.pop_front();

@@ -24,7 +24,8 @@ class RawHost : public IMIDIInCallback {
 
   bool Send(const Bytes& bytes);
   bool SendShort(const Bytes& bytes);
-  // The next whole system-exclusive message from the instrument; empty after `timeoutMicros` of scaled time.
+  // The next whole system-exclusive message from the instrument; empty after a time-out of `timeoutMicros`
+  // (compat::TimeoutMicros: on a fast clock it keeps part of its real length).
   Bytes Next(uint64_t timeoutMicros = 10000000);
   Bytes Exchange(const Bytes& request, uint64_t timeoutMicros = 10000000);
   std::vector<Bytes> Shorts();
