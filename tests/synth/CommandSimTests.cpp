@@ -211,6 +211,7 @@ TEST_F(CommandSimTest, FaultsEndWithTheirCodesAndLeaveTheImage) {
       {"cancel", noReply, true, 0x80000002u},
   };
   const Bytes kits = Image(OFS_DRUMKIT, NUM_DRUMKITS * SIZE_DRUMKIT);
+  generous.reset();  // a reply that does not come is waited out
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     sim.SetFaults(c.faults);
@@ -227,6 +228,7 @@ TEST_F(CommandSimTest, FaultsEndWithTheirCodesAndLeaveTheImage) {
     }
   }
   sim.SetFaults(SimFaults{});
+  generous.emplace();
   EXPECT_TRUE(Exec(RSCMD_RECEIVEDRUMKITS, 5));
   EXPECT_EQ(status, 0u);
 }

@@ -9,6 +9,7 @@
 #include "model/ExBank.h"
 #include "model/StringUtils.h"
 #include "model/Tables.h"
+#include "tests/support/Wait.h"
 #include "tests/synth/SimModelTest.h"
 
 using namespace Q52230;
@@ -49,7 +50,8 @@ class OptionBankTest : public synthtest::SimModelTest {
   void Put(ISection* section, int id, int value) {
     const uint32_t before = sim.MessagesHandled();
     section->PutParamI(id, value);
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, 10000)) << std::hex << id;
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, testsupport::kGenerousMillis))
+        << std::hex << id;
   }
   static PARAMDESC Desc(ISection* section, int id) {
     PARAMDESC d{};
@@ -83,7 +85,7 @@ class OptionBankTest : public synthtest::SimModelTest {
         Put(section, sample, position);
         EXPECT_EQ(section->GetParamI(sample), position);
         const int number = Number(multisamples, b, position);
-        compat::PumpEventsUntil([&] { return InstrumentsNumber(sampleAt) == number; }, 10000);
+        compat::PumpEventsUntil([&] { return InstrumentsNumber(sampleAt) == number; }, testsupport::kGenerousMillis);
         EXPECT_EQ(InstrumentsNumber(sampleAt), number);
         EXPECT_EQ(Desc(section, start).maxValue, position) << "its extra start points";
         EXPECT_FALSE(ReadOnly(section, start));
@@ -115,7 +117,7 @@ TEST_F(OptionBankTest, EveryListedBankServesTheDrumKitsLayers) {
   IGlobalArraySection* kits = model->GetDrumKits();
   const uint32_t before = sim.MessagesHandled();
   kits->Select(0, kKey);
-  ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, 10000));
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, testsupport::kGenerousMillis));
   const int layer0 = kKey << 8 | 13;  // the layer's switch; its bank, sample, start and switch follow
   Put(kits, layer0, 1);
   PickFromEveryBank(kits, false, {layer0 + 1, layer0 + 2, layer0 + 3, layer0 + 4},

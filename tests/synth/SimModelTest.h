@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "compat/toolbox/Headless.h"
 #include "synth/RemoteSynthImpl.h"
 #include "sim/SimInstrument.h"
+#include "tests/support/Wait.h"
 #include "tests/synth/SynthTestSupport.h"
 
 namespace synthtest {
@@ -59,6 +61,8 @@ class SimModelTest : public testing::Test {
     return out;
   }
 
+  // The instrument answers every request here; a test that waits for a time-out ends this first.
+  std::optional<testsupport::GenerousTimeouts> generous{std::in_place};
   TempPreferences preferences;
   zemra::sim::SimInstrument sim;
   std::unique_ptr<Q52230::CRemoteSynthImpl> model = std::make_unique<Q52230::CRemoteSynthImpl>(nullptr);
