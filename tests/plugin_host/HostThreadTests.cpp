@@ -223,7 +223,7 @@ TEST_F(NoIdleHost, ClosingTheEditorEndsNoTransfer) {
     // The send-all's first dump is out; the banks follow.
     ASSERT_TRUE(testsupport::WaitFor([&] { return CountSince(restoring, " f0 73 ") >= 1; })) << HeardSoFar();
     h.CloseEditor();
-    EXPECT_TRUE(testsupport::WaitFor([&] { return CountSince(restoring, " b0 7a 00") >= 1; }))
+    EXPECT_TRUE(testsupport::WaitFor([&] { return CountSince(restoring, " b0 7a 00") >= 1; }, kTransferMicros))
         << "the restore ended with the editor; " << HeardSoFar();
     h.Close();
   }
@@ -360,7 +360,7 @@ TEST_F(NoIdleHost, TheInstrumentIsFoundWhileItStillSendsWhatAClosedInstanceAsked
   }
   const std::streamoff since = LogEnd();
   ASSERT_TRUE(Load(host)) << host.Error();
-  EXPECT_TRUE(testsupport::WaitFor([&] { return CountSince(since, " b0 7a 00") >= 1; }))
+  EXPECT_TRUE(testsupport::WaitFor([&] { return CountSince(since, " b0 7a 00") >= 1; }, kTransferMicros))
       << "the instrument was not found; " << HeardSoFar();
 }
 

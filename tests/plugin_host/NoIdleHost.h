@@ -68,8 +68,11 @@ class NoIdleHost : public testing::Test {
   // again once the instrument's memory is in: from then on the instrument follows the host, and the
   // connection's own selection of the current sound is behind.
   bool Connected(std::streamoff since) {
-    return testsupport::WaitFor([&] { return CountSince(since, " b0 7a 00") >= 2; });
+    return testsupport::WaitFor([&] { return CountSince(since, " b0 7a 00") >= 2; }, kTransferMicros);
   }
+  // A wait that spans a whole memory's transfer at the limited rate below: under ThreadSanitizer beside other
+  // tests one took 19 s of real time, near the usual limit (30 s at the tests' 20x).
+  static constexpr uint64_t kTransferMicros = 4 * testsupport::kGenerousMicros;
   // The plug-in plays the host's notes once its connection is over. Until then its progress window is up
   // and it drops them (they would land inside a transfer): the window stays up after Connected for the
   // query of the instrument's sample banks. A program the host selects is taken only once the connection
