@@ -155,15 +155,17 @@ class MacroSimTest : public SimModelTest {
 TEST_F(MacroSimTest, ThePresetSelectorLeavesTheInstrumentWithTheEditorsProgram) {
   model->PutCurSound(SSoundIndex{1, 3});
   sim.SendModeChange(uint8_t(eModeProgEdit));
-  ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetMode() == eModeProgEdit; }, 10000));
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetMode() == eModeProgEdit; }, testsupport::kGenerousMillis));
   const int level = edit.GetParamI(kAmpLevelPID);
   const int edited = level == 99 ? 98 : 99;
   edit.PutParamI(kAmpLevelPID, edited);
-  ASSERT_TRUE(compat::PumpEventsUntil([&] { return InstrumentsBuffer()[levelAt] == edited; }, 10000));
+  ASSERT_TRUE(
+      compat::PumpEventsUntil([&] { return InstrumentsBuffer()[levelAt] == edited; }, testsupport::kGenerousMillis));
 
   model->GetHighLevelParams()->PutParamI(int(id::kPresetSelector), 4);
   EXPECT_EQ(edit.GetParamI(kAmpLevelPID), level);
-  EXPECT_TRUE(compat::PumpEventsUntil([&] { return InstrumentsBuffer() == EditorsBuffer(); }, 10000))
+  EXPECT_TRUE(
+      compat::PumpEventsUntil([&] { return InstrumentsBuffer() == EditorsBuffer(); }, testsupport::kGenerousMillis))
       << "the instrument kept its edit buffer";
 }
 

@@ -41,7 +41,8 @@ class OptionBankResyncTest : public synthtest::SimModelTest {
   void Put(ISection* section, int id, int value) {
     const uint32_t before = sim.MessagesHandled();
     section->PutParamI(id, value);
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, 10000)) << std::hex << id;
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, testsupport::kGenerousMillis))
+        << std::hex << id;
   }
   bool Pump(const std::function<bool()>& done) { return compat::PumpEventsUntil(done, testsupport::kGenerousMillis); }
 };

@@ -46,7 +46,8 @@ class OptionBankSelectTest : public synthtest::SimModelTest {
     if (section->GetParamI(id) == value) return;
     const uint32_t before = sim.MessagesHandled();
     section->PutParamI(id, value);
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, 10000)) << std::hex << id;
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, testsupport::kGenerousMillis))
+        << std::hex << id;
   }
   int16_t InstrumentsSelect() const {
     const std::vector<uint8_t> bytes = sim.Read(OFS_PROGEDIT + kSelectValueAt, 2);

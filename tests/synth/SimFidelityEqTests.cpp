@@ -94,7 +94,7 @@ TEST_F(SimFidelityEq, ATimbreGivenAProgramTakesItsEqOnBothSides) {
     for (const auto& e : edits) {
       SCOPED_TRACE(e.what);
       Edit(e.atInstrument, sound.mode, e.id, e.value);
-      compat::PumpEventsUntil([&] { return alike().empty(); }, 10000);
+      compat::PumpEventsUntil([&] { return alike().empty(); }, testsupport::kGenerousMillis);
       EXPECT_EQ(alike(), "");
     }
     for (int t : {0, 1, 3}) EXPECT_EQ(eqOf(t), EqValues(kStoredEq)) << "timbre " << t;

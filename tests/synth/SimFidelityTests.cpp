@@ -33,12 +33,12 @@ class SimFidelity : public synthtest::SimModelTest {
   void Send(int mode, int id, int value) {
     const uint32_t before = sim.MessagesHandled();
     ASSERT_EQ(model->GetRemoteMidi()->SendParamChange(uint8_t(mode), id, value), 0);
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, 10000));
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, testsupport::kGenerousMillis));
   }
   void SendPatternChoice(int arpeggiator) {
     const uint32_t before = sim.MessagesHandled();
     model->GetRemoteMidi()->SendArpPatternParamChange(0, 0x16, 0, arpeggiator, arpeggiator);
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, 10000));
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, testsupport::kGenerousMillis));
   }
 };
 
@@ -151,7 +151,8 @@ TEST_F(SimFidelityReceived, AfterAProgramChangeBothEditBuffersAgree) {
     for (uint8_t n = 0; n < 128; n += bank == 0 ? 1 : 9) {
       SCOPED_TRACE(std::to_string(bank) + ":" + std::to_string(n));
       model->PutCurSound(SSoundIndex{bank, n});
-      ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.Read(OFS_CURSTATE, 2) == Bytes({bank, n}); }, 10000));
+      const auto selected = [&] { return sim.Read(OFS_CURSTATE, 2) == Bytes({bank, n}); };
+      ASSERT_TRUE(compat::PumpEventsUntil(selected, testsupport::kGenerousMillis));
       EXPECT_EQ(Differences(model->GetRawChunkPtr()->progEdit.b, sim.Read(OFS_PROGEDIT, SIZE_PROG)), "");
     }
   }
@@ -177,7 +178,7 @@ TEST_F(SimFidelityReceived, EffectEditsLeaveBothEditBuffersAlike) {
     ISection* owner = nullptr;
     ASSERT_TRUE(play->FindSectionByPID(e.id, &owner));
     owner->PutParamI(e.id, e.value);
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, 10000));
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, testsupport::kGenerousMillis));
     EXPECT_EQ(Differences(model->GetRawChunkPtr()->progEdit.b, sim.Read(OFS_PROGEDIT, SIZE_PROG)), "");
   }
 }
@@ -188,9 +189,10 @@ TEST_F(SimFidelityReceived, EffectEditsLeaveBothEditBuffersAlike) {
 // editor or at the instrument, the edits leave both edit buffers alike.
 TEST_F(SimFidelityReceived, ToneAdjustFollowUpsLeaveBothEditBuffersAlike) {
   model->PutCurSound(SSoundIndex{0, 3});
-  ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.Read(OFS_CURSTATE, 2) == Bytes({0, 3}); }, 10000));
+  const auto selected = [&] { return sim.Read(OFS_CURSTATE, 2) == Bytes({0, 3}); };
+  ASSERT_TRUE(compat::PumpEventsUntil(selected, testsupport::kGenerousMillis));
   auto alike = [&] { return Differences(model->GetRawChunkPtr()->progEdit.b, sim.Read(OFS_PROGEDIT, SIZE_PROG)); };
-  ASSERT_TRUE(compat::PumpEventsUntil([&] { return alike().empty(); }, 10000)) << alike();
+  ASSERT_TRUE(compat::PumpEventsUntil([&] { return alike().empty(); }, testsupport::kGenerousMillis)) << alike();
   const struct {
     const char* what;
     bool atInstrument;
@@ -226,7 +228,7 @@ TEST_F(SimFidelityReceived, ToneAdjustFollowUpsLeaveBothEditBuffersAlike) {
   for (const auto& e : edits) {
     SCOPED_TRACE(e.what);
     Edit(e.atInstrument, e.mode, e.id, e.value);
-    compat::PumpEventsUntil([&] { return alike().empty(); }, 10000);
+    compat::PumpEventsUntil([&] { return alike().empty(); }, testsupport::kGenerousMillis);
     EXPECT_EQ(alike(), "");
   }
 }
@@ -257,7 +259,7 @@ TEST_F(SimFidelityReceived, TimbreToneAdjustAssignsLeaveBothSoundsAlike) {
     for (const auto& e : edits) {
       SCOPED_TRACE(e.what);
       Edit(e.atInstrument, sound.mode, sound.block0 + 0x100 * e.timbre + e.sub, e.assign);
-      compat::PumpEventsUntil([&] { return alike().empty(); }, 10000);
+      compat::PumpEventsUntil([&] { return alike().empty(); }, testsupport::kGenerousMillis);
       EXPECT_EQ(alike(), "");
     }
   }
@@ -291,7 +293,7 @@ TEST_F(SimFidelityOptionBank, MaxStartsFromTheBanksLastNumberOnBothSides) {
   for (const auto& e : edits) {
     SCOPED_TRACE(e.what);
     Edit(e.atInstrument, e.mode, e.id, e.value);
-    compat::PumpEventsUntil([&] { return alike().empty(); }, 10000);
+    compat::PumpEventsUntil([&] { return alike().empty(); }, testsupport::kGenerousMillis);
     EXPECT_EQ(alike(), "");
   }
   const uint8_t* knobs = model->GetRawChunkPtr()->progEdit.b + 864;
@@ -360,7 +362,7 @@ TEST_F(SimFidelityTwoOptionBanks, ATimbreTakesItsProgramsToneAdjustOverAsStoredO
     for (const auto& e : edits) {
       SCOPED_TRACE(e.what);
       Edit(e.atInstrument, sound.mode, e.id, e.value);
-      compat::PumpEventsUntil([&] { return alike().empty(); }, 10000);
+      compat::PumpEventsUntil([&] { return alike().empty(); }, testsupport::kGenerousMillis);
       EXPECT_EQ(alike(), "");
     }
     for (int t : {0, 1}) {

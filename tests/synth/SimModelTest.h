@@ -30,13 +30,13 @@ class SimModelTest : public testing::Test {
   // As from the front panel; the model follows the instrument's mode.
   void InMode(int mode) {
     sim.SendModeChange(uint8_t(mode));
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetSoundMode() == mode; }, 60000));
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetSoundMode() == mode; }, testsupport::kGenerousMillis));
   }
   // As from the front panel; the editor follows, so that its link switches back to this mode.
   void InSoundMode(uint8_t mode) {
     if (model->GetMode() == mode) return;
     sim.SendModeChange(mode);
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetMode() == mode; }, 10000));
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return model->GetMode() == mode; }, testsupport::kGenerousMillis));
   }
   // An edit at the editor, through its section as a page makes it, or at the instrument, as from its front panel.
   void Edit(bool atInstrument, int mode, int id, int value) {
@@ -49,7 +49,7 @@ class SimModelTest : public testing::Test {
     ASSERT_TRUE(model->GetEditBuffer(mode)->FindSectionByPID(id, &owner));
     owner->PutParamI(id, value);
     ASSERT_EQ(owner->GetParamI(id), value);
-    ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, 10000));
+    ASSERT_TRUE(compat::PumpEventsUntil([&] { return sim.MessagesHandled() > before; }, testsupport::kGenerousMillis));
   }
   // The offsets inside the record of `size` bytes at image offset `at` where the editor and the instrument differ.
   std::string RecordDifferences(size_t at, size_t size) {
