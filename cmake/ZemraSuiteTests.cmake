@@ -21,7 +21,8 @@ foreach(_line IN LISTS _lines)
   set(_name "${_suite}.*")
   string(APPEND _content
          "add_test([==[${_name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${_suite}.*]==])\n"
-         "set_tests_properties([==[${_name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_DIR}]==] SKIP_RETURN_CODE ${SKIP_CODE})\n")
+         "set_tests_properties([==[${_name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_DIR}]==]"
+         " SKIP_RETURN_CODE ${SKIP_CODE})\n")
   string(APPEND _names " [==[${_name}]==]")
 endforeach()
 if(_names STREQUAL "")
