@@ -87,7 +87,7 @@ class HostValueOrder : public plugintest::ConnectedPlugin {
     mt::Call([&] { effect->setParameter(1, effect->getParameter(1)); });
   }
   int CutoffHeard(int value) {
-    const int cc = rtcknob::RTCKNOBTABLE_PAGEA_CC[0];
+    const int cc = Q52230::rtcknob::RTCKNOBTABLE_PAGEA_CC[0];
     return HeardAt([&](const Bytes& m) { return m.size() == 3 && (m[0] & 0xF0) == 0xB0 && m[1] == cc && m[2] == value; });
   }
   int ProgramHeard(int number) {
@@ -197,7 +197,7 @@ TEST_F(HostValueOrder, AValueIsMarkedWaitingOnlyOnceStored) {
   for (float read : gReadBetween) EXPECT_FLOAT_EQ(before, read) << "read between the value's store and its mark";
   EXPECT_TRUE(testsupport::WaitFor([&] { return host.ParameterDisplay(0) == "105" && CutoffHeard(105) >= 0; }))
       << "the value set was lost: " << host.ParameterDisplay(0);
-  const int cc = rtcknob::RTCKNOBTABLE_PAGEA_CC[0];
+  const int cc = Q52230::rtcknob::RTCKNOBTABLE_PAGEA_CC[0];
   EXPECT_EQ(-1, HeardAt([&](const Bytes& m) { return m.size() == 3 && (m[0] & 0xF0) == 0xB0 && m[1] == cc && m[2] != 105; }))
       << "the instrument heard a value the host never set";
 }

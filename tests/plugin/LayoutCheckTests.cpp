@@ -27,6 +27,7 @@
 #include "Source/Common/Layers/framework/XELayerBase.h"
 #include "Source/Common/Layers/framework/XESynthLayer.h"
 #include "framework/LumWindow.h"
+#include "model/StringConverter.h"
 #include "tests/plugin/EditorWindowFixture.h"
 #include "sim/SimInstrument.h"
 #include "tests/plugin/LayoutChecker.h"

@@ -62,7 +62,7 @@ class SoundInAnotherMode : public plugintest::ConnectedPlugin {
   static std::string Describe(const Bytes& m) {
     if (m.size() == 9 && m[0] == 0xF0 && m[6] == Q52230::SysEx::kFnModeChange) return "mode " + std::to_string(m[7]);
     if (m.size() == 2 && (m[0] & 0xF0) == 0xC0) return "program " + std::to_string(m[1]);
-    if (m.size() == 3 && (m[0] & 0xF0) == 0xB0 && m[1] == rtcknob::RTCKNOBTABLE_PAGEA_CC[0])
+    if (m.size() == 3 && (m[0] & 0xF0) == 0xB0 && m[1] == Q52230::rtcknob::RTCKNOBTABLE_PAGEA_CC[0])
       return "knob " + std::to_string(m[2]);
     return "";
   }
