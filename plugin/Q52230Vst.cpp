@@ -92,7 +92,7 @@ bool Q52230Vst::Initialize() {
   workerSignal.Create();
   workerSignal.Reset();
   running = true;
-  worker.Run(this);
+  worker.Run(this, "zemra-midi-fwd");
   StartChunkArchives();
   OpenController();
 

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -132,9 +133,13 @@ TEST(SleepCurrentThread, AHeldClockMovesByTheSleepAtOnce) {
   EXPECT_EQ(moved, 50000000u);
 }
 
-TEST(XThread, RunJoinsThePreviousThreadFirst) {
+TEST(XThread, RunJoinsThePreviousThreadFirstAndNamesEachThread) {
   std::atomic<int> running{0}, maxRunning{0}, runs{0};
+  std::vector<std::string> names;  // each run's, in turn: the runs never overlap
   Proc proc([&] {
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    names.push_back(name);
     int now = ++running;
     maxRunning = std::max(maxRunning.load(), now);
     Q52230::SleepCurrentThread(100);
@@ -144,11 +149,12 @@ TEST(XThread, RunJoinsThePreviousThreadFirst) {
   });
   XThread t;
   EXPECT_FALSE(t.IsRunning());
-  ASSERT_TRUE(t.Run(&proc));
-  ASSERT_TRUE(t.Run(&proc));
+  ASSERT_TRUE(t.Run(&proc, "zemra-first"));
+  ASSERT_TRUE(t.Run(&proc, "zemra-second"));
   t.Join();
   EXPECT_FALSE(t.IsRunning());
   EXPECT_EQ(runs, 2);
+  EXPECT_EQ(names, (std::vector<std::string>{"zemra-first", "zemra-second"}));
   EXPECT_EQ(maxRunning, 1) << "the second run overlapped the first";
   t.Join();  // no thread attached: nothing happens
 }
