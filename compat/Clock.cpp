@@ -97,7 +97,6 @@ thread_local uint64_t preciseMarginMicros = 0;
 thread_local void (*sleepObserver)(uint64_t) = nullptr;
 std::atomic<uint64_t> timeoutRealMinimum{0};
 
-
 timespec RealTimespec(uint64_t real) {
   timespec ts;
   ts.tv_sec = time_t(real / 1000000u);
