@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -187,6 +189,39 @@ TEST(Clock, ScaleChangeKeepsTimeMonotonic) {
   uint64_t after = compat::NowMicros();
   EXPECT_LE(before, mid);
   EXPECT_LE(mid, after);
+}
+
+// The host's audio thread reads the clock for every block: a reading never waits for a thread that changes
+// the clock, and readings taken while other threads change the scale over and over never go back.
+TEST(Clock, AReadingNeverWaitsForAChangeAndStaysMonotonicThroughChanges) {
+  std::future<uint64_t> reading;
+  bool returned = false;
+  {
+    compat::ClockWritersHeld changing;
+    reading = std::async(std::launch::async, [] { return compat::NowMicros() + uint64_t(compat::TimeScale()); });
+    // A generous limit on the event, not a measurement.
+    returned = reading.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  }
+  reading.wait();
+  EXPECT_TRUE(returned) << "a reading waited while the clock's writers were held";
+
+  const double scale = compat::TimeScale();
+  std::atomic<bool> changing{true};
+  std::atomic<int> backwards{0};
+  auto read = [&] {
+    uint64_t last = compat::NowMicros();
+    while (changing.load(std::memory_order_relaxed)) {
+      const uint64_t now = compat::NowMicros();
+      if (now < last) ++backwards;
+      last = now;
+    }
+  };
+  std::thread readers[] = {std::thread(read), std::thread(read)};
+  for (int i = 0; i < 100000; ++i) compat::SetTimeScale(i % 2 ? 1.0 : 1000.0);
+  changing = false;
+  for (std::thread& t : readers) t.join();
+  compat::SetTimeScale(scale);
+  EXPECT_EQ(0, backwards.load()) << "readings went back while the scale changed";
 }
 
 // A sleep to a deadline ends once the scaled clock reached it, at real speed or fast, and never waits for a
