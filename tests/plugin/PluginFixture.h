@@ -80,7 +80,10 @@ inline bool ComesBackByItself(const std::function<void()>& call, const std::func
   });
   const bool byItself = testsupport::WaitFor([&] { return back.load(); });
   if (!byItself && rescue) {
-    while (!back.load()) rescue();
+    testsupport::WaitFor([&] {
+      if (!back.load()) rescue();
+      return back.load();
+    });
   } else if (!byItself) {
     compat::BeginNobodyToAsk();
   }

@@ -69,8 +69,13 @@ TEST_P(X11CloseWithAModalUp, TheCloseEndsItAndComesBack) {
   // The plug-in's close runs once the command has ended; the editor's lets it end in its own time.
   if (c.wholePlugIn) {
     EXPECT_TRUE(commandEnded.load()) << "the close ran before the command's end";
-  } else {
-    EXPECT_TRUE(testsupport::WaitFor([&] { return commandEnded.load(); })) << "the " << c.modal << " stayed up";
+  }
+  EXPECT_TRUE(testsupport::WaitFor([&] { return commandEnded.load(); })) << "the " << c.modal << " stayed up";
+  testsupport::WaitFor([&] {
+    if (!commandEnded.load()) PressEscape();
+    return commandEnded.load();
+  });
+  if (!c.wholePlugIn) {
     EXPECT_FALSE(ModalUp());
   }
 }
