@@ -7,18 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "Source/Common/FontManager/FontManager.h"
-#include "Source/Common/Layers/main/BackgroundLayer.h"
 #include "Source/Common/Layers/main/BackgroundLayerMenu.h"
-#include "compat/toolbox/Dialogs.h"
 #include "compat/toolbox/Headless.h"
 #include "compat/window/HeadlessWindows.h"
 #include "framework/MessageThread.h"
-#include "framework/ResourceManager.h"
-#include "plugin/Q95VstEditor.h"
 #include "remote/SysExProtocol.h"
-#include "tests/framework/DrawTestUtil.h"
-#include "tests/plugin/PluginFixture.h"
+#include "tests/plugin/OpenEditorFixture.h"
 
 namespace {
 
@@ -31,18 +25,13 @@ std::string Shown() {
   return all;
 }
 
-class CloseDuringACommand : public plugintest::ConnectedPlugin {
+class CloseDuringACommand : public plugintest::OpenEditorTest {
  protected:
   CloseDuringACommand() { entry = &plugintest::OnMessageThread; }
   void SetUp() override {
-    ASSERT_TRUE(ResourceManager::Initialize());
-    drawtest::SetFrameworkBundle(ZEMRA_BUNDLE_DIR);
-    ASSERT_TRUE(FontManager::Initialize());
-    ConnectedPlugin::SetUp();
+    OpenEditorTest::SetUp();
     if (HasFatalFailure()) return;
-    int token = 0;
-    ASSERT_TRUE(host.OpenEditor(&token));
-    mt::Call([&] { menu = dynamic_cast<BackgroundLayerMenu*>(effect->GetVstEditor()->GetMainLayer()->GetMenu()); });
+    menu = dynamic_cast<BackgroundLayerMenu*>(layer->GetMenu());
     ASSERT_TRUE(menu);
     compat::headless::ClearScript();
     compat::headless::ClearWindowScript();
@@ -51,11 +40,9 @@ class CloseDuringACommand : public plugintest::ConnectedPlugin {
     compat::headless::SetUnscriptedModalHandler([](const std::string&) {});
   }
   void TearDown() override {
-    ConnectedPlugin::TearDown();
+    OpenEditorTest::TearDown();
     compat::headless::SetUnscriptedModalHandler(nullptr);
     compat::headless::ClearScript();
-    FontManager::Uninitialize();
-    ResourceManager::Uninitialize();
   }
 
   BackgroundLayerMenu* menu = nullptr;
