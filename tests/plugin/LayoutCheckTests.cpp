@@ -61,13 +61,7 @@ std::set<std::string> KnownFaults() {
   return known;
 }
 
-std::set<std::string> Lines(const std::string& text) {
-  std::set<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.insert(line);
-  return lines;
-}
+using layoutcheck::Lines;
 
 // The faults found in one memory's sweep against the list: "new: ..." and "gone: ..." lines, empty when they
 // agree.

@@ -82,6 +82,14 @@ uint32_t Tinted(uint32_t pixel, uint32_t colour) {
 
 }  // namespace
 
+std::set<std::string> Lines(const std::string& text) {
+  std::set<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.insert(line);
+  return lines;
+}
+
 double LayoutChecker::Contrast(uint32_t a, uint32_t b) {
   const double la = Luminance(a), lb = Luminance(b);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);

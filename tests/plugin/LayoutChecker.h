@@ -9,6 +9,7 @@
 // set apart (LayoutRules.cpp). Each fault is a line naming the place, the control (or the image) and the measure.
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -94,5 +95,8 @@ class LayoutChecker {
   std::vector<CLumWindowLayer*> m_shown;
   ArtWordsRule m_artWords{ZEMRA_BUNDLE_RESOURCES};
 };
+
+// The non-empty lines of a checker's report.
+std::set<std::string> Lines(const std::string& text);
 
 }  // namespace layoutcheck

@@ -27,13 +27,7 @@ using layoutcheck::LayoutChecker;
 
 namespace {
 
-std::set<std::string> Lines(const std::string& text) {
-  std::set<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.insert(line);
-  return lines;
-}
+using layoutcheck::Lines;
 
 class LayoutRule : public plugintest::EditorWindow {
  protected:
