@@ -55,6 +55,8 @@ filter-b-lfo-rows      seed-1                 page:ProgFilterLayer-tab2        5
 chained-fx-headings    seed-7                 page:ProgInsertFXLayer-tab5      804x240+0+163
 easy-edit-targets      seed-1                 page:ProgEasyLayer-tab0          560x240+0+163
 tone-adjust-disabled   seed-7                 page:ProgPlayLayer-tab2          300x230+0+163
+linear-curve           seed-1                 page:ProgPitchLayer-tab0         230x200+200+170
+effect-unit-labels     seed-1                 page:ProgInsertFXLayer-tab2      420x240+0+163
 '
 
 usage() { echo "usage: scripts/legibility-crops.sh BEFORE_BUILD AFTER_BUILD OUTDIR" >&2; exit 2; }
