@@ -1,5 +1,7 @@
 #include "framework/CLumCtrlSwitch.h"
 
+#include <algorithm>
+
 #include "framework/CLumBmp.h"
 #include "framework/CLumDrawContext.h"
 #include "framework/LumCtrlHelpers.h"
@@ -115,8 +117,11 @@ int CLumCtrlSwitch::OnKeyChar(int c) {
   return 0;
 }
 
+// A value past the strip's last state (a three-way parameter on a check box: Off, Timbre, Voice) shows the last
+// state, never a frame below the strip's end, which drew nothing. A disabled switch stands for no state: it
+// shows its first one veiled, whatever its value, so that all disabled switches of a row look alike.
 int CLumCtrlSwitch::FrameIndex() {
-  const int value = GetIntValue();
+  const int value = m_bEnabled ? std::clamp(GetIntValue(), 0, std::max(m_iStates - 1, 0)) : 0;
   if (!m_bEnabled && m_bDisabledFrame) return m_iStates * (m_bSingleFrame ? 1 : 2);
   if (m_bSingleFrame) return value;
   return value * 2 + (m_uPressed ? 1 : 0);

@@ -44,6 +44,7 @@ class CLumCtrlSwitch : public CLumControl {
   // The strip frame shown for the current state, pressed bits and enabled state.
   int FrameIndex();
   int IsPressed() const { return m_uPressed != 0; }
+  int GetStateCount() const { return m_iStates; }
 
  protected:
   int CreateFrom(const tagLumCtrlSwitchParam& param, int singleFrame, int disabledFrame, int frames, int id,

@@ -148,7 +148,7 @@ constexpr ValueBarBack kValueBarBacks[] = {
     {"HorizontalValueBarBack_103X13", 103, 13, 63, 71},    {"HorizontalValueBarBack_67X13_0C", 67, 13, 63, 0},
     {"HorizontalValueBarBack_30X10_0C", 30, 10, 26, 0},    {"HorizontalValueBarBack_39X4_0C", 39, 4, 35, 0},
     {"HorizontalValueBarBack_39X6_0C", 39, 6, 35, 0},      {"HorizontalValueBarBack_68X13_4C", 68, 13, 35, 43},
-    {"HorizontalValueBarBack_51X13_0C", 51, 13, 47, 0},
+    {"HorizontalValueBarBack_51X13_0C", 51, 13, 47, 0},    {"HorizontalValueBarBack_65X13_5C", 65, 13, 24, 32},
 };
 
 void DrawValueBarBack(cairo_t* cr, const ArtImage& im, int) {

@@ -45,6 +45,18 @@ tempo-delay-rows       seed-7                 page:ProgInsertFXLayer-tab5      8
 master-fx-names        seed-1,seed-7,longest  page:ProgMasterFXLayer-tab0      720x125+0+0
 effect-box-past-page   seed-7                 page:CombiInsertFXLayer-tab6     280x275+524+128
 combi-play-names       seed-1,seed-7,longest  page:CombiPlayLayer-tab0         whole
+lfo-key-sync           seed-1,seed-7          page:ProgLFOsLayer-tab1          290x90+0+312
+drumkit-param-table    seed-1,seed-7          page:GlobalDrumKitLayer-tab1     430x230+5+170
+drumkit-driveeq-table  seed-1                 page:GlobalDrumKitLayer-tab2     425x230+5+170
+pitch-lfo-rows         seed-1,seed-7          page:ProgPitchLayer-tab1         280x235+280+168
+drum-trk-fields        seed-1                 page:ProgBasicLayer-tab4         380x130+5+168
+filter-b-rows          seed-1                 page:ProgFilterLayer-tab1        560x240+0+163
+filter-b-lfo-rows      seed-1                 page:ProgFilterLayer-tab2        560x240+0+163
+chained-fx-headings    seed-7                 page:ProgInsertFXLayer-tab5      804x240+0+163
+easy-edit-targets      seed-1                 page:ProgEasyLayer-tab0          560x240+0+163
+tone-adjust-disabled   seed-7                 page:ProgPlayLayer-tab2          300x230+0+163
+linear-curve           seed-1                 page:ProgPitchLayer-tab0         230x200+200+170
+effect-unit-labels     seed-1                 page:ProgInsertFXLayer-tab2      420x240+0+163
 '
 
 usage() { echo "usage: scripts/legibility-crops.sh BEFORE_BUILD AFTER_BUILD OUTDIR" >&2; exit 2; }

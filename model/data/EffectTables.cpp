@@ -386,7 +386,8 @@ struct Plan {
   std::vector<std::pair<size_t, std::string>> groups;  // first sub-id and caption of each module
 };
 
-Plan PlanFor(int type) {
+// `split`: a chained type's second module, after tempo rows, takes a heading of its own.
+Plan PlanFor(int type, bool split) {
   Plan plan;
   std::string name = kEffectTypeNames[type];
   size_t serial = name.find(" - "), parallel = name.find(" // ");
@@ -443,15 +444,23 @@ Plan PlanFor(int type) {
       at.push_back(t.indicators[i]);
     }
   }
-  // Both modules of a chained type share one group here: a caption the first already has takes a number.
+  // The modules' parameters fill the free sub-ids in order: a caption the first module already has takes a
+  // number.
   std::vector<P> fill;
-  for (Module& m : modules)
-    for (P p : m) {
+  std::vector<size_t> fillModule;  // the module each of `fill` comes from
+  for (size_t mi = 0; mi < modules.size(); ++mi)
+    for (P p : modules[mi]) {
       if (std::string(p.caption).find("Delay Time") != std::string::npos) continue;
       for (const P& q : fill)
         if (std::string(q.caption) == p.caption) p.caption = Intern(std::string(p.caption) + " 2");
       fill.push_back(p);
+      fillModule.push_back(mi);
     }
+  size_t secondFrom = 0;  // the first sub-id of the second module's parameters
+  auto take = [&](size_t s, size_t from) {
+    if (fillModule[from] == 1 && secondFrom == 0) secondFrom = s;
+    return fill[from];
+  };
   int top = *std::max_element(at.begin(), at.end());
   std::vector<bool> taken(size_t(top) + 1, false);
   plan.slots.resize(size_t(top) + 1, fill.front());
@@ -478,7 +487,7 @@ Plan PlanFor(int type) {
   for (size_t s = 0; s < taken.size(); ++s) {
     if (taken[s]) continue;
     if (f < fill.size()) {
-      plan.slots[s] = fill[f++];
+      plan.slots[s] = take(s, f++);
       continue;
     }
     while (n < spare.size() && used(spare[n])) ++n;
@@ -488,10 +497,14 @@ Plan PlanFor(int type) {
     }
     plan.slots[s] = Level(Intern("Level " + std::to_string(++extra)), 50);
   }
-  while (f < fill.size()) plan.slots.push_back(fill[f++]);
-  // One group holds both modules of a chained type: its caption is the type's short name, which fits a column
-  // where the spelled-out title does not.
-  plan.groups.push_back({0, plan.chained ? name : plan.title});
+  while (f < fill.size()) {
+    plan.slots.push_back(take(plan.slots.size(), f));
+    ++f;
+  }
+  // A chained type's modules each have their heading, the second's from its first parameter on (the tempo
+  // rows at fixed sub-ids before it stay under the first).
+  plan.groups.push_back({0, captions.front()});
+  if (split && plan.chained && secondFrom > 0) plan.groups.push_back({secondFrom, captions.back()});
   return plan;
 }
 
@@ -528,9 +541,10 @@ std::vector<Row> StereoCompressor() {
 // where they place nothing.
 constexpr int kPageRows = 11, kPageColumns = 4;
 
-std::vector<Row> BuildEffectRows(int type);
+std::vector<Row> BuildEffectRows(int type, bool split);
 
-std::vector<Row> FitToPage(const std::vector<Row>& rows) {
+// Flows `rows` into the page's columns and pads them to `size` rows; the rows as they are when they do not fit.
+std::vector<Row> FitToPage(const std::vector<Row>& rows, size_t size) {
   if (rows.size() < 2) return rows;
   struct Cell {
     const Row* row;
@@ -542,12 +556,23 @@ std::vector<Row> FitToPage(const std::vector<Row>& rows) {
   // below it.
   const int headed = std::max(rows[1].ptype == kTitle ? 2 : 1, rows[0].ptype == kFrame ? rows[0].minValue : 1);
   int column = 0, used = 1;
+  const bool chained = rows[0].minValue == 2;
+  const Row* heading = nullptr;  // the caption of the module being laid out
   for (size_t i = 2; i < rows.size(); ++i) {
     const Row& r = rows[i];
     if (r.pid == -1 && r.ptype != kCaption) continue;
     // A caption does not end its column alone: it starts the next one when no parameter would follow it.
     const int needed = r.ptype == kCaption ? 2 : 1;
-    if (used + needed > kPageRows) ++column, used = column < headed ? 1 : 0;
+    if (used + needed > kPageRows) {
+      ++column, used = column < headed ? 1 : 0;
+      // Beside a chained type's other module, a column that goes on with one (its wet/dry and the rest) is
+      // headed with its name again.
+      if (chained && heading && r.ptype != kCaption) {
+        cells.push_back({heading, column});
+        ++used;
+      }
+    }
+    if (r.ptype == kCaption) heading = &r;
     cells.push_back({&r, column});
     ++used;
   }
@@ -568,20 +593,24 @@ std::vector<Row> FitToPage(const std::vector<Row>& rows) {
     }
     out.push_back(*cells[c].row);
   }
-  while (out.size() < rows.size()) out.push_back(PARAM_ENTRY_SPACING);
-  if (out.size() > rows.size()) return rows;
+  while (out.size() < size) out.push_back(PARAM_ENTRY_SPACING);
+  if (out.size() > size) return rows;
   return out;
 }
 
 }  // namespace
 
+// A table keeps the instrument's count of rows: the second module's own heading stands in layout rows the page
+// does not show, and where they do not hold it the modules share one.
 std::vector<Row> BuildEffect(int type) {
-  return FitToPage(BuildEffectRows(type));
+  const std::vector<Row> shared = BuildEffectRows(type, false);
+  const std::vector<Row> fitted = FitToPage(BuildEffectRows(type, true), shared.size());
+  return fitted.size() == shared.size() ? fitted : FitToPage(shared, shared.size());
 }
 
 namespace {
 
-std::vector<Row> BuildEffectRows(int type) {
+std::vector<Row> BuildEffectRows(int type, bool split) {
   std::vector<Row> rows;
   if (type <= 0 || type >= kNumEffectTypes) {
     FxTable t(rows);
@@ -609,7 +638,7 @@ std::vector<Row> BuildEffectRows(int type) {
                   WetDry(), Source(), Amount()};
     plan.groups = {{0, plan.title}};
   } else {
-    plan = PlanFor(type);
+    plan = PlanFor(type, split);
   }
   // Every generated type ends with a trim of its output level.
   plan.slots.push_back(Level("Effect Trim"));

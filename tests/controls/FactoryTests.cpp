@@ -194,6 +194,7 @@ TEST_F(FactoryTest, ValueBarSizesAndOrigins) {
       {146, "HorizontalValueBarBack_146X13_5C", "HorizontalValueBar", 105, 0, 113, 4, 1},
       {103, "HorizontalValueBarBack_103X13", "HorizontalValueBar", 63, 0, 71, 5, 1},
       {67, "HorizontalValueBarBack_67X13_0C", "HorizontalValueBar", 63, 0, 0, 0, 0},
+      {65, "HorizontalValueBarBack_65X13_5C", "HorizontalValueBar", 24, 0, 32, 5, 1},
       {30, "HorizontalValueBarBack_30X10_0C", "HorizontalValueBar_30X10", 26, 8, 0, 0, 0},
       {39, "HorizontalValueBarBack_39X4_0C", "HorizontalValueBar_39X4", 35, 3, 0, 0, 0},
       {40, "HorizontalValueBarBack_39X6_0C", "HorizontalValueBar_39X4", 35, 4, 0, 0, 0},

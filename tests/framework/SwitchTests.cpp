@@ -82,7 +82,8 @@ TEST(Switch, FramesByStateAndFlags) {
   } cases[] = {
       {0, 0, 1, 0, 0}, {0, 0, 1, 2, 4}, {0, 0, 1, -1, 1},  // -1: pressed frame of the minimum state
       {1, 0, 1, 2, 2}, {1, 1, 0, 1, 3},                    // single frames with the disabled frame
-      {0, 1, 0, 2, 6}, {0, 0, 0, 1, 2},
+      {0, 1, 0, 2, 6}, {0, 0, 0, 1, 0},                    // disabled: the first state veiled, whatever the value
+      {1, 0, 1, 5, 2}, {0, 0, 1, 3, 4},                    // past the last state: the last state's frame
   };
   for (const auto& c : cases) {
     CLumCtrlSwitch sw;

@@ -130,9 +130,10 @@ TEST(EffectTables, ChainedTypesShowBothModules) {
   const std::vector<Row>& rows = EffectTable(103);
   EXPECT_EQ(rows[1].ptype, kTitle);
   EXPECT_STREQ(rows[1].caption, "Compressor - Parametric 4-Band EQ");
-  int captions = 0;
-  for (const Row& row : rows) captions += row.ptype == kCaption;
-  EXPECT_EQ(captions, 2);
+  std::set<std::string> captions;
+  for (const Row& row : rows)
+    if (row.ptype == kCaption) captions.insert(row.caption);
+  EXPECT_EQ(captions, (std::set<std::string>{"Compressor", "Parametric 4-Band EQ"}));
   // Every type names its effect, and every parameter id stays in 0 to 63.
   for (int type = 1; type < kNumEffectTypes; ++type)
     for (const Row& row : EffectTable(type)) {
@@ -141,6 +142,33 @@ TEST(EffectTables, ChainedTypesShowBothModules) {
         EXPECT_STRNE(row.caption, "");
       }
     }
+}
+
+// Each column of a chained type's page starts under a heading: the second module's own (a tempo delay's too), and
+// the module's again where one goes on into the next column.
+TEST(EffectTables, ChainedTypesHeadEveryColumn) {
+  int chained = 0;
+  for (int type = 1; type < kNumEffectTypes; ++type) {
+    const std::vector<Row>& rows = EffectTable(type);
+    if (rows.size() < 2 || rows[1].ptype != kTitle) continue;
+    ++chained;
+    SCOPED_TRACE(std::string("type ") + std::to_string(type) + " " + rows[1].caption);
+    int captions = 0;
+    bool columnStart = true;
+    for (size_t i = 2; i < rows.size(); ++i) {
+      const Row& row = rows[i];
+      if (row.pid == -1 && row.caption && std::string(row.caption) == "\n") {
+        columnStart = true;
+        continue;
+      }
+      captions += row.ptype == kCaption;
+      if (row.ptype != kCaption && row.pid < 0) continue;
+      if (columnStart) EXPECT_EQ(row.ptype, kCaption) << "column starts with \"" << row.caption << "\"";
+      columnStart = false;
+    }
+    EXPECT_GE(captions, 2);
+  }
+  EXPECT_GT(chained, 40);
 }
 
 TEST(EffectTables, InitialBlocksFollowTheirTables) {

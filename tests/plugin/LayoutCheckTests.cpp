@@ -37,14 +37,18 @@ using layoutcheck::LayoutChecker;
 
 namespace {
 
-// The memories the sweeps read: two seeds, and one with every name as long as its list allows (a field sized
+// The memories the sweeps read: three seeds, and two with every name as long as its list allows (a field sized
 // for one memory's names meets its longest only there).
 struct Memory {
   const char* name;
   uint32_t seed;
   bool longestNames;
 };
-constexpr Memory kMemories[] = {{"seed-1", 1, false}, {"seed-7", 7, false}, {"longest-names", 1, true}};
+constexpr Memory kMemories[] = {{"seed-1", 1, false},
+                                 {"seed-7", 7, false},
+                                 {"longest-names", 1, true},
+                                 {"seed-42", 42, false},
+                                 {"seed-7-longest-names", 7, true}};
 
 // The faults the editor still shows, a line each, as the checker words them: the sweeps fail on any other fault
 // (a new one names its memory, page, control and measure) and on a listed one that is gone (its line is then
@@ -57,13 +61,7 @@ std::set<std::string> KnownFaults() {
   return known;
 }
 
-std::set<std::string> Lines(const std::string& text) {
-  std::set<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.insert(line);
-  return lines;
-}
+using layoutcheck::Lines;
 
 // The faults found in one memory's sweep against the list: "new: ..." and "gone: ..." lines, empty when they
 // agree.
@@ -266,7 +264,9 @@ TEST_F(LayoutCheck, EveryAmsSelectorHoldsTheLongestNamesOfItsList) {
       for (auto& [section, paramId, values] : longest) section->PutParamI(paramId, values[round % values.size()]);
       Idle(2);
       for (const std::string& line : Lines(checker.Check(where, 0, [&](CLumWindowLayer* l) { return l == shown; })))
-        if (line.find("XESoundSelector") != std::string::npos) faults += line + "\n";
+        // The name it shows (where the selector stands is the sweeps' to judge).
+        if (line.find("XESoundSelector") != std::string::npos && line.find(" text \"") != std::string::npos)
+          faults += line + "\n";
     }
   });
   EXPECT_GT(selectors, 20);

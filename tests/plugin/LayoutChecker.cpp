@@ -21,6 +21,7 @@
 #include "compat/window/HeadlessWindows.h"
 #include "compat/window/WindowToolbox.h"
 #include "framework/CLumBmp.h"
+#include "style/BmpFontMetrics.h"
 #include "framework/LumControl.h"
 #include "framework/LumTextDrawObserver.h"
 #include "framework/LumWindow.h"
@@ -81,6 +82,14 @@ uint32_t Tinted(uint32_t pixel, uint32_t colour) {
 
 }  // namespace
 
+std::set<std::string> Lines(const std::string& text) {
+  std::set<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.insert(line);
+  return lines;
+}
+
 double LayoutChecker::Contrast(uint32_t a, uint32_t b) {
   const double la = Luminance(a), lb = Luminance(b);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
@@ -99,10 +108,12 @@ std::string LayoutChecker::Describe(const CLumControl* c) {
 
 void LayoutChecker::Observe(const LumTextDraw& d, void* self) {
   auto* me = static_cast<LayoutChecker*>(self);
-  Text t{me->m_layer, me->m_control, d.x, d.y, d.width, d.room, d.text, d.font, {}, {}, {}, false};
+  Text t{me->m_layer, me->m_control, d.x, d.y, d.width, d.room, d.text, d.font, {}, {}, {}, {}, false};
   t.inPage = me->m_layer && d.ctx == me->m_layer->GetDrawContext();
   // The glyphs' pixels where the context draws them: ink is what stands out of its cell (a bright glyph over
   // its dark shadow, or a cell's pixels unlike its corner), clipped to the room as the drawing is.
+  t.letters.assign(std::strlen(d.text), {-1, -1});
+  size_t letter = 0;  // the character being added
   auto add = [&](CLumBmp* image, int sx, int sy, int w, int h, int at) {
     const uint32_t corner = image->GetPixel(sx, sy);
     for (int gy = 0; gy < h; ++gy)
@@ -110,6 +121,12 @@ void LayoutChecker::Observe(const LumTextDraw& d, void* self) {
         const uint32_t p = image->GetPixel(sx + gx, sy + gy);
         if ((p >> 24) < 0x20) continue;
         t.glyph.emplace_back(at + gx, d.y + gy);
+        // The letter's columns as its font measures them (a thin stroke counts, as in the advances).
+        if (d.font ? IsBmpGlyphInk(p) : p != corner && (p >> 24) >= kBmpInkAlpha) {
+          auto& [first, last] = t.letters[letter];
+          first = first < 0 ? at + gx : std::min(first, at + gx);
+          last = std::max(last, at + gx);
+        }
         // The glyph's body (its smoothed edges blend into the background and say little of the colour).
         const bool ink = d.font ? (p >> 24) >= 0xC0 && Luminance(p) >= 0.5 : p != corner && (p >> 24) >= 0xC0;
         if (!ink) continue;
@@ -128,6 +145,7 @@ void LayoutChecker::Observe(const LumTextDraw& d, void* self) {
         continue;
       }
       const int w = std::min({d.font->glyphWidth[c], remaining, d.font->image->GetWidth()});
+      letter = size_t(p - d.text);
       if (w > 0) add(d.font->image, 0, c * d.font->cellHeight, w, d.font->cellHeight, pen);
       pen += d.font->advance[c];
       remaining -= d.font->advance[c];
@@ -135,6 +153,7 @@ void LayoutChecker::Observe(const LumTextDraw& d, void* self) {
   } else if (d.strip) {
     for (int i = 0; i * d.cellWidth < d.room && d.text[i]; ++i) {
       const int code = static_cast<signed char>(d.text[i]);
+      letter = size_t(i);
       if (code > 32) add(d.strip, 0, code * d.cellHeight, d.cellWidth, d.cellHeight, d.x + i * d.cellWidth);
     }
   }
@@ -240,7 +259,7 @@ std::string LayoutChecker::TextFaults(const std::string& where, const Text& t) c
   std::ostringstream out;
   const std::string name = where + ": " + Describe(t.control) + " text \"" + t.text + "\"";
   if (t.width > t.room) out << name << " is " << t.width << " px wide in a room of " << t.room << "\n";
-  out << FaceFaults(name, t);
+  out << FaceFaults(name, t) << GapFaults(name, t);
   if (!t.inPage || t.ink.empty()) return out.str();
   Box ink{t.ink[0].first, t.ink[0].second, t.ink[0].first + 1, t.ink[0].second + 1};
   for (const auto& [x, y] : t.ink)
@@ -395,6 +414,13 @@ std::string LayoutChecker::Check(const std::string& where, int firstLayer,
     CLumWindowLayer* layer = m_window->GetLayerByIndex(i);
     if (layer && layer->IsVisible() && layer->GetDrawContext()) m_shown.push_back(layer);
   }
+  // Drawn a value at a time before the texts are taken down, each page left as its refresh draws it.
+  std::map<CLumWindowLayer*, std::string> states;
+  for (int i = firstLayer; i < m_window->GetLayerCount(); ++i) {
+    CLumWindowLayer* layer = m_window->GetLayerByIndex(i);
+    if (layer && layer->IsVisible() && which(layer))
+      states[layer] = StateFaults(where + " [" + TypeName(layer, typeid(*layer)) + "]", layer);
+  }
   m_artWords.Start();
   LumSetTextDrawObserver(&LayoutChecker::Observe, this);
   LumSetLineDrawObserver(&LayoutChecker::ObserveLine, this);
@@ -421,7 +447,7 @@ std::string LayoutChecker::Check(const std::string& where, int firstLayer,
     CLumWindowLayer* layer = m_window->GetLayerByIndex(i);
     if (!layer || !layer->IsVisible() || !which(layer)) continue;
     const std::string place = where + " [" + TypeName(layer, typeid(*layer)) + "]";
-    faults += PlaceFaults(place, layer);
+    faults += PlaceFaults(place, layer) + FrameFaults(place, layer) + states[layer] + ValueFaults(place, layer);
     for (const Text& t : m_texts)
       if (t.layer == layer) faults += TextFaults(place, t);
     faults += LineFaults(place, layer);

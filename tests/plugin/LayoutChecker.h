@@ -4,9 +4,12 @@
 // text in a face too small to read, a control past its page or across a group box, two controls over each
 // other, a text whose ink stands below 4.5:1 against the pixels around it on the composed window, a line that
 // stands below 4.5:1 against the pixels it is drawn over, and words in the art (tab captions) below 4.5:1
-// against their face. Each fault is a line naming the place, the control (or the image) and the measure.
+// against their face; a control that leaves no mark against its face in one of its states, a table's value bar
+// that shows no value, a row or field on or across its box's frame, and letters of a word or digits of a number
+// set apart (LayoutRules.cpp). Each fault is a line naming the place, the control (or the image) and the measure.
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -48,6 +51,7 @@ class LayoutChecker {
     const tagLumBmpFontInfo* font;  // null: fixed cells
     std::vector<std::pair<int, int>> ink, glyph;  // the ink, and every pixel a glyph touches, in the context
     std::vector<double> inkLum;                   // the luminance each ink pixel was drawn in
+    std::vector<std::pair<int, int>> letters;     // each character's ink columns (first, last; -1, -1: none)
     bool inPage;                                  // drawn in the page's own buffer (not a list's cell)
   };
   struct Line {
@@ -71,6 +75,15 @@ class LayoutChecker {
   std::string CutFaults(const std::string& name, const Text& t, double backLum) const;
   // A text in a face too small to read (the plain face squeezed).
   static std::string FaceFaults(const std::string& name, const Text& t);
+  // LayoutRules.cpp. A switch that draws nothing against its face in one of its values: each is drawn on the
+  // page in turn, the page's face under it taken with the switches hidden.
+  std::string StateFaults(const std::string& where, CLumWindowLayer* layer) const;
+  // A value bar a row tall that shows no value beside it.
+  std::string ValueFaults(const std::string& where, CLumWindowLayer* layer) const;
+  // A control on a framed box's frame or closer to it than the frame's width.
+  static std::string FrameFaults(const std::string& where, CLumWindowLayer* layer);
+  // Letters of one word, or digits of one number, with a gap wider than the text's others.
+  static std::string GapFaults(const std::string& name, const Text& t);
 
   CLumWindow* m_window;
   std::function<void()> m_show;
@@ -82,5 +95,8 @@ class LayoutChecker {
   std::vector<CLumWindowLayer*> m_shown;
   ArtWordsRule m_artWords{ZEMRA_BUNDLE_RESOURCES};
 };
+
+// The non-empty lines of a checker's report.
+std::set<std::string> Lines(const std::string& text);
 
 }  // namespace layoutcheck

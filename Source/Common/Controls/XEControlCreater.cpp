@@ -64,6 +64,8 @@ constexpr ValueBarStyle kValueBars[] = {
     {146, "HorizontalValueBarBack_146X13_5C", "HorizontalValueBar", 105, 0, 113, 2, 4, 1},
     {103, "HorizontalValueBarBack_103X13", "HorizontalValueBar", 63, 0, 71, 2, 5, 1},
     {67, "HorizontalValueBarBack_67X13_0C", "HorizontalValueBar", 63, 0, 0, 0, 0, 0},
+    // A table's cell: a short bar with its value beside it, two columns clear of the next cell.
+    {65, "HorizontalValueBarBack_65X13_5C", "HorizontalValueBar", 24, 0, 32, 2, 5, 1},
     // A short bar with the value beside it, for rows of intensities.
     {68, "HorizontalValueBarBack_68X13_4C", "HorizontalValueBar", 35, 0, 43, 2, 4, 1},
     {30, "HorizontalValueBarBack_30X10_0C", "HorizontalValueBar_30X10", 26, 8, 0, 0, 0, 0},

@@ -121,7 +121,9 @@ tagLumBmpFontInfo* Registered(const char* name) {
 }
 }  // namespace
 
-int XEDropdownList::TextRoom() const { return GetWidth() - m_iArrowWidth - m_iHOffset; }
+// The field's frame takes its last column and a column of its face stays beside the last letter: a name that
+// would reach the frame ("Linear" in 40 pixels, its "r" against the edge) takes its brief form.
+int XEDropdownList::TextRoom() const { return GetWidth() - m_iArrowWidth - m_iHOffset - 2; }
 
 XEDropdownList::Shown XEDropdownList::Showing() const {
   const long index = long(m_iValue) - m_iMin;

@@ -23,6 +23,7 @@ class XEStaticBmp : public CLumControl {
   // Above 0: the whole image fitted to the control as a frame, its edges this thick kept (a box of any size
   // then shows its whole frame); 0, as created: the image's part as it is.
   void SetFrameEdge(int edge) { m_iFrameEdge = edge; }
+  int GetFrameEdge() const { return m_iFrameEdge; }
 
  protected:
   CLumBmp* m_pImage = nullptr;

@@ -8,6 +8,7 @@
 #include "framework/CLumCtrlSlideSwitch.h"
 #include "framework/CLumCtrlSwitch.h"
 #include "model/StringConverter.h"
+#include "tests/framework/DrawTestUtil.h"
 
 namespace {
 
@@ -106,12 +107,21 @@ TEST(BindingRules, TypedNumbersAtTheEndsOfTheRange) {
   }
 }
 
-// A switch of three states steps through them and wraps at its last; a slide switch writes its ends reversed.
+// A switch of three states steps through them and wraps at its last; a check box whose parameter has more
+// values than it has states goes back to the first from any value it shows as on; a slide switch writes its
+// ends reversed.
 TEST(BindingRules, SwitchesAtTheirLastState) {
   Rules rules;
   CLumCtrlSwitch three;
   three.SetMinIntValue(0, false);
   three.SetMaxIntValue(2, false);
+  // A check box of two states over a parameter of three (Key Sync: Off, Timbre, Voice).
+  const std::unique_ptr<CLumBmp> strip = drawtest::MakeFilled(13, 26, 0xFF000000u);
+  CLumCtrlSwitch box;
+  tagLumCtrlSwitchParam p{0, 0, 13, 13, strip.get(), nullptr, 0, 0, 2};
+  ASSERT_TRUE(box.Create(&p, 1, 0));
+  box.SetMinIntValue(0, false);
+  box.SetMaxIntValue(2, false);
   CLumCtrlSlideSwitch slide;
   slide.SetMinIntValue(0, false);
   slide.SetMaxIntValue(3, false);
@@ -120,7 +130,9 @@ TEST(BindingRules, SwitchesAtTheirLastState) {
     int reported, value;
   } cases[] = {
       {&three, 0 | CLumCtrlSwitch::kPressed, 1}, {&three, 1 | CLumCtrlSwitch::kPressed, 2},
-      {&three, 2 | CLumCtrlSwitch::kPressed, 0}, {&slide, 0, 3},
+      {&three, 2 | CLumCtrlSwitch::kPressed, 0}, {&box, 0 | CLumCtrlSwitch::kPressed, 1},
+      {&box, 1 | CLumCtrlSwitch::kPressed, 0},   {&box, 2 | CLumCtrlSwitch::kPressed, 0},
+      {&slide, 0, 3},
       {&slide, 3, 0},
   };
   for (const auto& c : cases) {

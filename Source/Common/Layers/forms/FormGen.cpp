@@ -145,7 +145,7 @@ struct Context {
 };
 
 struct Group {
-  int x = 0, y = 0, labelW = kLabelWidth, cols = 1, colW = 0, row = 0, first = kFirstRow;
+  int x = 0, y = 0, labelW = kLabelWidth, cols = 1, colW = 0, row = 0, first = kFirstRow, step = kRowStep;
   bool open = false;
 };
 
@@ -257,6 +257,7 @@ class Builder {
     const int w = Num(l, o["size"], ctx), h = Num(l, o["size"] + 1, ctx);
     if (o.count("label")) group.labelW = Num(l, o["label"], ctx);
     if (o.count("first")) group.first = Num(l, o["first"], ctx);
+    if (o.count("step")) group.step = Num(l, o["step"], ctx);
     if (o.count("cols")) group.cols = Num(l, o["cols"], ctx);
     group.colW = o.count("colwidth") ? Num(l, o["colwidth"], ctx) : w / group.cols;
     if (o.count("image")) {
@@ -290,7 +291,7 @@ class Builder {
     if (!group.open) Fail(l.where, "a param must stand inside a group");
     const int col = group.row % group.cols, row = group.row / group.cols;
     ++group.row;
-    return {group.x + kIndent + col * group.colW, group.y + group.first + row * kRowStep};
+    return {group.x + kIndent + col * group.colW, group.y + group.first + row * group.step};
   }
 
   // CLASS [SIZE] ID: returns the index after them.

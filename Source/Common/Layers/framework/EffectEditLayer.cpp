@@ -167,11 +167,18 @@ void EffectEditLayer::AddRow(XEControlCreater& factory, const PARAMDESC& d, int 
   if (d.ptype > Q52230::PTYPE_TITLE && d.caption[0] != '\0') {
     const bool check = d.ptype == Q52230::PTYPE_SWITCH;
     std::string text = d.caption;
+    // The instrument's indicator rows end in "?>", its arrow to the light beside them: here the light is the
+    // value's field itself.
+    if (text.size() > 2 && text.ends_with("?>")) text.resize(text.size() - 2);
     if (d.unit && d.unit[0] != '\0') {
-      // The blank goes where it alone would push the caption under its control ("Reverse Time[x10ms]").
+      // The blank goes where it alone would push the caption against its control ("Reverse Time[x10ms]"); three
+      // columns of the page stay between the label's last letter and the control.
+      constexpr int kGapToControl = 3;
       text += std::string(" [") + d.unit + "]";
       tagLumBmpFontInfo* font = FontManager::mInstance->GetBmpFontInfo(XEControlCreater::LabelFont(0));
-      const auto tooWide = [&] { return !check && LumGetBmpTextWidth(font, text.c_str()) - kBmpLetterSpacing > kLabelWidth; };
+      const auto tooWide = [&] {
+        return !check && LumGetBmpTextWidth(font, text.c_str()) - kBmpLetterSpacing > kLabelWidth - kGapToControl;
+      };
       if (tooWide()) text = std::string(d.caption) + "[" + d.unit + "]";
       // Where even that runs under its control, the caption stands alone: a cut caption reads as neither.
       if (tooWide()) text = d.caption;
@@ -185,7 +192,12 @@ void EffectEditLayer::AddRow(XEControlCreater& factory, const PARAMDESC& d, int 
     case Q52230::PTYPE_NONE:
       if (d.caption[0] != '\0' && !IsNextLine(d)) title(kTitleWidth);
       break;
-    case Q52230::PTYPE_CAPTION: add(factory.CreateLabel(x, cy, d.caption, kTitleWidth, 13, 2, 0, 1, -1, nullptr), false); break;
+    case Q52230::PTYPE_CAPTION: {
+      // In the last column the box ends at the page's edge: its heading ends inside the frame.
+      const int width = GetWidth() > 0 ? std::min(kTitleWidth, GetWidth() - x - 4) : kTitleWidth;
+      add(factory.CreateLabel(x, cy, d.caption, width, 13, 2, 0, 1, -1, nullptr), false);
+      break;
+    }
     case Q52230::PTYPE_TITLE: title(kWideTitleWidth); break;
     case Q52230::PTYPE_FRAME: AddBox(factory, d, x, row); break;
     case Q52230::PTYPE_NUMBER:

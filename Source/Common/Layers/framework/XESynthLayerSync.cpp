@@ -211,12 +211,17 @@ void XESynthLayer::InitDropdownList(XEDropdownList* list, const PARAMDESC& d) {
 // ---- controls to model ------------------------------------------------------------------------------------
 
 // A switch reports a press as its state with bit 31 set and its release as the plain, unchanged state: the
-// press moves a check box on to its next state (0 and 1 alternate), the release writes nothing.
+// press moves a check box on to its next state (0 and 1 alternate), the release writes nothing. A parameter with
+// more values than the box has states (Key Sync: Off, Timbre, Voice) shows its upper ones as the last state, so
+// a press there goes back to the first.
 bool XESynthLayer::MapReportedValue(CLumControl* control, int reported, int* value) const {
   if (Is<CLumCtrlSwitch>(control)) {
     if (reported >= 0) return false;
     const int state = reported & 0x7FFFFFFF;
-    *value = state >= control->GetMaxIntValue() ? control->GetMinIntValue() : state + 1;
+    const int states = static_cast<CLumCtrlSwitch*>(control)->GetStateCount();
+    const int last = states >= 2 ? std::min(control->GetMaxIntValue(), control->GetMinIntValue() + states - 1)
+                                 : control->GetMaxIntValue();
+    *value = state >= last ? control->GetMinIntValue() : state + 1;
     return true;
   }
   if (Is<CLumCtrlSlideSwitch>(control) || Is<CLumCtrlHorizontalSlideSwitch>(control)) {

@@ -57,8 +57,8 @@ void ProgEasyPlayLayer::CreateKnob(int k) {
   Place(c.CreateImageSelector(imageX, imageY, 1, "OscImage", id::KnobPresetPID(k - 1), 0), knobBox, mode,
         id::KnobPresetPID(k - 1));
   const int targetX = right ? panel.w - box.w - 186 : 186;
-  // Named as the easy-edit page names them: the knob beside its slider, each target by its PID number in the
-  // free band between the targets and the picture.
+  // Named as the easy-edit page names them: the knob beside its slider, each target by its number in the free
+  // band between the targets and the picture.
   const int labelX = right ? targetX + box.w + kLabelGap : targetX - kLabelGap - kLabelWidth;
   const std::string knob = "Knob " + std::to_string(k);
   const int knobX = right && slider ? sliderX + slider->GetWidth() + kLabelGap : labelX;
@@ -68,7 +68,7 @@ void ProgEasyPlayLayer::CreateKnob(int k) {
     const int y = bottom ? panel.h - box.h - kTargetY[kTargets - m] : kTargetY[m - 1];
     const int pid = id::KnobPresetTargetPID(k - 1, m - 1);
     Place(c.CreateSoundSelector(targetX, y, XESoundSelector::kMacroParameter, 21, pid, 0), knobBox, mode, pid);
-    const std::string target = "PID " + std::to_string(kTargets * (k - 1) + m);
+    const std::string target = "Target " + std::to_string(kTargets * (k - 1) + m);
     Place(c.CreateLabel(labelX, y, target.c_str(), kLabelWidth, 13, 0, right ? 0 : 2, 0, -1, c.m_pBackImage), knobBox);
   }
 }
