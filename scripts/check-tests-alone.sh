@@ -8,7 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-alone}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEMRA_UNITY_TESTS=OFF -DZEMRA_UNITY_LIBS=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEMRA_UNITY_TESTS=OFF -DZEMRA_UNITY_LIBS=OFF \
+  -DCMAKE_CXX_COMPILER_LAUNCHER= >/dev/null
 build=$(cd "$build" && pwd)
 pch="$build/tests-alone"
 mkdir -p "$pch"
@@ -22,10 +23,11 @@ EOF
 g++ "${common[@]}" -x c++-header "$pch/frameworks.h" -o "$pch/frameworks.h.gch"
 
 # Each test source's compile command, its output, dependency and debug flags dropped.
-ninja -C "$build" -t commands | grep -E "^/usr/bin/(c\+\+|g\+\+).* -c $PWD/tests/[^ ]+\.cpp\$" |
+ninja -C "$build" -t commands | { grep -E "^/usr/bin/(c\+\+|g\+\+).* -c $PWD/tests/[^ ]+\.cpp\$" || true; } |
   sed -E -e 's/ -o [^ ]+ / /; s/ -MD -MT [^ ]+ -MF [^ ]+ / /' \
     -e ':a; s/ -(O[0-9s]?|g[0-9]?|gz=zlib|fPIC|fPIE) / /; ta' >"$pch/commands"
 count=$(wc -l <"$pch/commands")
+[ "$count" -gt 0 ] || { echo "check-tests-alone: no test source found in $build"; exit 1; }
 # A failing source prints its errors; xargs then ends non-zero.
 if ! xargs -P "$(nproc)" -d '\n' -I{} sh -c "{} ${common[*]} -include $pch/frameworks.h -Winvalid-pch -fsyntax-only" \
   <"$pch/commands"; then
