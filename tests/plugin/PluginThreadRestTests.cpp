@@ -21,23 +21,15 @@ namespace {
 namespace mt = zemra::message_thread;
 constexpr uint64_t kAnHourMicros = 3600ull * 1000000;
 
-class PluginThreadRest : public plugintest::ConnectedPlugin {
+class PluginThreadRest : public plugintest::SettledPlugin {
  protected:
-  PluginThreadRest() { entry = &plugintest::OnMessageThread; }
   void SetUp() override {
-    ConnectedPlugin::SetUp();
+    SettledPlugin::SetUp();
     if (HasFatalFailure()) return;
     sim.SetMessageObserver([this](const std::vector<uint8_t>& m) {
       if (m.size() == 9 && m[0] == 0xF0 && m[6] == Q52230::SysEx::kFnModeChange && m[7] == Q52230::eModeProgEdit)
         ++toEdit;
-      if (m.size() == 2 && (m[0] & 0xF0) == 0xC0 && m[1] == 1) programOne = true;
     });
-    // The connection still asks for the instrument's sample banks: a program the host selects is taken once
-    // it is over, and its own requests are over once the thread is back at its top level.
-    host.SetProgram(1);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return programOne.load(); })) << "the connection never ended";
-    mt::Call([] {}, mt::When::TopLevel);
-    toEdit = 0;
     zemra::sim::SimFaults faults;
     faults.noReply = true;
     sim.SetFaults(faults);
@@ -54,7 +46,6 @@ class PluginThreadRest : public plugintest::ConnectedPlugin {
   }
 
   std::atomic<int> toEdit{0};  // mode changes to the program edit mode
-  std::atomic<bool> programOne{false};
   // Shared with the request's job: it ends only when the reply or the close ends its wait.
   std::shared_ptr<std::atomic<bool>> over = std::make_shared<std::atomic<bool>>(false);
 };

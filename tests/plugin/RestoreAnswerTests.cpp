@@ -5,35 +5,21 @@
 #include <atomic>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "compat/Clock.h"
-#include "framework/MessageThread.h"
 #include "tests/plugin/PluginFixture.h"
 
 namespace {
 
-namespace mt = zemra::message_thread;
-
-class RestoreAnswers : public plugintest::ConnectedPlugin {
+class RestoreAnswers : public plugintest::SettledPlugin {
  protected:
-  RestoreAnswers() { entry = &plugintest::OnMessageThread; }
   void SetUp() override {
-    ConnectedPlugin::SetUp();
+    SettledPlugin::SetUp();
     if (HasFatalFailure()) return;
-    sim.SetMessageObserver([this](const std::vector<uint8_t>& m) {
-      if (m.size() == 2 && (m[0] & 0xF0) == 0xC0 && m[1] == 1) programOne = true;
-      ++heard;
-    });
-    // The connection still asks for the instrument's sample banks: a program the host selects is taken once
-    // it is over, and its own requests are over once the thread is back at its top level.
-    host.SetProgram(1);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return programOne.load(); })) << "the connection never ended";
-    mt::Call([] {}, mt::When::TopLevel);
+    sim.SetMessageObserver([this](const std::vector<uint8_t>&) { ++heard; });
   }
 
-  std::atomic<bool> programOne{false};
   std::atomic<int> heard{0};  // messages the instrument heard
 };
 

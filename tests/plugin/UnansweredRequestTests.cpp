@@ -15,28 +15,18 @@ namespace {
 
 namespace mt = zemra::message_thread;
 
-class UnansweredRequest : public plugintest::ConnectedPlugin {
+class UnansweredRequest : public plugintest::SettledPlugin {
  protected:
-  UnansweredRequest() { entry = &plugintest::OnMessageThread; }
   void SetUp() override {
-    ConnectedPlugin::SetUp();
+    SettledPlugin::SetUp();
     if (HasFatalFailure()) return;
     sim.SetMessageObserver([this](const std::vector<uint8_t>& m) {
       if (m.size() == 9 && m[0] == 0xF0 && m[6] == Q52230::SysEx::kFnModeChange && m[7] == Q52230::eModeProgEdit)
         ++toEdit;
-      if (m.size() == 2 && (m[0] & 0xF0) == 0xC0 && m[1] == 1) programOne = true;
     });
-    // The connection still asks for the instrument's sample banks: a program the host selects is taken once
-    // it is over.
-    host.SetProgram(1);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return programOne.load(); })) << "the connection never ended";
-    // The program's own mode changes are over once the thread is back at its top level.
-    mt::Call([] {}, mt::When::TopLevel);
-    toEdit = 0;
   }
 
   std::atomic<int> toEdit{0};  // mode changes to the program edit mode
-  std::atomic<bool> programOne{false};
   int token = 0;
 };
 
