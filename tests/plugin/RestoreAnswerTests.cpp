@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compat/Clock.h"
+#include "remote/SysExProtocol.h"
 #include "tests/plugin/PluginFixture.h"
 
 namespace {
@@ -17,10 +18,13 @@ class RestoreAnswers : public plugintest::SettledPlugin {
   void SetUp() override {
     SettledPlugin::SetUp();
     if (HasFatalFailure()) return;
-    sim.SetMessageObserver([this](const std::vector<uint8_t>&) { ++heard; });
+    sim.SetMessageObserver([this](const std::vector<uint8_t>& m) {
+      if (m.size() == 8 && m[0] == 0xF0 && m[6] == Q52230::SysEx::kFnModeStateRequest) ++stateAsked;
+    });
   }
 
-  std::atomic<int> heard{0};  // messages the instrument heard
+  // The restore's send asks the instrument for its mode and state first, and waits for the answer.
+  std::atomic<int> stateAsked{0};
 };
 
 // The restore goes out and waits for the instrument's first answer, which never comes (its window is an hour):
@@ -36,9 +40,9 @@ TEST_F(RestoreAnswers, AChunkTakenWhileTheRestoreGoesOutIsTheOneTheHostGave) {
   sim.SetFaults(faults);
   // Put back by the fixture's generous time-outs as they end.
   compat::SetTimeoutRealMinimum(3600ull * 1000000);
-  const int before = heard.load();
+  const int before = stateAsked.load();
   ASSERT_EQ(1, host.SetChunk(given.data(), int32_t(given.size()), false));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return heard.load() > before; })) << "the restore never went out";
+  ASSERT_TRUE(testsupport::WaitFor([&] { return stateAsked.load() > before; })) << "the restore never went out";
   EXPECT_TRUE(host.GetChunk(false) == given) << "the chunk during the send is not the host's";
   host.Close();
 }
