@@ -251,4 +251,10 @@ void SetCallWaitObserver(void (*observer)(uint64_t sleptMicros, bool heldBack)) 
   S().callWaitObserver.store(observer);
 }
 
+size_t JobsQueuedForTests() {
+  Shared& s = S();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.jobs.size();
+}
+
 }  // namespace zemra::message_thread

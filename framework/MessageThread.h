@@ -4,6 +4,7 @@
 // one per process, started with the first instance and ended with the last. The host's calls hand their
 // work to it as jobs. Where no such thread runs (the plug-in's code linked into a program that runs the
 // loop itself), jobs run inline on the caller.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -44,5 +45,8 @@ void WakeRest();
 // the plain sleeps (scaled time asked, compat::SleepUntilMicros) the thread took between the job's queuing and
 // its start, and whether a modal loop held it back. What a test can see of a wait whatever the machine's load.
 void SetCallWaitObserver(void (*observer)(uint64_t sleptMicros, bool heldBack));
+
+// Tests: the jobs queued and not yet taken, so a test can tell that a host's call is in the queue.
+size_t JobsQueuedForTests();
 
 }  // namespace zemra::message_thread

@@ -472,6 +472,7 @@ Q52230Vst::HostValues Q52230Vst::TakeHostParameters() {
 }
 
 void Q52230Vst::ApplyHostParameters(const HostValues& taken) {
+  if (gHostValuesTakenHook && taken.set) gHostValuesTakenHook(taken.set);
   for (int32_t index = 0; index < kNumParams; ++index)
     if (taken.set & (1u << index)) ApplyParameter(index, taken.value[index]);
   hostParametersHeld.fetch_and(~taken.set);

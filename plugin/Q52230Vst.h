@@ -66,6 +66,9 @@ class Q52230Vst : public IXThreadProc,
   // Tests: runs on a host's thread other than the plug-in's between storing the value it sets and marking
   // it for the plug-in's thread, which may take what is marked at any moment.
   static inline void (*gHostValueStoredHook)(int32_t index) = nullptr;
+  // Tests: runs on the plug-in's thread with the values `set` (a bit an index) taken from the host and not
+  // yet applied, the moment a program's or chunk's job begins, or the parameter timer's look.
+  static inline void (*gHostValuesTakenHook)(uint32_t set) = nullptr;
   float getParameter(int32_t index) override;
   void getParameterName(int32_t index, char* text) override;
   void getParameterLabel(int32_t index, char* text) override;

@@ -66,6 +66,7 @@ struct Store {
   std::map<std::string, Domain> domains;
   long writeFault = -1;
   void (*writeGate)() = nullptr;
+  void (*finishObserver)() = nullptr;
 
   // The writer of SynchronizePreferencesLater: the ids it has still to write, and whether it runs.
   std::thread writer;
@@ -407,6 +408,12 @@ void SynchronizePreferencesLater(CFStringRef applicationID) {
 
 void FinishPreferenceWrites() {
   Store& s = TheStore();
+  void (*observer)() = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.writing) observer = s.finishObserver;
+  }
+  if (observer) observer();
   std::thread writer;
   {
     std::unique_lock<std::mutex> guard(s.lock);
@@ -419,6 +426,11 @@ void FinishPreferenceWrites() {
 void SetPreferencesWriteGate(void (*gate)()) {
   std::lock_guard<std::mutex> guard(TheStore().lock);
   TheStore().writeGate = gate;
+}
+
+void SetPreferencesFinishObserver(void (*observer)()) {
+  std::lock_guard<std::mutex> guard(TheStore().lock);
+  TheStore().finishObserver = observer;
 }
 
 void SetPreferencesWriteFault(long bytes) {

@@ -45,6 +45,8 @@ constexpr size_t kLargestPreferencesFile = 4 << 20;
 void SetPreferencesWriteFault(long bytes);
 // Tests: called on the writing thread once a new file's bytes are on disk, before the file takes its name.
 void SetPreferencesWriteGate(void (*gate)());
+// Tests: called on the thread of a FinishPreferenceWrites that finds a write under way, before it waits for it.
+void SetPreferencesFinishObserver(void (*observer)());
 // Tests: forget every value held in memory (once the writes asked for have ended), so that the next read
 // comes from the disk.
 void ForgetPreferences();

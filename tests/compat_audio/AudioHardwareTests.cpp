@@ -122,8 +122,21 @@ TEST(NullDevice, IsListedByDefaultAndRendersAtItsNominalRate) {
   const double lastLateness = (double(counter.lastEntry) - double(counter.lastHost) / 1000) / 1e6;
   EXPECT_LE(lastLateness, 0.25 + 0.1) << "the cycles due ran";
 
+  // Another procedure started on the device: once it has been called twice, cycles ran after the stop.
   const int after = counter.cycles;
-  compat::SleepMicros(20000);
+  std::atomic<int> others{0};
+  AudioDeviceIOProcID other = nullptr;
+  ASSERT_EQ(noErr, AudioDeviceCreateIOProcID(
+                       null,
+                       [](AudioDeviceID, const AudioTimeStamp*, const AudioBufferList*, const AudioTimeStamp*,
+                          AudioBufferList*, const AudioTimeStamp*, void* count) -> OSStatus {
+                         ++*static_cast<std::atomic<int>*>(count);
+                         return noErr;
+                       },
+                       &others, &other));
+  Running runningOther{null, other};
+  ASSERT_EQ(noErr, AudioDeviceStart(null, other));
+  ASSERT_TRUE(WaitFor([&] { return others.load() >= 2; })) << "the device ran no cycle";
   EXPECT_EQ(after, counter.cycles.load()) << "a stopped procedure is not called";
 }
 

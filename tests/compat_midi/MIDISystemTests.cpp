@@ -208,9 +208,15 @@ TEST(MIDISystem, SysExSendCompletesOnceAndCanBeAbandoned) {
   size_t got = rig.DeviceCount();
   EXPECT_GT(got, 0u);
   EXPECT_LT(got, m.size() / 4);
-  compat::SleepMicros(200000);  // time to misbehave: nothing more comes from an abandoned send
+  // A clock byte sent behind it: once the device has it, nothing of the abandoned send is still on its way.
+  alignas(MIDIPacketList) Byte buffer[MIDIPacketListSize(1)];
+  auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
+  const Byte clock = 0xF8;
+  MIDIPacketListAdd(list, sizeof buffer, MIDIPacketListInit(list), 0, 1, &clock);
+  ASSERT_EQ(MIDISend(rig.out, VirtualDestination(rig.device, 0), list), noErr);
+  ASSERT_TRUE(WaitFor([&] { return rig.DeviceCount() > got; })) << "the clock byte never came";
   EXPECT_EQ(calls.load(), 1);
-  EXPECT_EQ(rig.DeviceCount(), got);
+  EXPECT_EQ(rig.DeviceCount(), got + 1) << "the abandoned send went on";
 }
 
 TEST(MIDISystem, PendingSendsCompleteWhenTheDeviceGoes) {

@@ -15,6 +15,7 @@
 #include "compat/toolbox/IdleWork.h"
 #include "compat/toolbox/MacWindows.h"
 #include "tests/compat_toolbox/ToolboxTestSupport.h"
+#include "tests/support/ThreadSleeps.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -233,15 +234,7 @@ TEST_F(EventLoop, PostedEventsRunByPriorityThenInTheOrderPosted) {
   RemoveEventHandler(h);
 }
 
-namespace {
-// Whether the thread sleeps in the kernel (a wait for work, for one).
-bool ThreadSleeps(pid_t tid) {
-  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-  const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const size_t name = line.rfind(')');
-  return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'S';
-}
-}  // namespace
+using testsupport::ThreadSleeps;
 
 // A loop with nothing to do sleeps; the first event posted wakes it and those posted behind it run in the
 // same wake.
@@ -459,8 +452,9 @@ TEST_F(EventLoop, ARequestForATickWakesTheSleepingLoopFromAnotherThread) {
                          if (t->at.size() == 1) {
                            compat::RequestIdleTick();  // asked from a tick: the next comes at the pace
                          } else if (t->at.size() == 2) {
-                           t->asker = std::thread([] {
-                             compat::SleepMicros(50000);
+                           // Asked once the loop sleeps its rest: the request must wake it there.
+                           t->asker = std::thread([loop = gettid()] {
+                             while (!ThreadSleeps(loop)) std::this_thread::yield();
                              compat::RequestIdleTick();
                            });
                          } else {
@@ -473,7 +467,6 @@ TEST_F(EventLoop, ARequestForATickWakesTheSleepingLoopFromAnotherThread) {
   RemoveEventLoopTimer(timer);
   ASSERT_EQ(ticks.at.size(), 3u);
   EXPECT_GE(ticks.at[1] - ticks.at[0], 10000u) << "a tick asked for from a tick waits for the pace";
-  EXPECT_GE(ticks.at[2] - ticks.at[1], 50000u);
   EXPECT_LT(ticks.at[2] - ticks.at[1], 30000000u) << "the request woke the loop from its sleep";
 }
 

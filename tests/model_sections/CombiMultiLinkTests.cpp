@@ -123,7 +123,15 @@ TEST(CombiMultiLink, EditsReachTheInstrumentInTheirModeAndItsEditsComeBack) {
   EXPECT_EQ(w.Combi(0x1E1A)->GetParamI(0x1E1A), 5);
   ASSERT_FALSE(w.log.empty());
   EXPECT_EQ(w.log.front(), "changed tone2 1e1a");
-  compat::SleepMicros(20000);
+  // A marker the link sends behind anything the edits sent: once the instrument has it, they have arrived.
+  std::atomic<bool> marked{false};
+  sim.SetMessageObserver([&](const std::vector<uint8_t>& m) {
+    if (m == std::vector<uint8_t>{0xF6}) marked = true;
+  });
+  const uint8_t marker = 0xF6;
+  ASSERT_EQ(0, link->SendShortMsg((long long)compat::NowMicros(), &marker, 1));
+  EXPECT_TRUE(WaitFor([&] { return marked.load(); })) << "the marker never came";
+  sim.SetMessageObserver(nullptr);
   EXPECT_EQ(sim.MessagesHandled(), handled) << "an edit from the instrument went back to it";
   link->Disconnect();
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "compat/toolbox/CFPreferences.h"
 #include "compat/toolbox/Dialogs.h"
@@ -141,6 +142,27 @@ class ConnectedPlugin : public testing::Test {
   zemra::sim::SimInstrument sim;
   VstHost host;
   Q52230Vst* effect = nullptr;
+};
+
+// The plug-in on its own message thread, as the shared object runs it, once its connection is over: that still
+// asks for the instrument's sample banks after it reports itself connected, so a program the host selects is
+// taken once it is over, and its own requests are over once the thread is back at its top level.
+class SettledPlugin : public ConnectedPlugin {
+ protected:
+  SettledPlugin() { entry = &OnMessageThread; }
+  void SetUp() override {
+    ConnectedPlugin::SetUp();
+    if (HasFatalFailure()) return;
+    std::atomic<bool> programOne{false};
+    sim.SetMessageObserver([&](const std::vector<uint8_t>& m) {
+      if (m.size() == 2 && (m[0] & 0xF0) == 0xC0 && m[1] == 1) programOne = true;
+    });
+    host.SetProgram(1);
+    const bool over = testsupport::WaitFor([&] { return programOne.load(); });
+    sim.SetMessageObserver(nullptr);
+    ASSERT_TRUE(over) << "the connection never ended";
+    zemra::message_thread::Call([] {}, zemra::message_thread::When::TopLevel);
+  }
 };
 
 }  // namespace plugintest

@@ -33,16 +33,17 @@ TEST_F(PreferencesAtClose, TheConnectionDoesNotWaitForTheDiskAndTheCloseDoesUnti
   ASSERT_TRUE(held.WaitHeld()) << "the connection saved no ports";
   EXPECT_FALSE(held.TimedOut()) << "the connection waited for its save";
 
-  std::atomic<bool> closing{false};
+  std::atomic<bool> closed{false};
   std::string atClose;
   std::thread closer([&] {
-    closing = true;
     host.Close();
     atClose = SavedFile();
+    closed = true;
   });
-  ASSERT_TRUE(testsupport::WaitFor([&] { return closing.load(); }));
-  // The close is on its way while the write still waits.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The close either waits for the held write, as it should, or returns without it.
+  const bool ordered = testsupport::WaitFor([&] { return held.WaitedFor() || closed.load(); });
+  EXPECT_TRUE(ordered) << "the close neither returned nor waited for the write";
+  EXPECT_FALSE(closed.load()) << "the close returned while the ports were still being written";
   held.Open();
   closer.join();
   EXPECT_NE(atClose.find("s\tMIDIInName\t"), std::string::npos) << "the file when the close returned:\n" << atClose;

@@ -2,6 +2,7 @@
 // again, many times in one process. Nothing of the plug-in may outlive the unload: no thread, no descriptor,
 // no X error handler pointing into code that is gone, nothing on the heap for the leak check at the end.
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -213,8 +214,9 @@ TEST_F(UnloadingHost, OnX11TheHostsErrorHandlerOutlivesTheUnloads) {
   EXPECT_TRUE(display->WaitMapped(parent, 5000)) << "the host's connection still works";
 }
 
-// The host may name the plug-in by any path to its file: the plug-in still finds its bundle, and in it the
-// images its editor shows (each one it misses it says on the standard error).
+// The host may name the plug-in by any path to its file, and load it (as a scan does) before it moves to another
+// working folder and makes an instance there: the plug-in still finds its bundle, and in it the images its editor
+// shows (each one it misses it says on the standard error).
 TEST_F(UnloadingHost, FindsItsBundleWhateverPathTheHostNamesItBy) {
   const std::string so = ZEMRA_PLUGIN_SO;
   const std::string inBundle = "Zemra Plug-In Editor.vst/Contents/x86_64-linux/Zemra Plug-In Editor.so";
@@ -225,9 +227,11 @@ TEST_F(UnloadingHost, FindsItsBundleWhateverPathTheHostNamesItBy) {
     const char* name;
     std::string folder;  // the host's working folder
     std::string path;
+    std::string then;  // the folder it makes the instance in, once the plug-in is loaded
   };
-  const Case cases[] = {{"a path relative to the working folder", vstFolder, inBundle},
-                        {"a symbolic link in another folder", dir.path, link}};
+  const Case cases[] = {{"a path relative to the working folder", vstFolder, inBundle, vstFolder},
+                        {"a symbolic link in another folder", dir.path, link, dir.path},
+                        {"a path relative to a folder the host has left", vstFolder, inBundle, dir.path}};
   char here[4096];
   ASSERT_TRUE(getcwd(here, sizeof here));
   const std::string errors = dir.path + "/stderr.txt";
@@ -241,7 +245,9 @@ TEST_F(UnloadingHost, FindsItsBundleWhateverPathTheHostNamesItBy) {
     dup2(file, 2);
     close(file);
     bool shown = false;
-    {
+    // The scan's load: the instance's load below finds the plug-in by the name it was loaded by.
+    void* scanned = dlopen(c.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (scanned && chdir(c.then.c_str()) == 0) {
       VstHost h;
       h.SetUnloadOnClose(true);
       h.SetProduct("Plain Host", 1);
@@ -249,6 +255,7 @@ TEST_F(UnloadingHost, FindsItsBundleWhateverPathTheHostNamesItBy) {
       if (shown) h.Draw();
       h.Close(false);
     }
+    if (scanned) dlclose(scanned);
     std::fflush(stderr);
     dup2(saved, 2);
     close(saved);

@@ -258,7 +258,7 @@ TEST_F(Link, ProgramChangesFromTheInstrumentTrackTheCurrentSound) {
   ASSERT_TRUE(WaitFor([&] { return link->GetBnkPgmPair().number == 17; }));
   EXPECT_EQ(link->GetBnkPgmPair().bank, 0) << "no bank select since the mode change: bank 0";
   synth->Send({0xC1, 0x12});  // another channel
-  compat::SleepMicros(200000);  // time to misbehave: a correct link never takes it
+  ASSERT_EQ(link->SendCurProgDumpReq(), 0);  // the change came before this answer
   EXPECT_EQ(link->GetBnkPgmPair().number, 17);
 }
 

@@ -64,6 +64,19 @@ struct Requests : ::testing::Test {
     synth->ClearReceived();
     return r;
   }
+  // What reached the instrument before a marker the link sends now, once the marker is there: the link's one
+  // wire delivers in order, so whatever it sent before has arrived.
+  std::vector<Bytes> SentBeforeAMarker() {
+    EXPECT_EQ(0, link->SendShortMsg((long long)compat::NowMicros(), &kMarker, 1));
+    EXPECT_TRUE(WaitFor([&] {
+      const auto r = synth->Received();
+      return !r.empty() && r.back() == Bytes{kMarker};
+    })) << "the marker never came";
+    auto r = synth->Received();
+    synth->ClearReceived();
+    if (!r.empty()) r.pop_back();
+    return r;
+  }
 };
 
 TEST_F(Requests, EachRequestSendsItsBytesAndEndsWithTheReply) {
@@ -193,8 +206,7 @@ TEST_F(Requests, AllBanksLoopsAndTheirRefusals) {
   EXPECT_EQ(link->SendDrumkitDump(eBankID(-1), -1, kits.data(), unsigned(kits.size()), false), kRemoteFailed);
   EXPECT_EQ(link->SendSongTimbreDump(-1, kits.data(), 127 * 2628), kRemoteFailed);
   EXPECT_EQ(link->SendCombiDump(eBankID(-1), 0, kits.data(), 4 * 336384 - 1, false), kRemoteFailed);
-  compat::SleepMicros(100000);  // time to misbehave: a correct link sends none of them
-  EXPECT_TRUE(synth->Received().empty());
+  EXPECT_TRUE(SentBeforeAMarker().empty()) << "a refused dump was sent";
 }
 
 TEST_F(Requests, SongLoopsSkipSongsThatDoNotExist) {
@@ -337,8 +349,7 @@ TEST_F(Requests, KitAndPatternChangesNeedGlobalMode) {
   EXPECT_EQ(link->GetMode(), 2);
   EXPECT_EQ(link->SendDrumkitParamChange(40, 3, 0x102, 5), kRemoteWrongMode);
   EXPECT_EQ(link->SendArpPatternParamChange(1000, 5, 3, 7, 1), kRemoteWrongMode);
-  compat::SleepMicros(100000);  // time to misbehave: a correct link sends neither
-  EXPECT_TRUE(synth->Received().empty()) << "refused, and nothing sent";
+  EXPECT_TRUE(SentBeforeAMarker().empty()) << "refused, and sent all the same";
   ASSERT_EQ(link->SendModeChange(6), 0);
   Sent();
   EXPECT_EQ(link->SendDrumkitParamChange(40, 3, 0x102, 5), 0);

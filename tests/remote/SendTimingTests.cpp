@@ -3,12 +3,11 @@
 // until the clock reaches its stamp.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "compat/Clock.h"
+#include "tests/support/HeldClock.h"
 #include "tests/remote/TimedOutput.h"
 
 namespace {
@@ -34,8 +33,12 @@ TEST_F(HeldClockSend, AnEditGoesAtOnceAndALaterStampWaitsForTheClockToTheMicrose
   ASSERT_EQ(out.SendShort(due, later, 3), 0);
   ASSERT_EQ(out.SendShort(now - now % 1000, edit, 3), 0);  // an edit's stamp: the current millisecond
   ASSERT_TRUE(WaitCount(1));
-  // Real time for a sender that goes early to show it; one that keeps its stamps waits for the clock.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // A message stamped far later wakes the sender once more: one that keeps its stamps begins another wait on
+  // the clock, one that goes early sends. Either shows before the clock moves.
+  testsupport::ClockWatch watch;
+  uint8_t poke[] = {0x90, 3, 0x40};
+  ASSERT_EQ(out.SendShort(due + 1000000, poke, 3), 0);
+  ASSERT_TRUE(watch.Looked([&] { return Count() >= 2; }, 1)) << "the sender neither waited nor sent";
   compat::AdvanceHeldClock(600);
   ASSERT_TRUE(WaitCount(2));
   std::lock_guard<std::mutex> g(lock);

@@ -12,6 +12,7 @@
 #include "compat/window/StandardLook.h"
 #include "compat/window/WindowBackend.h"
 #include "compat/window/WindowToolbox.h"
+#include "tests/support/ThreadSleeps.h"
 #include "tests/support/Wait.h"
 #include "tests/x11_windows/X11Fixture.h"
 
@@ -73,8 +74,9 @@ TEST_F(X11WindowTest, AWatchedConnectionWakesTheRestingLoopAsInput) {
                        &ticks, &timer));
   compat::PumpEventsFor(1100);  // fired once, then past any input's second: resting
   ASSERT_EQ(1u, ticks.size());
-  std::thread writer([&] {
-    compat::SleepMicros(50000);
+  // Written once the loop sleeps its rest: the watch must wake it there.
+  std::thread writer([&, loop = gettid()] {
+    while (!testsupport::ThreadSleeps(loop)) std::this_thread::yield();
     [[maybe_unused]] ssize_t n = write(fds[1], "x", 1);
   });
   // Without the watch the loop would sleep out the timer's hour, and this run its thirty seconds.
