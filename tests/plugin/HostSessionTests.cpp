@@ -5,9 +5,12 @@
 
 #include <cmath>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
+#include "compat/toolbox/CarbonEvents.h"
+#include "model/TimbreStdSection.h"
 #include "tests/plugin/HostSessionFixture.h"
 
 namespace {
@@ -136,6 +139,42 @@ TEST_F(HostOrders, AProgramCallAfterAChunkIsTheHostsOwnUnlessItEchoesIt) {
     // The stored program reloaded: its edits are gone.
     EXPECT_NE(-1, DiffersAt(saved.memory));
   }
+}
+
+// A timer of the plug-in's thread that holds it until the test lets it go: the host's calls meanwhile meet
+// a loop that runs timers and queued jobs in an order of its own.
+struct HeldTimer {
+  std::promise<void> in;
+  std::shared_future<void> go;
+  static void Fire(EventLoopTimerRef, void* self) {
+    auto* held = static_cast<HeldTimer*>(self);
+    held->in.set_value();
+    held->go.wait();
+  }
+};
+
+class HostCallOrder : public HostSessionTest {};
+
+TEST_F(HostCallOrder, AValueAfterAProgramChangeWinsWhileATimerHoldsTheThread) {
+  namespace mt = zemra::message_thread;
+  Start();
+  ASSERT_TRUE(Quiet());
+  const int program = (host.GetProgram() + 5) % 100;
+  HeldTimer held;
+  std::promise<void> go;
+  held.go = go.get_future().share();
+  EventLoopTimerRef timer = nullptr;
+  mt::Call([&] { InstallEventLoopTimer(GetCurrentEventLoop(), 0, 0, &HeldTimer::Fire, &held, &timer); });
+  held.in.get_future().wait();
+  host.SetParameter(0, 40 / 127.f);
+  host.SetProgram(program);
+  host.SetParameter(0, 90 / 127.f);
+  go.set_value();
+  ASSERT_TRUE(Quiet());
+  mt::Call([&] { RemoveEventLoopTimer(timer); });
+  EXPECT_EQ(program, host.GetProgram());
+  EXPECT_EQ("090", host.ParameterDisplay(0)) << "the value set after the program change was undone";
+  EXPECT_EQ(90, sim.ControllerValue(uint8_t(Q52230::rtcknob::RTCKNOBTABLE_PAGEA_CC[0])));
 }
 
 }  // namespace
