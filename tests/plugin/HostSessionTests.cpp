@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "compat/toolbox/CarbonEvents.h"
 #include "model/TimbreStdSection.h"
+#include "synth/RemoteSynthCommands.h"
 #include "tests/plugin/HostSessionFixture.h"
 
 namespace {
@@ -175,6 +177,32 @@ TEST_F(HostCallOrder, AValueAfterAProgramChangeWinsWhileATimerHoldsTheThread) {
   EXPECT_EQ(program, host.GetProgram());
   EXPECT_EQ("090", host.ParameterDisplay(0)) << "the value set after the program change was undone";
   EXPECT_EQ(90, sim.ControllerValue(uint8_t(Q52230::rtcknob::RTCKNOBTABLE_PAGEA_CC[0])));
+}
+
+// A restore the host gives while the user's receive-all runs: the receive stops, and nothing it still gets
+// lands over the restored state, which is what the instrument ends with.
+TEST_F(HostCallOrder, ARestoreDuringTheUsersReceiveEndsItAndTheInstrumentEndsWithTheRestore) {
+  namespace mt = zemra::message_thread;
+  compat::midi::LinkShape slow;
+  slow.bytesPerSecond = 1000000;
+  sim.SetLinkShape(slow, slow);
+  Start();
+  ASSERT_TRUE(Quiet());
+  const std::string saved = host.GetChunk(false);
+  const std::vector<uint8_t> memory = sim.ImageCopy();
+  // Changed at the instrument since: the last program of each bank, as a user's edits there.
+  sim.WithMemory([](zemra::sim::SimMemory& m) {
+    for (auto& bank : m.image.prog) std::memcpy(bank[127].b, "Changed Since", 13);
+  });
+  requests = 0;
+  mt::Post([this] {
+    uint32_t status = 0;
+    effect->GetSynth()->ExecCommand(Q52230::RSCMD_RECEIVEALL, 0, 0, 0, 0, &status);
+  });
+  ASSERT_TRUE(testsupport::WaitFor([&] { return requests.load() >= 2; }));
+  ASSERT_EQ(1, host.SetChunk(saved.data(), int32_t(saved.size()), false));
+  ASSERT_TRUE(Quiet());
+  EXPECT_EQ(-1, EndsAs(memory)) << "the instrument does not hold the restore";
 }
 
 }  // namespace
