@@ -83,6 +83,7 @@ Does HostSession::What(HostCall call) const {
 
 void HostSession::RestoreTaken(const void* data, size_t size, int program, const HostKind& kind) {
   restoreChunk.assign(static_cast<const char*>(data), size);
+  ++restores;
   setChunkSkip = kind.setChunkBaseCount;
   echoProgram = program;
 }
@@ -97,7 +98,8 @@ const std::string* HostSession::HeldRestore() const {
   return What(HostCall::GetBankChunk) == Does::GiveRestore ? &restoreChunk : nullptr;
 }
 
-bool HostSession::ProgramCallIsEcho(int program) {
+bool HostSession::ProgramCallIsEcho(int program, unsigned restoresWhenQueued) {
+  if (restoresWhenQueued != restores.load()) return true;
   const int echo = echoProgram;
   echoProgram = -1;
   if (setChunkSkip > 0) {

@@ -73,7 +73,11 @@ class HostSession {
   // skip counts for their hosts; for every host, the first program call after a chunk naming the program
   // the chunk selects, with no other change between (Ardour reopens a session with exactly that call, and
   // reloading the stored program would put it over the restored edit buffer).
-  bool ProgramCallIsEcho(int program);
+  // A program call queued before a restore the plug-in took since (`restoresWhenQueued`) is done by it: the
+  // restore, which the host gave later, holds the whole state (Ardour 7 reopens with the program, then the
+  // chunk, and the plug-in takes the chunk while the program call waits for the connection's end).
+  bool ProgramCallIsEcho(int program, unsigned restoresWhenQueued);
+  unsigned Restores() const { return restores.load(); }
   // A host value or other change: a program call after it is the host's own.
   void Changed() { echoProgram = -1; }
 
@@ -91,6 +95,7 @@ class HostSession {
   int restoreSends = 0;
   int setChunkSkip = 0, getChunkSkip = 0;
   int echoProgram = -1;
+  std::atomic<unsigned> restores{0};  // read on the host's thread as it queues a program call
   std::atomic<int> queuedCalls{0};
 };
 

@@ -289,11 +289,13 @@ intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, vo
       return result;
     }
     case effSetProgram:
-      if (session) session->CallQueued();
-      mt::Post([this, value, before = TakeHostParameters()] {
-        if (session) session->QueuedCallRan();
+      if (!session) return 0;
+      session->CallQueued();
+      mt::Post([this, value, before = TakeHostParameters(), restores = session->Restores()] {
+        if (!session) return;
+        session->QueuedCallRan();
         ApplyHostParameters(before);
-        setProgram(int32_t(value));
+        ProgramFromHost(int32_t(value), restores);
         if (hostParametersSet.load()) compat::RequestIdleTick();
       });
       return 0;
@@ -570,8 +572,12 @@ int32_t Q52230Vst::getProgram() {
 }
 
 void Q52230Vst::setProgram(int32_t index) {
+  if (session) ProgramFromHost(index, session->Restores());
+}
+
+void Q52230Vst::ProgramFromHost(int32_t index, unsigned restoresWhenCalled) {
   TRACE("setProgram(%d) from Host\n", index);
-  if (!synth || !session || session->ProgramCallIsEcho(index)) return;
+  if (!synth || !session || session->ProgramCallIsEcho(index, restoresWhenCalled)) return;
   if (index < 0 || index >= kNumPrograms) return;
   if (synth->GetMode() == eModeMulti && synth->GetSongRunning()) return;
   curProgram = lastProgram = index;

@@ -211,6 +211,9 @@ class Q52230Vst : public IXThreadProc,
 
  private:
   void CheckHost() const;
+  // A host's program call, made when the plug-in had taken `restoresWhenCalled` restores: the program of the
+  // current bank selected, unless the call is an echo of a chunk or a song plays.
+  void ProgramFromHost(int32_t index, unsigned restoresWhenCalled);
   // effClose: the editor, the effect's model and threads, then the editor object.
   void CloseEverything();
   void ResetBankSelect(int pairs);
