@@ -81,6 +81,13 @@ Does HostSession::What(HostCall call) const {
   return does;
 }
 
+void HostSession::ConnectionOver() {
+  connectionAhead = false;
+  std::vector<std::function<void()>> calls;
+  calls.swap(heldCalls);
+  for (const std::function<void()>& call : calls) call();
+}
+
 void HostSession::RestoreTaken(const void* data, size_t size, int program, const HostKind& kind) {
   restoreChunk.assign(static_cast<const char*>(data), size);
   ++restores;

@@ -7,7 +7,9 @@
 // the plug-in's threads. Everything here runs on the plug-in's thread except the queue count, an atomic.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "plugin/HostKind.h"
 
@@ -53,7 +55,9 @@ class HostSession {
   Does What(HostCall call) const;
 
   // The connection's start and end (it runs once, on the plug-in's thread); the close's start.
-  void ConnectionOver() { connectionAhead = false; }
+  void ConnectionOver();
+  // A host call that waits for the connection's end, run then in the order held.
+  void HoldUntilConnected(std::function<void()> call) { heldCalls.push_back(std::move(call)); }
   void Closing() { closing = true; }
 
   // A bank chunk taken as the restore, byte for byte, and the program its state selects.
@@ -97,6 +101,7 @@ class HostSession {
   int echoProgram = -1;
   std::atomic<unsigned> restores{0};  // read on the host's thread as it queues a program call
   std::atomic<int> queuedCalls{0};
+  std::vector<std::function<void()>> heldCalls;
 };
 
 }  // namespace zemra::plugin

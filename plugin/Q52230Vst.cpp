@@ -292,11 +292,7 @@ intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, vo
       if (!session) return 0;
       session->CallQueued();
       mt::Post([this, value, before = TakeHostParameters(), restores = session->Restores()] {
-        if (!session) return;
-        session->QueuedCallRan();
-        ApplyHostParameters(before);
-        ProgramFromHost(int32_t(value), restores);
-        if (hostParametersSet.load()) compat::RequestIdleTick();
+        RunProgramCall(int32_t(value), before, restores);
       });
       return 0;
     case effSetChunk: {
@@ -569,6 +565,20 @@ int32_t Q52230Vst::getProgram() {
     if (sound.number < kNumPrograms) lastProgram = sound.number;
   }
   return lastProgram;
+}
+
+// Before the connection has run, a program call waits for it: selected now, it would reach the instrument
+// after the state a chunk the host gives next has the connection send.
+void Q52230Vst::RunProgramCall(int32_t index, const HostValues& before, unsigned restoresWhenCalled) {
+  if (!session) return;
+  if (session->State() == zemra::plugin::SessionState::Loaded) {
+    session->HoldUntilConnected([this, index, before, restoresWhenCalled] { RunProgramCall(index, before, restoresWhenCalled); });
+    return;
+  }
+  session->QueuedCallRan();
+  ApplyHostParameters(before);
+  ProgramFromHost(index, restoresWhenCalled);
+  if (hostParametersSet.load()) compat::RequestIdleTick();
 }
 
 void Q52230Vst::setProgram(int32_t index) {

@@ -271,6 +271,8 @@ class Q52230Vst : public IXThreadProc,
     float value[kNumParams] = {};
   };
   HostValues TakeHostParameters();
+  // effSetProgram's job, with the values the host set before it.
+  void RunProgramCall(int32_t index, const HostValues& before, unsigned restoresWhenCalled);
   void ApplyHostParameters(const HostValues& taken);
 
   std::string presetChunk, bankChunk;

@@ -152,7 +152,7 @@ TEST_F(HostOrders, AProgramCallAfterAChunkIsTheHostsOwnUnlessItEchoesIt) {
     ASSERT_TRUE(Quiet());
     EXPECT_EQ(c.program, host.GetProgram());
     // The stored program reloaded: its edits are gone.
-    EXPECT_NE(-1, DiffersAt(saved.memory));
+    EXPECT_TRUE(testsupport::WaitFor([&] { return DiffersAt(saved.memory) != -1; }, kSettleMicros));
   }
 }
 
