@@ -231,8 +231,11 @@ TEST(ChunkReader, AFrameNamesEveryByteOfItsKindAndNoMore) {
       {"a preset chunk header to a bank call", wrapped("FPCh", native("trp ", 40, 0), 0), Kind::Bank, false},
       {"a preset chunk header, every byte", wrapped("FPCh", native("trc ", 40, 0), 0), Kind::Preset, true},
       {"a header alone", native("trx ", 0, 0), Kind::Bank, true},
-      {"a header cut", std::vector<uint8_t>(native("trx ", 0, 0).begin(), native("trx ", 0, 0).end() - 1), Kind::Bank,
-       false},
+      {"a header cut", [&] {
+         std::vector<uint8_t> cut = native("trx ", 0, 0);
+         cut.pop_back();
+         return cut;
+       }(), Kind::Bank, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
