@@ -6,7 +6,8 @@
 
 namespace compat {
 
-// Microseconds of (scaled) monotonic time since the process started.
+// Microseconds of (scaled) monotonic time since the process started. Takes no lock and never waits for a
+// thread that changes the clock: the host's audio thread reads it.
 uint64_t NowMicros();
 
 // Time runs `scale` times faster than CLOCK_MONOTONIC from now on (1 = real time). Readings stay monotonic.
@@ -65,5 +66,15 @@ void AdvanceHeldClock(uint64_t virtualMicros);
 // such a wait, so a test that sees this grow knows the code under test has looked at the held clock and waits
 // on it, and can move the clock without racing that look.
 uint64_t HeldClockWaits();
+
+// For tests: while one lives (on one thread), every change of the clock (scale, hold, a held clock's moves)
+// waits; a reading must not.
+class ClockWritersHeld {
+ public:
+  ClockWritersHeld();
+  ~ClockWritersHeld();
+  ClockWritersHeld(const ClockWritersHeld&) = delete;
+  ClockWritersHeld& operator=(const ClockWritersHeld&) = delete;
+};
 
 }  // namespace compat

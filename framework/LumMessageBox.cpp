@@ -35,7 +35,7 @@ int LumMessageBoxForWindow(const char* message, const char* caption, CLumWindow*
                                          kAlertStopAlert, kAlertNoteAlert};
   if (unsigned(icon) >= 1 && unsigned(icon) <= 5) kind = kIconKinds[icon];
   alert.alertType = kind;
-  return compat::CurrentToolboxBackend().RunAlert(alert);
+  return compat::AskAlert(alert);
 }
 
 int LumMessageBox(const char* message, const char* caption, int style, int icon) {

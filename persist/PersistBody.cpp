@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "compat/Thread.h"
 #include "model/RemoteSynthChunk.h"
 #include "persist/ArchiveMemo.h"
 #include "persist/BigEndian.h"
@@ -287,7 +288,10 @@ void EachAtOnce(size_t n, Job job) {
   threads.reserve(helpers);  // no allocation can fail once a thread runs
   for (size_t k = 0; k < helpers; ++k) {
     try {
-      threads.emplace_back(work);
+      threads.emplace_back([&work] {
+        compat::NameThisThread("zemra-blocks");
+        work();
+      });
     } catch (const std::system_error&) {
       break;  // the others do its share
     }

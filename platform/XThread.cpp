@@ -3,20 +3,20 @@
 #include "compat/Clock.h"
 #include "compat/Thread.h"
 
-namespace {
-
-void* threadentry(void* proc) {
-  intptr_t result = static_cast<IXThreadProc*>(proc)->ThreadProc();
+void* XThread::Entry(void* self) {
+  auto* t = static_cast<XThread*>(self);
+  compat::NameThisThread(t->name);
+  intptr_t result = t->proc->ThreadProc();
   return reinterpret_cast<void*>(result);
 }
 
-}  // namespace
-
-bool XThread::Run(IXThreadProc* proc) {
+bool XThread::Run(IXThreadProc* threadProc, const char* threadName) {
   Join();
-  if (!proc) return false;
+  if (!threadProc) return false;
+  proc = threadProc;
+  name = threadName;
   pthread_t thread;
-  if (pthread_create(&thread, nullptr, threadentry, proc) != 0) return false;
+  if (pthread_create(&thread, nullptr, &XThread::Entry, this) != 0) return false;
   handle = thread;
   return true;
 }

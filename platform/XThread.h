@@ -20,13 +20,17 @@ class XThread {
   XThread(const XThread&) = delete;
   XThread& operator=(const XThread&) = delete;
 
-  // Joins a thread still attached, then starts `proc` on a new one; true when it started.
-  bool Run(IXThreadProc* proc);
+  // Joins a thread still attached, then starts `proc` on a new one named `name` (its role, at most 15
+  // bytes: a host's crash report and a thread list tell the threads apart by it); true when it started.
+  bool Run(IXThreadProc* proc, const char* name);
   void Join();
   bool IsRunning() const { return handle != 0; }
 
  private:
+  static void* Entry(void* self);
   pthread_t handle = 0;
+  IXThreadProc* proc = nullptr;
+  const char* name = nullptr;
 };
 
 // Auto-reset event. Deadlines are taken on the monotonic (scaled) clock, never the wall clock,

@@ -93,7 +93,7 @@ bool Q52230Vst::Initialize() {
   workerSignal.Create();
   workerSignal.Reset();
   running = true;
-  worker.Run(this);
+  worker.Run(this, "zemra-midi-fwd");
   StartChunkArchives();
   OpenController();
 
@@ -248,7 +248,9 @@ intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, vo
       compat::PumpPendingEvents();
     if (opcode == effIdle) return 1;
     if (opcode == effClose) {
+      compat::BeginNobodyToAsk();
       CloseEverything();
+      compat::EndNobodyToAsk();
       return 0;
     }
     return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
@@ -262,11 +264,12 @@ intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, vo
   switch (opcode) {
     case effClose:
       // The close waits for the loop's top level: a transfer running (24 minutes for a receive-all at the
-      // instrument's rate) ends now, and a question waiting for the user takes its default answer, instead
-      // of holding the host.
+      // instrument's rate) ends now, and every question, dialog and menu, those the stopped command opens after
+      // included, ends with its default instead of holding the host.
+      compat::BeginNobodyToAsk();
       if (synth) synth->StopTransfers(true);
-      mt::Post([] { compat::AnswerAlertsWithDefault(); }, mt::When::AnyDepth);
       mt::Call([this] { CloseEverything(); }, mt::When::TopLevel);
+      compat::EndNobodyToAsk();
       return 0;
     case effEditClose:
       mt::Call([this] { CloseEditorView(); });
@@ -341,22 +344,26 @@ void Q52230Vst::OnAsyncEvent(long event, long param) {
 }
 
 void Q52230Vst::CloseEditorView() {
-  compat::AnswerAlertsWithDefault();
+  // Nobody answers the editor's questions, dialogs and menus from here until its close is done.
+  compat::BeginNobodyToAsk();
   Q95VstEditor* e = GetVstEditor();
-  if (!e) return;
-  // What a running loop stands on may be the editor's (a transfer its menu started).
-  if (compat::EventLoopDepth() <= 1) {
+  // What a running loop stands on may be the editor's (a transfer its menu started): the close waits for it.
+  if (e && compat::EventLoopDepth() > 1) {
+    e->HideView();
+    if (!editorClosePending) {
+      editorClosePending = true;
+      mt::Post([this, opens = editorOpens] {
+        editorClosePending = false;
+        Q95VstEditor* view = GetVstEditor();
+        if (view && opens == editorOpens) view->close();
+        compat::EndNobodyToAsk();
+      });
+      return;
+    }
+  } else if (e) {
     e->close();
-    return;
   }
-  e->HideView();
-  if (editorClosePending) return;
-  editorClosePending = true;
-  mt::Post([this, opens = editorOpens] {
-    editorClosePending = false;
-    Q95VstEditor* view = GetVstEditor();
-    if (view && opens == editorOpens) view->close();
-  });
+  compat::EndNobodyToAsk();
 }
 
 // ---- Host kinds ----

@@ -8,6 +8,7 @@
 #include "compat/x11/X11Backend.h"
 #include "framework/MessageThread.h"
 #include "plugin/Q52230Vst.h"
+#include "plugin/SecondInstance.h"
 
 // Defined where the shared object carries the simulated instrument.
 void RegisterPluginSimulator() __attribute__((weak));
@@ -52,8 +53,10 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
   AEffect* effect = nullptr;
   mt::Call([&] {
     if (RegisterPluginSimulator) RegisterPluginSimulator();
-    effect = ZemraEditorCreateEffectInstance(audioMaster);
-    if (effect) static_cast<Q52230Vst*>(static_cast<AudioEffect*>(effect->object))->AdoptMessageThread();
+    effect = ZemraEditorCreateEffectForHost(audioMaster);
+    auto* made = effect ? static_cast<AudioEffect*>(effect->object) : nullptr;
+    if (auto* plugIn = dynamic_cast<Q52230Vst*>(made)) plugIn->AdoptMessageThread();
+    else if (auto* standIn = dynamic_cast<SecondInstanceEffect*>(made)) standIn->AdoptMessageThread();
   });
   if (!effect) mt::Release();
   return effect;

@@ -138,7 +138,7 @@ bool CMIDIOut::Open(const MIDIDevKey* key, int a, int b, int queueSize) {
   sendLock.Create();
   open = 1;
   wake.Reset();
-  thread.Run(this);
+  thread.Run(this, "zemra-midi-out");
   return true;
 }
 

@@ -46,7 +46,7 @@ void CNotifyReceiver::Start(IRemoteMIDICallback* cb) {
     unhandled = 0;
     callback = cb;
   }
-  thread.Run(this);
+  thread.Run(this, "zemra-notify");
 }
 
 void CNotifyReceiver::Stop() {

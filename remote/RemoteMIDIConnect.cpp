@@ -69,7 +69,7 @@ bool CRemoteMIDIImpl::Prepare(IRemoteMIDICallback* cb, bool isStandalone) {
   sendRequest.Reset();
   sendDone.Reset();
   threadRunning = 1;
-  senderThread.Run(this);
+  senderThread.Run(this, "zemra-link-send");
   standalone = isStandalone;
   connected = false;
   notifier.Start(cb);

@@ -131,18 +131,26 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
   }
 
   const std::string inName = setup.GetText(SETUP_MIDIINNAME), outName = setup.GetText(SETUP_MIDIOUTNAME);
+  // The link opens and closes its output as it searches: no note of the audio thread's is sent meanwhile.
+  auto search = [&] {
+    CRealtimeSendGate::Closed closed(realtimeGate);
+    return link->Connect(this, standalone);
+  };
   bool linked = false;
   if (inName.empty()) {
-    linked = link->Connect(this, standalone);
+    linked = search();
   } else {
-    linked = link->Connect(this, standalone, inName, outName);
+    {
+      CRealtimeSendGate::Closed closed(realtimeGate);
+      linked = link->Connect(this, standalone, inName, outName);
+    }
     if (!linked && !transfersStopped) {
       // The question stands alone: the progress window has nothing to show until a search runs.
       if (activated) link->UIDeactivate();
       activated = false;
       if (LumMessageBoxForWindow(kRescanQuestion, caption, parentWindow, kOKCancel, kIconDefault) == kAnswerOK) {
         activated = OpenProgressWindow();
-        linked = link->Connect(this, standalone);
+        linked = search();
       }
     }
   }
@@ -344,7 +352,11 @@ void CRemoteSynthImpl::Disconnect() {
     TRACE("RemoteSynth: turn local control OFF\n");
     SendLocalControl(false);
   }
-  link->Disconnect();
+  {
+    // Mended: the output goes with the link; a note the audio thread still sends through it is out first.
+    CRealtimeSendGate::Closed closed(realtimeGate);
+    link->Disconnect();
+  }
   connectionReported = false;
   connected = false;
   // Mended: the sound mode stays one the model can use (0, 2 or 4) whatever the image's mode byte holds,

@@ -30,8 +30,9 @@ const char kUsage[] =
     "  60 Hz and redraws it on every expose; closes after FRAMES frames (default 120), or with FRAMES 0\n"
     "  when the window is closed (idling at 60 Hz then only for a second after the window's last event)\n"
     "  --unload CYCLES: CYCLES times loads the plug-in, shows its editor for FRAMES frames (0: none), closes it\n"
-    "      with the editor open and unloads it (dlclose); --second also tries a second instance each time,\n"
-    "      which must be refused. Then makes an X error on its own connection (with a display), and says\n"
+    "      with the editor open and unloads it (dlclose); --second also adds a second instance each time,\n"
+    "      which must be the stand-in (it takes no chunk), and removes it. Then makes an X error on its own\n"
+    "      connection (with a display), and says\n"
     "      whether its threads and open descriptors are back to what they were: status 1 when not\n";
 
 // The entries of a /proc folder of this process: its threads or its open descriptors.
@@ -117,10 +118,12 @@ int UnloadCycles(const char* plugin, long frames, long cycles, bool second) {
       VstHost other;
       other.SetUnloadOnClose(true);
       other.SetProduct("zemra-vsthost", 1);
-      if (other.Load(plugin)) {
-        std::fprintf(stderr, "zemra-vsthost: cycle %ld: a second instance was not refused\n", c);
+      const std::string chunk = host.GetChunk(false);
+      if (!other.Load(plugin) || other.SetChunk(chunk.data(), int32_t(chunk.size()), false) != 0) {
+        std::fprintf(stderr, "zemra-vsthost: cycle %ld: a second instance was not the stand-in\n", c);
         return 1;
       }
+      other.Close(false);
     }
     host.Close(false);
   }

@@ -30,6 +30,7 @@
 #include "framework/LumWindow.h"
 #include "sim/SimInstrument.h"
 #include "synth/RemoteSynthImpl.h"
+#include "tests/support/TempFolder.h"
 #include "tools/PageGallery.h"
 
 namespace {
@@ -41,15 +42,9 @@ using Q52230::SSoundIndex;
 void OwnFolders() {
   static bool done = false;
   if (done) return;
-  static char folder[] = "/tmp/zemra-bench-events-XXXXXX";
-  if (mkdtemp(folder)) {
-    setenv("XDG_CONFIG_HOME", folder, 1);
-    setenv("XDG_DATA_HOME", folder, 1);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(folder, ignored);
-    });
-  }
+  const std::string& folder = testsupport::ProcessTempFolder("zemra-bench-events");
+  setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  setenv("XDG_DATA_HOME", folder.c_str(), 1);
   done = true;
 }
 

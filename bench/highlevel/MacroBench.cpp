@@ -11,6 +11,7 @@
 #include "highlevel/HighLevelIds.h"
 #include "synth/RemoteSynthImpl.h"
 #include "tests/model/FakeHost.h"
+#include "tests/support/TempFolder.h"
 
 using namespace Q52230;
 namespace id = Q52230::hlid;
@@ -30,8 +31,8 @@ struct Rig {
   int knobLo = 0, knobHi = 0;
 
   Rig() {
-    char folder[] = "/tmp/zemra-bench-XXXXXX";
-    if (mkdtemp(folder)) setenv("XDG_CONFIG_HOME", folder, 1), setenv("XDG_DATA_HOME", folder, 1);
+    const std::string& folder = testsupport::ProcessTempFolder("zemra-bench-macro");
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1), setenv("XDG_DATA_HOME", folder.c_str(), 1);
     auto* link = new QuietLink;
     model = std::make_unique<CRemoteSynthImpl>(nullptr, link);
     model->OnRcvModeChange(link, eModeProgEdit);

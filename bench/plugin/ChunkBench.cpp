@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
 #include "tools/VstHost.h"
 
 namespace {
@@ -28,8 +29,8 @@ bool Connected(const std::string& log) {
 // The three calls' times in ms, sorted; empty when the plug-in did not load or connect.
 std::vector<double> TimeChunks(const std::string& plugin, size_t* chunkSize) {
   static int loads = 0;
-  char tmpl[] = "/tmp/zemra-chunk-bench-XXXXXX";
-  const std::string dir = mkdtemp(tmpl);
+  const testsupport::TempFolder folder("zemra-chunk-bench");
+  const std::string& dir = folder.path;
   for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) setenv(name, dir.c_str(), 1);
   setenv("ZEMRA_SIMULATOR", "1", 1);
   setenv("ZEMRA_SIMULATOR_RATE", "1000000", 1);

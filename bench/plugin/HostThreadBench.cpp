@@ -20,6 +20,7 @@
 
 #include "plugin/Q52230Vst.h"
 #include "sim/SimInstrument.h"
+#include "tests/support/TempFolder.h"
 #include "tools/VstHost.h"
 
 namespace {
@@ -59,11 +60,7 @@ StartFigures DriveStart(VstHost& host, bool idle, Connected connected) {
 }
 
 std::string Folder() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/zemra-bench-XXXXXX";
-    return std::string(mkdtemp(tmpl));
-  }();
-  return dir;
+  return testsupport::ProcessTempFolder("zemra-bench-host");
 }
 
 void UseOwnFolders() {

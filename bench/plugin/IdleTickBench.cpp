@@ -14,13 +14,14 @@
 #include "compat/toolbox/EventLoop.h"
 #include "plugin/Q52230Vst.h"
 #include "plugin/Q95VstEditor.h"
+#include "tests/support/TempFolder.h"
 #include "tools/VstHost.h"
 
 namespace {
 
 void BM_IdleTick_NothingChanged(benchmark::State& state) {
-  char folder[] = "/tmp/zemra-bench-XXXXXX";
-  const std::string dir = mkdtemp(folder);
+  const testsupport::TempFolder folder("zemra-bench-idle");
+  const std::string& dir = folder.path;
   for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) setenv(name, dir.c_str(), 1);
   // In this process the plug-in would look for its art beside the benchmark: the built bundle's, as in a host.
   OpenBundle();

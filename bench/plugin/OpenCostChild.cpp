@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/TempFolder.h"
 #include "tools/VstHost.h"
 
 namespace {
@@ -45,9 +46,9 @@ int main(int argc, char** argv) {
   }
   const bool editor = std::strcmp(argv[2], "editor") == 0;
   const bool connects = std::strcmp(argv[3], "connects") == 0;
-  char dir[] = "/tmp/zemra-open-XXXXXX";
-  if (!mkdtemp(dir)) return 1;
-  for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) setenv(var, dir, 1);
+  const testsupport::TempFolder dir("zemra-open");
+  if (dir.path.empty()) return 1;
+  for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) setenv(var, dir.path.c_str(), 1);
   setenv("ZEMRA_SIMULATOR", "1", 1);
   const double cpu0 = ProcessCpuMs();
   const auto t0 = std::chrono::steady_clock::now();
@@ -65,5 +66,7 @@ int main(int argc, char** argv) {
   const double cpuMs = ProcessCpuMs() - cpu0;
   std::printf("%.3f %.3f %.3f\n", wallMs, cpuMs, PeakKB() / 1024.0);
   std::fflush(stdout);
+  // Ends without closing the plug-in (its close is not what is measured): the folder goes first.
+  testsupport::RemoveFolder(dir.path);
   _exit(0);
 }

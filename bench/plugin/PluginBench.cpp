@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sim/SimInstrument.h"
+#include "tests/support/TempFolder.h"
 #include "tools/VstHost.h"
 
 namespace {
@@ -24,10 +25,7 @@ double PeakResidentMB() {
 }
 
 void PrivateFolders() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/zemra-bench-XXXXXX";
-    return std::string(mkdtemp(tmpl));
-  }();
+  const std::string& dir = testsupport::ProcessTempFolder("zemra-bench-plugin");
   setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
   setenv("XDG_DATA_HOME", dir.c_str(), 1);
   setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);

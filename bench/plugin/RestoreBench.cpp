@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
 #include "tools/VstHost.h"
 
 namespace {
@@ -28,11 +29,7 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 const std::string& Folder() {
-  static const std::string dir = [] {
-    char tmpl[] = "/tmp/zemra-restore-bench-XXXXXX";
-    return std::string(mkdtemp(tmpl));
-  }();
-  return dir;
+  return testsupport::ProcessTempFolder("zemra-restore-bench");
 }
 
 int CountInLog(const std::string& path, const std::string& text) {

@@ -21,6 +21,7 @@
 #include "sim/SimInstrument.h"
 #include "synth/RemoteSynthImpl.h"
 #include "tests/support/Resident.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -233,7 +234,7 @@ double PacedReadMs(Rig& rig) {
 // processor). "cpu_ms" and "thread_switches" are per receive-all; "load_average" is the machine's at the
 // start.
 void BM_ReceiveAllThroughTheModel(benchmark::State& state) {
-  setenv("XDG_CONFIG_HOME", "/tmp", 0);
+  setenv("XDG_CONFIG_HOME", testsupport::ProcessTempFolder("zemra-bench-sim").c_str(), 0);
   Rig& rig = TheRig();
   const size_t bytes = RecordBytes();
   state.counters["load_average"] = LoadAverage();

@@ -9,6 +9,7 @@
 
 #include "synth/RemoteSynthImpl.h"
 #include "tests/support/Resident.h"
+#include "tests/support/TempFolder.h"
 
 using namespace Q52230;
 
@@ -18,8 +19,7 @@ namespace {
 void OwnPreferences() {
   static bool done = false;
   if (done) return;
-  char folder[] = "/tmp/zemra-bench-XXXXXX";
-  if (mkdtemp(folder)) setenv("XDG_CONFIG_HOME", folder, 1);
+  setenv("XDG_CONFIG_HOME", testsupport::ProcessTempFolder("zemra-bench-synth").c_str(), 1);
   done = true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "compat/Clock.h"
+#include "compat/Thread.h"
 
 namespace compat::audio {
 
@@ -339,6 +340,7 @@ void Device::Wake() {
 // nominal one. A batching clock runs every cycle due when it wakes, then sleeps a batch; woken, it runs
 // what is due at once and the next cycle on its own time.
 void Device::ClockLoop() {
+  NameThisThread("zemra-audio-clk");
   uint64_t anchorMicros = compat::NowMicros();
   double anchorSample = 0, sample = 0;
   Float64 rate = Rate();

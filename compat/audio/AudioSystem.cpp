@@ -9,6 +9,7 @@
 
 #include "compat/Clock.h"
 #include "compat/Lasting.h"
+#include "compat/Thread.h"
 #include "compat/audio/FakeAudio.h"
 
 namespace compat::audio {
@@ -108,6 +109,7 @@ void Deliver(System& s, const Notice& n) {
 }
 
 void NoticeLoop() {
+  NameThisThread("zemra-audio-ntf");
   System& s = TheSystem();
   std::unique_lock<std::mutex> guard(s.queueLock);
   for (;;) {

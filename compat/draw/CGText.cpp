@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "compat/draw/CGContext.h"
+#include "compat/Thread.h"
 
 namespace {
 
@@ -146,6 +147,7 @@ void ReleaseFontCaches() {
 
 // The faces most texts use, measured once: fontconfig's configuration and the font files are then loaded.
 void PrepareFaces() {
+  compat::NameThisThread("zemra-fonts");
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* cr = cairo_create(surface);
   for (const char* name : {"DejaVu Sans", "DejaVu Sans Bold"}) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "compat/Clock.h"
+#include "compat/Thread.h"
 
 namespace compat::midi {
 namespace {
@@ -72,6 +73,7 @@ bool MIDIStream::WaitIdle(uint64_t timeoutMicros) {
 }
 
 void MIDIStream::Run() {
+  NameThisThread("zemra-midi-strm");
   std::unique_lock<std::mutex> l(lock);
   for (;;) {
     while (queue.empty() && !stopping) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <system_error>
 
+#include "compat/Thread.h"
+
 namespace compat::midi {
 
 ReaderThread::ReaderThread(std::vector<pollfd> watch, std::function<void()> onReady)
@@ -31,6 +33,7 @@ void ReaderThread::Stop() {
 }
 
 void ReaderThread::Run() {
+  NameThisThread("zemra-midi-read");
   for (;;) {
     for (pollfd& p : fds) p.revents = 0;
     const int n = poll(fds.data(), fds.size(), -1);

@@ -21,6 +21,7 @@
 #include <typeinfo>
 
 #include "compat/Lasting.h"
+#include "compat/Thread.h"
 #include "compat/toolbox/CFUtil.h"
 
 struct __CFNumber : __CFRuntimeBase {
@@ -269,6 +270,7 @@ bool SynchronizeDomain(Store& s, const std::string& id) {
 }
 
 void WriteLater(Store& s) {
+  compat::NameThisThread("zemra-prefs");
   for (;;) {
     std::string id;
     {

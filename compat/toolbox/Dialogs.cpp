@@ -1,5 +1,6 @@
 #include "compat/toolbox/Dialogs.h"
 
+#include <atomic>
 #include <string>
 
 #include "compat/toolbox/CFUtil.h"
@@ -42,11 +43,33 @@ OSErr StandardAlert(AlertType type, ConstStr255Param error, ConstStr255Param exp
     alert.defaultButton = param->defaultButton;
     alert.cancelButton = param->cancelButton;
   }
-  int item = compat::CurrentToolboxBackend().RunAlert(alert);
+  int item = compat::AskAlert(alert);
   if (outItemHit) *outItemHit = SInt16(item);
   return noErr;
 }
 
 namespace compat {
-void AnswerAlertsWithDefault() { CurrentToolboxBackend().AnswerAlertsWithDefault(); }
+
+namespace {
+std::atomic<int> g_closesBegun{0};
+}  // namespace
+
+void BeginNobodyToAsk() {
+  ++g_closesBegun;
+  // A modal's loop looks again at once and ends.
+  CurrentToolboxBackend().Wake();
+}
+
+void EndNobodyToAsk() { --g_closesBegun; }
+
+bool NobodyToAsk() { return g_closesBegun.load() > 0; }
+
+int AskAlert(const AlertRequest& alert) {
+  return NobodyToAsk() ? alert.DefaultItem() : CurrentToolboxBackend().RunAlert(alert);
+}
+
+FileDialogResult AskFileDialog(const FileDialogRequest& dialog) {
+  return NobodyToAsk() ? FileDialogResult{} : CurrentToolboxBackend().RunFileDialog(dialog);
+}
+
 }  // namespace compat

@@ -29,7 +29,10 @@ OSErr StandardAlert(AlertType type, ConstStr255Param error, ConstStr255Param exp
                     const AlertStdAlertParamRec* param, SInt16* outItemHit);
 
 namespace compat {
-// Event-loop thread: every alert waiting for the user ends as if its default button were pressed (its owner
-// goes away and cannot wait for an answer).
-void AnswerAlertsWithDefault();
+// Any thread: a close has begun and nobody is there to answer. Until the matching EndNobodyToAsk, every alert,
+// question, file dialog and popup menu up ends with its default (a dialog and a menu as cancelled), and one that
+// a stopped command opens ends so at once, never shown: the close waits for no person. Closes may overlap.
+void BeginNobodyToAsk();
+void EndNobodyToAsk();
+bool NobodyToAsk();
 }  // namespace compat

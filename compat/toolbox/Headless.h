@@ -12,9 +12,9 @@ namespace compat::headless {
 // The next alert must show `text` (in its caption or its message; empty matches any) and is answered
 // with item `button` (1 OK/"Yes", 2 Cancel/"No", 3 the third button).
 void ExpectAlert(const std::string& text, int button);
-// The next alert must show `text` and stays up, the loop running under it, until its owner answers it with
-// its default button (AnswerAlertsWithDefault), as a question a user leaves open; ModalLog then says
-// "answered with its default: <button>".
+// The next alert must show `text` and stays up, the loop running under it, as a question a user leaves open,
+// until a close leaves nobody to answer it (BeginNobodyToAsk); ModalLog then says "answered with its default:
+// <button>".
 void ExpectAlertLeftOpen(const std::string& text);
 // Alerts up now that ExpectAlertLeftOpen left open; any thread.
 int AlertsLeftOpen();

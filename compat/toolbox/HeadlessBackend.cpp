@@ -14,6 +14,7 @@
 
 #include "compat/Clock.h"
 #include "compat/Lasting.h"
+#include "compat/toolbox/Dialogs.h"
 #include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/Headless.h"
 #include "compat/toolbox/ToolboxBackend.h"
@@ -153,24 +154,17 @@ class HeadlessBackend : public ToolboxBackend {
     }, entry);
     if (!ok) return taken;
     if (entry.kind == ScriptEntry::Alert) return entry.answer;
-    // Up, with the loop running under it as under a real one, until its owner answers it.
-    bool answered = false;
-    leftOpen.push_back(&answered);
+    // Up, with the loop running under it as under a real one, until a close leaves nobody to answer it.
     ++g_alertsLeftOpen;
-    PumpEventsUntil([&] { return answered; }, UINT32_MAX);
-    leftOpen.erase(std::find(leftOpen.begin(), leftOpen.end(), &answered));
-    const int button =
-        alert.defaultButton >= 1 && size_t(alert.defaultButton) <= alert.buttons.size() ? alert.defaultButton : 1;
+    PumpEventsUntil([] { return NobodyToAsk(); }, UINT32_MAX);
+    const int button = alert.DefaultItem();
     {
       std::lock_guard<std::mutex> guard(TheScript().lock);
-      TheScript().log.push_back("answered with its default: " + alert.buttons[size_t(button - 1)]);
+      TheScript().log.push_back("answered with its default: " +
+                                 (size_t(button) <= alert.buttons.size() ? alert.buttons[size_t(button - 1)] : ""));
     }
     --g_alertsLeftOpen;
     return button;
-  }
-
-  void AnswerAlertsWithDefault() override {
-    for (bool* answered : leftOpen) *answered = true;
   }
 
   FileDialogResult RunFileDialog(const FileDialogRequest& dialog) override {
@@ -227,8 +221,6 @@ class HeadlessBackend : public ToolboxBackend {
   std::mutex lock;
   std::condition_variable cond;
   uint64_t wakes = 0;
-  // The loop's thread's alerts left open by the script, innermost last.
-  std::vector<bool*> leftOpen;
   uint64_t seen = 0;
 };
 

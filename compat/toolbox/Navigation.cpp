@@ -110,7 +110,7 @@ void RunFlow(NavDialogRef d) {
   request.acceptsContext = d;
   request.selectType = &SelectType;
   request.saveNameNow = [](void* context) { return static_cast<NavDialogRef>(context)->editName; };
-  compat::FileDialogResult result = compat::CurrentToolboxBackend().RunFileDialog(request);
+  compat::FileDialogResult result = compat::AskFileDialog(request);
   if (result.popupIndex >= 0) {
     d->popupSelected = result.popupIndex;
     NavMenuItemSpec spec{};

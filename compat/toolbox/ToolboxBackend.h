@@ -18,6 +18,8 @@ struct AlertRequest {
   std::vector<std::string> buttons;  // item 1, 2, 3
   int defaultButton = 1;
   int cancelButton = 0;
+  // The item its default button stands for: the first when it names none of them.
+  int DefaultItem() const { return defaultButton >= 1 && size_t(defaultButton) <= buttons.size() ? defaultButton : 1; }
 };
 
 // A file dialog as the user sees it. `accepts` says whether an item would be listed (the type list and
@@ -56,12 +58,14 @@ class ToolboxBackend {
   virtual void PollInput() {}
   // Shows a standard alert modally and returns the item number pressed.
   virtual int RunAlert(const AlertRequest& alert) = 0;
-  // Event-loop thread: every alert that waits for the user ends as if its default button were pressed.
-  virtual void AnswerAlertsWithDefault() {}
   virtual FileDialogResult RunFileDialog(const FileDialogRequest& dialog) = 0;
 };
 
 ToolboxBackend& CurrentToolboxBackend();
+// The one way an alert or a file dialog is shown (event-loop thread): through the backend, or, while nobody is
+// there to ask (NobodyToAsk), answered at once with its default button or as cancelled, never shown.
+int AskAlert(const AlertRequest& alert);
+FileDialogResult AskFileDialog(const FileDialogRequest& dialog);
 void InstallToolboxBackend(std::unique_ptr<ToolboxBackend> backend);
 // Back to the default.
 void InstallHeadlessToolboxBackend();

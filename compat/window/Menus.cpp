@@ -3,6 +3,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "compat/toolbox/Dialogs.h"
 #include "compat/window/WindowBackend.h"
 #include "compat/window/WindowState.h"
 
@@ -211,7 +212,8 @@ OSStatus SetRootMenu(MenuRef menu) {
 }
 
 long PopUpMenuSelect(MenuRef menu, short top, short left, short popUpItem) {
-  if (!Live(menu)) return 0;
+  // Once a close has begun nobody chooses: the menu is dismissed without being shown.
+  if (!Live(menu) || compat::NobodyToAsk()) return 0;
   return compat::CurrentWindowBackend().PopUpMenuSelect(menu, Point{top, left}, popUpItem);
 }
 

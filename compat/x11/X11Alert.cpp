@@ -90,10 +90,7 @@ class AlertWindow : public WindowModal {
 
   int item = 0;
 
-  void AnswerDefault() {
-    const int count = int(buttons.size());
-    Answer(alert.defaultButton >= 1 && alert.defaultButton <= count ? alert.defaultButton : 1);
-  }
+  void EndWithDefault() override { Answer(alert.DefaultItem()); }
 
  private:
   int ButtonAt(int x, int y) const {
@@ -163,23 +160,11 @@ class AlertWindow : public WindowModal {
   int pressed = -1;
 };
 
-// The alerts up now, innermost last (the loop's thread only).
-std::vector<AlertWindow*>& Shown() {
-  static std::vector<AlertWindow*> shown;
-  return shown;
-}
-
 }  // namespace
-
-void AnswerAlertWindowsWithDefault() {
-  for (AlertWindow* window : Shown()) window->AnswerDefault();
-}
 
 int RunAlertWindow(Session& session, const AlertRequest& alert) {
   AlertWindow window(session, alert);
-  Shown().push_back(&window);
   if (!window.done) session.RunModal(window);
-  Shown().erase(std::find(Shown().begin(), Shown().end(), &window));
   if (window.item) return window.item;
   return alert.cancelButton > 0 ? alert.cancelButton : 1;
 }

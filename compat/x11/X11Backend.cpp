@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compat/Clock.h"
+#include "compat/toolbox/Dialogs.h"
 #include "compat/toolbox/EventLoop.h"
 #include "compat/toolbox/ToolboxBackend.h"
 #include "compat/toolbox/WindowRecords.h"
@@ -97,7 +98,6 @@ class X11ToolboxBackend : public ToolboxBackend {
   void Wake() override { session.Wake(); }
   void PollInput() override { session.PollInput(); }
   int RunAlert(const AlertRequest& alert) override { return RunAlertWindow(session, alert); }
-  void AnswerAlertsWithDefault() override { AnswerAlertWindowsWithDefault(); }
   FileDialogResult RunFileDialog(const FileDialogRequest& dialog) override {
     return RunFileDialogWindow(session, dialog);
   }
@@ -287,8 +287,10 @@ void Session::RenderViews() {
 
 void Session::RunModal(Modal& modal) {
   modals_.push_back(&modal);
-  PumpEventsUntil([&] { return modal.done; }, UINT32_MAX);
+  PumpEventsUntil([&] { return modal.done || NobodyToAsk(); }, UINT32_MAX);
   modals_.erase(std::find(modals_.begin(), modals_.end(), &modal));
+  // A close left nobody to answer it.
+  if (!modal.done) modal.EndWithDefault();
   if (lastInput_) display_->SetInputFocus(lastInput_);
 }
 

@@ -24,6 +24,8 @@ class Modal {
   virtual ~Modal() = default;
   virtual bool Owns(NativeWindow window) const = 0;
   virtual void Handle(const InputEvent& event) = 0;
+  // Ends it as nobody answered: an alert with its default button; a dialog or a menu cancelled, as left.
+  virtual void EndWithDefault() { done = true; }
   bool done = false;
 };
 
@@ -195,8 +197,6 @@ void InstallHostWindowAdopter();
 // The modal surfaces.
 long RunPopupMenu(Session& session, MenuRef menu, Point topLeft, short popUpItem);
 int RunAlertWindow(Session& session, const AlertRequest& alert);
-// Every alert RunAlertWindow shows ends with its default button.
-void AnswerAlertWindowsWithDefault();
 FileDialogResult RunFileDialogWindow(Session& session, const FileDialogRequest& dialog);
 
 // Character codes of the keys our own windows answer.

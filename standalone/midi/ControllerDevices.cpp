@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "compat/Clock.h"
+#include "compat/Thread.h"
 #include "platform/TMWUtils.h"
 #include "standalone/midi/ControllerMessages.h"
 #include "standalone/midi/PatinaHostMIDIManager.h"
@@ -226,6 +227,7 @@ void PatinaHostMIDIManager::RebuildDataList(const std::vector<MIDIEndpointRef>& 
     discovering = true;
   }
   discoveryThread = std::thread([this, endpoints, done = std::move(done)] {
+    compat::NameThisThread("zemra-discovery");
     Discover(endpoints);
     if (done) done();
   });

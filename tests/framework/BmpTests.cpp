@@ -15,6 +15,7 @@
 #include "tests/framework/DrawTestUtil.h"
 #include "tests/support/PngFixture.h"
 #include "tests/support/Resident.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -138,8 +139,7 @@ TEST(CLumBmp, TruncatedOrCorruptDataFailsCleanly) {
 struct TempFolder {
   std::filesystem::path path;
   TempFolder() {
-    char tmpl[] = "/tmp/zemra-bmp-XXXXXX";
-    path = mkdtemp(tmpl);
+    path = testsupport::MakeTempFolder("zemra-bmp");
   }
   ~TempFolder() { std::filesystem::remove_all(path); }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "compat/toolbox/CFUtil.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -55,9 +56,8 @@ TEST(LumBundle, FoldersComeFromTheCodeImagePath) {
 }
 
 TEST(LumBundle, BundleByIdentifierAndResources) {
-  char tmpl[] = "/tmp/zemra-bundle-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string root = tmpl, bundlePath = root + "/Test.vst";
+  const std::string root = testsupport::MakeTempFolder("zemra-bundle"), bundlePath = root + "/Test.vst";
+  ASSERT_FALSE(root.empty());
   ASSERT_EQ(system(("mkdir -p '" + bundlePath + "/Contents/Resources'").c_str()), 0);
   std::ofstream(bundlePath + "/Contents/Info.plist")
       << "<plist><dict><key>CFBundleIdentifier</key><string>com.zemra.test.bundle</string></dict></plist>";

@@ -9,14 +9,15 @@
 #include "framework/Trace.h"
 #include "framework/ResourceManager.h"
 #include "tests/framework/DrawTestUtil.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 struct CacheFixture : testing::Test {
   std::filesystem::path dir;
   void SetUp() override {
-    char tmpl[] = "/tmp/zemra-res-XXXXXX";
-    dir = mkdtemp(tmpl);
+    dir = testsupport::MakeTempFolder("zemra-res");
+    ASSERT_FALSE(dir.empty());
     std::filesystem::create_directories(dir / "Contents/Resources");
   }
   // The instance points the bundle at the plug-in's own; the test then points it at its folder.

@@ -5,18 +5,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/TempFolder.h"
+
 class TestTempDir {
  public:
   TestTempDir() {
-    char tmpl[] = "/tmp/zemra-test-XXXXXX";
-    if (mkdtemp(tmpl)) path = tmpl;
+    path = testsupport::MakeTempFolder("zemra-test");
     EXPECT_FALSE(path.empty()) << "no temporary folder";
   }
-  ~TestTempDir() {
-    if (!path.empty()) {
-      EXPECT_EQ(std::system(("rm -rf '" + path + "'").c_str()), 0);
-    }
-  }
+  ~TestTempDir() { testsupport::RemoveFolder(path); }
   TestTempDir(const TestTempDir&) = delete;
   TestTempDir& operator=(const TestTempDir&) = delete;
 

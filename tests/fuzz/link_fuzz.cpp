@@ -20,6 +20,7 @@
 #include "sim/SimInstrument.h"
 #include "synth/RemoteSynthImpl.h"
 #include "tests/fuzz/Exact.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -162,10 +163,10 @@ constexpr uint8_t kEndOpenMessage = 0xF5;
 struct Connected {
   Connected() {
     // Preferences and data of this run only.
-    static char dir[] = "/tmp/zemra-fuzz-link-XXXXXX";
-    if (!mkdtemp(dir)) std::abort();
-    setenv("XDG_CONFIG_HOME", dir, 1);
-    setenv("XDG_DATA_HOME", dir, 1);
+    const std::string& dir = testsupport::ProcessTempFolder("zemra-fuzz-link");
+    if (dir.empty()) std::abort();
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
     compat::SetTimeScale(20);
     // Questions the bytes raise (a sample bank changed, ...) are answered as a user who cancels.
     compat::headless::SetUnscriptedModalHandler([](const std::string&) {});

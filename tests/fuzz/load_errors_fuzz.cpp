@@ -7,15 +7,10 @@
 #include <string>
 
 #include "persist/LoadErrors.h"
+#include "tests/support/TempFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = [] {
-    char name[] = "/tmp/zemra-load-errors-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) std::abort();
-    close(fd);
-    return std::string(name);
-  }();
+  static const std::string path = testsupport::ProcessTempFolder("zemra-load-errors") + "/input";
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) std::abort();
   const std::string why = Q52230::UnrecognisedFileText(path.c_str());

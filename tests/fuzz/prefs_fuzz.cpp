@@ -8,6 +8,7 @@
 
 #include "compat/toolbox/CFBundle.h"
 #include "compat/toolbox/CFPreferences.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -23,9 +24,8 @@ void Write(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/zemra-prefs-fuzz-XXXXXX";
-  if (!mkdtemp(tmpl)) std::abort();
-  folder = tmpl;
+  folder = testsupport::ProcessTempFolder("zemra-prefs-fuzz");
+  if (folder.empty()) std::abort();
   setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
   return 0;
 }

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -132,9 +135,13 @@ TEST(SleepCurrentThread, AHeldClockMovesByTheSleepAtOnce) {
   EXPECT_EQ(moved, 50000000u);
 }
 
-TEST(XThread, RunJoinsThePreviousThreadFirst) {
+TEST(XThread, RunJoinsThePreviousThreadFirstAndNamesEachThread) {
   std::atomic<int> running{0}, maxRunning{0}, runs{0};
+  std::vector<std::string> names;  // each run's, in turn: the runs never overlap
   Proc proc([&] {
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    names.push_back(name);
     int now = ++running;
     maxRunning = std::max(maxRunning.load(), now);
     Q52230::SleepCurrentThread(100);
@@ -144,11 +151,12 @@ TEST(XThread, RunJoinsThePreviousThreadFirst) {
   });
   XThread t;
   EXPECT_FALSE(t.IsRunning());
-  ASSERT_TRUE(t.Run(&proc));
-  ASSERT_TRUE(t.Run(&proc));
+  ASSERT_TRUE(t.Run(&proc, "zemra-first"));
+  ASSERT_TRUE(t.Run(&proc, "zemra-second"));
   t.Join();
   EXPECT_FALSE(t.IsRunning());
   EXPECT_EQ(runs, 2);
+  EXPECT_EQ(names, (std::vector<std::string>{"zemra-first", "zemra-second"}));
   EXPECT_EQ(maxRunning, 1) << "the second run overlapped the first";
   t.Join();  // no thread attached: nothing happens
 }
@@ -181,6 +189,39 @@ TEST(Clock, ScaleChangeKeepsTimeMonotonic) {
   uint64_t after = compat::NowMicros();
   EXPECT_LE(before, mid);
   EXPECT_LE(mid, after);
+}
+
+// The host's audio thread reads the clock for every block: a reading never waits for a thread that changes
+// the clock, and readings taken while other threads change the scale over and over never go back.
+TEST(Clock, AReadingNeverWaitsForAChangeAndStaysMonotonicThroughChanges) {
+  std::future<uint64_t> reading;
+  bool returned = false;
+  {
+    compat::ClockWritersHeld changing;
+    reading = std::async(std::launch::async, [] { return compat::NowMicros() + uint64_t(compat::TimeScale()); });
+    // A generous limit on the event, not a measurement.
+    returned = reading.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  }
+  reading.wait();
+  EXPECT_TRUE(returned) << "a reading waited while the clock's writers were held";
+
+  const double scale = compat::TimeScale();
+  std::atomic<bool> changing{true};
+  std::atomic<int> backwards{0};
+  auto read = [&] {
+    uint64_t last = compat::NowMicros();
+    while (changing.load(std::memory_order_relaxed)) {
+      const uint64_t now = compat::NowMicros();
+      if (now < last) ++backwards;
+      last = now;
+    }
+  };
+  std::thread readers[] = {std::thread(read), std::thread(read)};
+  for (int i = 0; i < 100000; ++i) compat::SetTimeScale(i % 2 ? 1.0 : 1000.0);
+  changing = false;
+  for (std::thread& t : readers) t.join();
+  compat::SetTimeScale(scale);
+  EXPECT_EQ(0, backwards.load()) << "readings went back while the scale changed";
 }
 
 // A sleep to a deadline ends once the scaled clock reached it, at real speed or fast, and never waits for a

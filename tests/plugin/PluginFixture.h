@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "compat/toolbox/CFPreferences.h"
+#include "compat/toolbox/Dialogs.h"
 #include "framework/AudioEffect.h"
 #include "framework/MessageThread.h"
 #include "plugin/Q52230Vst.h"
@@ -64,6 +67,29 @@ inline void WhileTheThreadIsHeld(const std::function<void()>& calls) {
   held.wait();
   calls();
   free.set_value();
+}
+
+// Whether `call`, made on a thread of its own as a host makes it, came back with nobody answering anything for
+// the user. One that waits for a person waits for ever: past the wait's generous limit `rescue` answers for the
+// user (by default every question takes its default), so that the call ends.
+inline bool ComesBackByItself(const std::function<void()>& call, const std::function<void()>& rescue = {}) {
+  std::atomic<bool> back{false};
+  std::thread caller([&] {
+    call();
+    back = true;
+  });
+  const bool byItself = testsupport::WaitFor([&] { return back.load(); });
+  if (!byItself && rescue) {
+    testsupport::WaitFor([&] {
+      if (!back.load()) rescue();
+      return back.load();
+    });
+  } else if (!byItself) {
+    compat::BeginNobodyToAsk();
+  }
+  caller.join();
+  if (!byItself && !rescue) compat::EndNobodyToAsk();
+  return byItself;
 }
 
 // Runs the host's idle until the plug-in in this process is connected to its instrument.

@@ -7,12 +7,9 @@
 #include <atomic>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "compat/toolbox/Dialogs.h"
 #include "compat/toolbox/Headless.h"
-#include "framework/MessageThread.h"
 #include "tests/plugin/PluginFixture.h"
 #include "sim/SimInstrument.h"
 
@@ -52,23 +49,6 @@ class OpenQuestion : public testing::Test {
     host.Close();
     sim.SetMessageObserver(nullptr);
   }
-  // Whether `call`, made on a thread of its own, came back with nobody but the plug-in answering the question.
-  // A call that waited for the user would wait for ever, so the wait's generous limit tells the two apart
-  // however loaded the machine; past it the test answers for the user, so that the call ends.
-  template <class Call>
-  static bool ComesBackByItself(Call call) {
-    std::atomic<bool> back{false};
-    std::thread caller([&] {
-      call();
-      back = true;
-    });
-    const bool byItself = testsupport::WaitFor([&] { return back.load(); });
-    namespace mt = zemra::message_thread;
-    if (!byItself) mt::Post([] { compat::AnswerAlertsWithDefault(); }, mt::When::AnyDepth);
-    caller.join();
-    return byItself;
-  }
-
   testsupport::GenerousTimeouts generous;
   plugintest::PluginFolders folders;
   zemra::sim::SimInstrument sim;
@@ -80,7 +60,7 @@ class OpenQuestion : public testing::Test {
 // The editor's close answers it and leaves the plug-in running: it searches and connects.
 TEST_F(OpenQuestion, ClosingTheEditorAnswersItWithItsDefault) {
   ASSERT_TRUE(host.OpenEditor(&token));
-  EXPECT_TRUE(ComesBackByItself([&] { host.CloseEditor(); })) << "effEditClose waited for the question";
+  EXPECT_TRUE(plugintest::ComesBackByItself([&] { host.CloseEditor(); })) << "effEditClose waited for the question";
   ASSERT_TRUE(testsupport::WaitFor([] { return compat::headless::AlertsLeftOpen() == 0; })) << "still open";
   EXPECT_TRUE(AnsweredWithDefault()) << Shown();
   EXPECT_TRUE(plugintest::WaitConnected(host)) << "the search of the default answer found nothing";
@@ -89,7 +69,7 @@ TEST_F(OpenQuestion, ClosingTheEditorAnswersItWithItsDefault) {
 
 // The plug-in's close answers it too, and ends what follows: its own work, not a wait for the user.
 TEST_F(OpenQuestion, ClosingThePlugInAnswersItWithItsDefault) {
-  EXPECT_TRUE(ComesBackByItself([&] { host.Close(); })) << "effClose waited for the question";
+  EXPECT_TRUE(plugintest::ComesBackByItself([&] { host.Close(); })) << "effClose waited for the question";
   EXPECT_EQ(0, compat::headless::AlertsLeftOpen());
   EXPECT_TRUE(AnsweredWithDefault()) << Shown();
 }

@@ -125,6 +125,32 @@ TEST_F(NoIdleHost, TheEditorOpensAndCloses50Times) {
   EXPECT_TRUE(Heard("90 40 5a")) << "notes stopped after the editor came and went";
 }
 
+// A second copy of the plug-in in the same host, added and removed five times as a user tries it (a host that
+// crashed on the refusal's missing effect among them): each is a stand-in that plays nothing, takes no chunk
+// and opens its editor; the first plays on.
+TEST_F(NoIdleHost, ASecondCopyIsAStandInAndTheFirstPlaysOn) {
+  ASSERT_TRUE(Load(host)) << host.Error();
+  ASSERT_TRUE(Playable(logStart)) << HeardSoFar();
+  const std::string chunk = host.GetChunk(false);
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    VstHost second;
+    ASSERT_TRUE(Load(second)) << second.Error();
+    EXPECT_EQ(2, second.Effect()->numOutputs);
+    EXPECT_EQ(host.Effect()->uniqueID, second.Effect()->uniqueID);
+    second.Dispatch(effMainsChanged, 0, 1);
+    ASSERT_TRUE(second.OpenEditor(&parentToken));
+    second.Process(256, {Note(0x90, 61, 100)});
+    second.Process(256, {Note(0x80, 61, 0)});
+    EXPECT_EQ(0, second.SetChunk(chunk.data(), int32_t(chunk.size()), false));
+    second.CloseEditor();
+    second.Close(false);
+  }
+  host.Process(256, {Note(0x90, 64, 90)});
+  EXPECT_TRUE(Heard("90 40 5a")) << "the first copy stopped playing; " << HeardSoFar();
+  EXPECT_EQ(0, CountSince(logStart, "90 3d 64")) << "a stand-in's note reached the instrument";
+}
+
 // The host's audio thread moves parameters at its pace, the plug-in's thread takes them at its own: each
 // ends at the value set last, at the instrument too.
 TEST_F(NoIdleHost, ParametersSetFromTheAudioThreadEndAtTheLastValue) {

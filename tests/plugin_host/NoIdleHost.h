@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/framework/TestTempDir.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/Wait.h"
 #include "tools/VstHost.h"
 
@@ -20,7 +21,7 @@ namespace pluginhost {
 // The plug-in opens the instrument's log once per process: one file for every test, each reading what was
 // written after it started.
 inline const std::string& LogPath() {
-  static const std::string path = "/tmp/zemra-plugin-host-" + std::to_string(getpid()) + ".log";
+  static const std::string path = testsupport::ProcessTempFolder("zemra-plugin-host") + "/instrument.log";
   return path;
 }
 

@@ -115,7 +115,7 @@ TEST_F(UnloadingHost, TheTestHostProgramOnX11UnloadsTwentyTimesAndKeepsRunning) 
                              {ZEMRA_PLUGIN_SO, "2", "--unload", "20"});
 }
 
-TEST_F(UnloadingHost, TheTestHostProgramUnloadsAfterASecondInstanceWasRefused) {
+TEST_F(UnloadingHost, TheTestHostProgramUnloadsAfterASecondInstanceCameAndWent) {
   ExpectTheTestHostEndsClean("", {ZEMRA_PLUGIN_SO, "10", "--unload", "5", "--second"});
 }
 
@@ -152,10 +152,12 @@ TEST_F(UnloadingHost, UnloadedDuringTheStartUpReceiveLeavesNothing) {
   };
   const Case cases[] = {
       {"effClose", [](UnloadingHost&) {}},
-      {"a second instance refused",
+      {"a second instance, the stand-in, added and removed",
        [](UnloadingHost& t) {
          VstHost second;
-         EXPECT_FALSE(t.LoadUnloading(second)) << "one instance runs at a time";
+         ASSERT_TRUE(t.LoadUnloading(second)) << second.Error();
+         EXPECT_EQ(0, second.Dispatch(effSetChunk, 0, 1, const_cast<char*>("x"))) << "one instance runs at a time";
+         second.Close(false);
        }},
   };
   // The instrument's whole memory takes minutes at this rate: the receive still runs at the close, and the

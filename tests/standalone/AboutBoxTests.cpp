@@ -13,6 +13,7 @@
 #include "platform/AsyncProgressUI.h"
 #include "standalone/Alerts.h"
 #include "standalone/PatinaApp.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -32,9 +33,8 @@ CFBundleRef MakeBundle(const fs::path& folder, const std::string& entries, bool 
 
 TEST(AboutBox, NamesHostAndPlugInWithTheirVersionsOrShowsNothing) {
   SetPatinaBundleInfo();
-  char tmpl[] = "/tmp/zemra-about-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const fs::path root = tmpl;
+  const fs::path root = testsupport::MakeTempFolder("zemra-about");
+  ASSERT_FALSE(root.empty());
   const std::string name = "<key>CFBundleName</key><string>Core</string>";
   const struct {
     const char* what;

@@ -19,6 +19,7 @@
 #include "standalone/AudioDevices.h"
 #include "standalone/PatinaApp.h"
 #include "standalone/ShellParts.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/Wait.h"
 
 namespace plugin_app_test {
@@ -53,9 +54,8 @@ inline UInt32 PlugInState() {
 class PlugInApp : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zemra-plugin-app-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    home = tmpl;
+    home = testsupport::MakeTempFolder("zemra-plugin-app");
+    ASSERT_FALSE(home.empty());
     log = home + "/heard.txt";
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");

@@ -23,6 +23,7 @@
 #include "standalone/ShellParts.h"
 #include "standalone/settings/SettingWindow.h"
 #include "standalone/settings/SettingsFile.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -69,9 +70,8 @@ std::set<std::string> Names(const std::string& folder) {
 class SettingsAtStart : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zemra-settings-start-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    home = tmpl;
+    home = testsupport::MakeTempFolder("zemra-settings-start");
+    ASSERT_FALSE(home.empty());
     config = home + "/config";
     ASSERT_EQ(0, mkdir(config.c_str(), 0700));
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);

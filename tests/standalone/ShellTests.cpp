@@ -17,6 +17,7 @@
 #include "standalone/PatinaApp.h"
 #include "standalone/engine/AudioEngine.h"
 #include "tests/standalone/component/TestComponentState.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -35,9 +36,8 @@ testcomponent::State* ComponentState() {
 class Shell : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zemra-shell-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    home = tmpl;
+    home = testsupport::MakeTempFolder("zemra-shell");
+    ASSERT_FALSE(home.empty());
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     compat::audio::SetComponentFolderForTest(kRoot + "/lib/vst");
     // Plugged in before start-up: a device coming later is a setup change, with its note to the user.

@@ -15,6 +15,7 @@
 #include "standalone/settings/SettingWindow.h"
 #include "standalone/settings/SettingsFile.h"
 #include "tests/standalone_engine/ToneEngine.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/Wait.h"
 
 namespace setting_window_test {
@@ -25,9 +26,8 @@ namespace fs = std::filesystem;
 class SettingWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zemra-window-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    folder = tmpl;
+    folder = testsupport::MakeTempFolder("zemra-window");
+    ASSERT_FALSE(folder.empty());
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     tone_engine::Open(client);
     AudioEngine_SetHost({SetFrameSizeControlByFrameSizeValue, recoverAfterCancel, setupPressed});

@@ -9,6 +9,7 @@
 
 #include "platform/TMWUtils.h"
 #include "standalone/settings/SettingsFile.h"
+#include "tests/support/TempFolder.h"
 
 using namespace standalone;
 namespace fs = std::filesystem;
@@ -18,17 +19,15 @@ namespace {
 class SettingsFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zemra-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    folder = tmpl;
+    folder = testsupport::MakeTempFolder("zemra-settings");
+    ASSERT_FALSE(folder.empty());
     const char* old = std::getenv("XDG_CONFIG_HOME");
     if (old) saved = old;
     hadSaved = old != nullptr;
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     // The saves' journal, apart from the folder whose files the tests count.
-    char data[] = "/tmp/zemra-settings-data-XXXXXX";
-    ASSERT_NE(mkdtemp(data), nullptr);
-    dataFolder = data;
+    dataFolder = testsupport::MakeTempFolder("zemra-settings-data");
+    ASSERT_FALSE(dataFolder.empty());
     setenv("XDG_DATA_HOME", dataFolder.c_str(), 1);
   }
   void TearDown() override {

@@ -122,3 +122,36 @@ TEST(AudioThread, ANoteCheckedJustBeforeTheWindowOpensGoesOutBeforeItsAllSoundOf
   ASSERT_NE(soundOff, order.end());
   EXPECT_LT(note, soundOff) << "the note was queued after the All Sound Off";
 }
+
+// The link's output goes with every disconnection (the instrument unplugged, the plug-in closed) while the
+// host's audio thread still sends notes through it: the disconnection waits for the note in flight and lets
+// none through until the output is gone. Without that, ThreadSanitizer reports the race on the output and
+// AddressSanitizer a use of it after its deletion.
+TEST(AudioThread, NotesSentWhileTheLinkDisconnectsNeverUseItsOutputOnceGone) {
+  synthtest::TempPreferences preferences;
+  testsupport::GenerousTimeouts generous;
+  zemra::sim::SimInstrument sim;
+  ASSERT_TRUE(sim.Register());
+  auto model = std::make_unique<CRemoteSynthImpl>(nullptr);
+  std::atomic<bool> stop{false};
+  std::atomic<long> sent{0};
+  std::thread audio([&] {
+    uint8_t note[3] = {0x90, 60, 1};
+    while (!stop.load(std::memory_order_relaxed)) {
+      note[0] ^= 0x10;  // on, off
+      if (model->SendRTMIDI(0, note, sizeof note)) ++sent;
+    }
+  });
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(model->Connect(false, false));
+    const long before = sent;
+    EXPECT_TRUE(testsupport::WaitFor([&] { return sent > before + 200; })) << "no note went out";
+    if (round == 4) sim.Unregister();
+    model->Disconnect();
+  }
+  stop = true;
+  audio.join();
+  model.reset();
+  compat::headless::ClearScript();
+}

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "compat/toolbox/CFUtil.h"
+#include "compat/toolbox/Dialogs.h"
 #include "compat/toolbox/ToolboxBackend.h"
 #include "tests/framework/TestTempDir.h"
 #include "tests/x11_windows/X11Fixture.h"
@@ -107,6 +108,13 @@ TEST_F(X11ModalTest, AlertsAnswerTheDefaultCancelAndClickedButtons) {
     display->FakeButton(1, false);
   });
   EXPECT_EQ(backend.RunAlert(alert), 1);
+
+  // A close begun while it is up leaves nobody to answer: it ends with its default button, not as cancelled.
+  {
+    OnLoopSoon close([] { compat::BeginNobodyToAsk(); }, ModalOpen);
+    EXPECT_EQ(backend.RunAlert(alert), 1);
+  }
+  compat::EndNobodyToAsk();
 }
 
 class X11FileDialogTest : public X11ModalTest {

@@ -12,6 +12,7 @@
 #include "Source/Common/Layers/main/MainPages.h"
 #include "Source/Common/FontManager/FontManager.h"
 #include "compat/Clock.h"
+#include "compat/Thread.h"
 #include "compat/toolbox/IdleWork.h"
 #include "framework/AudioEffect.h"
 #include "framework/CLumBmp.h"
@@ -143,6 +144,7 @@ void PanelTimer::Start() {
   if (running) return;
   running = true;
   thread = std::thread([this] {
+    compat::NameThisThread("zemra-panel-tmr");
     std::unique_lock<std::mutex> hold(lock);
     while (running) {
       const int period = Period();
