@@ -75,8 +75,8 @@ class HostSession {
 
   // A host program call: true when it is an echo of the chunk before it and changes nothing. The Part's
   // skip counts for their hosts; for every host, the first program call after a chunk naming the program
-  // the chunk selects, with no other change between (Ardour reopens a session with exactly that call, and
-  // reloading the stored program would put it over the restored edit buffer).
+  // the chunk selects, with no other change between (a host that lists the chunk, then the program it read
+  // at the save, reopens so: reloading the stored program would put it over the restored edit buffer).
   // A program call queued before a restore the plug-in took since (`restoresWhenQueued`) is done by it: the
   // restore, which the host gave later, holds the whole state (Ardour 7 reopens with the program, then the
   // chunk, and the plug-in takes the chunk while the program call waits for the connection's end).
