@@ -1,4 +1,5 @@
 // Stream headers, and saving, loading and recognising whole streams.
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -189,6 +190,26 @@ int PersistSaveStream(std::ostream& out, const PERSISTPARAMS* p) {
   return 0;
 }
 
+// A body ends where its stream's header says, at most with the zeros a save writes after the last region:
+// a stream whose header names bytes it does not have, or other bytes after its body, is no stream we wrote.
+static void ReadToStreamEnd(std::istream& in, std::streampos header) {
+  const std::streampos body = in.tellg();
+  in.seekg(header + std::streamoff(4));
+  uint8_t length[4];
+  in.read(reinterpret_cast<char*>(length), sizeof length);
+  const std::streampos end = header + std::streamoff(8) + std::streamoff(GetBE32(length));
+  if (body > end) throw fileioerror("stream longer than its header says");
+  in.seekg(body);
+  char rest[4096];
+  for (std::streamoff left = end - body; left > 0;) {
+    const std::streamsize n = std::streamsize(std::min<std::streamoff>(left, sizeof rest));
+    in.read(rest, n);
+    for (std::streamsize i = 0; i < n; ++i)
+      if (rest[i] != 0) throw fileioerror("bytes after the stream's body");
+    left -= n;
+  }
+}
+
 int PersistLoadStream(std::istream& in, PERSISTPARAMS* p, CDirtyFlagSet& dirty) {
   if (p == nullptr || p->image == nullptr) throw fileioerror("invalid argument");
   ExceptionMask<std::istream> mask(in);
@@ -202,11 +223,14 @@ int PersistLoadStream(std::istream& in, PERSISTPARAMS* p, CDirtyFlagSet& dirty) 
     in.exceptions(kThrowAll);
     p->type = type;
     if (!LoadStreamNativeBody(in, version, p, changes)) throw fileioerror("load native failed");
+    ReadToStreamEnd(in, start);
   } else if (Rewind(in, start); ParseStreamVSTHeader(in)) {
     in.exceptions(kThrowAll);
+    const std::streampos native = in.tellg();
     if (!ParseStreamNativeHeader(in, &type, nullptr, &version)) throw fileioerror("load VST failed");
     p->type = type;
     if (!LoadStreamNativeBody(in, version, p, changes)) throw fileioerror("load VST failed");
+    ReadToStreamEnd(in, native);
   } else if (Rewind(in, start); (p->type = PcgType(in)) != FTYPE_NONE) {
     Rewind(in, start);
     in.exceptions(kThrowAll);

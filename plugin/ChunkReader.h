@@ -1,6 +1,7 @@
 #pragma once
-// Reading a chunk the host hands back: its size is checked against what a state stream can be, and the
-// stream reads only the bytes the host named, never past them.
+// Reading a chunk the host hands back: its frame is checked against what a chunk of the kind the call names
+// is (our bank or preset stream, bare or behind a VST chunk header, naming exactly the bytes handed over),
+// and the stream reads only the bytes the host named, never past them.
 #include <cstddef>
 #include <cstdint>
 #include <istream>
@@ -12,9 +13,16 @@ namespace vstchunk {
 // behind a VST bank header), with room to spare; anything larger is no chunk of ours.
 constexpr size_t kMaxChunkSize = 8u * 1024 * 1024;
 
-// Why a chunk is refused before it is read (no chunk, a size no state has, a header claiming more bytes
-// than there are); null when it can be read.
-const char* CheckChunk(const void* data, int64_t size);
+// What effSetChunk's index names: the whole state, or the current sound.
+enum class Kind { Bank, Preset };
+
+// Why a chunk is refused before it is read (no chunk, a size no state has, a header of another kind, lengths
+// that name a byte more or less than there is); null when it can be read.
+const char* CheckChunk(const void* data, int64_t size, Kind kind);
+
+// CheckChunk, then the whole stream decoded into a scratch image: for a chunk answered before it is loaded
+// (held while a song plays, or loaded once a transfer is over). Null when it decodes completely.
+const char* DecodeChunk(const void* data, int64_t size, Kind kind);
 
 // An input stream over a fixed run of bytes; seeks and reads stay inside it.
 class BoundedReader : private std::streambuf, public std::istream {

@@ -84,6 +84,7 @@ bool Q52230Vst::Initialize() {
   synth = RemoteSynthCreate(this);
   if (!synth) return false;
   realtimeOut = dynamic_cast<IRealtimeMIDIOut*>(synth);
+  session = std::make_unique<zemra::plugin::HostSession>(synth);
   synth->AdviseSink(this);
   synth->SetRTMIDISink(this);
   for (ISection* section : AutomationSources()) section->AdviseSink(this);
@@ -125,6 +126,7 @@ void Q52230Vst::Uninitialize() {
     delete dispatch;
     dispatch = nullptr;
     if (Q95VstEditor* e = GetVstEditor()) e->Uninitialize();
+    session.reset();
     delete synth;
     synth = nullptr;
     // What the connection saved in the background is on disk before the plug-in may be unloaded.
@@ -229,6 +231,8 @@ void Q52230Vst::AdoptMessageThread() {
 void Q52230Vst::OnParameterTimer(EventLoopTimerRef, void* self) {
   auto* effect = static_cast<Q52230Vst*>(self);
   if (!effect->hostParametersSet.load()) return;
+  // Values set after a program change or chunk still queued land after it: its job asks for the tick.
+  if (effect->session && effect->session->CallsQueued()) return;
   // Not inside a transfer's loop: what the transfer brings in would overwrite the values. They wait for the
   // next tick, which is asked for at once.
   if (compat::EventLoopDepth() <= 1)
@@ -285,9 +289,12 @@ intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, vo
       return result;
     }
     case effSetProgram:
+      if (session) session->CallQueued();
       mt::Post([this, value, before = TakeHostParameters()] {
+        if (session) session->QueuedCallRan();
         ApplyHostParameters(before);
         setProgram(int32_t(value));
+        if (hostParametersSet.load()) compat::RequestIdleTick();
       });
       return 0;
     case effSetChunk: {
@@ -309,6 +316,7 @@ intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, vo
 }
 
 void Q52230Vst::CloseEverything() {
+  if (session) session->Closing();
   if (parameterTimer) RemoveEventLoopTimer(parameterTimer);
   parameterTimer = nullptr;
   // The editor goes first: its pages' teardown still calls into the synth model.
@@ -328,9 +336,10 @@ void Q52230Vst::OnAsyncEvent(long event, long param) {
   } catch (...) {
     std::printf("Exception at RemoteSynth::Connection()\n");
   }
-  connectionAhead = false;
+  if (!synth || !session) return;
+  session->ConnectionOver();
   // A restore that came after the connection's last transfer, or one the user kept from a retry.
-  if (synth && synth->GetConnected() && synth->GetRecallPending() && !restoreChunk.empty()) SendRestore();
+  if (synth->GetConnected() && synth->GetRecallPending() && !session->Restore().empty()) SendRestore();
 }
 
 void Q52230Vst::CloseEditorView() {
@@ -476,6 +485,8 @@ void Q52230Vst::ApplyParameter(int32_t index, float value) {
   ISection* automation = synth->GetAutomation();
   const int q = CParameter::QuantizeToInt(value, max - min + 1, min);
   if (q != automation->GetParamI(pid)) automation->PutParamI(pid, q);
+  // A program call after a value is the host's own, not an echo of a chunk before it.
+  if (session) session->Changed();
   RefreshParameterMirror();
   // The panel's first four knobs follow the host's automation at the editor's next idle.
   Q95VstEditor* e = GetVstEditor();
@@ -560,15 +571,8 @@ int32_t Q52230Vst::getProgram() {
 
 void Q52230Vst::setProgram(int32_t index) {
   TRACE("setProgram(%d) from Host\n", index);
-  if (setChunkSkip > 0) {
-    --setChunkSkip;
-    return;
-  }
-  if (getChunkSkip > 0) {
-    --getChunkSkip;
-    return;
-  }
-  if (!synth || index < 0 || index >= kNumPrograms) return;
+  if (!synth || !session || session->ProgramCallIsEcho(index)) return;
+  if (index < 0 || index >= kNumPrograms) return;
   if (synth->GetMode() == eModeMulti && synth->GetSongRunning()) return;
   curProgram = lastProgram = index;
   SSoundIndex sound = synth->GetCurSound(true);

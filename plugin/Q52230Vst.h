@@ -18,6 +18,7 @@
 #include "platform/XThread.h"
 #include "plugin/AtomicInstance.h"
 #include "plugin/HostKind.h"
+#include "plugin/HostSession.h"
 #include "plugin/MidiFifo.h"
 #include "plugin/PatinaInterface.h"
 #include "model/Section.h"
@@ -194,7 +195,11 @@ class Q52230Vst : public IXThreadProc,
   bool ChunkArchivesCurrent();
 
   // The state a host restored, as it gave it, while the instrument has still to get it; empty otherwise.
-  const std::string& HeldRestore() const { return restoreChunk; }
+  const std::string& HeldRestore() const { return session ? session->Restore() : noRestore; }
+  // Where the session with the host stands, for tests and the session's table (plug-in's thread).
+  zemra::plugin::SessionState SessionStateNow() const {
+    return session ? session->State() : zemra::plugin::SessionState::Closing;
+  }
 
   bool HasPendingChunk() {
     std::lock_guard<std::mutex> hold(pendingLock);
@@ -226,14 +231,13 @@ class Q52230Vst : public IXThreadProc,
   void RefreshControllerDisplays();
   // Parses and applies one chunk; 1 when the state was taken.
   int32_t LoadChunk(const void* data, size_t size, bool isPreset);
+  // A preset chunk already checked, loaded at the loop's top level in the host's order.
+  void LoadChunkLater(const void* data, size_t size);
   // A bank chunk becomes the pending restore: in the image at once, sent to the instrument by the
-  // connection or, when connected, at the loop's top level. 1 when taken.
-  int32_t TakeRestore(const void* data, size_t size);
+  // connection or, with `send`, at the loop's top level. 1 when taken.
+  int32_t TakeRestore(const void* data, size_t size, bool send);
   // The loop's top level: the pending restore goes to the instrument.
   void SendRestore();
-  // Whether effGetChunk hands back the restore as the host gave it: the instrument has still to get it and
-  // the connection or a send is still to come.
-  bool RestoreHeld() const;
   // The archives of the state's large blocks, kept current in the background so that effGetChunk compresses
   // nothing that did not change since (Q52230VstChunks.cpp).
   void StartChunkArchives();
@@ -268,11 +272,9 @@ class Q52230Vst : public IXThreadProc,
   std::shared_ptr<Q52230::CArchiveMemo> chunkArchives;
   EventLoopTimerRef archiveTimer = nullptr;  // on the main thread
   bool archiveWorker = false;                // holds a use of the worker
-  // The bank chunk a host restored, byte for byte (main thread); see RestoreHeld.
-  std::string restoreChunk;
-  // The connection is still to come or runs; sends of a restore queued and not yet over (main thread).
-  bool connectionAhead = true;
-  int restoreSends = 0;
+  // Where the session with the host stands and what each call does in it (made with the synth model).
+  std::unique_ptr<zemra::plugin::HostSession> session;
+  static inline const std::string noRestore;
   // Opens of the editor, so a close put off while a loop ran leaves a view opened since alone.
   unsigned editorOpens = 0;
   bool editorClosePending = false;
@@ -311,7 +313,6 @@ class Q52230Vst : public IXThreadProc,
   std::atomic<bool> running{false};
   mutable HostKind hostKind;
   mutable bool hostChecked = false;
-  int setChunkSkip = 0, getChunkSkip = 0;
   // Read by effGetProgram on the host's threads while the plug-in's thread selects.
   std::atomic<int> lastProgram{0};
   // Controller sources the host connected (its MIDI source endpoints) with their type (0 and 2 with

@@ -84,17 +84,18 @@ bool Q52230Vst::ChunkArchivesCurrent() {
 }
 
 int32_t Q52230Vst::getChunk(void** data, bool isPreset) {
+  using zemra::plugin::HostCall;
   *data = nullptr;
-  if (!synth) return 0;
+  if (!synth || !session) return 0;
   TakeHostParametersForSave();
   // Until the instrument holds a restored state, the host reads back what it gave, not what it replaces.
   if (!isPreset) {
-    if (RestoreHeld()) {
-      getChunkSkip = GetHostKind().getChunkBaseCount;
-      *data = restoreChunk.data();
-      return int32_t(restoreChunk.size());
+    if (const std::string* held = session->HeldRestore()) {
+      session->ChunkSaved(GetHostKind());
+      *data = const_cast<char*>(held->data());
+      return int32_t(held->size());
     }
-    restoreChunk.clear();
+    session->ForgetRestore();
   }
   FTYPE type = FTYPE_SELECTEDBANKS;
   if (isPreset) {
@@ -121,7 +122,7 @@ int32_t Q52230Vst::getChunk(void** data, bool isPreset) {
   if (!synth->SaveStream(out, type, 0)) return 0;
   std::string& buffer = isPreset ? presetChunk : bankChunk;
   buffer = std::move(out).str();
-  getChunkSkip = GetHostKind().getChunkBaseCount;
+  session->ChunkSaved(GetHostKind());
   *data = buffer.data();
   return int32_t(buffer.size());
 }
@@ -136,42 +137,65 @@ void Q52230Vst::TakeHostParametersForSave() {
     if (set & (1u << index)) ApplyParameter(index, hostParameters[index].load());
 }
 
+// Every chunk is checked whole before it is answered: one that is not ours, not of the kind the call names, or
+// that does not decode to its last byte changes nothing and sends nothing.
 int32_t Q52230Vst::setChunk(void* data, int32_t size, bool isPreset) {
-  if (const char* refused = vstchunk::CheckChunk(data, size)) {
+  using zemra::plugin::Does;
+  using zemra::plugin::HostCall;
+  const vstchunk::Kind kind = isPreset ? vstchunk::Kind::Preset : vstchunk::Kind::Bank;
+  if (const char* refused = vstchunk::CheckChunk(data, size, kind)) {
     TRACE("SetChunk refused: %s\n", refused);
     return 0;
   }
-  if (!synth) return 0;
+  if (!synth || !session) return 0;
+  const Does does = session->What(isPreset ? HostCall::SetPresetChunk : HostCall::SetBankChunk);
+  if (does == Does::Nothing) return 0;
   // While a song plays the instrument cannot take a state: keep it for when the song stops.
+  if (synth->GetMode() == eModeMulti && synth->GetSongRunning()) {
+    if (const char* refused = vstchunk::DecodeChunk(data, size, kind)) {
+      TRACE("SetChunk refused: %s\n", refused);
+      return 0;
+    }
+    std::lock_guard<std::mutex> hold(pendingLock);
+    pendingChunk.assign(static_cast<const char*>(data), size_t(size));
+    pendingIsPreset = isPreset;
+    return 1;
+  }
   {
     std::lock_guard<std::mutex> hold(pendingLock);
-    if (synth->GetMode() == eModeMulti && synth->GetSongRunning()) {
-      pendingChunk.assign(static_cast<const char*>(data), size_t(size));
-      pendingIsPreset = isPreset;
-      return 1;
-    }
     pendingChunk.clear();
   }
-  if (!isPreset) return TakeRestore(data, size_t(size));
-  // A program loads at the loop's top level, where nothing runs under it: it goes to the instrument at once.
-  if (compat::EventLoopDepth() <= 1 && !synth->Connecting()) return LoadChunk(data, size_t(size), isPreset);
-  auto bytes = std::make_shared<std::string>(static_cast<const char*>(data), size_t(size));
-  zemra::message_thread::Post([this, bytes] { LoadChunk(bytes->data(), bytes->size(), true); });
+  if (!isPreset) return TakeRestore(data, size_t(size), does == Does::RestoreAndSend);
+  if (does == Does::LoadNow) return LoadChunk(data, size_t(size), isPreset);
+  // Loaded once what runs under the call is over: checked now, so that the answer says whether it will be.
+  if (const char* refused = vstchunk::DecodeChunk(data, size, kind)) {
+    TRACE("SetChunk refused: %s\n", refused);
+    return 0;
+  }
+  LoadChunkLater(data, size_t(size));
   return 1;
 }
 
-int32_t Q52230Vst::TakeRestore(const void* data, size_t size) {
+void Q52230Vst::LoadChunkLater(const void* data, size_t size) {
+  auto bytes = std::make_shared<std::string>(static_cast<const char*>(data), size);
+  session->CallQueued();
+  zemra::message_thread::Post([this, bytes] {
+    session->QueuedCallRan();
+    LoadChunk(bytes->data(), bytes->size(), true);
+    if (hostParametersSet.load()) compat::RequestIdleTick();
+  });
+}
+
+int32_t Q52230Vst::TakeRestore(const void* data, size_t size, bool send) {
   TRACE("SetChunk(restore)\n");
   vstchunk::BoundedReader in(data, size);
   if (!LoadTakingArchives(chunkArchives.get(), [&] { return synth->TakeRestore(in); })) return 0;
-  restoreChunk.assign(static_cast<const char*>(data), size);
-  setChunkSkip = GetHostKind().setChunkBaseCount;
+  session->RestoreTaken(data, size, synth->GetCurSound(true).number, GetHostKind());
   RefreshParameterMirror();
-  // Not connecting: sent at the loop's top level (the connection sends it itself).
-  if (synth->GetConnected() && !synth->Connecting()) {
-    ++restoreSends;
+  if (send) {
+    session->SendQueued();
     zemra::message_thread::Post([this] {
-      --restoreSends;
+      session->SendOver();
       SendRestore();
     });
   }
@@ -180,14 +204,9 @@ int32_t Q52230Vst::TakeRestore(const void* data, size_t size) {
 
 void Q52230Vst::SendRestore() {
   if (!synth || !synth->GetRecallPending()) return;
-  ++restoreSends;
+  session->SendQueued();
   synth->SendRestore();
-  --restoreSends;
-}
-
-bool Q52230Vst::RestoreHeld() const {
-  return !restoreChunk.empty() && synth && synth->GetRecallPending() &&
-         (connectionAhead || synth->Connecting() || restoreSends > 0);
+  session->SendOver();
 }
 
 int32_t Q52230Vst::LoadChunk(const void* data, size_t size, bool isPreset) {
@@ -196,8 +215,8 @@ int32_t Q52230Vst::LoadChunk(const void* data, size_t size, bool isPreset) {
   if (!LoadTakingArchives(chunkArchives.get(), [&] { return synth->LoadStreamFromHost(in, isPreset, IsHostRTASWrapper()); }))
     return 0;
   (isPreset ? presetChunk : bankChunk).assign(static_cast<const char*>(data), size);
-  setChunkSkip = GetHostKind().setChunkBaseCount;
-  TRACE("ChunkBaseCount = %d\n", setChunkSkip);
+  session->ChunkLoaded(synth->GetCurSound(true).number, GetHostKind());
+  TRACE("ChunkBaseCount = %d\n", GetHostKind().setChunkBaseCount);
   return 1;
 }
 

@@ -272,9 +272,9 @@ bool CRemoteSynthImpl::SendRecall(const char* caption) {
     taken = restoresTaken;
   }
   const bool sent = HandleSendAll_withSoftwareSetup(*copy, "Transmitting...", false) >= 0;
-  KeepWhatWasSent(*copy);
+  // A newer restore came meanwhile: the image is that one's, and its own send keeps what it sends.
+  if (!KeepWhatWasSent(*copy, taken)) return false;
   dumpsHeldOff = false;
-  if (restoresTaken != taken) return false;
   if (!sent) {
     SetStatus("The data saved with the song could not be sent; it stays pending.");
     if (!transfersStopped) LumMessageBoxForWindow(kRecallFailed, caption, parentWindow, kOKOnly, kIconCaution);
@@ -300,7 +300,9 @@ bool CRemoteSynthImpl::TakeRestore(std::istream& stream) {
   if (!taken) return false;
   ++restoresTaken;
   SetRecallPending(true);
-  if (!connecting) return true;
+  // A receive running, the connection's or the user's, stops, and what it still gets is dropped: the
+  // instrument ends with the restore. Otherwise, when connected, nothing is under way to hold off.
+  if (!connecting && !receivingAll) return true;
   dumpsHeldOff = true;
   if (receivingAll) {
     receiveStoppedForRestore = true;
@@ -320,15 +322,18 @@ bool CRemoteSynthImpl::SendRestore() {
 }
 
 // The send-all puts two things into what it sends: the instrument's own memory protect into the global
-// data, and the song edit buffer into the current song when the songs go out. The image keeps them too.
-void CRemoteSynthImpl::KeepWhatWasSent(const CHUNK_REMOTESYNTH& copy) {
+// data, and the song edit buffer into the current song when the songs go out. The image keeps them too, unless
+// a newer restore (`taken` counts them) replaced the image meanwhile: false then.
+bool CRemoteSynthImpl::KeepWhatWasSent(const CHUNK_REMOTESYNTH& copy, unsigned taken) {
   const bool songs = setup.IsOn(SETUP_ALLSW) || setup.IsOn(SETUP_MULTISW);
   CLumAutoLock imageGuard(imageLock);
+  if (restoresTaken != taken) return false;
   image->global.b[OFS_GLOBAL_PROTECT] = copy.global.b[OFS_GLOBAL_PROTECT];
   if (songs) {
     const unsigned song = copy.curState.b[kCurSongNumber] & 127;
     image->song[song].timbre = copy.song[song].timbre;
   }
+  return true;
 }
 
 void CRemoteSynthImpl::Disconnect() {

@@ -305,7 +305,7 @@ class CRemoteSynthImpl : public IRemoteSynth,
   bool InstrumentGone() const;
   // Ends a connection whose instrument went away, with a status the user can read.
   void DropLostConnection();
-  void KeepWhatWasSent(const CHUNK_REMOTESYNTH& copy);
+  bool KeepWhatWasSent(const CHUNK_REMOTESYNTH& copy, unsigned taken);
   void ApplyNotStandaloneLocalControl();
   // The connection's last step: the restored state sent, or the instrument's memory received, until one
   // succeeds or the user gives up.

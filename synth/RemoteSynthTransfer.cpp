@@ -136,8 +136,10 @@ int CRemoteSynthImpl::HandleReceiveAll(const char* caption, int* stepInOut, bool
       const bool songs = s.step == 12;
       // The songs are marked and put back under the lock the dump handlers write under, never across the
       // request itself.
+      unsigned restores = 0;
       if (songs) {
         CLumAutoLock imageGuard(imageLock);
+        restores = restoresTaken;
         songsBefore.assign(image->song, image->song + NUM_SONGS);
         for (CHUNK_SONG& song : image->song) song.trailer[0] = 1;
       }
@@ -146,8 +148,12 @@ int CRemoteSynthImpl::HandleReceiveAll(const char* caption, int* stepInOut, bool
         {
           CLumAutoLock imageGuard(imageLock);
           for (unsigned n = 0; n < NUM_SONGS; ++n) {
-            if (Failed(r)) image->song[n] = songsBefore[n];
-            else if (image->song[n].trailer[0] != 0) ClearMultiEmptyStat(int(n));
+            // A restore that stopped the stage brought its own songs: they stay.
+            if (!Failed(r)) {
+              if (image->song[n].trailer[0] != 0) ClearMultiEmptyStat(int(n));
+            } else if (restoresTaken == restores) {
+              image->song[n] = songsBefore[n];
+            }
           }
         }
         if (Failed(r)) Post(RSEVENT_BANKLIST, 0x4FFFFL);

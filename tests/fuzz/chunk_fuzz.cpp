@@ -1,23 +1,14 @@
-// A chunk handed back by a host, read as the plug-in reads it: the size and header checks, then the
-// state-stream loader through the bounded reader over exactly the host's bytes.
-#include <memory>
+// A chunk handed back by a host, read as the plug-in reads it before it answers: the frame's checks for the
+// kind the call names, then the state-stream loader through the bounded reader over exactly the host's bytes.
+// The first byte picks the kind; the rest is the chunk.
+#include <cstddef>
+#include <cstdint>
 
-#include "model/RemoteSynthChunk.h"
-#include "persist/DirtyFlagSet.h"
-#include "persist/Persist.h"
 #include "plugin/ChunkReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static auto* image = new Q52230::CHUNK_REMOTESYNTH();
-  if (vstchunk::CheckChunk(data, int64_t(size))) return 0;
-  vstchunk::BoundedReader in(data, size);
-  Q52230::PERSISTPARAMS params{};
-  params.image = image;
-  Q52230::CDirtyFlagSet dirty;
-  try {
-    Q52230::PersistLoadStream(in, &params, dirty);
-  } catch (const std::exception&) {
-    // Refusals are the expected answer to most inputs.
-  }
+  if (size == 0) return 0;
+  const vstchunk::Kind kind = data[0] & 1 ? vstchunk::Kind::Preset : vstchunk::Kind::Bank;
+  vstchunk::DecodeChunk(data + 1, int64_t(size - 1), kind);
   return 0;
 }

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   // The longest input each target takes: its reader's own limit (the others keep the fuzz script's default).
   for (const auto& [target, bytes] : {std::pair{"pcg", kLargestFileBytes}, std::pair{"stream", kLargestFileBytes},
                                       std::pair{"loader", kLargestFileBytes}, std::pair{"load_errors", kLargestFileBytes + 1},
-                                      std::pair{"chunk", int64_t(vstchunk::kMaxChunkSize) + 1},
+                                      std::pair{"chunk", int64_t(vstchunk::kMaxChunkSize) + 2},
                                       std::pair{"prefs", int64_t(compat::kLargestPreferencesFile) + 1}})
     Put(root / ".." / "max_len", target, std::to_string(bytes));
 
@@ -84,8 +84,10 @@ int main(int argc, char** argv) {
     std::stringstream out;
     if (!PersistSaveStream(out, &p)) continue;
     Put(root / "stream", "type" + std::to_string(int(type)), out.str());
-    // Host chunks are the same streams, handed over as a pointer and a size.
-    Put(root / "chunk", "type" + std::to_string(int(type)), out.str());
+    // Host chunks are the same streams, handed over as a pointer and a size, behind the byte that picks the
+    // call's kind (0 bank, 1 preset).
+    const bool bank = type == FTYPE_SELECTEDBANKS || type == FTYPE_VSTBANK;
+    Put(root / "chunk", "type" + std::to_string(int(type)), (bank ? std::string(1, '\0') : "\1") + out.str());
   }
 
   // A whole memory of varied bytes as the editor's own stream: megabytes of blocks that hardly compress.
@@ -99,7 +101,7 @@ int main(int argc, char** argv) {
     std::stringstream out;
     if (PersistSaveStream(out, &p)) {
       Put(root / "stream", "whole-varied", out.str());
-      Put(root / "chunk", "whole-varied", out.str());
+      Put(root / "chunk", "whole-varied", std::string(1, '\0') + out.str());
     }
   }
 
@@ -279,7 +281,7 @@ int main(int argc, char** argv) {
   Put(root / "settings", "first", first);
 
   // Why a file cannot be loaded: every kind of file the editor writes, and a .PCG file and a stream cut short.
-  for (const char* dir : {"stream", "chunk", "settings", "hilevel", "prefs", "png"})
+  for (const char* dir : {"stream", "settings", "hilevel", "prefs", "png"})
     for (const auto& entry : std::filesystem::directory_iterator(root / dir)) Copy(entry.path(), root / "load_errors");
   std::stringstream vst;
   PERSISTPARAMS p{};

@@ -166,11 +166,10 @@ TEST(HostKind, ProductStringsAndVersionsGiveTheKindAndTheSkipCounts) {
 
 TEST(ChunkReader, RefusesWhatIsNoChunkAndReadsOnlyTheHostsBytes) {
   const char bytes[] = "0123456789";
-  EXPECT_STREQ("no chunk", vstchunk::CheckChunk(nullptr, 10));
-  EXPECT_NE(nullptr, vstchunk::CheckChunk(bytes, 0));
-  EXPECT_NE(nullptr, vstchunk::CheckChunk(bytes, -1));
-  EXPECT_NE(nullptr, vstchunk::CheckChunk(bytes, int64_t(vstchunk::kMaxChunkSize) + 1));
-  EXPECT_EQ(nullptr, vstchunk::CheckChunk(bytes, 10));
+  EXPECT_STREQ("no chunk", vstchunk::CheckChunk(nullptr, 10, vstchunk::Kind::Bank));
+  EXPECT_NE(nullptr, vstchunk::CheckChunk(bytes, 0, vstchunk::Kind::Bank));
+  EXPECT_NE(nullptr, vstchunk::CheckChunk(bytes, -1, vstchunk::Kind::Preset));
+  EXPECT_NE(nullptr, vstchunk::CheckChunk(bytes, 10, vstchunk::Kind::Bank)) << "no stream of ours";
 
   vstchunk::BoundedReader in(bytes, 4);
   char out[8] = {};
@@ -184,46 +183,69 @@ TEST(ChunkReader, RefusesWhatIsNoChunkAndReadsOnlyTheHostsBytes) {
   EXPECT_EQ('2', in.get());
 }
 
-// The length a chunk's header names, against the bytes the host hands over: up to every byte after the first
-// 8 is read, one more is refused; the header is known by either tag, and a chunk too short to hold one (or
-// with neither tag) is left to the stream's reader.
-TEST(ChunkReader, AHeaderMayNameEveryByteAfterItsFirstEightAndNoMore) {
+// A chunk's frame, bare or behind a VST chunk header: the tags of the kind the call names, and lengths that
+// name every byte after their first 8, not one more or less.
+TEST(ChunkReader, AFrameNamesEveryByteOfItsKindAndNoMore) {
+  using vstchunk::Kind;
+  auto put32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+  };
+  // A stream of `tag` with `body` bytes after its 32-byte header; `claim` moves its length.
+  auto native = [&](const char* tag, size_t body, int claim) {
+    std::vector<uint8_t> b(32 + body, 0x11);
+    std::memcpy(b.data(), tag, 4);
+    std::memcpy(b.data() + 16, "VZMR", 4);
+    put32(b, 4, uint32_t(int64_t(b.size()) - 8 + claim));
+    return b;
+  };
+  // Behind a VST chunk header of `kind` ("FBCh" 160 bytes, "FPCh" 60).
+  auto wrapped = [&](const char* kind, std::vector<uint8_t> inner, int claim) {
+    const size_t header = std::string(kind) == "FBCh" ? 160 : 60;
+    std::vector<uint8_t> b(header, 0);
+    std::memcpy(b.data(), "Ccnk", 4);
+    std::memcpy(b.data() + 8, kind, 4);
+    std::memcpy(b.data() + 16, "VZMR", 4);
+    b.insert(b.end(), inner.begin(), inner.end());
+    put32(b, 4, uint32_t(int64_t(b.size()) - 8 + claim));
+    return b;
+  };
   struct Case {
     const char* what;
-    bool ccnk, vzmr;
-    size_t size;
-    int64_t claim;  // the header's length, relative to size - 8
+    std::vector<uint8_t> bytes;
+    Kind kind;
     bool read;
   };
   const Case cases[] = {
-      {"both tags, every byte", true, true, 64, 0, true},
-      {"both tags, one byte more", true, true, 64, 1, false},
-      {"both tags, four bytes more", true, true, 64, 4, false},
-      {"both tags, eight bytes more", true, true, 64, 8, false},
-      {"both tags, one byte less", true, true, 64, -1, true},
-      {"bank tag only, one byte more", true, false, 64, 1, false},
-      {"bank tag only, every byte", true, false, 64, 0, true},
-      {"stream tag only, one byte more", false, true, 64, 1, false},
-      {"stream tag only, every byte", false, true, 64, 0, true},
-      {"neither tag, any length", false, false, 64, 1000, true},
-      {"20 bytes, one byte more", true, true, 20, 1, false},
-      {"19 bytes: too short for a header", true, false, 19, 1000, true},
+      {"a bank stream, every byte", native("trx ", 40, 0), Kind::Bank, true},
+      {"a bank stream, one byte more named", native("trx ", 40, 1), Kind::Bank, false},
+      {"a bank stream, one byte less named", native("trx ", 40, -1), Kind::Bank, false},
+      {"a bank stream to a preset call", native("trx ", 40, 0), Kind::Preset, false},
+      {"a program stream to a preset call", native("trp ", 40, 0), Kind::Preset, true},
+      {"a multi stream to a preset call", native("trm ", 40, 0), Kind::Preset, true},
+      {"a program stream to a bank call", native("trp ", 40, 0), Kind::Bank, false},
+      {"a whole-memory file's stream to a bank call", native("tra ", 40, 0), Kind::Bank, false},
+      {"a bank chunk header, every byte", wrapped("FBCh", native("trx ", 40, 0), 0), Kind::Bank, true},
+      {"a bank chunk header, one byte more", wrapped("FBCh", native("trx ", 40, 0), 1), Kind::Bank, false},
+      {"a bank chunk header, one byte less", wrapped("FBCh", native("trx ", 40, 0), -1), Kind::Bank, false},
+      {"a bank chunk header, its stream a byte short", wrapped("FBCh", native("trx ", 40, 1), 0), Kind::Bank, false},
+      {"a preset chunk header to a bank call", wrapped("FPCh", native("trp ", 40, 0), 0), Kind::Bank, false},
+      {"a preset chunk header, every byte", wrapped("FPCh", native("trc ", 40, 0), 0), Kind::Preset, true},
+      {"a header alone", native("trx ", 0, 0), Kind::Bank, true},
+      {"a header cut", std::vector<uint8_t>(native("trx ", 0, 0).begin(), native("trx ", 0, 0).end() - 1), Kind::Bank,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<uint8_t> bytes(c.size, 0x11);
-    if (c.ccnk) std::memcpy(bytes.data(), "Ccnk", 4);
-    if (c.vzmr && c.size >= 20) std::memcpy(bytes.data() + 16, "VZMR", 4);
-    const uint32_t length = uint32_t(int64_t(c.size) - 8 + c.claim);
-    for (int i = 0; i < 4; ++i) bytes[4 + size_t(i)] = uint8_t(length >> (24 - 8 * i));
-    EXPECT_EQ(c.read, vstchunk::CheckChunk(bytes.data(), int64_t(bytes.size())) == nullptr);
+    EXPECT_EQ(c.read, vstchunk::CheckChunk(c.bytes.data(), int64_t(c.bytes.size()), c.kind) == nullptr);
   }
   // The size a host names, at each end.
   static std::vector<uint8_t> big(vstchunk::kMaxChunkSize + 1, 0);
-  EXPECT_EQ(nullptr, vstchunk::CheckChunk(big.data(), 1));
-  EXPECT_EQ(nullptr, vstchunk::CheckChunk(big.data(), int64_t(vstchunk::kMaxChunkSize)));
-  EXPECT_NE(nullptr, vstchunk::CheckChunk(big.data(), int64_t(vstchunk::kMaxChunkSize) + 1));
-  EXPECT_NE(nullptr, vstchunk::CheckChunk(big.data(), 0));
+  std::memcpy(big.data(), "trx ", 4);
+  std::memcpy(big.data() + 16, "VZMR", 4);
+  put32(big, 4, uint32_t(vstchunk::kMaxChunkSize - 8));
+  EXPECT_EQ(nullptr, vstchunk::CheckChunk(big.data(), int64_t(vstchunk::kMaxChunkSize), Kind::Bank));
+  put32(big, 4, uint32_t(vstchunk::kMaxChunkSize - 7));
+  EXPECT_NE(nullptr, vstchunk::CheckChunk(big.data(), int64_t(vstchunk::kMaxChunkSize) + 1, Kind::Bank));
 }
 
 }  // namespace

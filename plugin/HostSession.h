@@ -1,0 +1,96 @@
+#pragma once
+// The plug-in's session with its host: where it stands (loaded, connecting, receiving, restoring, connected,
+// in a transfer, closing), what each host call that changes or reads the state does in each of those, and
+// the facts behind both: the restore a host gave until the instrument holds it, the program calls that
+// echo a chunk, and the host's program changes and chunks queued for the plug-in's thread. The table in
+// HostSession.cpp is the one answer to "what does this call do now"; docs/architecture.md shows it beside
+// the plug-in's threads. Everything here runs on the plug-in's thread except the queue count, an atomic.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "plugin/HostKind.h"
+
+namespace Q52230 {
+class IRemoteSynth;
+}
+
+namespace zemra::plugin {
+
+enum class SessionState { Loaded, Connecting, Receiving, Restoring, Connected, InTransfer, Closing };
+constexpr int kSessionStates = 7;
+
+enum class HostCall { SetBankChunk, SetPresetChunk, GetBankChunk, GetPresetChunk, SetProgram, SetValue, Close };
+constexpr int kHostCalls = 7;
+
+// What a call does. Every chunk is first checked whole; what is not ours, or not of the kind, is answered 0.
+enum class Does {
+  HoldRestore,         // decoded into the image; the connection sends it instead of receiving
+  HoldRestoreStopReceive,  // as HoldRestore, and the receive running stops and drops what it still gets
+  RestoreAndSend,      // decoded into the image, sent at the loop's top level (a transfer running stops first)
+  LoadNow,             // decoded and loaded, what it changes sent at once
+  DecodeThenLoadLater, // decoded into scratch to answer, loaded at the loop's top level
+  GiveRestore,         // the restore as the host gave it (until the instrument holds it), else a save
+  Save,                // the state saved now
+  QueueInOrder,        // at the loop's top level, in the host's order with its values and chunks
+  Mark,                // set from the host's thread, applied at top level once no call queued before it waits
+  StopAndClose,        // transfers stop, questions take their default, the effect closes at top level
+  Nothing,             // after effClose: answered 0, nothing done
+};
+
+const char* Name(SessionState state);
+const char* Name(HostCall call);
+const char* Name(Does does);
+// The table: what `call` does in `state`.
+Does What(HostCall call, SessionState state);
+
+class HostSession {
+ public:
+  explicit HostSession(Q52230::IRemoteSynth* synth) : synth(synth) {}
+
+  SessionState State() const;
+  Does What(HostCall call) const { return zemra::plugin::What(call, State()); }
+
+  // The connection's start and end (it runs once, on the plug-in's thread); the close's start.
+  void ConnectionOver() { connectionAhead = false; }
+  void Closing() { closing = true; }
+
+  // A bank chunk taken as the restore, byte for byte, and the program its state selects.
+  void RestoreTaken(const void* data, size_t size, int program, const HostKind& kind);
+  // A preset chunk loaded, naming `program`.
+  void ChunkLoaded(int program, const HostKind& kind);
+  void ChunkSaved(const HostKind& kind) { getChunkSkip = kind.getChunkBaseCount; }
+  // What effGetChunk hands back for a bank: the restore as given while the instrument has still to get it.
+  const std::string* HeldRestore() const;
+  void ForgetRestore() { restoreChunk.clear(); }
+  const std::string& Restore() const { return restoreChunk; }
+  // A send of the restore queued for the top level, and its end.
+  void SendQueued() { ++restoreSends; }
+  void SendOver() { --restoreSends; }
+
+  // A host program call: true when it is an echo of the chunk before it and changes nothing. The Part's
+  // skip counts for their hosts; for every host, the first program call after a chunk naming the program
+  // the chunk selects, with no other change between (Ardour reopens a session with exactly that call, and
+  // reloading the stored program would put it over the restored edit buffer).
+  bool ProgramCallIsEcho(int program);
+  // A host value or other change: a program call after it is the host's own.
+  void Changed() { echoProgram = -1; }
+
+  // Program changes and chunks queued for the top level: values the host sets after them wait until they
+  // have run, whichever the loop runs first (a timer, a job).
+  void CallQueued() { ++queuedCalls; }
+  void QueuedCallRan() { --queuedCalls; }
+  bool CallsQueued() const { return queuedCalls.load() > 0; }
+
+ private:
+  Q52230::IRemoteSynth* synth;
+  std::string restoreChunk;
+  bool connectionAhead = true;
+  bool closing = false;
+  int restoreSends = 0;
+  int setChunkSkip = 0, getChunkSkip = 0;
+  int echoProgram = -1;
+  std::atomic<int> queuedCalls{0};
+};
+
+}  // namespace zemra::plugin
