@@ -27,9 +27,10 @@ struct Step {
 
 // Ardour 7.3 (headless Lua sessions, its dummy backend) reopening a saved session, all from one thread:
 // the saved values that differ from the fresh plug-in's come first, then the session's program
-// ("<chunk program=\"0\">") just before the chunk, and the engine runs once the chunk is taken. The
-// instrument is still being connected throughout: a plug-in that holds the program call back until the
-// connection ends runs it after the chunk, against the host's order.
+// ("<chunk program=\"0\">") BEFORE the chunk, not after it, and the engine runs once the chunk is taken.
+// The instrument is still being connected throughout: a plug-in that holds the program call back until the
+// connection ends runs it after the chunk, against the host's order, and reloads the stored program over
+// the restored edit buffer. The chunk, given after it, is what the session must end with.
 inline constexpr Step kArdourReopen[] = {
     {Step::kDispatch, effOpen},
     {Step::kDispatch, effGetVstVersion},
