@@ -1,6 +1,7 @@
 #include "plugin/HostSession.h"
 
 #include "compat/toolbox/EventLoop.h"
+#include "framework/Trace.h"
 #include "remote/IRemoteSynth.h"
 
 namespace zemra::plugin {
@@ -56,9 +57,9 @@ const char* Name(Does does) {
     case D::DecodeThenLoadLater: return "checked now, loaded at top level";
     case D::GiveRestore: return "the held restore, else a save";
     case D::Save: return "saved now";
-    case D::QueueInOrder: return "queued in the host's order";
-    case D::Mark: return "marked, applied after what was queued";
-    case D::StopAndClose: return "transfers stop, closed at top level";
+    case D::QueueInOrder: return "queued in order";
+    case D::Mark: return "marked";
+    case D::StopAndClose: return "stop, close at top level";
     case D::Nothing: return "nothing";
   }
   return "";
@@ -71,6 +72,13 @@ SessionState HostSession::State() const {
   if (restoreSends > 0) return S::Restoring;
   if (compat::EventLoopDepth() > 1) return S::InTransfer;
   return S::Connected;
+}
+
+Does HostSession::What(HostCall call) const {
+  const SessionState state = State();
+  const Does does = zemra::plugin::What(call, state);
+  TRACE("%s while %s: %s\n", Name(call), Name(state), Name(does));
+  return does;
 }
 
 void HostSession::RestoreTaken(const void* data, size_t size, int program, const HostKind& kind) {

@@ -49,7 +49,8 @@ class HostSession {
   explicit HostSession(Q52230::IRemoteSynth* synth) : synth(synth) {}
 
   SessionState State() const;
-  Does What(HostCall call) const { return zemra::plugin::What(call, State()); }
+  // What `call` does now; traced with the state.
+  Does What(HostCall call) const;
 
   // The connection's start and end (it runs once, on the plug-in's thread); the close's start.
   void ConnectionOver() { connectionAhead = false; }

@@ -201,6 +201,9 @@ class Q52230Vst : public IXThreadProc,
     return session ? session->State() : zemra::plugin::SessionState::Closing;
   }
 
+  // Values the host set that the plug-in's thread has still to apply (tests).
+  bool HostValuesWaiting() const { return (hostParametersSet.load() | hostParametersHeld.load()) != 0; }
+
   bool HasPendingChunk() {
     std::lock_guard<std::mutex> hold(pendingLock);
     return !pendingChunk.empty();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/MessageThread.h"
+#include "compat/midi/VirtualMIDI.h"
 #include "remote/SysExProtocol.h"
 #include "tests/plugin/PluginFixture.h"
 
@@ -57,6 +58,22 @@ class HostSessionTest : public testing::Test {
     }
     return State() == zemra::plugin::SessionState::Connected;
   }
+  // Settled, the values the host set applied, and everything sent so far handled by the instrument.
+  bool Quiet() {
+    if (!Settled() || !testsupport::WaitFor([&] { return !effect->HostValuesWaiting(); })) return false;
+    for (uint32_t handled = ~0u; handled != sim.MessagesHandled();) {
+      handled = sim.MessagesHandled();
+      if (!compat::midi::WaitEndpointIdle(sim.Destination(), testsupport::kGenerousMicros) || !Settled()) return false;
+    }
+    return true;
+  }
+  // The instrument's memory, once it holds `memory` (what it still gets lands first); the first byte that
+  // differs, or -1.
+  long EndsAs(const std::vector<uint8_t>& memory) {
+    testsupport::WaitFor([&] { return DiffersAt(memory) == -1; }, kSettleMicros);
+    return DiffersAt(memory);
+  }
+  static constexpr uint64_t kSettleMicros = 5000000;
   zemra::plugin::SessionState State() {
     zemra::plugin::SessionState state{};
     zemra::message_thread::Call([&] { state = effect->SessionStateNow(); });
