@@ -83,6 +83,7 @@ Does HostSession::What(HostCall call) const {
 
 void HostSession::RestoreTaken(const void* data, size_t size, int program, const HostKind& kind) {
   restoreChunk.assign(static_cast<const char*>(data), size);
+  ++bankChunksTaken;
   setChunkSkip = kind.setChunkBaseCount;
   echoProgram = program;
 }

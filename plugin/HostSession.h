@@ -77,6 +77,11 @@ class HostSession {
   // A host value or other change: a program call after it is the host's own.
   void Changed() { echoProgram = -1; }
 
+  // Bank chunks taken so far (any thread): a program call queued before one, still waiting when the chunk
+  // came, is overtaken by it. Ardour reopens a session with the session's program just before the chunk,
+  // while the connection holds the program call back.
+  int BankChunksTaken() const { return bankChunksTaken.load(); }
+
   // Program changes and chunks queued for the top level: values the host sets after them wait until they
   // have run, whichever the loop runs first (a timer, a job).
   void CallQueued() { ++queuedCalls; }
@@ -92,6 +97,7 @@ class HostSession {
   int setChunkSkip = 0, getChunkSkip = 0;
   int echoProgram = -1;
   std::atomic<int> queuedCalls{0};
+  std::atomic<int> bankChunksTaken{0};
 };
 
 }  // namespace zemra::plugin

@@ -290,10 +290,10 @@ intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, vo
     }
     case effSetProgram:
       if (session) session->CallQueued();
-      mt::Post([this, value, before = TakeHostParameters()] {
+      mt::Post([this, value, before = TakeHostParameters(), chunks = session ? session->BankChunksTaken() : 0] {
         if (session) session->QueuedCallRan();
         ApplyHostParameters(before);
-        setProgram(int32_t(value));
+        if (!session || chunks == session->BankChunksTaken()) setProgram(int32_t(value));
         if (hostParametersSet.load()) compat::RequestIdleTick();
       });
       return 0;
