@@ -22,6 +22,8 @@
 
 #include "compat/midi/VirtualMIDI.h"
 #include "framework/MessageThread.h"
+#include "sim/SimMemory.h"
+#include "tests/plugin/HostOrders.h"
 #include "tests/plugin/PluginFixture.h"
 
 namespace {
@@ -187,8 +189,8 @@ class HostSessionModel : public plugintest::ConnectedPlugin {
       if (held[i] != image[i]) ++differing, first = i;
     if (differing)
       wrong << " " << differing << " bytes of the memory differ from the sound of "
-            << (want.program >= 0 ? "program " + std::to_string(want.program) : "the connection")
-            << ", the first at " << first << ";";
+            << (want.program >= 0 ? "program " + std::to_string(want.program) : "the connection") << ", the first at "
+            << first << ";";
     if (wrong.str().empty()) return true;
     ADD_FAILURE() << where << ":" << wrong.str();
     return false;
@@ -255,8 +257,10 @@ TEST_F(HostSessionModel, SeededHostCallSequencesEndAsTheModelSays) {
       if (roll < 28) {
         const int i = pick(kKnobs), v = pick(128);
         steps << " value(" << i << "," << v << ")";
-        if (roll < 20) host.SetParameter(i, float(v) / 127.f);
-        else audio->Automate(i, float(v) / 127.f), steps << "@audio";
+        if (roll < 20)
+          host.SetParameter(i, float(v) / 127.f);
+        else
+          audio->Automate(i, float(v) / 127.f), steps << "@audio";
         want.knobs[size_t(i)] = v;
         echo.reset();
       } else if (roll < 42) {
@@ -265,8 +269,10 @@ TEST_F(HostSessionModel, SeededHostCallSequencesEndAsTheModelSays) {
         host.SetProgram(p);
         // The program call a host makes right after a chunk, naming the program the chunk selects, is
         // already done.
-        if (echo == p) steps << "=echo";
-        else want = afterProgram[p];
+        if (echo == p)
+          steps << "=echo";
+        else
+          want = afterProgram[p];
         echo.reset();
       } else if (roll < 52) {
         steps << " getChunk";
@@ -288,8 +294,10 @@ TEST_F(HostSessionModel, SeededHostCallSequencesEndAsTheModelSays) {
       } else if (roll < 82) {
         steps << (editorOpen ? " editorClose" : " editorOpen");
         int token = 0;
-        if (editorOpen) host.CloseEditor();
-        else EXPECT_TRUE(host.OpenEditor(&token)) << where();
+        if (editorOpen)
+          host.CloseEditor();
+        else
+          EXPECT_TRUE(host.OpenEditor(&token)) << where();
         editorOpen = !editorOpen;
       } else if (roll < 95) {
         const uint8_t note = uint8_t(36 + pick(48));
@@ -324,22 +332,54 @@ TEST_F(HostSessionModel, SeededHostCallSequencesEndAsTheModelSays) {
 
 namespace {
 
-// The sequences' first finding, alone: a knob the host sets after a bank chunk, while the restore the chunk
-// asked for is still to be sent, ends as the host set it.
-TEST_F(HostSessionModel, AKnobSetAfterAChunkEndsAsSet) {
-  ASSERT_NO_FATAL_FAILURE(Measure());
-  Expected want = Start();
+// Ardour's reopen as recorded (tests/plugin/HostOrders.h), replayed against a fresh instrument: once the
+// connection is over and every call has run, the instrument holds the saved memory and the 16 values read
+// the saved ones.
+TEST_F(HostSessionModel, ArdoursRecordedReopenEndsAsSaved) {
+  // The session as saved: the knobs moved and the first insert effect switched, in the sound's edit buffer.
+  host.SetParameter(0, 90 / 127.f);
+  host.SetParameter(4, 102 / 127.f);
+  host.SetParameter(6, 20 / 127.f);
+  host.SetParameter(8, host.GetParameter(8) < 0.5f ? 1.f : 0.f);
+  const Bytes start = sim.ImageCopy();
+  const Bytes saved = Settled([&](const Bytes& held) { return held != start; });
+  std::array<float, 16> values{};
+  for (int i = 0; i < 16; ++i) values[size_t(i)] = host.GetParameter(i);
   const std::string chunk = host.GetChunk(false);
-  ASSERT_EQ(1, host.SetChunk(chunk.data(), int32_t(chunk.size()), false));
-  // Set while the restore's send runs on the plug-in's thread.
-  ASSERT_TRUE(testsupport::WaitFor([&] {
-    auto state = zemra::plugin::SessionState::Loaded;
-    mt::Call([&] { state = effect->SessionStateNow(); });
-    return state == zemra::plugin::SessionState::Restoring;
-  }));
-  host.SetParameter(kKnobs - 1, 80 / 127.f);
-  want.knobs[kKnobs - 1] = 80;
-  EXPECT_TRUE(Holds(want, "chunk, then knob 7 at 80"));
+  host.Close();
+
+  // Reopened against a fresh instrument, the plug-in's calls in Ardour's order.
+  sim.WithMemory([](zemra::sim::SimMemory& memory) { zemra::sim::SeedMemory(memory, 1, 0); });
+  ASSERT_TRUE(host.Start(entry)) << host.Error();
+  effect = plugintest::EffectOf(host);
+  for (const hostorders::Step& step : hostorders::kArdourReopen) {
+    switch (step.kind) {
+      case hostorders::Step::kDispatch:
+        // The host's start made these already.
+        if (step.opcode == effOpen || step.opcode == effSetSampleRate) break;
+        host.Dispatch(step.opcode, step.index, step.value, nullptr, step.opt);
+        break;
+      case hostorders::Step::kCanDo:
+        host.CanDo(step.text);
+        break;
+      case hostorders::Step::kSavedValues:
+        for (int i = 0; i < 16; ++i)
+          if (host.GetParameter(i) != values[size_t(i)]) host.SetParameter(i, values[size_t(i)]);
+        break;
+      case hostorders::Step::kSavedChunk:
+        EXPECT_EQ(1, host.SetChunk(chunk.data(), int32_t(chunk.size()), step.index != 0));
+        break;
+      case hostorders::Step::kAudio:
+        host.Process(1024);
+        break;
+    }
+  }
+  ASSERT_TRUE(plugintest::WaitConnected(host));
+  const Bytes held = Settled([&](const Bytes& now) { return now == saved; });
+  size_t differing = 0;
+  for (size_t i = 0; i < held.size(); ++i) differing += held[i] != saved[i];
+  EXPECT_EQ(0u, differing) << "bytes of the instrument's memory differ from the saved session's";
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(values[size_t(i)], host.GetParameter(i)) << "value " << i;
 }
 
 }  // namespace

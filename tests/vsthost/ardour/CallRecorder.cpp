@@ -57,7 +57,9 @@ __attribute__((format(printf, 1, 2))) void Log(const char* format, ...) {
   std::fflush(logFile);
 }
 
-Wrapped* Of(AEffect* outer) { return reinterpret_cast<Wrapped*>(outer); }
+Wrapped* Of(AEffect* outer) {
+  return reinterpret_cast<Wrapped*>(outer);
+}
 
 bool Quiet(int32_t opcode) {
   switch (opcode) {
@@ -114,7 +116,9 @@ void SetParameter(AEffect* e, int32_t index, float value) {
   Of(e)->inner->setParameter(Of(e)->inner, index, value);
 }
 
-float GetParameter(AEffect* e, int32_t index) { return Of(e)->inner->getParameter(Of(e)->inner, index); }
+float GetParameter(AEffect* e, int32_t index) {
+  return Of(e)->inner->getParameter(Of(e)->inner, index);
+}
 
 void Replacing(AEffect* e, float** in, float** out, int32_t frames) {
   {
