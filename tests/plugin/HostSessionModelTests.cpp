@@ -1,13 +1,14 @@
 // Seeded random sequences of a host's calls (values, programs, good and bad chunks, getChunk, the editor,
 // notes and automation from the audio thread, the close) against a small model of what the instrument must
 // end with: once the plug-in's thread has drained, the instrument's memory is the image the model names and
-// the 16 values read the model's. A failure names its seed and its steps; ZEMRA_MODEL_SEED=N runs that one
-// sequence alone, ZEMRA_MODEL_SEQUENCES=N runs N from the first.
+// the knobs read the model's. A failure names its seed and its steps; ZEMRA_MODEL_SEED=N runs that one
+// sequence alone, ZEMRA_MODEL_SEQUENCES=N runs N from the first, ZEMRA_MODEL_TRACE=1 prints each one's steps.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -131,6 +132,11 @@ class HostSessionModel : public plugintest::ConnectedPlugin {
   }
   static constexpr uint64_t kSettleMicros = 20000000;
 
+  bool NoRestoreHeld() {
+    bool none = false;
+    mt::Call([&] { none = !effect->GetSynth()->GetRecallPending(); });
+    return none;
+  }
   std::array<int, kKnobs> KnobsNow() {
     std::array<int, kKnobs> v{};
     for (int i = 0; i < kKnobs; ++i) v[size_t(i)] = int(std::lround(host.GetParameter(i) * 127));
@@ -275,7 +281,11 @@ TEST_F(HostSessionModel, SeededHostCallSequencesEndAsTheModelSays) {
           want = afterProgram[p];
         echo.reset();
       } else if (roll < 52) {
+        // While a restore is being sent, a save gives the restore back as the host gave it, whatever the
+        // host asked after it: the calls queued behind the send have not run, and a save cannot wait for
+        // them. The host's save comes once the instrument holds the restore.
         steps << " getChunk";
+        if (!testsupport::WaitFor([&] { return NoRestoreHeld(); })) ADD_FAILURE() << where() << ": a restore never sent";
         chunks.push_back({host.GetChunk(false), want});
         EXPECT_FALSE(chunks.back().bytes.empty()) << where();
       } else if (roll < 60 && !chunks.empty()) {
@@ -286,6 +296,19 @@ TEST_F(HostSessionModel, SeededHostCallSequencesEndAsTheModelSays) {
         want = c.state;
         echo = c.state.program;
         restoreSet = true;
+        // As hosts do: a program call naming the chunk's program at once, or a bad chunk while the restore
+        // is being sent.
+        const int then = pick(3);
+        if (then == 0 && c.state.program >= 0) {
+          steps << " program(" << c.state.program << ")=echo";
+          host.SetProgram(c.state.program);
+          echo.reset();
+        } else if (then == 1) {
+          std::string what;
+          const std::string bad = BadChunk(random, c.bytes, presetChunk, &what);
+          steps << " badChunk(" << what << ")";
+          EXPECT_EQ(0, host.SetChunk(bad.data(), int32_t(bad.size()), false)) << where() << ": taken";
+        }
       } else if (roll < 72) {
         std::string what;
         const std::string bad = BadChunk(random, chunks.empty() ? "" : chunks.back().bytes, presetChunk, &what);
@@ -304,9 +327,11 @@ TEST_F(HostSessionModel, SeededHostCallSequencesEndAsTheModelSays) {
         steps << " notes(" << int(note) << ")";
         audio->Notes({{0, 0, {0x90, note, 100}}, {128, 0, {0x80, note, 0}}});
       } else {
-        // The close: what the host asked before it lands, but for a restore being sent, which the close
-        // stops. The next instance's connection leaves the instrument as connections do.
+        // The close, once the calls before it have run (a program change still queued is lost with the
+        // link the close ends): the instrument keeps what it holds, but for a restore being sent, which the
+        // close stops. The next instance's connection leaves the instrument as connections do.
         steps << " close";
+        ASSERT_TRUE(Drained()) << where();
         audio.reset();
         host.Close();
         editorOpen = false;
@@ -324,6 +349,7 @@ TEST_F(HostSessionModel, SeededHostCallSequencesEndAsTheModelSays) {
       }
     }
     if (editorOpen) host.CloseEditor();
+    if (std::getenv("ZEMRA_MODEL_TRACE")) std::fprintf(stderr, "%s\n", where().c_str());
     if (!held || !Holds(want, where())) break;
   }
 }
