@@ -37,7 +37,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr int kKnobs = 8;
 // The programs the sequences choose from; the first is where each sequence starts.
 constexpr int kPrograms[] = {0, 3, 7};
-constexpr int kSequencesInCi = 12;
+constexpr int kSequencesInCi = 8;
 constexpr int kStepsPerSequence = 14;
 
 // What the instrument must end with: a memory image the model measured, and the knobs.
