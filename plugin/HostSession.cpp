@@ -81,9 +81,16 @@ Does HostSession::What(HostCall call) const {
   return does;
 }
 
+void HostSession::ConnectionOver() {
+  connectionAhead = false;
+  std::vector<std::function<void()>> calls;
+  calls.swap(heldCalls);
+  for (const std::function<void()>& call : calls) call();
+}
+
 void HostSession::RestoreTaken(const void* data, size_t size, int program, const HostKind& kind) {
   restoreChunk.assign(static_cast<const char*>(data), size);
-  ++bankChunksTaken;
+  ++restores;
   setChunkSkip = kind.setChunkBaseCount;
   echoProgram = program;
 }
@@ -98,7 +105,8 @@ const std::string* HostSession::HeldRestore() const {
   return What(HostCall::GetBankChunk) == Does::GiveRestore ? &restoreChunk : nullptr;
 }
 
-bool HostSession::ProgramCallIsEcho(int program) {
+bool HostSession::ProgramCallIsEcho(int program, unsigned restoresWhenQueued) {
+  if (restoresWhenQueued != restores.load()) return true;
   const int echo = echoProgram;
   echoProgram = -1;
   if (setChunkSkip > 0) {

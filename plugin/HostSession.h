@@ -7,7 +7,9 @@
 // the plug-in's threads. Everything here runs on the plug-in's thread except the queue count, an atomic.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "plugin/HostKind.h"
 
@@ -53,7 +55,9 @@ class HostSession {
   Does What(HostCall call) const;
 
   // The connection's start and end (it runs once, on the plug-in's thread); the close's start.
-  void ConnectionOver() { connectionAhead = false; }
+  void ConnectionOver();
+  // A host call that waits for the connection's end, run then in the order held.
+  void HoldUntilConnected(std::function<void()> call) { heldCalls.push_back(std::move(call)); }
   void Closing() { closing = true; }
 
   // A bank chunk taken as the restore, byte for byte, and the program its state selects.
@@ -73,14 +77,13 @@ class HostSession {
   // skip counts for their hosts; for every host, the first program call after a chunk naming the program
   // the chunk selects, with no other change between (Ardour reopens a session with exactly that call, and
   // reloading the stored program would put it over the restored edit buffer).
-  bool ProgramCallIsEcho(int program);
+  // A program call queued before a restore the plug-in took since (`restoresWhenQueued`) is done by it: the
+  // restore, which the host gave later, holds the whole state (Ardour 7 reopens with the program, then the
+  // chunk, and the plug-in takes the chunk while the program call waits for the connection's end).
+  bool ProgramCallIsEcho(int program, unsigned restoresWhenQueued);
+  unsigned Restores() const { return restores.load(); }
   // A host value or other change: a program call after it is the host's own.
   void Changed() { echoProgram = -1; }
-
-  // Bank chunks taken so far (any thread): a program call queued before one, still waiting when the chunk
-  // came, is overtaken by it. Ardour reopens a session with the session's program just before the chunk,
-  // while the connection holds the program call back.
-  int BankChunksTaken() const { return bankChunksTaken.load(); }
 
   // Program changes and chunks queued for the top level: values the host sets after them wait until they
   // have run, whichever the loop runs first (a timer, a job).
@@ -96,8 +99,9 @@ class HostSession {
   int restoreSends = 0;
   int setChunkSkip = 0, getChunkSkip = 0;
   int echoProgram = -1;
+  std::atomic<unsigned> restores{0};  // read on the host's thread as it queues a program call
   std::atomic<int> queuedCalls{0};
-  std::atomic<int> bankChunksTaken{0};
+  std::vector<std::function<void()>> heldCalls;
 };
 
 }  // namespace zemra::plugin

@@ -289,12 +289,10 @@ intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, vo
       return result;
     }
     case effSetProgram:
-      if (session) session->CallQueued();
-      mt::Post([this, value, before = TakeHostParameters(), chunks = session ? session->BankChunksTaken() : 0] {
-        if (session) session->QueuedCallRan();
-        ApplyHostParameters(before);
-        if (!session || chunks == session->BankChunksTaken()) setProgram(int32_t(value));
-        if (hostParametersSet.load()) compat::RequestIdleTick();
+      if (!session) return 0;
+      session->CallQueued();
+      mt::Post([this, value, before = TakeHostParameters(), restores = session->Restores()] {
+        RunProgramCall(int32_t(value), before, restores);
       });
       return 0;
     case effSetChunk: {
@@ -569,9 +567,27 @@ int32_t Q52230Vst::getProgram() {
   return lastProgram;
 }
 
+// Before the connection has run, a program call waits for it: selected now, it would reach the instrument
+// after the state a chunk the host gives next has the connection send.
+void Q52230Vst::RunProgramCall(int32_t index, const HostValues& before, unsigned restoresWhenCalled) {
+  if (!session) return;
+  if (session->State() == zemra::plugin::SessionState::Loaded) {
+    session->HoldUntilConnected([this, index, before, restoresWhenCalled] { RunProgramCall(index, before, restoresWhenCalled); });
+    return;
+  }
+  session->QueuedCallRan();
+  ApplyHostParameters(before);
+  ProgramFromHost(index, restoresWhenCalled);
+  if (hostParametersSet.load()) compat::RequestIdleTick();
+}
+
 void Q52230Vst::setProgram(int32_t index) {
+  if (session) ProgramFromHost(index, session->Restores());
+}
+
+void Q52230Vst::ProgramFromHost(int32_t index, unsigned restoresWhenCalled) {
   TRACE("setProgram(%d) from Host\n", index);
-  if (!synth || !session || session->ProgramCallIsEcho(index)) return;
+  if (!synth || !session || session->ProgramCallIsEcho(index, restoresWhenCalled)) return;
   if (index < 0 || index >= kNumPrograms) return;
   if (synth->GetMode() == eModeMulti && synth->GetSongRunning()) return;
   curProgram = lastProgram = index;

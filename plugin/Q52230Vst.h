@@ -211,6 +211,9 @@ class Q52230Vst : public IXThreadProc,
 
  private:
   void CheckHost() const;
+  // A host's program call, made when the plug-in had taken `restoresWhenCalled` restores: the program of the
+  // current bank selected, unless the call is an echo of a chunk or a song plays.
+  void ProgramFromHost(int32_t index, unsigned restoresWhenCalled);
   // effClose: the editor, the effect's model and threads, then the editor object.
   void CloseEverything();
   void ResetBankSelect(int pairs);
@@ -268,6 +271,8 @@ class Q52230Vst : public IXThreadProc,
     float value[kNumParams] = {};
   };
   HostValues TakeHostParameters();
+  // effSetProgram's job, with the values the host set before it.
+  void RunProgramCall(int32_t index, const HostValues& before, unsigned restoresWhenCalled);
   void ApplyHostParameters(const HostValues& taken);
 
   std::string presetChunk, bankChunk;

@@ -17,7 +17,7 @@
 
 namespace plugintest {
 
-class HostSessionTest : public testing::Test {
+class HostSessionTest : public testing::Test, protected PluginRig {
  protected:
   void SetUp() override {
     ASSERT_TRUE(sim.Register());
@@ -84,12 +84,6 @@ class HostSessionTest : public testing::Test {
 
   // Dumps of a state (not the connection's global data) and dump requests the instrument heard.
   std::atomic<int> dumps{0}, requests{0};
-  // First in, last out: it covers the connect at the start and the disconnection at the end.
-  testsupport::GenerousTimeouts generous;
-  PluginFolders folders;
-  zemra::sim::SimInstrument sim;
-  VstHost host;
-  Q52230Vst* effect = nullptr;
 };
 
 }  // namespace plugintest

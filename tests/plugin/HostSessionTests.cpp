@@ -71,12 +71,25 @@ void SetChunk(VstHost& h, const Saved& s) {
 
 TEST_F(HostOrders, AReopenedSessionEndsAsSavedInEveryHost) {
   const Order orders[] = {
-      // Its session file keeps the values, the bank chunk and the program it read (<chunk program="N">).
+      // Recorded (Ardour 7.3's session tool): effOpen, effMainsChanged, the program it read at the save
+      // (<chunk program="N">), then the bank chunk; no values.
       {"Ardour 7's reopen", "Ardour", 7003,
+       [](VstHost& h, const Saved& s) {
+         h.SetProgram(s.program);
+         SetChunk(h, s);
+       }},
+      // What its session file holds, in the order it lists it: the values, the chunk, the program.
+      {"Ardour's session file in its order", "Ardour", 7003,
        [](VstHost& h, const Saved& s) {
          SetValues(h, s);
          SetChunk(h, s);
          h.SetProgram(s.program);
+       }},
+      // A program the host restores from elsewhere before the chunk: the chunk, given last, holds the state.
+      {"another program, then the chunk", "Plain Host", 1,
+       [](VstHost& h, const Saved& s) {
+         h.SetProgram((s.program + 4) % 128);
+         SetChunk(h, s);
        }},
       {"the project's vsthost", "Plain Host", 1, [](VstHost& h, const Saved& s) { SetChunk(h, s); }},
       // The Part's table: the program calls that follow a chunk in these hosts are no choice of the user's.
@@ -139,7 +152,7 @@ TEST_F(HostOrders, AProgramCallAfterAChunkIsTheHostsOwnUnlessItEchoesIt) {
     ASSERT_TRUE(Quiet());
     EXPECT_EQ(c.program, host.GetProgram());
     // The stored program reloaded: its edits are gone.
-    EXPECT_NE(-1, DiffersAt(saved.memory));
+    EXPECT_TRUE(testsupport::WaitFor([&] { return DiffersAt(saved.memory) != -1; }, kSettleMicros));
   }
 }
 

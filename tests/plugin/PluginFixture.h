@@ -83,11 +83,23 @@ inline bool WaitConnected(VstHost& host) {
 
 namespace plugintest {
 
-// A plug-in in this process, connected to a simulated instrument on this process's MIDI system.
-class ConnectedPlugin : public testing::Test {
- protected:
+// A plug-in in this process and the simulated instrument on this process's MIDI system, made in this order
+// and gone in the reverse.
+struct PluginRig {
   // The instrument's memory: seed 1 unless a test asks for another.
-  explicit ConnectedPlugin(const zemra::sim::SimInstrument::Options& memory = {}) : sim(memory) {}
+  explicit PluginRig(const zemra::sim::SimInstrument::Options& memory = {}) : sim(memory) {}
+  // First in, last out: it covers the connect at the start and the disconnection at the end.
+  testsupport::GenerousTimeouts generous;
+  PluginFolders folders;
+  zemra::sim::SimInstrument sim;
+  VstHost host;
+  Q52230Vst* effect = nullptr;
+};
+
+// The plug-in connected to the instrument.
+class ConnectedPlugin : public testing::Test, protected PluginRig {
+ protected:
+  explicit ConnectedPlugin(const zemra::sim::SimInstrument::Options& memory = {}) : PluginRig(memory) {}
   void SetUp() override {
     ASSERT_TRUE(sim.Register());
     // The windows shown while the instrument's memory comes in: the progress window.
@@ -108,13 +120,6 @@ class ConnectedPlugin : public testing::Test {
   size_t windowsDuringConnect = 0;
   std::string product = "Plain Host";  // what the host calls itself; set before SetUp
   VstPluginMainProc entry = &ZemraEditorCreateEffectInstance;  // how the host makes the effect
-
-  // First in, last out: it covers the connect at the start and the disconnection at the end.
-  testsupport::GenerousTimeouts generous;
-  PluginFolders folders;
-  zemra::sim::SimInstrument sim;
-  VstHost host;
-  Q52230Vst* effect = nullptr;
 };
 
 }  // namespace plugintest
