@@ -1,7 +1,7 @@
 #pragma once
-// The orders real hosts call the plug-in in, recorded through the call recorder
-// (tests/vsthost/ardour/CallRecorder.cpp: `ardour-session.sh PLUGIN.so RECORDER.so` prints them), for tests
-// that replay them against the simulated instrument. Steps that carry a session's own data name it: the
+// The orders real hosts call the plug-in in, recorded through a stand-in that passes every call on and logs it
+// (as tools/HostCallRecorder.cpp does, in the bundle ardour-session.sh is given), for tests that replay them
+// against the simulated instrument. Steps that carry a session's own data name it: the
 // saved values, the saved chunk.
 #include <cstdint>
 

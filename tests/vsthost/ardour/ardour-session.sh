@@ -4,13 +4,10 @@
 # track, plays and automates it, saves, and reopens the session in a new process (ZemraSession.lua says what
 # each run checks). The plug-in talks to the simulated instrument, which logs every channel message, dump and
 # dump request it hears.
-#   ardour-session.sh PLUGIN.so [RECORDER.so]
-# With the call recorder (zemra_call_recorder) the plug-in is loaded through it, and the calls Ardour made in
-# each run are printed at its end (what tests/plugin/HostOrders.h holds of Ardour's reopen).
+#   ardour-session.sh PLUGIN.so
 # Exit 77 (skipped) only where Ardour is not installed.
 set -euo pipefail
 plugin=$1
-recorder=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 lua=$(command -v ardour7-lua || true)
@@ -49,29 +46,18 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$XDG_CONFIG_HOME/ardour7/scripts"
 cp "$here/ZemraHostClock.lua" "$XDG_CONFIG_HOME/ardour7/scripts/"
 
-if [[ -n $recorder ]]; then
-  # The recorder alone on the search path, under the plug-in's name; it loads the plug-in from its bundle.
-  mkdir -p "$work/recorder"
-  cp "$recorder" "$work/recorder/$(basename "$plugin")"
-  export LXVST_PATH=$work/recorder ZEMRA_RECORDED_PLUGIN=$plugin
-  plugin=$work/recorder/$(basename "$plugin")
-fi
 # Ardour finds a VST 2 plug-in once its scanner has indexed it, as its plug-in manager's scan does.
 LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f -q "$plugin"
 
 status=0
 for stage in play reopen reopen-chunk; do
   echo "== $stage"
-  export ZEMRA_SIMULATOR_LOG=$work/instrument-$stage.log ZEMRA_HOST_CALL_LOG=$work/calls-$stage.log
+  export ZEMRA_SIMULATOR_LOG=$work/instrument-$stage.log
   export ZEMRA_SIMULATOR_MEMORY=$work/memory-$stage.bin
   timeout 600 "$lua" "$here/ZemraSession.lua" "$stage" "$work/session" "$ZEMRA_SIMULATOR_LOG" \
     > "$work/$stage.out" 2>&1 || status=$?
   # The lines of Ardour's own Lua plug-ins say nothing about ours.
   grep -v -E '^(ACE|AVL|LTC|MIDI Note Mapper|SinGen|Voice/Level)' "$work/$stage.out" || true
-  if [[ -n $recorder ]]; then
-    echo "-- the calls Ardour made in the $stage run:"
-    cat "$ZEMRA_HOST_CALL_LOG" 2>/dev/null || echo "(none)"
-  fi
   # The fresh instrument of a reopened session ends holding what the first one held when it was saved.
   if [[ $stage != play ]]; then
     if [[ ! -s $ZEMRA_SIMULATOR_MEMORY ]]; then
