@@ -5,7 +5,9 @@
 // dump it hears, one line each: the plug-in's clock in microseconds, the time the sender stamped it to go out
 // (same clock; 0 when unstamped), then the bytes in hexadecimal; of a dump request or a dump only "f0", its
 // function and kind. A host's call that waited for the plug-in's thread asleep or in a modal loop writes
-// "call waited", the sleeps' scaled microseconds and 1 when a modal loop held it back, else 0.
+// "call waited", the sleeps' scaled microseconds and 1 when a modal loop held it back, else 0. With
+// ZEMRA_SIMULATOR_MEMORY naming a file, the instrument's memory image is written there as it goes away (the
+// plug-in's last instance closed): what a host's session left it holding.
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -22,10 +24,22 @@ constexpr uint64_t kTimeoutRealMinimumMicros = 30000000;
 std::mutex lock;
 FILE* file = nullptr;
 std::string path;
+zemra::sim::SimInstrument* registered = nullptr;  // the plug-in's thread's own
+
+void WriteMemory() {
+  const char* memory = std::getenv("ZEMRA_SIMULATOR_MEMORY");
+  if (!registered || !memory || !*memory) return;
+  const std::vector<uint8_t> image = registered->ImageCopy();
+  if (FILE* out = std::fopen(memory, "wb")) {
+    std::fwrite(image.data(), 1, image.size(), out);
+    std::fclose(out);
+  }
+}
 }  // namespace
 
 void RegisterPluginSimulator() {
   zemra::sim::SimInstrument* instrument = zemra::sim::RegisterSimulatorFromEnvironment();
+  registered = instrument;
   // The simulated instrument answers every request: a time-out can only be a machine too busy to run its
   // threads, and on a loaded one the search for it then found nothing at all. Each lasts half a minute at least.
   if (instrument) compat::SetTimeoutRealMinimum(kTimeoutRealMinimumMicros);
@@ -69,6 +83,8 @@ void RegisterPluginSimulator() {
 }
 
 void UnregisterPluginSimulator() {
+  WriteMemory();
+  registered = nullptr;
   zemra::sim::UnregisterSimulator();
   compat::SetTimeoutRealMinimum(0);
   std::lock_guard<std::mutex> guard(lock);

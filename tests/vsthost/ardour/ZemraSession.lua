@@ -3,9 +3,13 @@
 --   play   DIR LOG: a new session with a MIDI track holding the plug-in; the parameters as Ardour shows
 --                   them; once a probe note gets through, a MIDI region's notes played through it;
 --                   parameters moved from here; then saved.
---   reopen DIR LOG: the saved session in a new process: the 16 parameters read the saved values at once, a
---                   save a second later stores the same chunk, and the plug-in sends a fresh instrument the
---                   saved state instead of receiving the instrument's own (CheckRestore, CheckStateSent).
+--   reopen DIR LOG: the saved session in a new process, as Ardour reopens it (its copies of the values, the
+--                   session's program, the chunk): the 16 parameters read the saved values at once, a save
+--                   a second later stores the same chunk, and the plug-in sends a fresh instrument the saved
+--                   state instead of receiving the instrument's own (CheckRestore, CheckStateSent); once
+--                   the instrument is quiet, the plug-in's own 16 values are the saved ones (CheckSettled).
+--   reopen-chunk DIR LOG: the same without Ardour's copies of the values: all must come from the chunk.
+-- After each run the script compares the memory the instrument was left with against the first run's.
 -- A failed check prints "FAIL: ..."; the exit status is the number of failures (0: every check held).
 io.stdout:setvbuf("no")
 
@@ -30,6 +34,12 @@ local kNoteTicks = 480
 local kProbeNote = 36
 -- Knob 1 (parameter 4, controller 17) is left here too: a third value the reopened session must read back.
 local kKnob1, kKnob1CC, kSavedKnob1 = 4, 17, 102
+-- Knob 3 and the first insert effect's switch, a part of the sound the instrument keeps in its memory, are
+-- moved too (the switch from where the sound has it).
+local kKnob3, kSavedKnob3, kInsertSwitch = 6, 20, 8
+-- EG-Release (controller 72), moved once the reopened instrument is connected: when the instrument hears
+-- it, every host call made before it has run.
+local kProbe, kProbeCC = 3, 72
 local kSavedParams = "params.txt"
 -- The instrument's log shows a dump or a dump request as "f0", its function and its kind.
 local kDumpRequest, kDump = 0x72, 0x73
@@ -313,6 +323,10 @@ local function Play()
   CheckParameters(proc)
   if not WaitUntilPlayable(proc, loaded) then return end
   SetKnob(proc, 0, kSavedCutoff)
+  -- Taken with the cutoff or before it: the resonance heard below comes after it.
+  SetKnob(proc, kKnob3, kSavedKnob3)
+  local switch = ARDOUR.LuaAPI.get_processor_param(proc, kInsertSwitch, true)
+  check(ARDOUR.LuaAPI.set_processor_param(proc, kInsertSwitch, switch < 0.5 and 1 or 0), "Ardour refused the switch")
   check(WaitFor(function() return Heard(0xB0, kCutoffCC, kSavedCutoff) end, 120),
         "the cutoff knob set from Ardour never reached the instrument")
   PlayNotes(clock)
@@ -362,9 +376,14 @@ local function SavedChunk() return SessionFile():match("<chunk[^>]*>%s*(.-)%s*</
 
 -- The restore as a host sees it: the 16 parameters read the saved values at once, and a save a second later
 -- stores the same chunk, while the plug-in is still sending it.
-local function CheckRestore(proc, chunk)
+local function SavedParams()
   local wanted = {}
   for line in io.lines(dir .. "/" .. kSavedParams) do wanted[#wanted + 1] = line end
+  return wanted
+end
+
+local function CheckRestore(proc, chunk)
+  local wanted = SavedParams()
   for i = 0, 15 do
     local got = string.format("%.6f", (ARDOUR.LuaAPI.get_processor_param(proc, i, true)))
     check(got == wanted[i + 1], "parameter " .. i .. " read " .. got .. " at first, not the saved " .. tostring(wanted[i + 1]))
@@ -412,19 +431,78 @@ local function CheckStateSent()
   end
 end
 
-local function Reopen()
+-- The instrument's log after the connection's end (its second local control off); nil before that.
+local function AfterConnection()
+  local offs, after = 0, {}
+  for _, m in ipairs(ReadLog()) do
+    local b = m.bytes
+    if offs == 2 then
+      after[#after + 1] = m
+    elseif b[1] == kLocalOff[1] and b[2] == kLocalOff[2] and b[3] == kLocalOff[3] then
+      offs = offs + 1
+    end
+  end
+  return offs == 2 and after or nil
+end
+
+-- Where in `list`, from `from` on, the instrument heard controller `cc` at `value`; nil for nowhere.
+local function ControllerAt(list, from, cc, value)
+  for i = from, #list do
+    local b = list[i].bytes
+    if #b == 3 and (b[1] & 0xF0) == 0xB0 and b[2] == cc and b[3] == value then return i end
+  end
+  return nil
+end
+
+-- Until the instrument is quiet: the connection over and every host call made before now run. The probe,
+-- moved now, lands behind those calls (the plug-in takes a host's calls in its order): once the instrument
+-- has heard it after the connection, nothing the reopening asked is left to come. Returns the probe's value.
+local function WaitSettled(proc, wanted)
+  local value = (math.floor(tonumber(wanted[kProbe + 1]) * 127 + 0.5) + 64) % 128
+  SetKnob(proc, kProbe, value)
+  local heard = WaitFor(function()
+    local after = AfterConnection()
+    return after and ControllerAt(after, 1, kProbeCC, value)
+  end, 300)
+  check(heard, string.format("the instrument never heard controller %d at %d after the connection", kProbeCC, value))
+  return heard and value
+end
+
+-- Once quiet, the plug-in's values are the saved ones, the probe's its own:
+-- nothing the host asked while the instrument was being connected undid the restore.
+local function CheckSettled(proc)
+  local wanted = SavedParams()
+  local probe = WaitSettled(proc, wanted)
+  if not probe then return end
+  wanted[kProbe + 1] = string.format("%.6f", probe / 127)
+  for i = 0, 15 do
+    -- Ardour reads the plug-in's value, not its own copy.
+    local got = ARDOUR.LuaAPI.get_processor_param(proc, i, true)
+    check(math.abs(got - tonumber(wanted[i + 1])) < 0.5 / 127,
+          string.format("parameter %d reads %.6f once the instrument is quiet, not the saved %s", i, got, wanted[i + 1]))
+  end
+end
+
+local function Reopen(withArdoursValues)
   local chunk = SavedChunk()
-  ForgetArdoursValues()
+  if not withArdoursValues then ForgetArdoursValues() end
   StartEngine()
   assert(load_session(dir, kSessionName), "the saved session did not load")
   local _, proc = ThePlugin()
   assert(proc, "the reopened session has no plug-in")
   CheckRestore(proc, chunk)
   CheckStateSent()
+  CheckSettled(proc)
 end
 
 local ok, err = pcall(function()
-  if stage == "play" then Play() elseif stage == "reopen" then Reopen() else error("unknown stage " .. tostring(stage)) end
+  if stage == "play" then
+    Play()
+  elseif stage == "reopen" or stage == "reopen-chunk" then
+    Reopen(stage == "reopen")
+  else
+    error("unknown stage " .. tostring(stage))
+  end
 end)
 if not ok then check(false, tostring(err)) end
 if Session then close_session() end

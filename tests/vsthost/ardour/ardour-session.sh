@@ -50,13 +50,27 @@ cp "$here/ZemraHostClock.lua" "$XDG_CONFIG_HOME/ardour7/scripts/"
 LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f -q "$plugin"
 
 status=0
-for stage in play reopen; do
+for stage in play reopen reopen-chunk; do
   echo "== $stage"
   export ZEMRA_SIMULATOR_LOG=$work/instrument-$stage.log
+  export ZEMRA_SIMULATOR_MEMORY=$work/memory-$stage.bin
   timeout 600 "$lua" "$here/ZemraSession.lua" "$stage" "$work/session" "$ZEMRA_SIMULATOR_LOG" \
     > "$work/$stage.out" 2>&1 || status=$?
   # The lines of Ardour's own Lua plug-ins say nothing about ours.
   grep -v -E '^(ACE|AVL|LTC|MIDI Note Mapper|SinGen|Voice/Level)' "$work/$stage.out" || true
+  # The fresh instrument of a reopened session ends holding what the first one held when it was saved.
+  if [[ $stage != play ]]; then
+    if [[ ! -s $ZEMRA_SIMULATOR_MEMORY ]]; then
+      echo "FAIL: the instrument of the $stage run left no memory image"
+      status=1
+    elif differing=$(cmp -l "$work/memory-play.bin" "$ZEMRA_SIMULATOR_MEMORY" | wc -l || true); ((differing != 0)); then
+      echo "FAIL: after the $stage run $differing of the instrument's $(stat -c %s "$ZEMRA_SIMULATOR_MEMORY") bytes differ from the saved session's; the first (offset, saved, held, in octal):"
+      cmp -l "$work/memory-play.bin" "$ZEMRA_SIMULATOR_MEMORY" | head -5 || true
+      status=1
+    else
+      echo "the instrument holds the saved session's memory, byte for byte"
+    fi
+  fi
   if ((status != 0)); then
     echo "the $stage run failed (status $status); the instrument heard:"
     cat "$ZEMRA_SIMULATOR_LOG" 2>/dev/null || echo "(nothing)"
