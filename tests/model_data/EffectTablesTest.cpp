@@ -163,7 +163,9 @@ TEST(EffectTables, ChainedTypesHeadEveryColumn) {
       }
       captions += row.ptype == kCaption;
       if (row.ptype != kCaption && row.pid < 0) continue;
-      if (columnStart) EXPECT_EQ(row.ptype, kCaption) << "column starts with \"" << row.caption << "\"";
+      if (columnStart) {
+        EXPECT_EQ(row.ptype, kCaption) << "column starts with \"" << row.caption << "\"";
+      }
       columnStart = false;
     }
     EXPECT_GE(captions, 2);
