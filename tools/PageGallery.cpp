@@ -4,6 +4,7 @@
 #include "Source/Common/FontManager/FontManager.h"
 #include "Source/Common/Layers/main/PageRegistry.h"
 #include "Source/Common/Layers/framework/UIFormInfo.h"
+#include "compat/OutputFile.h"
 #include "compat/toolbox/EventLoop.h"
 #include "compat/window/HeadlessWindows.h"
 #include "framework/LumWindow.h"
@@ -57,7 +58,7 @@ std::string PageGallery::Names() {
 
 bool PageGallery::Build(CLumWindow* window, const std::string& bundleDir, const std::string& pageName) {
   if (!FindRegisteredPage(pageName)) {
-    m_error = "no page '" + pageName + "'; the pages are:\n" + Names();
+    m_error = "no page " + compat::QuotedPath(pageName) + "; the pages are:\n" + Names();
     return false;
   }
   return Open(window, bundleDir, false) && ShowPage(pageName);
@@ -86,7 +87,7 @@ bool PageGallery::Open(CLumWindow* window, const std::string& bundleDir, bool re
 bool PageGallery::ShowPage(const std::string& pageName) {
   const PageRegistryEntry* entry = FindRegisteredPage(pageName);
   if (!entry || !m_parts->model) {
-    m_error = "no page '" + pageName + "'; the pages are:\n" + Names();
+    m_error = "no page " + compat::QuotedPath(pageName) + "; the pages are:\n" + Names();
     return false;
   }
   if (EditTabPageLayerBase* old = m_parts->page) {
