@@ -110,11 +110,8 @@ bool PageGallery::ShowPage(const std::string& pageName) {
     compat::PumpEventsUntil([&] { return m_parts->model->GetMode() == want; }, 5000);
   }
   compat::PumpPendingEvents();
-  // The memory came in before the page was built: the page hears of it as the main window's pages hear of a
-  // receive, so that what it draws at idle from the image (the LFO graphs) shows that memory.
-  if (Q52230::ISection* edit = m_parts->model->GetEditBuffer(m_parts->page->GetTargetMode()))
-    m_parts->page->OnIdleSectionReinitialized(edit);
-  // Two ticks: the first shows the sub-level tab's active page and recomputes what the page draws from the
+  // Built after the memory came, as the main window's pages are: what a page draws from the image it draws as
+  // they do, so the gallery shows what the editor shows. Two ticks: the first shows the sub-level tab's active page and recomputes what the page draws from the
   // image, the second draws it.
   Idle(0);
   Idle(0);
