@@ -4,7 +4,8 @@
 // text in a face too small to read, a control past its page or across a group box, two controls over each
 // other, a text whose ink stands below 4.5:1 against the pixels around it on the composed window, a line that
 // stands below 4.5:1 against the pixels it is drawn over, and words in the art (tab captions) below 4.5:1
-// against their face. Each fault is a line naming the place, the control (or the image) and the measure.
+// against their face; and a routing picture's line that ends on nothing or runs on through a control
+// (LayoutGraphRules). Each fault is a line naming the place, the control (or the image) and the measure.
 #include <cstdint>
 #include <functional>
 #include <string>
