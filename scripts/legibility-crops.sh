@@ -45,6 +45,10 @@ tempo-delay-rows       seed-7                 page:ProgInsertFXLayer-tab5      8
 master-fx-names        seed-1,seed-7,longest  page:ProgMasterFXLayer-tab0      720x125+0+0
 effect-box-past-page   seed-7                 page:CombiInsertFXLayer-tab6     280x275+524+128
 combi-play-names       seed-1,seed-7,longest  page:CombiPlayLayer-tab0         whole
+lfo-graphs             seed-1,seed-7          page:ProgLFOsLayer-tab0          810x130+0+0
+mfx-routing-combi      seed-1,seed-7          page:CombiMasterFXLayer-tab0     560x135+0+0
+mfx-routing-multi      seed-1                 page:MultiMasterFXLayer-tab0     560x135+0+0
+mfx-routing-program    seed-1                 page:ProgMasterFXLayer-tab0      560x135+0+0
 '
 
 usage() { echo "usage: scripts/legibility-crops.sh BEFORE_BUILD AFTER_BUILD OUTDIR" >&2; exit 2; }
