@@ -43,11 +43,11 @@ std::string OutputFailure(int error) {
   return std::strerror(error);
 }
 
-std::string QuotedPath(const std::string& path) {
+std::string EscapedText(const std::string& text) {
   static const char kHex[] = "0123456789abcdef";
-  std::string out = "\u201C";
-  const auto* p = reinterpret_cast<const unsigned char*>(path.data());
-  const size_t n = path.size();
+  std::string out;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
   for (size_t i = 0; i < n;) {
     const unsigned char c = p[i];
     // The length of a well-formed UTF-8 sequence starting here; 0 when it is none.
@@ -61,7 +61,7 @@ std::string QuotedPath(const std::string& path) {
       if (length == 4 && ((c == 0xF0 && p[i + 1] < 0x90) || (c == 0xF4 && p[i + 1] >= 0x90))) length = 0;
     }
     if (length > 1) {
-      out.append(path, i, length);
+      out.append(text, i, length);
       i += length;
       continue;
     }
@@ -73,7 +73,9 @@ std::string QuotedPath(const std::string& path) {
     else out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
     ++i;
   }
-  return out + "\u201D";
+  return out;
 }
+
+std::string QuotedPath(const std::string& path) { return "\u201C" + EscapedText(path) + "\u201D"; }
 
 }  // namespace compat

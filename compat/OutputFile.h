@@ -13,8 +13,11 @@ FILE* OpenOutputFile(const char* path);
 // The reason for errno `error` after OpenOutputFile or a write, in the words a user reads.
 std::string OutputFailure(int error);
 
-// `path` in quotation marks, fit for a message: control bytes, backslashes and bytes that are not UTF-8
-// shown escaped (\n, \t, \\, \xNN), so that a name cannot break a line or the text around it.
+// `text` fit for a message: control bytes, backslashes and bytes that are not UTF-8 shown escaped (\n, \t,
+// \\, \xNN), so that it cannot break a line or the text around it.
+std::string EscapedText(const std::string& text);
+
+// `path` escaped as EscapedText does, in quotation marks: every path and argument a message names.
 std::string QuotedPath(const std::string& path);
 
 }  // namespace compat

@@ -1,17 +1,25 @@
 #pragma once
 // Strict command-line options for the small programs: --help prints the usage and ends with 0; an unknown
-// option, a missing or empty value or a bad value is refused by name and ends with 2.
+// option, a missing or empty value or a bad value is refused by name and ends with 2. An argument a message
+// repeats is escaped and quoted as a path is.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "compat/OutputFile.h"
+
 namespace zemra::tools {
 
 [[noreturn]] inline void RefuseArgument(const char* program, const std::string& why, const char* usage) {
   std::fprintf(stderr, "%s: %s\n%s", program, why.c_str(), usage);
   std::exit(2);
+}
+
+// An argument the program does not know, named as every path and argument in a message is.
+[[noreturn]] inline void RefuseUnknownOption(const char* program, const std::string& argument, const char* usage) {
+  RefuseArgument(program, "unknown option " + compat::QuotedPath(argument), usage);
 }
 
 // The value of the option argv[i], which then counts as read; refused, naming the option and what it needs
@@ -35,7 +43,7 @@ inline long ParseNumber(const char* program, const char* option, const char* tex
   const long value = text ? std::strtol(text, &end, 0) : 0;
   if (!text || !*text || *end || errno == ERANGE || value < min || value > max)
     RefuseArgument(program,
-                   std::string("bad value '") + (text ? text : "") + "' for " + option + " (" + std::to_string(min) +
+                   "bad value " + compat::QuotedPath(text ? text : "") + " for " + option + " (" + std::to_string(min) +
                        " to " + std::to_string(max) + ")",
                    usage);
   return value;

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") zemra::tools::PrintUsage(kUsage);
-    if (a.size() > 1 && a[0] == '-') RefuseArgument("zemra_artgen", "unknown option '" + a + "'", kUsage);
+    if (a.size() > 1 && a[0] == '-') zemra::tools::RefuseUnknownOption("zemra_artgen", a, kUsage);
   }
   if (argc != 2) RefuseArgument("zemra_artgen", argc < 2 ? "no folder given" : "give one folder only", kUsage);
   const std::filesystem::path folder = argv[1];

@@ -24,11 +24,11 @@ void DrawBox(cairo_t* cr, const ArtImage& im, int) { RaisedBox(cr, 0, 0, im.widt
 void DrawMasterRouting(cairo_t* cr, const ArtImage&, int) {
   Line(cr, 0, 14, 44, 14, kRouteLine);     // into MFX1
   Line(cr, 0, 43, 44, 43, kRouteLine);     // into MFX2
-  Line(cr, 244, 14, 290, 14, kRouteLine);  // MFX1 to its return
-  Line(cr, 290, 14, 290, 52, kRouteLine);
+  Line(cr, 244, 14, 290, 14, kRouteLine);  // MFX1 to the top of its return's plate
+  Line(cr, 290, 14, 290, 45, kRouteLine);
   Line(cr, 244, 43, 341, 43, kRouteLine);  // MFX2 to its return
-  Line(cr, 341, 43, 341, 52, kRouteLine);
-  Line(cr, 0, 100, 389, 100, kRouteLine);  // the program's L/R to the total effect
+  Line(cr, 341, 43, 341, 45, kRouteLine);
+  Line(cr, 0, 100, 389, 100, kRouteLine);  // the program's L/R to the total effect, under the returns' plates
   Line(cr, 389, 100, 389, 50, kRouteLine);
   Arrow(cr, 389, 54, 6, 0, kRouteLine);
 }

@@ -57,6 +57,10 @@ easy-edit-targets      seed-1                 page:ProgEasyLayer-tab0          5
 tone-adjust-disabled   seed-7                 page:ProgPlayLayer-tab2          300x230+0+163
 linear-curve           seed-1                 page:ProgPitchLayer-tab0         230x200+200+170
 effect-unit-labels     seed-1                 page:ProgInsertFXLayer-tab2      420x240+0+163
+lfo-graphs             seed-1,seed-7          page:ProgLFOsLayer-tab0          810x130+0+0
+mfx-routing-combi      seed-1,seed-7          page:CombiMasterFXLayer-tab0     560x135+0+0
+mfx-routing-multi      seed-1                 page:MultiMasterFXLayer-tab0     560x135+0+0
+mfx-routing-program    seed-1                 page:ProgMasterFXLayer-tab0      560x135+0+0
 '
 
 usage() { echo "usage: scripts/legibility-crops.sh BEFORE_BUILD AFTER_BUILD OUTDIR" >&2; exit 2; }

@@ -1,8 +1,6 @@
 #include "standalone/Alerts.h"
 
-#include <algorithm>
-#include <cstring>
-
+#include "compat/toolbox/ToolboxBackend.h"
 #include "platform/TMWUtils.h"
 
 CFStringRef TMWAlert::gTitleText = nullptr;
@@ -15,23 +13,16 @@ std::string Utf8(CFStringRef text) {
   return out;
 }
 
-// Length-prefixed, cut at 255 bytes.
-void ToPascal(const std::string& text, Str255 out) {
-  const size_t n = std::min<size_t>(text.size(), 255);
-  out[0] = static_cast<unsigned char>(n);
-  std::memcpy(out + 1, text.data(), n);
-}
-
+// Straight to the toolbox's alert in UTF-8: a standard alert's length-prefixed texts are Mac Roman and cut at
+// 255 bytes, which turned every quotation mark and umlaut into other letters and could cut a path.
 void ShowStandardAlert(AlertType type, CFStringRef caption, const std::string& text) {
-  AlertStdAlertParamRec param{};
-  param.defaultText = kAlertDefaultOKText;
-  param.defaultButton = kAlertStdAlertOKButton;
-  param.position = kWindowDefaultPosition;
-  Str255 error, explanation;
-  ToPascal(Utf8(caption), error);
-  ToPascal(text, explanation);
-  SInt16 hit = 0;
-  TMW_THROW_IF_OSERR(StandardAlert(type, error, explanation, &param, &hit));
+  compat::AlertRequest alert;
+  alert.alertType = type;
+  alert.caption = Utf8(caption);
+  alert.message = text;
+  alert.buttons = {"OK"};
+  alert.defaultButton = kAlertStdAlertOKButton;
+  compat::CurrentToolboxBackend().RunAlert(alert);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     } else if (a == "--help" || a == "-h") {
       zemra::tools::PrintUsage(kUsage);
     } else {
-      zemra::tools::RefuseArgument("zemra-editor", "unknown option '" + a + "'", kUsage);
+      zemra::tools::RefuseUnknownOption("zemra-editor", a, kUsage);
     }
   }
   options.headless = !compat::x11::InstallBackendForEnvironment();

@@ -310,8 +310,9 @@ void PatinaStartUp(const PatinaOptions& options) {
       CFBundleGetBundleWithIdentifier(ZemraConstantCFString(kZemraPluginBundleIdentifier)), "Image_AppIcon");
   if (!nSynth) {
     // Without a display the sentence below is all the user sees, as for the refusals further on.
-    if (!options.headless) ShowErrorAlert(CFSTR("Zemra Plug-In Editor.component not found"), "");
-    throw PatinaStartupFailure{"Zemra Plug-In Editor.component not found in " + compat::audio::ComponentFolder()};
+    const std::string folder = compat::QuotedPath(compat::audio::ComponentFolder());
+    if (!options.headless) ShowErrorAlert(CFSTR("Zemra Plug-In Editor was not found: install it again."), "In " + folder + ".");
+    throw PatinaStartupFailure{"Zemra Plug-In Editor was not found in " + folder + ": install it again."};
   }
   if (options.simulator) setenv("ZEMRA_SIMULATOR", "1", 1);
   try {
@@ -346,8 +347,8 @@ void PatinaStartUp(const PatinaOptions& options) {
   // Chosen while no window of ours has the focus.
   InstallPatinaCommandHandler(GetApplicationEventTarget());
 
-  // What a killed settings save left goes; a settings file that cannot be read is kept aside, and the user
-  // is told where, rather than finding it replaced by the defaults at the next OK.
+  // What a killed settings save left goes; a settings file that cannot be read, or is read only in part, is
+  // kept aside, and the user is told where, rather than finding it replaced at the next OK.
   compat::RemoveUnfinishedSaves();
   try {
     const std::string aside = standalone::SetAsideUnreadableSettingsFile(standalone::getSettingFilePath());

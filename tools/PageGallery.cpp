@@ -4,6 +4,7 @@
 #include "Source/Common/FontManager/FontManager.h"
 #include "Source/Common/Layers/main/PageRegistry.h"
 #include "Source/Common/Layers/framework/UIFormInfo.h"
+#include "compat/OutputFile.h"
 #include "compat/toolbox/EventLoop.h"
 #include "compat/window/HeadlessWindows.h"
 #include "framework/LumWindow.h"
@@ -57,7 +58,7 @@ std::string PageGallery::Names() {
 
 bool PageGallery::Build(CLumWindow* window, const std::string& bundleDir, const std::string& pageName) {
   if (!FindRegisteredPage(pageName)) {
-    m_error = "no page '" + pageName + "'; the pages are:\n" + Names();
+    m_error = "no page " + compat::QuotedPath(pageName) + "; the pages are:\n" + Names();
     return false;
   }
   return Open(window, bundleDir, false) && ShowPage(pageName);
@@ -86,7 +87,7 @@ bool PageGallery::Open(CLumWindow* window, const std::string& bundleDir, bool re
 bool PageGallery::ShowPage(const std::string& pageName) {
   const PageRegistryEntry* entry = FindRegisteredPage(pageName);
   if (!entry || !m_parts->model) {
-    m_error = "no page '" + pageName + "'; the pages are:\n" + Names();
+    m_error = "no page " + compat::QuotedPath(pageName) + "; the pages are:\n" + Names();
     return false;
   }
   if (EditTabPageLayerBase* old = m_parts->page) {
@@ -109,11 +110,8 @@ bool PageGallery::ShowPage(const std::string& pageName) {
     compat::PumpEventsUntil([&] { return m_parts->model->GetMode() == want; }, 5000);
   }
   compat::PumpPendingEvents();
-  // The memory came in before the page was built: the page hears of it as the main window's pages hear of a
-  // receive, so that what it draws at idle from the image (the LFO graphs) shows that memory.
-  if (Q52230::ISection* edit = m_parts->model->GetEditBuffer(m_parts->page->GetTargetMode()))
-    m_parts->page->OnIdleSectionReinitialized(edit);
-  // Two ticks: the first shows the sub-level tab's active page and recomputes what the page draws from the
+  // Built after the memory came, as the main window's pages are: what a page draws from the image it draws as
+  // they do, so the gallery shows what the editor shows. Two ticks: the first shows the sub-level tab's active page and recomputes what the page draws from the
   // image, the second draws it.
   Idle(0);
   Idle(0);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "compat/OutputFile.h"
+
 namespace {
 
 // The host of each effect, and the one whose effect is being started. Plug-ins call back from threads of
@@ -38,15 +40,17 @@ bool VstHost::Load(const std::string& path) {
   // Kept loaded unless asked otherwise, as most hosts keep plug-ins.
   library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | (unloadOnClose_ ? 0 : RTLD_NODELETE));
   if (!library_) {
-    const char* why = dlerror();
-    // The loader's reason already names the file.
-    error_ = std::string("cannot load the plug-in: ") + (why ? why : path.c_str());
+    // The loader's reason starts with the name as given, raw: the name is said once, escaped.
+    const char* said = dlerror();
+    std::string why = said ? said : "";
+    if (why.compare(0, path.size() + 2, path + ": ") == 0) why.erase(0, path.size() + 2);
+    error_ = "cannot load the plug-in " + compat::QuotedPath(path) + (why.empty() ? "" : ": " + compat::EscapedText(why));
     return false;
   }
   void* entry = dlsym(library_, "VSTPluginMain");
   if (!entry) entry = dlsym(library_, "main");
   if (!entry) {
-    error_ = "no VSTPluginMain in " + path;
+    error_ = compat::QuotedPath(path) + " is no VST 2 plug-in: it has no entry point";
     return false;
   }
   const bool started = Start(reinterpret_cast<VstPluginMainProc>(entry));

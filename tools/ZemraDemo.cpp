@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   static const char kUsage[] = "usage: zemra-demo [--help]\n  prints the wire form of a few protocol messages\n";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) zemra::tools::PrintUsage(kUsage);
-    zemra::tools::RefuseArgument("zemra-demo", std::string("unknown option '") + argv[i] + "'", kUsage);
+    zemra::tools::RefuseUnknownOption("zemra-demo", argv[i], kUsage);
   }
   Print("identity request:", IdentityRequest());
   Print("mode-and-state request:", ModeAndStateRequest(kChannel));

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     else if (a == "--form") formId = int(zemra::tools::ParseNumber("zemra-gallery", "--form", value("a form id"), 0, 0xFFFF, kUsage));
     else if (a == "--page") pageName = value("a page name (--page list names them)");
     else if (a == "--help" || a == "-h") zemra::tools::PrintUsage(kUsage);
-    else RefuseArgument("zemra-gallery", "unknown option '" + a + "'", kUsage);
+    else zemra::tools::RefuseUnknownOption("zemra-gallery", a, kUsage);
   }
   if (pageName == "list") {
     std::printf("%s", PageGallery::Names().c_str());

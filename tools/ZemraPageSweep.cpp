@@ -49,12 +49,12 @@ int main(int argc, char** argv) {
     else if (a.empty()) zemra::tools::RefuseArgument("zemra-pagesweep", "OUTDIR is an empty name", kUsage);
     else if (out.empty() && a[0] != '-') out = a;
     else if (a[0] != '-') zemra::tools::RefuseArgument("zemra-pagesweep", "give one OUTDIR only", kUsage);
-    else zemra::tools::RefuseArgument("zemra-pagesweep", "unknown option '" + a + "'", kUsage);
+    else zemra::tools::RefuseUnknownOption("zemra-pagesweep", a, kUsage);
   }
   if (out.empty()) zemra::tools::RefuseArgument("zemra-pagesweep", "no OUTDIR given", kUsage);
   if (!only.empty() && std::none_of(RegisteredPages().begin(), RegisteredPages().end(),
                                     [&](const PageRegistryEntry& e) { return only == e.name; }))
-    zemra::tools::RefuseArgument("zemra-pagesweep", "no page is named '" + only + "' (zemra-gallery --page list names them)",
+    zemra::tools::RefuseArgument("zemra-pagesweep", "no page is named " + compat::QuotedPath(only) + " (zemra-gallery --page list names them)",
                                  kUsage);
   std::error_code made;
   std::filesystem::create_directories(out, made);

@@ -52,7 +52,7 @@ Options ParseOptions(int argc, char** argv) {
     else if (a == "--load") options.load = zemra::tools::OptionValue("zemra-receive", argc, argv, i, "a file name", kUsage);
     else if (a == "--trace") g_enabletrace = 1;
     else if (a == "--help" || a == "-h") zemra::tools::PrintUsage(kUsage);
-    else zemra::tools::RefuseArgument("zemra-receive", "unknown option '" + a + "'", kUsage);
+    else zemra::tools::RefuseUnknownOption("zemra-receive", a, kUsage);
   }
   if (options.hardware && options.din)
     zemra::tools::RefuseArgument("zemra-receive", "--din applies to the simulated instrument only", kUsage);
@@ -73,10 +73,23 @@ std::string ProgramBankName(int bank) {
   return bank >= 0 && bank <= 16 ? kNames[bank] : "?";
 }
 
+// The mode in the words of the instrument's mode buttons.
+std::string ModeName(int mode) {
+  switch (mode) {
+    case 0: return "Combination Play";
+    case 1: return "Combination Edit";
+    case 2: return "Program Play";
+    case 3: return "Program Edit";
+    case 4: return "Multi";
+    case 6: return "Global";
+    default: return "unknown (" + std::to_string(mode) + ")";
+  }
+}
+
 void PrintSummary(CRemoteSynthImpl& model) {
   const CHUNK_REMOTESYNTH& image = *model.GetRawChunkPtr();
   const uint8_t* state = image.curState.b;
-  std::printf("Global channel %d, mode %s.\n", model.GetGlobalChannel() + 1, formatmode(image.mode).c_str());
+  std::printf("Global channel %d, mode %s.\n", model.GetGlobalChannel() + 1, ModeName(image.mode).c_str());
   const int progBank = state[0], progNumber = state[1] & 127;
   const CHUNK_PROG* program = model.GetProgramFromStorage(eBankID(progBank), progNumber);
   std::printf("Current program:     %s%03d %s\n", ProgramBankName(progBank).c_str(), progNumber,

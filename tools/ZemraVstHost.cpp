@@ -162,10 +162,10 @@ int main(int argc, char** argv) {
       continue;
     }
     // A plug-in path that starts with a dash can be given as ./-name.
-    if (a.size() > 1 && a[0] == '-') RefuseArgument("zemra-vsthost", "unknown option '" + a + "'", kUsage);
+    if (a.size() > 1 && a[0] == '-') zemra::tools::RefuseUnknownOption("zemra-vsthost", a, kUsage);
     if (positional == 0) plugin = argv[i];
     else if (positional == 1) frames = zemra::tools::ParseNumber("zemra-vsthost", "FRAMES", argv[i], 0, 100000000, kUsage);
-    else RefuseArgument("zemra-vsthost", "unexpected argument '" + a + "'", kUsage);
+    else RefuseArgument("zemra-vsthost", "unexpected argument " + compat::QuotedPath(a), kUsage);
     ++positional;
   }
   if (!plugin) RefuseArgument("zemra-vsthost", "no plug-in given", kUsage);

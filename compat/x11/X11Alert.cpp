@@ -1,4 +1,4 @@
-// Standard alerts drawn by us in an override-redirect window in the middle of the screen. Return or
+// Standard alerts drawn by us in a dialog window over the window they belong to. Return or
 // Enter presses the default button, Escape the cancel button, Tab moves the focus ring and Space
 // presses the focused button; a button pressed and released under the pointer is the answer.
 #include <algorithm>
@@ -61,7 +61,7 @@ class AlertWindow : public WindowModal {
       buttons.push_back(b);
     }
     focus = std::clamp(alert.defaultButton, 1, int(buttons.size())) - 1;
-    Open(kWidth, height, false, alert.caption);
+    Open(kWidth, height, alert.caption);
   }
 
   void Handle(const InputEvent& e) override {
@@ -135,8 +135,9 @@ class AlertWindow : public WindowModal {
     c.Frame(0, 0, kWidth, height, kPanelEdge);
     static const uint32_t kIconColours[] = {0xD9473D, 0x3D7BD9, 0xE0B030, 0x8A9099};
     const int kind = std::clamp(alert.alertType, 0, 3);
-    c.Fill(kMargin, kMargin, kIcon, kIcon, kIconColours[kind]);
-    c.Text(kMargin + kIcon / 2 - 4, kMargin + kIcon - 9, kind == 1 ? "i" : "!", 22, true, kHighlightText);
+    c.Fill(kMargin, kMargin, kIcon, kIcon, kIconColours[IsQuestion() ? 1 : kind]);
+    c.Text(kMargin + kIcon / 2 - 4, kMargin + kIcon - 9, IsQuestion() ? "?" : kind == 1 ? "i" : "!", 22, true,
+           kHighlightText);
     int baseline = kMargin + 13;
     for (const std::string& line : caption) {
       c.Text(kTextLeft, baseline, line, kCaptionSize, true, kText);
@@ -151,6 +152,9 @@ class AlertWindow : public WindowModal {
       buttons[i].Draw(c, int(i) + 1 == alert.defaultButton, int(i) == focus, int(i) == pressed);
     Present();
   }
+
+  // A note or a plain alert that offers a choice asks something: it shows a question mark, not the note's "i".
+  bool IsQuestion() const { return (alert.alertType == 1 || alert.alertType == 3) && alert.buttons.size() > 1; }
 
   AlertRequest alert;
   std::vector<std::string> caption, message;

@@ -325,6 +325,21 @@ NativeWindow Session::MainWindow() const {
   return 0;
 }
 
+NativeWindow Session::OwnerWindow() {
+  for (const auto& [w, shown] : windows_)
+    if (shown.child) return display_->TopLevelOf(shown.native);
+  return MainWindow();
+}
+
+void Session::PlaceOverOwner(int width, int height, int* x, int* y) {
+  const int screenWidth = display_->ScreenWidth(), screenHeight = display_->ScreenHeight();
+  int left = 0, top = 0, ownerWidth = screenWidth, ownerHeight = screenHeight;
+  if (NativeWindow owner = OwnerWindow(); !owner || !display_->Geometry(owner, &left, &top, &ownerWidth, &ownerHeight))
+    left = top = 0, ownerWidth = screenWidth, ownerHeight = screenHeight;
+  *x = std::clamp(left + (ownerWidth - width) / 2, 0, std::max(0, screenWidth - width));
+  *y = std::clamp(top + std::max(0, (ownerHeight - height) / 3), 0, std::max(0, screenHeight - height));
+}
+
 void Session::Deliver(WindowRef w, const InputEvent& e) {
   const Point where = ToGlobal(e);
   switch (e.kind) {
@@ -490,8 +505,20 @@ void Session::WindowChanged(WindowRef w) {
   if (show != s.mapped) {
     s.mapped = show;
     if (show) {
-      // The oldest window shown is the main one the bar stands on; a later one (the settings) belongs to it.
-      if (!s.child && s.native != MainWindow()) display_->SetTransientFor(s.native, MainWindow());
+      // The oldest window shown is the main one the bar stands on; a later one (the settings) belongs to it. In
+      // a host, whose window holds ours, every window of ours (a progress window) belongs to the host's and
+      // stands over it: the toolbox knows nothing of where the host put its window.
+      const NativeWindow owner = s.child ? 0 : OwnerWindow();
+      if (owner && owner != s.native) {
+        display_->SetTransientFor(s.native, owner);
+        if (!display_->IsOurs(owner)) {
+          int x = 0, y = 0;
+          PlaceOverOwner(width, height, &x, &y);
+          MoveWindow(w, short(x), short(y), false);
+        }
+      }
+      if (!s.child && (w->windowClass == kMovableModalWindowClass || w->windowClass == kAlertWindowClass))
+        display_->SetDialogType(s.native);
       display_->Show(s.native);  // the server's expose then draws it
       if (!s.child) FollowMain();
       // A modal window of ours takes the keyboard, as its toolbox window became the active one.

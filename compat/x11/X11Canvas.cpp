@@ -38,16 +38,18 @@ WindowModal::~WindowModal() {
   if (native) session.display().Destroy(native);
 }
 
-void WindowModal::Open(int width, int height, bool topLevel, const std::string& title) {
+void WindowModal::Open(int width, int height, const std::string& title) {
   Display& d = session.display();
-  const int x = (d.ScreenWidth() - width) / 2, y = std::max(0, (d.ScreenHeight() - height) / 3);
-  native = topLevel ? d.CreateTopLevel(x, y, width, height, title) : d.CreatePopup(x, y, width, height);
+  int x = 0, y = 0;
+  session.PlaceOverOwner(width, height, &x, &y);
+  native = d.CreateTopLevel(x, y, width, height, title);
   canvas = std::make_unique<Canvas>(width, height);
   if (!native) {
     done = true;
     return;
   }
-  if (topLevel) d.SetTransientFor(native, session.MainWindow());
+  d.SetDialogType(native);
+  d.SetTransientFor(native, session.OwnerWindow());
   d.Show(native);
   d.WaitMapped(native, 1000);
   d.SetInputFocus(native);

@@ -96,6 +96,11 @@ class Display {
   // Tells the window manager that the window belongs to `owner` (0: to none): kept above it, with it.
   void SetTransientFor(NativeWindow window, NativeWindow owner);
   NativeWindow TransientFor(NativeWindow window);
+  // Tells the window manager, before the window is shown, that it is a dialog (_NET_WM_WINDOW_TYPE).
+  void SetDialogType(NativeWindow window);
+  // The top-level window (the window manager's client, not its frame) that holds `window`, which may be
+  // another client's; 0 when it is gone.
+  NativeWindow TopLevelOf(NativeWindow window);
   // The application's icon (_NET_WM_ICON) on every top-level window, made now or later: straight-alpha
   // 0xAARRGGBB pixels, rows top-down; empty pixels take it away.
   void SetIcon(const std::vector<uint32_t>& pixels, int width, int height);
@@ -165,6 +170,11 @@ class Display {
   bool FakeKey(uint32_t keysym, bool press);
   // Waits until the window is mapped and viewable; false after `timeoutMs` of real time.
   bool WaitMapped(NativeWindow window, int timeoutMs);
+  // Test drivers: what the window manager is told of a window (false and "" when it is gone), and the window
+  // that has the keyboard focus.
+  bool OverrideRedirect(NativeWindow window);
+  std::string WindowType(NativeWindow window);
+  NativeWindow FocusedWindow();
 
  // The Xlib side, for the files of this folder only.
   struct Impl;

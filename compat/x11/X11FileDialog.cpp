@@ -93,7 +93,7 @@ class FileDialogWindow : public WindowModal {
     Enter(StartFolder());
     cancel = PushButton{"Cancel", kWidth - kMargin - 2 * 96 - 10, kButtonTop, 96, 26};
     accept = PushButton{request.save ? "Save" : "Open", kWidth - kMargin - 96, kButtonTop, 96, 26};
-    Open(kWidth, kHeight, true, !request.title.empty() ? request.title : accept.title);
+    Open(kWidth, kHeight, !request.title.empty() ? request.title : accept.title);
   }
 
   void Handle(const InputEvent& e) override {

@@ -91,9 +91,9 @@ class WindowModal : public Modal {
   bool Owns(NativeWindow window) const override { return window == native; }
 
  protected:
-  // Shows the window across the middle of the screen, a third of the way down, with the keyboard focus
-  // (a top-level window has a title and the window manager's frame); done at once when it cannot.
-  void Open(int width, int height, bool topLevel, const std::string& title);
+  // Shows the window over the window it belongs to (Session::PlaceOverOwner) with the keyboard focus: a
+  // dialog the window manager frames, gives the focus and keeps with that window; done at once when it cannot.
+  void Open(int width, int height, const std::string& title);
   void Present();
 
   Session& session;
@@ -147,6 +147,12 @@ class Session {
   // The X window of the oldest top-level window shown: the application's main window, which the menu bar and
   // the dialogs belong to. 0 when there is none.
   NativeWindow MainWindow() const;
+  // The window our dialogs belong to and stand over: the main window, or in a host the host's top-level window
+  // that holds our window; 0 when there is none.
+  NativeWindow OwnerWindow();
+  // Where a window of `width` x `height` stands over the owner: centred across it, a third of the way down
+  // (over the screen while there is no owner), and on the screen.
+  void PlaceOverOwner(int width, int height, int* x, int* y);
 
   // The toolbox window the user touched last (its X window keeps the keyboard focus after a modal).
   NativeWindow LastInputWindow() const { return lastInput_; }

@@ -1,7 +1,10 @@
 // What the window manager is told of how our windows belong together: a dialog or the menu bar stands for the
-// main window (WM_TRANSIENT_FOR), kept above it and with it; and the icon it shows for each of them.
+// main window (WM_TRANSIENT_FOR), kept above it and with it, and a dialog is typed as one; and the icon it
+// shows for each of them.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+
+#include <string>
 
 #include "compat/x11/X11DisplayImpl.h"
 
@@ -18,6 +21,67 @@ void Display::SetTransientFor(NativeWindow window, NativeWindow owner) {
 NativeWindow Display::TransientFor(NativeWindow window) {
   Window owner = 0;
   return XGetTransientForHint(m->dpy, window, &owner) ? owner : 0;
+}
+
+void Display::SetDialogType(NativeWindow window) {
+  const Atom dialog = m->Intern("_NET_WM_WINDOW_TYPE_DIALOG");
+  XChangeProperty(m->dpy, window, m->Intern("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&dialog), 1);
+}
+
+NativeWindow Display::TopLevelOf(NativeWindow window) {
+  // Up to the root; the highest window with WM_STATE is the client a window manager framed, else the
+  // root's child is the top level.
+  const Atom state = m->Intern("WM_STATE");
+  Window at = window, client = 0;
+  for (int depth = 0; at && depth < 64; ++depth) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m->dpy, at, state, 0, 0, False, AnyPropertyType, &type, &format, &count, &after, &data) ==
+            Success &&
+        type != None)
+      client = at;
+    if (data) XFree(data);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(m->dpy, at, &root, &parent, &children, &n)) return 0;
+    if (children) XFree(children);
+    if (parent == root || !parent) return client ? client : at;
+    at = parent;
+  }
+  return client;
+}
+
+bool Display::OverrideRedirect(NativeWindow window) {
+  XWindowAttributes a{};
+  return XGetWindowAttributes(m->dpy, window, &a) && a.override_redirect;
+}
+
+std::string Display::WindowType(NativeWindow window) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string name;
+  if (XGetWindowProperty(m->dpy, window, m->Intern("_NET_WM_WINDOW_TYPE"), 0, 1, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && count == 1) {
+    if (char* text = XGetAtomName(m->dpy, Atom(*reinterpret_cast<const long*>(data)))) {
+      name = text;
+      XFree(text);
+    }
+  }
+  if (data) XFree(data);
+  return name;
+}
+
+NativeWindow Display::FocusedWindow() {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(m->dpy, &focus, &revert);
+  return focus > PointerRoot ? focus : 0;
 }
 
 void Display::Impl::ApplyIcon(NativeWindow window) {

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     else if (a == "--receive-all") receiveAll = true;
     else if (a == "--image") imagePath = value("a file name");
     else if (a == "--help" || a == "-h") zemra::tools::PrintUsage(kUsage);
-    else zemra::tools::RefuseArgument("zemra-sim", "unknown option '" + a + "'", kUsage);
+    else zemra::tools::RefuseUnknownOption("zemra-sim", a, kUsage);
   }
 
   zemra::sim::SimInstrument sim(options);

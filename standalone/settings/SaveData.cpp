@@ -111,15 +111,15 @@ bool DecodeSaveData(const uint8_t* bytes, size_t size, SaveData& out, std::vecto
 
   uint32_t version = (got < kClockIDAt && magic == kSaveDataMagicFirst) ? 1 : Get32(b, kVersionAt);
   if (version > kSaveDataVersion) {
-    notes.push_back("settings file version " + std::to_string(version) + " read as version 3");
+    notes.push_back("the version (" + std::to_string(version) + ", read as 3)");
     version = kSaveDataVersion;
   }
   out.version = version;
 
   auto name = [&](size_t at, std::string& field, const char* what) {
-    if (!GetName(b, at, field)) notes.push_back(std::string(what) + " name lacks its end; left empty");
+    if (!GetName(b, at, field)) notes.push_back(std::string(what) + " name (it lacks its end)");
   };
-  name(kDeviceNameAt, out.deviceName, "audio device");
+  name(kDeviceNameAt, out.deviceName, "the audio device's");
   double rate;
   uint64_t rateBits = uint64_t(Get32(b, kFormatAt)) | uint64_t(Get32(b, kFormatAt + 4)) << 32;
   std::memcpy(&rate, &rateBits, 8);
@@ -130,9 +130,9 @@ bool DecodeSaveData(const uint8_t* bytes, size_t size, SaveData& out, std::vecto
     out.format.sampleRate = rate;
     for (int i = 0; i < 8; ++i) *words[i] = Get32(b, kFormatAt + 8 + 4 * size_t(i));
   } else {
-    notes.push_back("device format has no valid sample rate; left empty");
+    notes.push_back("the device format (no valid sample rate)");
   }
-  static const char* const kSourceNames[4] = {"MIDI input 1", "MIDI input 2", "MIDI input 3", "MIDI clock"};
+  static const char* const kSourceNames[4] = {"MIDI input 1's", "MIDI input 2's", "MIDI input 3's", "the MIDI clock's"};
   for (int s = 0; s < 4; ++s) {
     SavedMidiSource& src = SourceOf(out, s);
     const std::string what = kSourceNames[s];
@@ -143,24 +143,24 @@ bool DecodeSaveData(const uint8_t* bytes, size_t size, SaveData& out, std::vecto
 
   out.bufferFrameSize = Get32(b, kBufferAt);
   if (out.bufferFrameSize < kMinBufferFrames || out.bufferFrameSize > kMaxBufferFrames) {
-    notes.push_back("buffer size " + std::to_string(out.bufferFrameSize) + " out of range; 256 used");
+    notes.push_back("the buffer size (" + std::to_string(out.bufferFrameSize) + ")");
     out.bufferFrameSize = kDefaultBufferFrames;
   }
   out.firstOutputChannel = Get32(b, kChannelAt);
   if (out.firstOutputChannel % 2 != 0 || out.firstOutputChannel > kMaxFirstOutputChannel) {
-    notes.push_back("output channel " + std::to_string(out.firstOutputChannel) + " invalid; 0 used");
+    notes.push_back("the first output channel (" + std::to_string(out.firstOutputChannel) + ")");
     out.firstOutputChannel = 0;
   }
   if (version >= 2) {
     out.autoStop = b[kAutoStopAt] != 0;
     out.autoStopPercent = int32_t(Get32(b, kPercentAt));
     if (out.autoStopPercent < 1 || out.autoStopPercent > 100) {
-      notes.push_back("auto-stop percent " + std::to_string(out.autoStopPercent) + " out of range; 100 used");
+      notes.push_back("the auto-stop limit (" + std::to_string(out.autoStopPercent) + " %)");
       out.autoStopPercent = kDefaultAutoStopPercent;
     }
     out.knobMode = int32_t(Get32(b, kKnobAt));
     if (out.knobMode < 0 || out.knobMode > 2) {
-      notes.push_back("knob mode " + std::to_string(out.knobMode) + " out of range; 2 used");
+      notes.push_back("the knob mode (" + std::to_string(out.knobMode) + ")");
       out.knobMode = kDefaultKnobMode;
     }
   }

@@ -78,7 +78,8 @@ struct SaveData {
 std::vector<uint8_t> EncodeSaveData(const SaveData& data);
 
 // Reads any version. False (and `out` all defaults) when the bytes are too short or the magic is
-// unknown; otherwise true, with each bad field at its default. Every fallback adds a line to `notes`.
+// unknown; otherwise true, with each bad field at its default. Every fallback adds to `notes` the field
+// and what it held, as words of a sentence ("the knob mode (7)").
 bool DecodeSaveData(const uint8_t* bytes, size_t size, SaveData& out, std::vector<std::string>& notes);
 
 }  // namespace standalone

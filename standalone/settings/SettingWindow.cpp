@@ -465,8 +465,8 @@ bool loadSettings(bool showFormatAlert) {
   State& s = S();
   SaveData d;
   std::vector<std::string> notes;
+  // What fell back to its default was told once, at start-up, with where the file was kept.
   standalone::ReadSettingsFile(standalone::getSettingFilePath(), d, notes);
-  for (const std::string& n : notes) std::fprintf(stderr, "zemra-editor: %s\n", n.c_str());
   bool missing = false;
   AudioDeviceID id = 0;
   const int item = d.deviceName.empty() ? 0 : getAudioDeviceIndexByName(d.deviceName, id);

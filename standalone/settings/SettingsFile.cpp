@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compat/OutputFile.h"
 #include "compat/toolbox/SafeSave.h"
 #include "platform/TMWUtils.h"
 
@@ -76,22 +77,35 @@ void WriteSettingsFile(const std::string& path, const SaveData& data) {
 std::string SetAsideUnreadableSettingsFile(const std::string& path) {
   struct stat st{};
   if (lstat(path.c_str(), &st) != 0) return {};  // none yet: the defaults, and nothing to say
+  std::vector<std::string> notes;
+  bool read = false;
   try {
     SaveData data;
-    std::vector<std::string> notes;
     ReadSettingsFile(path, data, notes);
-    return {};
+    read = true;
   } catch (const TMWException&) {
   }
-  // Kept under a name that says why, never over one kept before.
-  const std::string said = "The settings file \"" + path + "\" could not be read";
+  if (read && notes.empty()) return {};
+  // An unreadable file is moved aside; one read in part stays, so that what it held applies, and a second
+  // name keeps it as it was past the next OK's save. Never over one kept before.
+  std::string fellBack;
+  for (size_t i = 0; i < notes.size(); ++i)
+    fellBack += (i == 0 ? "" : i + 1 == notes.size() ? " and " : ", ") + notes[i];
+  const std::string said = read ? "The settings file " + compat::QuotedPath(path) + " was read in part: " + fellBack +
+                                      (notes.size() > 1 ? " fell back to their defaults" : " fell back to its default") +
+                                      " and the rest was read"
+                                : "The settings file " + compat::QuotedPath(path) + " could not be read";
   for (int n = 1; n < 100; ++n) {
     const std::string aside = path + ".unreadable" + (n > 1 ? "-" + std::to_string(n) : "");
-    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
-      return said + "; it was kept as \"" + aside + "\" and the default settings are in use.";
+    const int kept = read ? link(path.c_str(), aside.c_str())
+                          : renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+    if (kept == 0)
+      return said + "; it was kept as " + compat::QuotedPath(aside) +
+             (read ? "." : " and the default settings are in use.");
     if (errno != EEXIST) break;
   }
-  return said + " nor kept aside (" + std::strerror(errno) + "); the default settings are in use.";
+  return said + (read ? "; it could not be kept aside (" : " nor kept aside (") + std::strerror(errno) +
+         (read ? ")." : "); the default settings are in use.");
 }
 
 }  // namespace standalone

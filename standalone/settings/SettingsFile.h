@@ -25,9 +25,10 @@ void ReadSettingsFile(const std::string& path, SaveData& out, std::vector<std::s
 void WriteSettingsFile(const std::string& path, const SaveData& data);
 
 // At start-up, before the file is read: a file that is there but cannot be read as settings is moved aside
-// as "<path>.unreadable" ("-2", "-3"... when kept before), so that the next save does not take it. Returns
-// the sentence telling the user where it went and that the defaults are in use; empty when the file reads
-// or there is none.
+// as "<path>.unreadable" ("-2", "-3"... when kept before), so that the next save does not take it; one read
+// only in part (a field at its default) stays and is kept under that name too. Returns the sentence telling
+// the user what was read, what fell back to its default and where the file was kept; empty when the file
+// reads whole or there is none.
 std::string SetAsideUnreadableSettingsFile(const std::string& path);
 
 }  // namespace standalone

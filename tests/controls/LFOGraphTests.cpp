@@ -111,19 +111,21 @@ TEST_F(LFOGraphTest, TracesFollowTypeShapeAndPhase) {
   struct Case {
     const char* name;
     int type, shape, phase;
-    size_t thin, thick;  // segments drawn 1 and 3 pixels wide
+    size_t shaded, thick;  // columns of the plain wave's light area, segments drawn 3 pixels wide
   };
   const Case cases[] = {
       {"plain square: once, thick", Template::kSquare, 0, 0, 0, 139},
-      {"shaped: a thin reference and the thick wave", Template::kSine, 60, 0, 139, 139},
-      {"random phase: two shifted thick waves", Template::kSine, 0, CLumCtrlLFOGraph::kRandomPhase, 139, 278},
+      {"shaped: the plain wave's area and the thick wave", Template::kSine, 60, 0, 140, 139},
+      {"random phase: two shifted thick waves", Template::kSine, 0, CLumCtrlLFOGraph::kRandomPhase, 140, 278},
       {"random phase of a random wave: one unshifted wave", Template::kRandomSH1, 0, CLumCtrlLFOGraph::kRandomPhase,
-       139, 139},
+       140, 139},
   };
   for (const Case& c : cases) {
     CLumCtrlLFOGraph& g = Make(c.type, c.shape, c.phase);
     graphtest::RecordingContext& rec = Record(g);
-    EXPECT_EQ(rec.Lines(1.0f).size(), c.thin) << c.name;
+    const size_t fills = size_t(std::count_if(rec.ops.begin(), rec.ops.end(), [](const auto& op) { return op.what == "fill"; }));
+    EXPECT_EQ(fills, c.shaded) << c.name;
+    EXPECT_EQ(rec.Lines(1.0f).size(), 0u) << c.name;
     EXPECT_EQ(rec.Lines(3.0f).size(), c.thick) << c.name;
   }
   CLumCtrlLFOGraph& square = Make(Template::kSquare, 0, 0);

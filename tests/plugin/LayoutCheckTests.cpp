@@ -21,8 +21,10 @@
 #include "Source/Common/Controls/XEStaticBmp.h"
 #include "Source/Common/Controls/XEStaticText.h"
 #include "Source/Common/FontManager/FontManager.h"
+#include "Source/Common/Layers/combimulti/CombiMultiMasterFXLayer.h"
 #include "Source/Common/Layers/dialogs/AboutLayer.h"
 #include "Source/Common/Layers/framework/CTabPageLayer.h"
+#include "Source/Common/Layers/framework/XEControlContainer.h"
 #include "Source/Common/Layers/main/ModalLayer.h"
 #include "Source/Common/Layers/framework/XELayerBase.h"
 #include "Source/Common/Layers/framework/XESynthLayer.h"
@@ -465,6 +467,56 @@ TEST_F(LayoutCheck, ALineFadedIntoItsPageIsNamed) {
   EXPECT_NE(faded.find(" 1 line in #FF3C4049 stand 1"), std::string::npos) << faded;
   EXPECT_EQ(light, "");
   EXPECT_EQ(retraced, "");
+}
+
+// The master effects' routing: a send line whose row is gone ends on nothing, and the bus line that a control
+// stands on and goes on past runs through it; each is named with the page; as built, the page is clean.
+TEST_F(LayoutCheck, ARoutingLineEndingOnNothingOrRunningThroughAControlIsNamed) {
+  CTabControl* tab = nullptr;
+  CombiMasterFXLayer* page = nullptr;
+  ShowPage(eModeCombiPlay, 0);
+  tab = layer->GetMainTab(GuiModeOf(eModeCombiPlay));
+  ASSERT_TRUE(tab);
+  for (int p = 0; !page && tab->GetTabPageLayer(p); ++p)
+    if ((page = dynamic_cast<CombiMasterFXLayer*>(tab->GetTabPageLayer(p)->GetPageLayer()))) ShowPage(eModeCombiPlay, p);
+  ASSERT_TRUE(page);
+  LayoutChecker checker(editor, [this] { host.Draw(); });
+  auto routing = [&] {
+    std::string lines;
+    for (const std::string& fault : Lines(checker.Check("Combination master effects")))
+      if (fault.find("the routing line") != std::string::npos) lines += fault + "\n";
+    return lines;
+  };
+  EXPECT_EQ(routing(), "");
+  // Master effect 1's row (at 93, 23, 200 wide) hidden; a plate over the bus line (y 117) left of the returns.
+  std::vector<CLumControl*> row;
+  for (CLumControl* c : page->GetControls())
+    if (c->IsVisible() && c->GetRect().left >= 93 && c->GetRect().left < 293 && c->GetRect().top >= 23 &&
+        c->GetRect().bottom <= 41) {
+      row.push_back(c);
+      c->Hide(false);
+    }
+  XEControlContainer* box = nullptr;
+  for (int i = 0; i < page->GetContainerCount(); ++i)
+    if (page->GetContainerByIndex(i)->m_x == 93 && page->GetContainerByIndex(i)->m_y == 23) box = page->GetContainerByIndex(i);
+  ASSERT_TRUE(box);
+  box->Hide(false);
+  CoverControl plate;
+  plate.colour = 0xFF3C4049u;
+  plate.Place(200, 100, 30, 24);  // the line meets it 5 px below its middle
+  page->AddControl(&plate, false);
+  plate.Show(false);
+  const std::string faults = routing();
+  page->RemoveControl(&plate, false);
+  for (CLumControl* c : row) c->Show(false);
+  box->Show(false);
+  std::printf("%s", faults.c_str());
+  EXPECT_NE(faults.find("Combination master effects [CombiMasterFXLayer]: the routing line along y "), std::string::npos)
+      << faults;
+  EXPECT_NE(faults.find(") on nothing"), std::string::npos) << faults;
+  EXPECT_NE(faults.find("runs through (anonymous namespace)::CoverControl 0 at (200, 100 30x24)"), std::string::npos)
+      << faults;
+  EXPECT_EQ(routing(), "");
 }
 
 }  // namespace

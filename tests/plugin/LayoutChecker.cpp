@@ -1,5 +1,7 @@
 #include "tests/plugin/LayoutChecker.h"
 
+#include "tests/plugin/LayoutGraphRules.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -451,6 +453,8 @@ std::string LayoutChecker::Check(const std::string& where, int firstLayer,
     for (const Text& t : m_texts)
       if (t.layer == layer) faults += TextFaults(place, t);
     faults += LineFaults(place, layer);
+    faults += RoutingLineFaults(place, layer, GetWindowPort(m_window->GetWindowRef()),
+                                [&](int x, int y) { return Covered(layer, x, y); });
     faults += m_artWords.Faults(
         place, layer, GetWindowPort(m_window->GetWindowRef()), [&](int x, int y) { return Covered(layer, x, y); },
         [&](int x, int y) {

@@ -76,14 +76,14 @@ TEST_F(UtilityMenu, TransmitAndReceiveEntriesReachTheInstrument) {
   CHUNK_PROG& slot = Image()->prog[now.bank][(now.number + 1) % 128];
   std::memcpy(slot.b, "Sent By The Menu        ", 24);
   ASSERT_NE(Bytes(slot), AtInstrument(slot));
-  ExpectAlert("Transmit Current Prog Bank ?", 1);
+  ExpectAlert("Transmit Current Prog Bank?", 1);
   Choose("Transmit Current Prog Bank...");
   EXPECT_EQ(Bytes(Image()->prog[now.bank]), AtInstrument(Image()->prog[now.bank]));
 
   // Changed at the instrument, brought in by the menu.
   const size_t at = OffsetOf(Image()->prog[now.bank][now.number]);
   sim.WithMemory([&](zemra::sim::SimMemory& m) { std::memcpy(m.ImageBytes() + at, "Taken By The Menu       ", 24); });
-  ExpectAlert("Receive Current Prog ?", 1);
+  ExpectAlert("Receive Current Prog?", 1);
   Choose("Receive Current Prog...");
   EXPECT_EQ(AtInstrument(Image()->prog[now.bank][now.number]), Bytes(Image()->prog[now.bank][now.number]));
   EXPECT_EQ("Taken By The Menu       ", std::string(reinterpret_cast<const char*>(Image()->prog[now.bank][now.number].b), 24));
@@ -93,15 +93,15 @@ TEST_F(UtilityMenu, ReceiveAllAndTransmitAllAskFirst) {
   const size_t at = OffsetOf(Image()->combi[1][7]);
   sim.WithMemory([&](zemra::sim::SimMemory& m) { std::memcpy(m.ImageBytes() + at, "Whole Memory Came In    ", 24); });
   // Cancelled: nothing comes.
-  ExpectAlert("Receive All ?", 2);
+  ExpectAlert("Receive All?", 2);
   Choose("Receive All...");
   EXPECT_NE(AtInstrument(Image()->combi[1][7]), Bytes(Image()->combi[1][7]));
-  ExpectAlert("Receive All ?", 1);
+  ExpectAlert("Receive All?", 1);
   Choose("Receive All...");
   EXPECT_EQ(AtInstrument(Image()->combi), Bytes(Image()->combi));
 
   std::memcpy(Image()->combi[2][9].b, "Whole Memory Went Out   ", 24);
-  ExpectAlert("Transmit All ?", 1);
+  ExpectAlert("Transmit All?", 1);
   Choose("Transmit All...");
   EXPECT_EQ(Bytes(Image()->combi), AtInstrument(Image()->combi));
   EXPECT_EQ(Bytes(Image()->prog), AtInstrument(Image()->prog));
@@ -113,13 +113,13 @@ TEST_F(UtilityMenu, EditCommandsChangeTheInstrumentsEditBuffers) {
   // Two oscillators to swap.
   synth->GetEditBuffer(eModeProgEdit)->PutParamI(0, 1);
   const std::vector<uint8_t> before = Bytes(Image()->progEdit);
-  ExpectAlert("Swap Oscillator ?", 1);
+  ExpectAlert("Swap Oscillator?", 1);
   Choose("Swap Oscillator...");
   EXPECT_NE(before, Bytes(Image()->progEdit)) << "nothing swapped (or both oscillators are equal)";
   EXPECT_TRUE(IdleUntil([&] { return AtInstrument(Image()->progEdit) == Bytes(Image()->progEdit); }));
 
   ShowPage(eModeCombiPlay, 3);
-  ExpectAlert("Initialize Combination ?", 1);
+  ExpectAlert("Initialize Combination?", 1);
   Choose("Initialize Combination...");
   EXPECT_TRUE(IdleUntil([&] { return AtInstrument(Image()->combiEdit) == Bytes(Image()->combiEdit); }));
 }
@@ -130,7 +130,7 @@ TEST_F(UtilityMenu, MemoryProtectShowsWhyAndChangesNothing) {
   CHUNK_PROG& slot = Image()->prog[now.bank][now.number];
   const std::vector<uint8_t> atInstrument = AtInstrument(Image()->prog[now.bank]);
   std::memcpy(slot.b, "Refused                 ", 24);
-  ExpectAlert("Transmit Current Prog Bank ?", 1);
+  ExpectAlert("Transmit Current Prog Bank?", 1);
   ExpectAlert("Transmit Current Prog Bank Error!\nWrite Protected.", 1);
   Choose("Transmit Current Prog Bank...");
   EXPECT_EQ(atInstrument, AtInstrument(Image()->prog[now.bank]));

@@ -195,7 +195,8 @@ TEST(EditorProgram, OpensNoComponentOutsideItsInstallFolder) {
   const std::string stray = kRoot + "/stray/Contents/x86_64-linux";
   const Outcome run = Start(program, "--png '" + root + "/editor.png'", "LD_LIBRARY_PATH='" + stray + "'");
   EXPECT_EQ(1, run.status) << run.output;
-  EXPECT_NE(std::string::npos, run.output.find("Zemra Plug-In Editor.component not found")) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("Zemra Plug-In Editor was not found in \u201C" + root + "/"))
+      << run.output;
   EXPECT_EQ(std::string::npos, run.output.find("Editor window saved")) << run.output;
 }
 

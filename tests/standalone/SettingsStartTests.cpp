@@ -1,5 +1,6 @@
 // The settings file as the application's start meets it: one that cannot be read is kept aside under a
-// name that says so, the user is told where and starts with the defaults, and the next OK writes a new file
+// name that says so, the user is told where and starts with the defaults (one read in part is kept too,
+// and its readable fields apply), and the next OK writes a new file
 // beside it; a settings save killed before it ended leaves the old file and, after the next start, nothing else.
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -135,8 +136,8 @@ TEST_P(UnreadableSettings, IsKeptAsideTheUserIsToldAndTheDefaultsRun) {
   ASSERT_NE(~0ull, before.first);
   const std::string said = Start(false);
   const std::string aside = path + ".unreadable";
-  EXPECT_NE(std::string::npos, said.find("zemra-editor: The settings file \"" + path + "\" could not be read; it was kept as \"" +
-                                         aside + "\" and the default settings are in use.\n"))
+  EXPECT_NE(std::string::npos, said.find("zemra-editor: The settings file \u201C" + path + "\u201D could not be read; it was kept as \u201C" +
+                                         aside + "\u201D and the default settings are in use.\n"))
       << said;
   const AppliedSettings& applied = LastAppliedSettings();
   EXPECT_FALSE(applied.gUseAutoStop);
@@ -158,12 +159,40 @@ TEST_F(SettingsAtStart, WithADisplayTheUserIsToldOnScreenAndAnEarlierKeptFileSta
   kCorrupt[0].make(path);
   const auto before = Fingerprint(path);
   std::ofstream(path + ".unreadable") << "kept at an earlier start";
-  compat::headless::ExpectAlert("could not be read; it was kept as \"" + path + ".unreadable-2\"", 1);
+  compat::headless::ExpectAlert("could not be read; it was kept as \u201C" + path + ".unreadable-2\u201D", 1);
   Start(true);
   EXPECT_EQ(0u, compat::headless::PendingScriptEntries()) << "the alert was shown";
   EXPECT_EQ(before, Fingerprint(path + ".unreadable-2"));
   std::ifstream earlier(path + ".unreadable");
   EXPECT_EQ("kept at an earlier start", std::string(std::istreambuf_iterator<char>(earlier), {}));
+}
+
+// A settings file with its header and bad fields after it: what reads applies, the rest runs at its
+// defaults, and the user is told so in one sentence; the file as it was is kept past the next OK.
+TEST_F(SettingsAtStart, AFileReadInPartIsToldOnceAndKeptPastTheNextOK) {
+  standalone::SaveData saved;
+  saved.knobMode = 1;
+  saved.autoStop = true;
+  saved.autoStopPercent = 60;
+  std::vector<uint8_t> bytes = standalone::EncodeSaveData(saved);
+  const uint8_t three[4] = {3, 0, 0, 0};  // the buffer size: 3 frames
+  std::copy(three, three + 4, bytes.begin() + 9436);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  const auto before = Fingerprint(path);
+  const std::string said = Start(false);
+  EXPECT_NE(std::string::npos,
+            said.find("zemra-editor: The settings file \u201C" + path +
+                      "\u201D was read in part: the buffer size (3) fell back to its default and the rest was read; it was "
+                      "kept as \u201C" + path + ".unreadable\u201D.\n"))
+      << said;
+  EXPECT_EQ(std::string::npos, said.find("zemra-editor: the buffer size")) << "told once, in the sentence";
+  const AppliedSettings& applied = LastAppliedSettings();
+  EXPECT_TRUE(applied.gUseAutoStop) << "what reads applies";
+  EXPECT_EQ(60, applied.gStopCPUUsage);
+  EXPECT_EQ(1, applied.gKnobMode);
+  ASSERT_TRUE(setupPressed(true));
+  EXPECT_EQ(before, Fingerprint(path + ".unreadable")) << "the file as it was outlives the save";
+  EXPECT_NE(before, Fingerprint(path));
 }
 
 const char* gKillAt = nullptr;

@@ -86,7 +86,8 @@ TEST_F(StartupFailure, NoPlugInInTheFolderSaysWhereItLooked) {
   compat::audio::SetComponentFolderForTest(home.path + "/empty");
   const auto [status, said] = StartProgram();
   EXPECT_EQ(1, status);
-  EXPECT_EQ(0u, said.find("zemra-editor: Zemra Plug-In Editor.component not found in ")) << said;
+  EXPECT_EQ(0u, said.find("zemra-editor: Zemra Plug-In Editor was not found in \u201C/")) << said;
+  EXPECT_NE(std::string::npos, said.find("/lib/vst\u201D: install it again.\n")) << said;
   EXPECT_EQ(std::string::npos, said.find("already running")) << said;
 }
 

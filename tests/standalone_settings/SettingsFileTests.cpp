@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/TMWUtils.h"
 #include "standalone/settings/SettingsFile.h"
@@ -94,13 +96,36 @@ TEST_F(SettingsFileTest, OnlyAnUnreadableFileIsSetAsideAndNeverOverAnother) {
     SCOPED_TRACE(kept);
     std::ofstream(path) << "not settings";
     const std::string said = SetAsideUnreadableSettingsFile(path);
-    EXPECT_EQ("The settings file \"" + path + "\" could not be read; it was kept as \"" + path + kept +
-                  "\" and the default settings are in use.",
+    EXPECT_EQ("The settings file \u201C" + path + "\u201D could not be read; it was kept as \u201C" + path + kept +
+                  "\u201D and the default settings are in use.",
               said);
     EXPECT_FALSE(fs::exists(path));
     std::ifstream in(path + kept);
     EXPECT_EQ("not settings", std::string(std::istreambuf_iterator<char>(in), {}));
   }
+}
+
+// A file read in part stays where it is, for what it holds, and a second name keeps it as it was; the
+// sentence names each field that fell back, with what it held.
+TEST_F(SettingsFileTest, AFileReadInPartIsKeptUnderASecondNameAndItsFallbacksNamed) {
+  const std::string path = getSettingFilePath();
+  SaveData data;
+  data.knobMode = 1;
+  std::vector<uint8_t> bytes = EncodeSaveData(data);
+  bytes[9456] = 7;                       // the knob mode
+  std::fill_n(bytes.begin() + 4, 1024, 'x');  // the audio device's name, without its end
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path + ".unreadable") << "kept before";
+  EXPECT_EQ("The settings file \u201C" + path +
+                "\u201D was read in part: the audio device's name (it lacks its end) and the knob mode (7) fell back to "
+                "their defaults and the rest was read; it was kept as \u201C" + path + ".unreadable-2\u201D.",
+            SetAsideUnreadableSettingsFile(path));
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_EQ(fs::file_size(path + ".unreadable-2"), bytes.size());
+  WriteSettingsFile(path, SaveData{});
+  std::ifstream kept(path + ".unreadable-2", std::ios::binary);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string(std::istreambuf_iterator<char>(kept), {}))
+      << "a save replaces the file, not what the second name holds";
 }
 
 TEST_F(SettingsFileTest, AFailedRenameThrowsAndLeavesNoTemporaryFile) {

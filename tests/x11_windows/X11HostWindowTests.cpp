@@ -1,4 +1,5 @@
 // Windows inside a foreign X window made on another connection, as a host makes them for an editor.
+#include "compat/toolbox/ToolboxBackend.h"
 #include "compat/window/HostWindow.h"
 #include "tests/x11_windows/X11Fixture.h"
 
@@ -92,6 +93,44 @@ TEST_F(X11HostWindowTest, BadHandlesAndForeignReleasesChangeNothing) {
   PumpUntil([] { return false; }, 50);
   compat::ReleaseHostWindow(w);
   display->Sync();
+}
+
+// In a host, a window of ours (a progress window) and an alert belong to the host's window that holds the
+// editor and stand over it, wherever the host put it and whatever the toolbox placed the window at.
+TEST_F(X11HostWindowTest, OurWindowsAndAlertsBelongToTheHostsWindowAndStandOverIt) {
+  host->MoveResize(hostWindow, 200, 150, 320, 240);
+  host->Sync();
+  WindowRef editor = Adopt(hostWindow, 300, 200);
+  ASSERT_NE(editor, nullptr);
+  Rect bounds{0, 0, 100, 200};  // where a toolbox centring on the editor's own bounds put it
+  WindowRef progress = nullptr;
+  ASSERT_EQ(CreateNewWindow(kMovableModalWindowClass, 0, &bounds, &progress), noErr);
+  ShowWindow(progress);
+  const NativeWindow shown = compat::x11::NativeWindowOf(progress);
+  ASSERT_TRUE(display->WaitMapped(shown, 3000));
+  int x = 0, y = 0;
+  ASSERT_TRUE(display->Geometry(shown, &x, &y, nullptr, nullptr));
+  EXPECT_EQ(display->TransientFor(shown), hostWindow);
+  EXPECT_EQ(display->WindowType(shown), "_NET_WM_WINDOW_TYPE_DIALOG");
+  EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({200 + (320 - 200) / 2, 150 + (240 - 100) / 3}));
+  DisposeWindow(progress);
+
+  compat::AlertRequest alert;
+  alert.alertType = 1;
+  alert.message = "About";
+  NativeWindow owner = 0, dialog = 0;
+  {
+    OnLoopSoon look([&] {
+      display->Sync();
+      dialog = display->FocusedWindow();
+      owner = display->TransientFor(dialog);
+      Press(display, {XK_Return});
+    }, ModalOpen);
+    compat::CurrentToolboxBackend().RunAlert(alert);
+  }
+  EXPECT_NE(dialog, 0u);
+  EXPECT_EQ(owner, hostWindow);
+  compat::ReleaseHostWindow(editor);
 }
 
 }  // namespace

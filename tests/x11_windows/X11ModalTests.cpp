@@ -96,11 +96,10 @@ TEST_F(X11ModalTest, AlertsAnswerTheDefaultCancelAndClickedButtons) {
     EXPECT_EQ(backend.RunAlert(alert), c.expected) << c.what;
   }
 
-  // A press and release on the default button, found at the bottom right of the window in the middle.
+  // A press and release on the default button, at the bottom right of the alert, which has the focus.
   OnLoopSoon click([&] {
-    display->FakeMotion(display->ScreenWidth() / 2, display->ScreenHeight() / 3 + 20);
     display->Sync();
-    compat::x11::NativeWindow alertWindow = display->QueryPointer().child;
+    compat::x11::NativeWindow alertWindow = display->FocusedWindow();
     int x = 0, y = 0, w = 0, h = 0;
     ASSERT_TRUE(display->Geometry(alertWindow, &x, &y, &w, &h));
     display->FakeMotion(x + w - 30, y + h - 25);
@@ -115,6 +114,64 @@ TEST_F(X11ModalTest, AlertsAnswerTheDefaultCancelAndClickedButtons) {
     EXPECT_EQ(backend.RunAlert(alert), 1);
   }
   compat::EndNobodyToAsk();
+}
+
+// What the window manager is told of the dialog that has the focus, where it stands, and its icon's pixels.
+struct SeenDialog {
+  compat::x11::NativeWindow owner = 0;
+  bool overrideRedirect = true;
+  std::string type;
+  int x = 0, y = 0, w = 0, h = 0;
+  std::vector<uint32_t> icon;
+};
+
+// Looks at the dialog up now, then closes it: Escape, or Return where nothing cancels.
+std::function<void()> LookAt(compat::x11::Display* display, SeenDialog& seen) {
+  return [display, &seen] {
+    display->Sync();
+    const compat::x11::NativeWindow dialog = display->FocusedWindow();
+    seen.owner = display->TransientFor(dialog);
+    seen.overrideRedirect = display->OverrideRedirect(dialog);
+    seen.type = display->WindowType(dialog);
+    display->Geometry(dialog, &seen.x, &seen.y, &seen.w, &seen.h);
+    display->ReadPixels(dialog, 16, 16, 36, 36, &seen.icon);
+    Press(display, {XK_Escape, XK_Return});
+  };
+}
+
+// A dialog the window manager frames and gives the focus, kept with the main window and standing over it:
+// across its middle, a third of the way down.
+void ExpectADialogOver(compat::x11::Display* display, compat::x11::NativeWindow main, const SeenDialog& seen) {
+  int mx = 0, my = 0, mw = 0, mh = 0;
+  ASSERT_TRUE(display->Geometry(main, &mx, &my, &mw, &mh));
+  EXPECT_EQ(seen.owner, main);
+  EXPECT_FALSE(seen.overrideRedirect);
+  EXPECT_EQ(seen.type, "_NET_WM_WINDOW_TYPE_DIALOG");
+  EXPECT_EQ(seen.x, mx + (mw - seen.w) / 2);
+  EXPECT_EQ(seen.y, my + std::max(0, (mh - seen.h) / 3));
+}
+
+// Alerts belong to the main window and stand over it, wherever it is; a note that asks something shows a
+// question mark, not the note's "i".
+TEST_F(X11ModalTest, AlertsAreDialogsOfTheMainWindowStandingOverItAndAQuestionLooksLikeOne) {
+  MoveWindow(window->GetWindowRef(), 300, 220, false);
+  compat::AlertRequest question;
+  question.alertType = 1;
+  question.caption = "Zemra Editor";
+  question.message = "Receive All?";
+  question.buttons = {"OK", "Cancel"};
+  question.cancelButton = 2;
+  compat::AlertRequest note = question;
+  note.buttons = {"OK"};
+  note.cancelButton = 0;
+  SeenDialog asked, told;
+  for (auto [alert, seen] : {std::pair{&question, &asked}, {&note, &told}}) {
+    OnLoopSoon input(LookAt(display, *seen), ModalOpen);
+    compat::CurrentToolboxBackend().RunAlert(*alert);
+    SCOPED_TRACE(alert == &question ? "question" : "note");
+    ExpectADialogOver(display, native, *seen);
+  }
+  EXPECT_NE(asked.icon, told.icon) << "a question looks other than a note";
 }
 
 class X11FileDialogTest : public X11ModalTest {
@@ -144,6 +201,14 @@ class X11FileDialogTest : public X11ModalTest {
 
   TestTempDir temp;
 };
+
+TEST_F(X11FileDialogTest, AFileDialogIsADialogOfTheMainWindowStandingOverIt) {
+  MoveWindow(window->GetWindowRef(), 300, 220, false);
+  SeenDialog seen;
+  OnLoopSoon input(LookAt(display, seen));
+  compat::CurrentToolboxBackend().RunFileDialog(Request(false));
+  ExpectADialogOver(display, native, seen);
+}
 
 TEST_F(X11FileDialogTest, OpenWalksIntoFoldersAndListsOnlyAcceptedFiles) {
   compat::ToolboxBackend& backend = compat::CurrentToolboxBackend();
@@ -269,8 +334,8 @@ TEST_F(X11FileDialogTest, TheScrollBarBringsTheLastFilesIntoView) {
     std::snprintf(name, sizeof name, "/f%02d.pcg", i);
     std::ofstream(many + name) << "x";
   }
-  // The dialog lies where the server puts a top-level window without a manager: centred, a third down.
-  const int left = (display->ScreenWidth() - 500) / 2, top = std::max(0, (display->ScreenHeight() - 420) / 3);
+  // The dialog has the focus; without a window manager it lies where it asked to.
+  int left = 0, top = 0;
   const auto click = [&](int x, int y, int count) {
     display->FakeMotion(left + x, top + y);
     for (int i = 0; i < count; ++i) {
@@ -281,6 +346,7 @@ TEST_F(X11FileDialogTest, TheScrollBarBringsTheLastFilesIntoView) {
   OnLoopSoon input([&] {
     Press(display, {XK_m, XK_a, XK_n, XK_y, XK_Return});
     display->Sync();
+    display->Geometry(display->FocusedWindow(), &left, &top, nullptr, nullptr);
     click(500 - 12 - 7, 58 + 14 * 18 - 2, 1);  // the bottom of the bar
     click(100, 58 + 13 * 18 + 9, 2);          // the last row
   });

@@ -1,6 +1,7 @@
 #include "Source/Common/Controls/CLumCtrlLFOGraph.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "Source/Common/Controls/XEGraphDraw.h"
@@ -111,7 +112,12 @@ void CLumCtrlLFOGraph::DrawLines(CLumDrawContext* ctx) {
     DrawTrace(ctx, m_traceA, m_param.colour1, 3.0f);
     return;
   }
-  DrawTrace(ctx, m_traceA, m_param.colour2, 1.0f);
+  // The plain wave as a light area from the middle line, not a line: a dark line under the shaped wave left
+  // the shaped one hard to tell from it where they meet.
+  const uint32_t shade = TraceColour(m_param.colour2);
+  ctx->SetBrushColor((shade & 0x00FFFFFFu) | (((shade >> 24) / 3) << 24));
+  const int mid = m_rc.top + (m_rc.bottom - m_rc.top) / 2;
+  for (const tagLumPoint& p : m_traceA) ctx->FillRect(p.x, std::min(p.y, mid), 1, std::abs(p.y - mid) + 1);
   if (m_iPhase == kRandomPhase && m_iType < 12) {
     DrawTrace(ctx, m_traceC, m_param.colour1, 3.0f);
     DrawTrace(ctx, m_traceD, m_param.colour1, 3.0f);

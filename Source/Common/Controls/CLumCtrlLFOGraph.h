@@ -1,5 +1,6 @@
 #pragma once
-// One cycle of a program LFO: the plain wave and, over it, the wave as its shape and phase change it.
+// One cycle of a program LFO: the plain wave (a light area once shape or phase change it) and, over it, the
+// wave as its shape and phase change it.
 // The page sets type, shape and phase and asks for a recalculation; the graph takes no input of its own.
 #include <array>
 #include <cstdint>

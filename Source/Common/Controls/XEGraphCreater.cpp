@@ -75,8 +75,10 @@ CXBCtrlFxRoutingGraph* XEControlCreater::CreateFxRoutingGraph(int x, int y, int 
 }
 
 tagLumCtrlLFOGraphParam XEControlCreater::LFOGraphParam(int x, int y) const {
-  return {X(x), Y(y), 142, 77, Image("Container_Graph_LFOwave"), 0, 0, 0, 0x55000000u,
-          (kCurve & 0x00FFFFFFu) | 0xDD000000u, 0x99222222u};
+  // Both traces opaque enough to read at 4.5:1 on the graph's face: the shaped wave in the curve's colour, the
+  // plain wave under it in dark grey.
+  return {X(x), Y(y), 142, 77, Image("Container_Graph_LFOwave"), 0, 0, 0, 0x55000000u, kCurve | 0xFF000000u,
+          0xDD222222u};
 }
 
 CLumCtrlLFOGraph* XEControlCreater::CreateLFOGraph(int x, int y, int id) const {

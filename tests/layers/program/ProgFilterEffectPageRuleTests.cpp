@@ -131,13 +131,19 @@ TEST_F(FilterEffectPageRules, KeyTrackKeysStayInOrder) {
   }
 }
 
-TEST_F(FilterEffectPageRules, TheLFOGraphsFollowShapeAndPhaseAtTheNextIdleOnly) {
+// A page built on a memory already held draws each graph from it at its first idle tick (a random
+// waveform as its steps, not the first waveform); then only the LFO whose parameter changed is recomputed.
+TEST_F(FilterEffectPageRules, TheLFOGraphsAreDrawnFromTheMemoryThenFollowShapeAndPhaseAtTheNextIdleOnly) {
+  Edit(0x500)->PutParamIEx(0x500, 14, 0, Q52230::eChgEdit);  // Random3(S/H)
   auto* page = MainPage<ProgLFOsLayer>();
-  for (int g = 0; g < ProgLFOsLayer::kGraphs; ++g)
-    EXPECT_FALSE(page->GetRecord(g).dirty) << "nothing is dirty before an event";
   compat::PumpPendingEvents();
   page->Idle(16);
   page->Idle(16);  // whatever the connection left queued
+  for (int g = 0; g < ProgLFOsLayer::kGraphs; ++g) EXPECT_LE(1, page->GetCalcCount(g)) << "graph " << g;
+  const CLFOWaveformTemplate steps(14, CLumCtrlLFOGraph::kAmplitude, CLumCtrlLFOGraph::kPoints, 0);
+  const CLumCtrlLFOGraph::Trace& drawn = page->GetGraph(ProgLFOsLayer::kOsc1LFO2)->TraceA();
+  for (int i = 0; i < CLumCtrlLFOGraph::kPoints; ++i)
+    ASSERT_EQ(drawn[size_t(i)].y - drawn[0].y, steps.GetData(0) - steps.GetData(i)) << "point " << i;
   struct Case {
     int graph, pid;
   };

@@ -39,15 +39,16 @@ void CombiMultiMasterFXLayer::CreateControls() {
   PageBox header(this, "Container_Horizontal_1", 9, 5, 0, 0);
   header.Label(5, 5, "MFX & TFX Routing", 150, PageBox::kCategoryLabel);
   PageBox(this, "Container_Base", 9, 25, 0, 101);
+  // Where the routing picture's lines end, as on the program's page.
   const struct { const char* name; int x, y, label, onOff, type; } rows[] = {
-      {"MFX1", 102, 28, -1, kMFX1On, kMFX1Type},
-      {"MFX2", 102, 57, GetParamId(kMFX2Label), kMFX2On, kMFX2Type},
-      {"TFX", 447, 56, -1, kTFXOn, kTFXType}};
+      {"MFX1", 93, 23, -1, kMFX1On, kMFX1Type},
+      {"MFX2", 93, 52, GetParamId(kMFX2Label), kMFX2On, kMFX2Type},
+      {"TFX", 438, 51, -1, kTFXOn, kTFXType}};
   for (const auto& r : rows)
     effectpage::AddEffectRow(this, r.x, r.y, r.name, r.label, GetParamId(r.onOff), GetParamId(r.type), mode, 9);
   const struct { const char* name; int x, y, label, level; } knobs[] = {
-      {"Return 1", 323, 74, -1, kReturn1}, {"Return 2", 374, 74, GetParamId(kReturn2Label), kReturn2},
-      {"Master", 668, 38, -1, kMaster}};
+      {"Return 1", 314, 62, -1, kReturn1}, {"Return 2", 365, 62, GetParamId(kReturn2Label), kReturn2},
+      {"Master", 659, 33, -1, kMaster}};
   for (const auto& k : knobs) effectpage::AddLevelKnob(this, k.x, k.y, k.name, k.label, GetParamId(k.level), mode);
   PageBox(this, "Container_MasterFX_Routing", 49, 17, 0, 0);
 }

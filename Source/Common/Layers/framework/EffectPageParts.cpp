@@ -55,7 +55,8 @@ void DrawChainPicture(CLumDrawContext* ctx, const char* picture) {
   CLumBmp* image = name.empty() ? nullptr : XEControlCreater::Image(name);
   if (!ctx || !image) return;
   const bool line = name == "Image_MFX2_Line";
-  ctx->CopyBmpAlpha(line ? 49 : 91, line ? 55 : 35, image->GetWidth(), image->GetHeight(), image, 1.0f, 0, 0);
+  // The chain's arrow between the two send lines, clear of the rows they end on.
+  ctx->CopyBmpAlpha(line ? 49 : 79, line ? 55 : 35, image->GetWidth(), image->GetHeight(), image, 1.0f, 0, 0);
 }
 
 }  // namespace effectpage

@@ -165,7 +165,7 @@ void BackgroundLayerMenu::OnRemoteSynthCommand(int id, const std::string& menuTi
   }
   Q52230::IGlobalArraySection* patterns = synth->GetArpPatterns();
   if (id == 1061 || id == 1062) title.append(" ").append(std::to_string((patterns ? patterns->GetCurStep() : 0) + 1));
-  if (AskOk(title + " ?") != 1) return;
+  if (AskOk(title + "?") != 1) return;
   const Q52230::SSoundIndex sound = synth->GetCurSound(true);
   int args[4];
   for (int i = 0; i < 4; ++i) {

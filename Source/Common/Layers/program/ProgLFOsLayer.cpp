@@ -24,6 +24,9 @@ ProgLFOsLayer::~ProgLFOsLayer() = default;
 
 int ProgLFOsLayer::OnCreate() {
   CraeteLFOsControls();
+  // A page built on a memory already held draws it at the first idle tick, as after a receive: no event
+  // will tell it what that memory holds.
+  ArmRecords();
   CreateSublevelTabOfForms("Tab_Low_Prog_LFOs", 130, 76, "",
                            {{0x422, -1}, {0x423, -1}, {0x424, -1}, {0x425, -1}, {0x426, -1}});
   UpdateControlStatus();

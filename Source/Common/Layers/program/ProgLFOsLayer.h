@@ -1,7 +1,7 @@
 #pragma once
 // The program's five LFOs (program edit): each one's waveform drawn as a graph above the sub-level tabs,
-// one tab per LFO. A graph is recomputed at the idle tick only when its waveform, shape or start phase
-// changed since the last one, however many changes came between.
+// one tab per LFO. A graph is computed at the first idle tick from the memory held, and then again only when
+// its waveform, shape or start phase changed since the last one, however many changes came between.
 #include "Source/Common/Layers/program/ProgEditLayer.h"
 
 class CLumCtrlLFOGraph;

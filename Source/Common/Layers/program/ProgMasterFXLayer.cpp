@@ -19,8 +19,8 @@ struct Effect {
   int knobBoxX, knobBoxY, levelId, levelLabelId;
 };
 constexpr Effect kEffectRows[] = {
-    {"MFX1", 93, 23, 0x1302, 0x1300, "Return 1", 314, 69, 0x1304, -1},
-    {"MFX2", 93, 52, 0x1303, 0x1301, "Return 2", 365, 69, 0x1305, 0x1305 + XESynthLayer::kLabelIdOffset},
+    {"MFX1", 93, 23, 0x1302, 0x1300, "Return 1", 314, 62, 0x1304, -1},
+    {"MFX2", 93, 52, 0x1303, 0x1301, "Return 2", 365, 62, 0x1305, 0x1305 + XESynthLayer::kLabelIdOffset},
     {"TFX", 438, 51, 0x1601, 0x1600, "Master", 659, 33, 0x1602, -1},
 };
 // The effect editors' slots: master effect 1 and 2, the total effect.

@@ -1,0 +1,206 @@
+#include "tests/plugin/LayoutGraphRules.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "Source/Common/Controls/XEControlCreater.h"
+#include "Source/Common/Layers/framework/XEControlContainer.h"
+#include "Source/Common/Layers/framework/XESynthLayer.h"
+#include "compat/draw/GrafPort.h"
+#include "framework/LumWindowLayer.h"
+#include "style/PanelStyle.h"
+#include "tests/plugin/LayoutChecker.h"
+
+namespace layoutcheck {
+
+namespace {
+
+// The pictures whose lines route something, drawn in the routing colour.
+const char* const kRoutingPictures[] = {"Container_MasterFX_Routing"};
+
+struct RouteRect {
+  int left, top, right, bottom;  // window pixels, right and bottom outside
+  bool Holds(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+// What a routing picture's line may end on, and the picture, in window pixels.
+struct Picture {
+  RouteRect area;
+  std::vector<std::pair<RouteRect, std::string>> targets;  // and how a fault names each
+};
+
+class RouteLines {
+ public:
+  // The lines' colour: the picture's commonest colour near the routing colour (the art blends it into its face).
+  RouteLines(const GrafPort* port, const Picture& picture, const std::function<bool(int, int)>& covered)
+      : m_port(port), m_picture(picture), m_covered(covered) {
+    std::map<uint32_t, int> near, all;
+    const RouteRect& a = picture.area;
+    for (int y = std::max(a.top, 0); y < std::min(a.bottom, port->height); ++y)
+      for (int x = std::max(a.left, 0); x < std::min(a.right, port->width); ++x) {
+        const uint32_t p = port->Row(y)[x] & 0xFFFFFFu;
+        int d = 0;
+        for (int shift : {0, 8, 16}) d += std::abs(int((p >> shift) & 0xFF) - int((kStyle >> shift) & 0xFF));
+        if (d < 120) ++near[p];
+        ++all[p];
+      }
+    int most = 0;
+    for (const auto& [colour, count] : near)
+      if (count > most) most = count, m_colour = colour;
+    most = 0;
+    for (const auto& [colour, count] : all)
+      if (count > most) most = count, m_face = colour;
+  }
+
+  bool On(int x, int y) const {
+    if (!m_picture.area.Holds(x, y) || x >= m_port->width || y >= m_port->height || x < 0 || y < 0) return false;
+    return (m_port->Row(y)[x] & 0xFFFFFFu) == m_colour && !m_covered(x, y);
+  }
+  // The target an end at (x, y) meets, on in the line's direction (dx, dy): at once, or past the ink that ends
+  // the line (an arrowhead) without a pixel of the face between; null when none. A box the line lies in (a
+  // panel) is none.
+  const std::string* Target(int x, int y, int dx, int dy) const {
+    for (int step = 1; step <= 8; ++step) {
+      const int tx = x + dx * step, ty = y + dy * step;
+      // Either pixel of the line's width.
+      for (const auto& [r, name] : m_picture.targets)
+        if ((r.Holds(tx, ty) || r.Holds(tx + dy * dy, ty + dx * dx)) && !r.Holds(x, y)) return &name;
+      if (step >= 2 && (!m_picture.area.Holds(tx, ty) || (m_port->Row(ty)[tx] & 0xFFFFFFu) == m_face)) return nullptr;
+    }
+    return nullptr;
+  }
+  // Whether the line meets the target at the middle of the side it meets (a way in or out of a box).
+  bool AtItsMiddle(const std::string* c, int x, int y, int dx, int dy) const {
+    for (const auto& [r, target] : m_picture.targets)
+      if (&target == c) return dx != 0 ? std::abs(y - (r.top + r.bottom) / 2) <= 3 : std::abs(x - (r.left + r.right) / 2) <= 3;
+    return false;
+  }
+  // Whether the line meets another at this end (a corner or a join), beside it across the line's direction.
+  bool Joins(int x, int y, int dx, int dy) const {
+    for (int side = -3; side <= 3; ++side) {
+      if (side >= -1 && side <= 1) continue;
+      if (On(x + dy * side, y + dx * side) || On(x + dx + dy * side, y + dy + dx * side)) return true;
+    }
+    return false;
+  }
+  // Whether a line of the same row or column goes on past the target, as one running through it.
+  bool GoesOnPast(const std::string* c, int x, int y, int dx, int dy) const {
+    for (const auto& [r, target] : m_picture.targets) {
+      if (&target != c) continue;
+      const int px = dx > 0 ? r.right : dx < 0 ? r.left - 1 : x, py = dy > 0 ? r.bottom : dy < 0 ? r.top - 1 : y;
+      for (int step = 0; step < 3; ++step)
+        if (On(px + dx * step, py + dy * step)) return true;
+    }
+    return false;
+  }
+
+  static constexpr uint32_t kStyle = panelstyle::ArgbOf(panelstyle::kRouteLine);
+
+ private:
+  uint32_t m_colour = 0, m_face = 0;
+  const GrafPort* m_port;
+  const Picture& m_picture;
+  const std::function<bool(int, int)>& m_covered;
+};
+
+// Each end of each line: on the picture's open left edge (a signal coming in), on a target, or joining another
+// line; a line that stops on a target away from the middle of its side and goes on past it runs through it.
+std::string RouteFaults(const std::string& where, const RouteLines& lines, const Picture& picture) {
+  std::ostringstream out;
+  const RouteRect& a = picture.area;
+  auto end = [&](int x, int y, int dx, int dy, const char* what) {
+    if (dx < 0 && x <= a.left + 1) return;  // where the signal enters
+    if (const std::string* c = lines.Target(x, y, dx, dy)) {
+      if (!lines.AtItsMiddle(c, x, y, dx, dy) && lines.GoesOnPast(c, x, y, dx, dy)) out << where << ": the routing line " << what << " runs through " << *c << "\n";
+      return;
+    }
+    if (lines.Joins(x, y, dx, dy)) return;
+    out << where << ": the routing line " << what << " ends at (" << x << ", " << y << ") on nothing\n";
+  };
+  // Rows: a line is two pixels thick; its upper row stands for it.
+  for (int y = a.top; y < a.bottom; ++y)
+    for (int x = a.left; x < a.right;) {
+      if (!lines.On(x, y) || lines.On(x, y - 1)) {
+        ++x;
+        continue;
+      }
+      int last = x;
+      while (lines.On(last + 1, y)) ++last;
+      if (last - x >= 6) {
+        const std::string what = "along y " + std::to_string(y) + " from x " + std::to_string(x) + " to " +
+                                 std::to_string(last);
+        end(x, y, -1, 0, what.c_str());
+        end(last, y, 1, 0, what.c_str());
+      }
+      x = last + 1;
+    }
+  // Columns, by their left column.
+  for (int x = a.left; x < a.right; ++x)
+    for (int y = a.top; y < a.bottom;) {
+      if (!lines.On(x, y) || lines.On(x - 1, y)) {
+        ++y;
+        continue;
+      }
+      int last = y;
+      while (lines.On(x, last + 1)) ++last;
+      if (last - y >= 6) {
+        const std::string what = "down x " + std::to_string(x) + " from y " + std::to_string(y) + " to " +
+                                 std::to_string(last);
+        end(x, y, 0, -1, what.c_str());
+        end(x, last, 0, 1, what.c_str());
+      }
+      y = last + 1;
+    }
+  return out.str();
+}
+
+}  // namespace
+
+std::string RoutingLineFaults(const std::string& where, CLumWindowLayer* layer, const GrafPort* port,
+                              const std::function<bool(int, int)>& covered) {
+  if (!port || !layer) return {};
+  const tagLumRect& lr = layer->GetRect();
+  auto window = [&](const CLumControl* c) {
+    const tagLumRect& r = c->GetRect();
+    return RouteRect{r.left + lr.left, r.top + lr.top, r.right + lr.left, r.bottom + lr.top};
+  };
+  std::string faults;
+  auto* page = dynamic_cast<XESynthLayer*>(layer);
+  for (const char* name : kRoutingPictures) {
+    const CLumBmp* image = XEControlCreater::Image(name);
+    for (int i = 0; page && image && i < page->GetContainerCount(); ++i) {
+      const XEControlContainer* box = page->GetContainerByIndex(i);
+      if (!box || box->m_pBackground != image || !box->m_bVisible) continue;
+      Picture picture{RouteRect{box->m_x + lr.left, box->m_y + lr.top, box->m_x + box->m_width + lr.left,
+                                box->m_y + box->m_height + lr.top},
+                      {}};
+      // Its targets: the shown controls and boxes over it, but for boxes holding it whole (the panel behind it).
+      auto target = [&](const RouteRect& r, const std::string& name) {
+        const bool holdsIt = r.left <= picture.area.left && r.top <= picture.area.top && r.right >= picture.area.right &&
+                             r.bottom >= picture.area.bottom;
+        if (!holdsIt) picture.targets.push_back({r, name});
+      };
+      for (const CLumControl* t : layer->GetControls())
+        if (t->IsVisible() && t->GetRect().left < 1000) target(window(t), LayoutChecker::Describe(t));
+      for (int j = 0; j < page->GetContainerCount(); ++j) {
+        const XEControlContainer* other = page->GetContainerByIndex(j);
+        if (j == i || !other || !other->m_bVisible || other->m_x >= 1000) continue;
+        // A box stands while anything of it shows: a box whose controls are all hidden is gone.
+        bool shows = other->GetCount() == 0;
+        for (int k = 0; k < other->GetCount() && !shows; ++k) shows = other->GetAt(k) && other->GetAt(k)->IsVisible();
+        if (!shows) continue;
+        target(RouteRect{other->m_x + lr.left, other->m_y + lr.top, other->m_x + other->m_width + lr.left,
+                         other->m_y + other->m_height + lr.top},
+               "the box at (" + std::to_string(other->m_x) + ", " + std::to_string(other->m_y) + " " +
+                   std::to_string(other->m_width) + "x" + std::to_string(other->m_height) + ")");
+      }
+      faults += RouteFaults(where, RouteLines(port, picture, covered), picture);
+    }
+  }
+  return faults;
+}
+
+}  // namespace layoutcheck
