@@ -320,6 +320,7 @@ void Q52230Vst::CloseEverything() {
 }
 
 void Q52230Vst::OnAsyncEvent(long event, long param) {
+  if (event == kEventArchiveLook) return OnArchiveLookAsked();
   if (event != kEventConnect) return RunControllerEvent(event, param);
   if (!synth) return;
   CheckHost();
