@@ -127,7 +127,7 @@ for program in "${programs[@]}"; do
     for column in 1 2 3; do
       read -r _ w _ <<<"$(stats "${results[$program-work]}" "$column")"
       read -r _ b _ <<<"$(stats "${results[$program-$tree]}" "$column")"
-      ratios+="$(awk -v w="$w" -v b="$b" 'BEGIN {printf "%.3f", b > 0 ? w / b : 0}') "
+      ratios+="$(awk -v w="$w" -v b="$b" 'BEGIN {printf "%.3f", (b > 0 ? w / b : 0)}') "
     done
     read -r rc rw rr <<<"$ratios"
     echo "$program ratio of medians, work / $tree: CPU $rc, wake-ups $rw, RSS $rr"
