@@ -53,10 +53,11 @@ constexpr double kDisposalPeriod = 1.0;  // seconds
 constexpr short kEditLeft = -500, kEditTop = -500, kEditSize = 10;
 }  // namespace
 
+// The timer is armed by a control put on the waiting list, not left repeating: with nothing waiting it would
+// wake the loop every second for nothing.
 CLumKeyFocus::CLumKeyFocus() {
   m_pTimerProc = NewEventLoopTimerUPP(&CLumKeyFocus::MacTimerProc);
-  InstallEventLoopTimer(GetCurrentEventLoop(), kDisposalPeriod * kEventDurationSecond,
-                        kDisposalPeriod * kEventDurationSecond, m_pTimerProc, this, &m_pTimer);
+  InstallEventLoopTimer(GetCurrentEventLoop(), kEventDurationForever, 0, m_pTimerProc, this, &m_pTimer);
 }
 
 CLumKeyFocus::~CLumKeyFocus() {
@@ -157,6 +158,7 @@ void CLumKeyFocus::MacDestroyEditText() {
 
 void CLumKeyFocus::MacAddControlShouldBeDeleted(ControlRef control) {
   CLumAutoLock lock(m_Lock);
+  if (m_ToDelete.empty() && m_pTimer) SetEventLoopTimerNextFireTime(m_pTimer, kDisposalPeriod * kEventDurationSecond);
   m_ToDelete.push_back(control);
 }
 

@@ -83,6 +83,13 @@ bool CArchiveMemo::Current() const {
   return true;
 }
 
+bool CArchiveMemo::Working() const {
+  std::lock_guard<std::mutex> hold(lock);
+  for (const Slot& slot : slots)
+    if (slot.inWork) return true;
+  return false;
+}
+
 void CArchiveMemo::Make(const Work& work) {
   std::shared_ptr<const Archive> made = Compress(work.copy);
   Slot& slot = slots[work.slot];

@@ -58,6 +58,8 @@ class CArchiveMemo {
   std::vector<Work> TakeChanged();
   // Whether every block has its archive.
   bool Current() const;
+  // Any thread: whether a copy taken by TakeChanged is still to be made (its block may have changed meanwhile).
+  bool Working() const;
 
   // A coded archive a load read, with the offset in the image of the block it expands to.
   struct Read {

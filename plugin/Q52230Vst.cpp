@@ -195,6 +195,12 @@ bool RunsOnCaller(int32_t opcode) {
     case effKeysRequired:
     case effGetInputProperties:
     case effGetOutputProperties:
+    // The start's calls store what the host gives (the effect was made by the entry point): a host opening a
+    // session must not wait for the connection that begins meanwhile.
+    case effOpen:
+    case effSetSampleRate:
+    case effSetBlockSize:
+    case effMainsChanged:
     // The host's frequent reads of names and values rely on the model's own locking, as they always did:
     // the thread may sit in a stretch of a connection that runs no loop, and a host's GUI must not wait.
     case effGetProgram:
@@ -329,6 +335,7 @@ void Q52230Vst::CloseEverything() {
 }
 
 void Q52230Vst::OnAsyncEvent(long event, long param) {
+  if (event == kEventArchiveLook) return OnArchiveLookAsked();
   if (event != kEventConnect) return RunControllerEvent(event, param);
   if (!synth) return;
   CheckHost();

@@ -48,6 +48,8 @@ class Q52230Vst : public IXThreadProc,
   static constexpr int32_t kVendorVersion = 0x01000000;
   // The dispatcher's event that connects the synth model.
   static constexpr long kEventConnect = 1;
+  // A change to the state's large blocks was seen off the main thread: the archives are looked at soon.
+  static constexpr long kEventArchiveLook = 2;
   // The standalone host's controller events, run on the main thread (Q52230VstController.cpp).
   static constexpr long kEventControllerKnob = 0x50, kEventControllerSwitch = 0x51,
                         kEventControllerDisplay = 0x52, kEventKnobMode = 0x53;
@@ -117,7 +119,7 @@ class Q52230Vst : public IXThreadProc,
   const HostKind& GetHostKind() const;
 
   // ---- IRemoteSynthSink ----
-  void OnRemoteSynthConnectionStateChanged(Q52230::IRemoteSynth*, bool, bool) override {}
+  void OnRemoteSynthConnectionStateChanged(Q52230::IRemoteSynth*, bool, bool) override { ArchiveChangesSoon(); }
   void OnRemoteSynthExtCtlStateChanged(Q52230::IRemoteSynth*, const Q52230::SExtCtlState&) override {}
   void OnRemoteSynthMasterVolumeChanged(Q52230::IRemoteSynth*, unsigned int) override {}
   void OnRemoteSynthModeChanged(Q52230::IRemoteSynth* synth, int mode) override;
@@ -127,6 +129,7 @@ class Q52230Vst : public IXThreadProc,
     QueueDisplayRefresh();
   }
   void OnRemoteSynthBankListChanged(Q52230::IRemoteSynth*, Q52230::eMode, const Q52230::SSoundIndex&) override {
+    ArchiveChangesSoon();
     updateDisplay();
     QueueDisplayRefresh();
   }
@@ -136,14 +139,18 @@ class Q52230Vst : public IXThreadProc,
     QueueDisplayRefresh();
   }
   void OnRemoteSynthBeginUIUtility(Q52230::IRemoteSynth*) override {}
-  void OnRemoteSynthEndUIUtility(Q52230::IRemoteSynth*, bool) override {}
+  void OnRemoteSynthEndUIUtility(Q52230::IRemoteSynth*, bool changed) override {
+    if (changed) ArchiveChangesSoon();
+  }
   // A chunk that came while a song played is applied once it stops.
   void OnRemoteSynthSeqStateChanged(Q52230::IRemoteSynth* synth, bool running) override;
 
-  // ---- ISectionSink (the sections behind the automation, on the main thread) ----
-  void OnSectionReinitialized(Q52230::ISection*) override { RefreshParameterMirror(); }
+  // ---- ISectionSink: the sections behind the automation (main thread), and the drum kits and arpeggio
+  // patterns, whose blocks are archived (their receives tell on the MIDI thread) ----
+  void OnSectionReinitialized(Q52230::ISection* section) override { OnSectionChanged(section); }
   void OnSectionParamPropsChanged(Q52230::ISection*, int) override {}
-  void OnSectionParamChanged(Q52230::ISection*, int) override { RefreshParameterMirror(); }
+  void OnSectionParamChanged(Q52230::ISection* section, int) override { OnSectionChanged(section); }
+  void OnSectionChanged(Q52230::ISection* section);
 
   // ---- IRTMIDISink (the instrument's MIDI, on the MIDI receive thread) ----
   void OnRTMIDIIn(long long time, const void* data, unsigned int length) override;
@@ -196,6 +203,9 @@ class Q52230Vst : public IXThreadProc,
 
   // Whether the archives of the large blocks that effGetChunk reuses are all current (main thread).
   bool ChunkArchivesCurrent();
+  // Whether a look for changed blocks is due or a copy still in work (main thread): false once the
+  // archives have settled, after which nothing looks again until something changes.
+  bool ChunkArchivesBusy() const;
 
   // The state a host restored, as it gave it, while the instrument has still to get it; empty otherwise.
   const std::string& HeldRestore() const { return session ? session->Restore() : noRestore; }
@@ -252,6 +262,14 @@ class Q52230Vst : public IXThreadProc,
   void StartChunkArchives();
   void StopChunkArchives();
   static void OnArchiveTimer(EventLoopTimerRef timer, void* self);
+  // Any thread: the state's large blocks may have changed; their archives are looked at shortly, once for a
+  // run of changes. Nothing looks while nothing changes.
+  void ArchiveChangesSoon();
+  // Main thread: the look is due after `delay` unless one is due already; the event's, after the pace.
+  void ArmArchiveLook(EventTimerInterval delay);
+  void OnArchiveLookAsked();
+  // The sections whose blocks are archived and that tell of their changes themselves.
+  std::vector<Q52230::ISection*> ArchivedSections() const;
   // The 16 values as the model holds them, for the host's threads (main thread).
   void RefreshParameterMirror();
   // effEditClose: the view goes; while a modal loop runs (a transfer, a question) it is hidden now and
@@ -282,6 +300,8 @@ class Q52230Vst : public IXThreadProc,
   // Shared with the worker's jobs, which may outlive the instance.
   std::shared_ptr<Q52230::CArchiveMemo> chunkArchives;
   EventLoopTimerRef archiveTimer = nullptr;  // on the main thread
+  bool archiveLookArmed = false;             // the timer is due (main thread)
+  std::atomic<bool> archiveLookAsked{false};  // a kEventArchiveLook is on its way
   bool archiveWorker = false;                // holds a use of the worker
   // Where the session with the host stands and what each call does in it (made with the synth model).
   std::unique_ptr<zemra::plugin::HostSession> session;

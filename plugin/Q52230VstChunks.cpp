@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "compat/toolbox/EventLoop.h"
-#include "compat/toolbox/IdleWork.h"
 #include "framework/LumLock.h"
 #include "framework/MessageThread.h"
 #include "framework/Trace.h"
@@ -18,10 +17,13 @@ using namespace Q52230;
 
 namespace {
 
-// How soon after a change the archives are made again: at this pace while the user works, and otherwise
-// after the rest at the latest. A look costs a compare of the blocks, a fraction of a millisecond.
+// How soon after a change the blocks are looked at: a run of changes (a receive, a transfer) is one look. A
+// look costs a compare of the blocks, a fraction of a millisecond; while copies are in work it is repeated at
+// this pace, for blocks that changed again meanwhile.
 constexpr EventTimerInterval kArchivePace = 200 * kEventDurationMillisecond;
-constexpr EventTimerInterval kArchiveRest = 1 * kEventDurationSecond;
+// The first look, after the start: a host that restores a session gives its chunk now, and reading it should
+// have the processor.
+constexpr EventTimerInterval kArchiveFirstLook = 1 * kEventDurationSecond;
 
 // The lock the MIDI thread writes the image under; null where no other thread writes it.
 CLumCriticalSection* ImageLockOf(IRemoteSynth* synth) {
@@ -48,24 +50,60 @@ void Q52230Vst::StartChunkArchives() {
   chunkArchives = std::make_shared<CArchiveMemo>(synth->GetRawChunkPtr(), ArchivedBlocksOfAllBanks());
   zemra::archive_worker::Acquire();
   archiveWorker = true;
-  // Not at once: a host that restores a session gives its chunk now, and reading it should have the processor.
-  if (compat::InstallWorkWaitingTimer(kArchiveRest, kArchivePace, kArchiveRest, &OnArchiveTimer, this,
-                                      &archiveTimer) != noErr)
+  // A one-shot timer that changes arm: no look runs while nothing changes.
+  if (InstallEventLoopTimer(GetCurrentEventLoop(), kEventDurationForever, 0, &OnArchiveTimer, this, &archiveTimer) !=
+      noErr)
     archiveTimer = nullptr;
+  ArmArchiveLook(kArchiveFirstLook);
+  for (ISection* section : ArchivedSections()) section->AdviseSink(this);
 }
 
 void Q52230Vst::StopChunkArchives() {
+  if (synth)
+    for (ISection* section : ArchivedSections()) section->UnadviseSink(this);
   if (archiveTimer) RemoveEventLoopTimer(archiveTimer);
   archiveTimer = nullptr;
+  archiveLookArmed = false;
   // The jobs queued for this instance hold the memo, not the instance.
   if (archiveWorker) zemra::archive_worker::Release();
   archiveWorker = false;
   chunkArchives.reset();
 }
 
+std::vector<ISection*> Q52230Vst::ArchivedSections() const {
+  std::vector<ISection*> sections;
+  if (!synth) return sections;
+  for (ISection* section : {static_cast<ISection*>(synth->GetDrumKits()), static_cast<ISection*>(synth->GetArpPatterns())})
+    if (section) sections.push_back(section);
+  return sections;
+}
+
+void Q52230Vst::OnSectionChanged(ISection* section) {
+  for (ISection* archived : ArchivedSections())
+    if (section == archived) return ArchiveChangesSoon();
+  RefreshParameterMirror();
+}
+
+void Q52230Vst::ArchiveChangesSoon() {
+  // One event for a run of changes; the main thread runs it at once when it is the caller.
+  if (!dispatch || archiveLookAsked.exchange(true)) return;
+  dispatch->NotifyEvent(this, kEventArchiveLook, 0, false);
+}
+
+void Q52230Vst::ArmArchiveLook(EventTimerInterval delay) {
+  if (!archiveTimer || archiveLookArmed) return;
+  if (SetEventLoopTimerNextFireTime(archiveTimer, delay) == noErr) archiveLookArmed = true;
+}
+
+void Q52230Vst::OnArchiveLookAsked() {
+  archiveLookAsked = false;
+  ArmArchiveLook(kArchivePace);
+}
+
 // Copies of the blocks that changed go to the worker; the image is held still only for the compare and copy.
 void Q52230Vst::OnArchiveTimer(EventLoopTimerRef, void* self) {
   auto* effect = static_cast<Q52230Vst*>(self);
+  effect->archiveLookArmed = false;
   const std::shared_ptr<CArchiveMemo>& memo = effect->chunkArchives;
   if (!memo || !effect->synth) return;
   std::vector<CArchiveMemo::Work> changed;
@@ -75,6 +113,12 @@ void Q52230Vst::OnArchiveTimer(EventLoopTimerRef, void* self) {
   }
   for (CArchiveMemo::Work& work : changed)
     zemra::archive_worker::Post([memo, work = std::move(work)] { memo->Make(work); });
+  // A block copied earlier and still in work is not copied again until it is made: look again then.
+  if (!changed.empty() || memo->Working()) effect->ArmArchiveLook(kArchivePace);
+}
+
+bool Q52230Vst::ChunkArchivesBusy() const {
+  return archiveLookArmed || archiveLookAsked.load() || (chunkArchives && chunkArchives->Working());
 }
 
 bool Q52230Vst::ChunkArchivesCurrent() {
@@ -118,8 +162,11 @@ int32_t Q52230Vst::getChunk(void** data, bool isPreset) {
   std::ostringstream out(std::ios::binary);
   // While a receive fills the image the background cannot keep up, and compressing a changed block here (the
   // drum kits alone) takes longer than a host may wait: such a chunk stores those blocks as they are.
-  CArchiveMemo::Use archives(chunkArchives.get(), synth->ReceivingAll());
+  const bool storesMissing = synth->ReceivingAll();
+  CArchiveMemo::Use archives(chunkArchives.get(), storesMissing);
   if (!synth->SaveStream(out, type, 0)) return 0;
+  // What it stored as it is the background makes for the next chunk.
+  if (storesMissing) ArchiveChangesSoon();
   std::string& buffer = isPreset ? presetChunk : bankChunk;
   buffer = std::move(out).str();
   session->ChunkSaved(GetHostKind());
@@ -190,6 +237,7 @@ int32_t Q52230Vst::TakeRestore(const void* data, size_t size, bool send) {
   TRACE("SetChunk(restore)\n");
   vstchunk::BoundedReader in(data, size);
   if (!LoadTakingArchives(chunkArchives.get(), [&] { return synth->TakeRestore(in); })) return 0;
+  ArchiveChangesSoon();
   session->RestoreTaken(data, size, synth->GetCurSound(true).number, GetHostKind());
   RefreshParameterMirror();
   if (send) {
@@ -214,6 +262,7 @@ int32_t Q52230Vst::LoadChunk(const void* data, size_t size, bool isPreset) {
   vstchunk::BoundedReader in(data, size);
   if (!LoadTakingArchives(chunkArchives.get(), [&] { return synth->LoadStreamFromHost(in, isPreset, IsHostRTASWrapper()); }))
     return 0;
+  ArchiveChangesSoon();
   (isPreset ? presetChunk : bankChunk).assign(static_cast<const char*>(data), size);
   session->ChunkLoaded(synth->GetCurSound(true).number, GetHostKind());
   TRACE("ChunkBaseCount = %d\n", GetHostKind().setChunkBaseCount);

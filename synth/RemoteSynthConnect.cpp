@@ -1,5 +1,7 @@
 // Connecting to the instrument and bringing it in line with the image, and letting go of it again.
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +82,53 @@ bool CRemoteSynthImpl::InstrumentGone() const {
   for (const MIDIDevKey& key : present)
     if (key == inKey) return false;
   return true;
+}
+
+namespace {
+// The models that watch the MIDI system, by the number their client's notifications carry: a notification
+// that comes as a model goes finds it gone rather than freed.
+std::mutex g_watchLock;
+std::map<uintptr_t, CRemoteSynthImpl*> g_watchers;
+uintptr_t g_lastWatcher = 0;
+
+void OnMIDISetupChanged(const void* message, void* refCon) {
+  if (!message || *static_cast<const UInt32*>(message) != kMIDIMsgSetupChanged) return;
+  std::lock_guard<std::mutex> hold(g_watchLock);
+  auto it = g_watchers.find(reinterpret_cast<uintptr_t>(refCon));
+  if (it != g_watchers.end()) it->second->PostMIDISetupChanged();
+}
+}  // namespace
+
+void CRemoteSynthImpl::PostMIDISetupChanged() { Post(RSEVENT_MIDISETUP, 0); }
+
+void CRemoteSynthImpl::WatchMIDISetup(bool on) {
+  if (on == (setupWatch != 0)) return;
+  if (!on) {
+    {
+      std::lock_guard<std::mutex> hold(g_watchLock);
+      for (auto it = g_watchers.begin(); it != g_watchers.end(); ++it)
+        if (it->second == this) {
+          g_watchers.erase(it);
+          break;
+        }
+    }
+    MIDIClientDispose(setupWatch);
+    setupWatch = 0;
+    return;
+  }
+  uintptr_t id;
+  {
+    std::lock_guard<std::mutex> hold(g_watchLock);
+    id = ++g_lastWatcher;
+    g_watchers[id] = this;
+  }
+  MIDIClientRef client = 0;
+  if (MIDIClientCreate(nullptr, &OnMIDISetupChanged, reinterpret_cast<void*>(id), &client) == noErr) {
+    setupWatch = client;
+    return;
+  }
+  std::lock_guard<std::mutex> hold(g_watchLock);
+  g_watchers.erase(id);
 }
 
 void CRemoteSynthImpl::DropLostConnection() {
@@ -236,7 +285,9 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
   if (IsEnableSyncSampleNames() && !HandleReceivePCMSampleNames())
     TRACE("RemoteSynth: Connect(), HandleReceivePCMSampleNames() failed\n");
   arpPatterns.APATUpdateSel();
-  if (connectionTimer && dispatcher) dispatcher->SetTimerPeriod(connectionTimer, kConnectionTimerMs);
+  // The timer only reports a connection not reported yet: with nothing to report it would wake the loop.
+  if (connectionTimer && dispatcher && !connectionReported) dispatcher->SetTimerPeriod(connectionTimer, kConnectionTimerMs);
+  WatchMIDISetup(true);
   PostConnectionState();
   if (activated) link->UIDeactivate();
   return true;

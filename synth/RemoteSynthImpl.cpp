@@ -82,6 +82,7 @@ CRemoteSynthImpl::~CRemoteSynthImpl() {
   ISection* oscMode = nullptr;
   if (progEdit.FindSectionByPID(0, &oscMode) && oscMode) oscMode->UnadviseSink(&programModeWatch);
   Disconnect();
+  WatchMIDISetup(false);
   if (connectionTimer && dispatcher) dispatcher->DestroyTimer(connectionTimer);
   sectionLink.reset();
   link.reset();
@@ -248,6 +249,9 @@ void CRemoteSynthImpl::OnAsyncEvent(long event, long param) {
     case RSEVENT_PROGRAMMODE:
       ForEachSink([&](IRemoteSynthSink* s) { s->OnRemoteSynthProgramModeChanged(this, int(param)); });
       return;
+    case RSEVENT_MIDISETUP:
+      if (connected && !nowInitializing && InstrumentGone()) DropLostConnection();
+      return;
     case RSEVENT_PCMBANKCHANGED:
       if (connected && !AskSyncSampleNames())
         TRACE("RemoteSynth: HandleReceivePCMSampleNames() after a bank change failed\n");
@@ -257,14 +261,15 @@ void CRemoteSynthImpl::OnAsyncEvent(long event, long param) {
   }
 }
 
+// Once the connection is reported the timer has nothing more to do: a lost instrument is noticed through the
+// MIDI system's notifications (WatchMIDISetup), not by looking every period.
 void CRemoteSynthImpl::OnAsyncTimer(long timerId) {
   if (timerId != connectionTimer) return;
   if (!connectionReported) {
     connectionReported = true;
     Post(RSEVENT_CONNECTION, (1L << 8) | long(GetConnected()));
-  } else if (connected && !nowInitializing && InstrumentGone()) {
-    DropLostConnection();
   }
+  if (dispatcher) dispatcher->SetTimerPeriod(connectionTimer, 0);
 }
 
 void CRemoteSynthImpl::FireOnRemoteSynthMIDIIn(const void* data, unsigned int length) {

@@ -57,6 +57,8 @@ enum : long {
   // The instrument's expansion banks changed: the question and the transfer that follow run on the
   // main thread, never on the link's notification thread.
   RSEVENT_PCMBANKCHANGED = 100,
+  // The MIDI system's ports changed: whether the instrument is still there is looked at on the main thread.
+  RSEVENT_MIDISETUP = 101,
 };
 
 // What an audition replaced, to be put back when it is discarded (RemoteSynthAudition.cpp).
@@ -145,6 +147,8 @@ class CRemoteSynthImpl : public IRemoteSynth,
   bool AutoLoadData(const char* path) override;
   void BeginUtility() override { Post(RSEVENT_BEGINUTILITY, 0); }
   void EndUtility(bool changed) override { Post(RSEVENT_ENDUTILITY, changed); }
+  // Any thread: the MIDI system's ports changed.
+  void PostMIDISetupChanged();
   CHUNK_REMOTESYNTH* GetRawChunkPtr() override { return image.get(); }
   IBankList* GetAllSounds(int mode) override;
   ISoundSection* GetEditBuffer(int mode) override;
@@ -303,6 +307,9 @@ class CRemoteSynthImpl : public IRemoteSynth,
   void SendLocalControl(bool on);
   // The instrument's ports are gone from the MIDI system.
   bool InstrumentGone() const;
+  // The MIDI system tells of ports that come and go: a lost instrument is noticed then, with no look while
+  // nothing changes (RemoteSynthConnect.cpp).
+  void WatchMIDISetup(bool on);
   // Ends a connection whose instrument went away, with a status the user can read.
   void DropLostConnection();
   bool KeepWhatWasSent(const CHUNK_REMOTESYNTH& copy, unsigned taken);
@@ -401,6 +408,7 @@ class CRemoteSynthImpl : public IRemoteSynth,
 
   std::unique_ptr<IAsyncDispatch> dispatcher;
   long connectionTimer = 0;
+  uint32_t setupWatch = 0;  // the MIDI client whose notifications tell of port changes; 0 for none
   std::vector<IRemoteSynthSink*> sinks;
   std::vector<IRemoteSynthMIDISink*> midiSinks;
   std::atomic<IRTMIDISink*> rtMIDISink{nullptr};

@@ -3,17 +3,20 @@
 # on a private Xvfb display with the simulated instrument, left alone for SECONDS_IDLE seconds (default 60). For each
 # process: the share of one core it used (user + system time of all its threads over the wall time) and its
 # wake-ups a second (voluntary context switches of all its threads, from /proc: each is a sleep that ended;
-# preemptions by other work on the core are not counted). Each program runs pinned to one core
-# of its own (taskset), RUNS times (default 3); min / median / max are printed.
+# preemptions by other work on the core are not counted), and its resident memory at the end (MB). Each
+# program runs pinned to one core of its own (taskset), RUNS times (default 3); min / median / max are printed.
 #
-#   bench/idle/idle-cost.sh BUILD [BASELINE_BUILD]
+#   bench/idle/idle-cost.sh BUILD [BASELINE_BUILD...]
 #
-# With a baseline build (another tree's Release build, e.g. of main), its programs run in the same rounds,
-# side by side on other cores, and each figure is also given as a ratio to the baseline's. SECONDS_IDLE, RUNS,
-# SETTLE (seconds after the editors connected) and FIRST_CORE change the defaults.
+# With baseline builds (other trees' Release builds, e.g. of main and of an older commit), their programs run
+# in the same rounds, side by side on other cores (wrapping round the machine's), and each figure is also given
+# as a ratio to each baseline's. SECONDS_IDLE, RUNS, SETTLE (seconds after the editors connected) and
+# FIRST_CORE change the defaults.
 set -euo pipefail
 build=$(cd "$1" && pwd)
-base=${2:+$(cd "$2" && pwd)}
+shift
+bases=()
+for b in "$@"; do bases+=("$(cd "$b" && pwd)"); done
 seconds=${SECONDS_IDLE:-60}
 runs=${RUNS:-3}
 settle=${SETTLE:-10}
@@ -63,19 +66,22 @@ pids+=("$XVFB_PID")
 read -r -t 120 -u "${XVFB[0]}" display || { echo "Xvfb reported no display within two minutes" >&2; exit 1; }
 
 hz=$(getconf CLK_TCK)
-declare -A results
+cores=$(nproc)
+declare -A results dirs
 programs=(editor vsthost)
 trees=(work)
-[ -n "$base" ] && trees+=(base)
+dirs[work]=$build
+for i in "${!bases[@]}"; do
+  trees+=("base$((i + 1))")
+  dirs[base$((i + 1))]=${bases[$i]}
+done
 for round in $(seq "$runs"); do
   declare -A running=()
   touch "$work/round"
   core=$first_core
   for program in "${programs[@]}"; do
     for tree in "${trees[@]}"; do
-      dir=$build
-      [ "$tree" = base ] && dir=$base
-      running[$program-$tree]=$(start "$program" "$dir" "$core" "$display")
+      running[$program-$tree]=$(start "$program" "${dirs[$tree]}" "$((core % cores))" "$display")
       pids+=("${running[$program-$tree]}")
       core=$((core + 1))
     done
@@ -95,30 +101,35 @@ for round in $(seq "$runs"); do
     read -r t1 s1 <<<"$(sample "${running[$key]}")"
     cpu=$(awk -v t=$((t1 - t0)) -v hz="$hz" -v s="$seconds" 'BEGIN {printf "%.3f", 100 * t / hz / s}')
     wake=$(awk -v n=$((s1 - s0)) -v s="$seconds" 'BEGIN {printf "%.1f", n / s}')
-    results[$key]="${results[$key]:-} $cpu/$wake"
+    rss=$(awk '/^VmRSS/ {printf "%.1f", $2 / 1024}' /proc/"${running[$key]}"/status 2>/dev/null || echo 0)
+    results[$key]="${results[$key]:-} $cpu/$wake/$rss"
     kill "${running[$key]}" 2>/dev/null || true
   done
   wait "${running[@]}" 2>/dev/null || true
 done
 
-# min / median / max of one column of a list of cpu/wake pairs.
+# min / median / max of one column of a list of cpu/wake/rss triples.
 stats() {
   tr ' ' '\n' <<<"$1" | grep . | cut -d/ -f"$2" | sort -g |
     awk '{v[NR] = $1} END {printf "%s %s %s", v[1], v[int((NR + 1) / 2)], v[NR]}'
 }
 
-printf '%-8s %-5s %-26s %-26s\n' program tree "CPU % (min med max)" "wake-ups/s (min med max)"
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) on $cores cores"
+printf '%-8s %-6s %-26s %-26s %-26s\n' program tree "CPU % (min med max)" "wake-ups/s (min med max)" "RSS MB (min med max)"
 for program in "${programs[@]}"; do
   for tree in "${trees[@]}"; do
     key=$program-$tree
-    printf '%-8s %-5s %-26s %-26s\n' "$program" "$tree" "$(stats "${results[$key]}" 1)" "$(stats "${results[$key]}" 2)"
+    printf '%-8s %-6s %-26s %-26s %-26s\n' "$program" "$tree" "$(stats "${results[$key]}" 1)" \
+      "$(stats "${results[$key]}" 2)" "$(stats "${results[$key]}" 3)"
   done
-  if [ -n "$base" ]; then
-    read -r _ wc _ <<<"$(stats "${results[$program-work]}" 1)"
-    read -r _ bc _ <<<"$(stats "${results[$program-base]}" 1)"
-    read -r _ ww _ <<<"$(stats "${results[$program-work]}" 2)"
-    read -r _ bw _ <<<"$(stats "${results[$program-base]}" 2)"
-    awk -v p="$program" -v wc="$wc" -v bc="$bc" -v ww="$ww" -v bw="$bw" \
-      'BEGIN {printf "%-8s ratio median CPU %.3f, wake-ups %.3f (work / base)\n", p, wc / bc, ww / bw}'
-  fi
+  for tree in "${trees[@]:1}"; do
+    ratios=""
+    for column in 1 2 3; do
+      read -r _ w _ <<<"$(stats "${results[$program-work]}" "$column")"
+      read -r _ b _ <<<"$(stats "${results[$program-$tree]}" "$column")"
+      ratios+="$(awk -v w="$w" -v b="$b" 'BEGIN {printf "%.3f", (b > 0 ? w / b : 0)}') "
+    done
+    read -r rc rw rr <<<"$ratios"
+    echo "$program ratio of medians, work / $tree: CPU $rc, wake-ups $rw, RSS $rr"
+  done
 done

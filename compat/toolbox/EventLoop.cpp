@@ -120,6 +120,7 @@ struct LoopState {
 
 // Outside the state, which is made on first use: a request never waits for or allocates it.
 std::atomic<bool> g_tickRequested{false};
+std::atomic<uint64_t> g_timersFired{0};
 std::atomic<bool> g_inputSeen{false};
 std::atomic<void (*)()> g_relayTick{nullptr}, g_relayInput{nullptr};
 // A pump that takes one kind of event leaves the others queued: while one runs, every post wakes it.
@@ -214,6 +215,7 @@ bool FireOneDueTimer(uint64_t now) {
     if (t->next <= now && (!due || t->next < due->next)) due = t;
   }
   if (!due) return false;
+  g_timersFired.fetch_add(1, std::memory_order_relaxed);
   due->fired = now;
   if (due->rest > 0) {
     const uint64_t lastInput = State().lastInput;
@@ -703,6 +705,8 @@ bool PumpEventsOfKindUntil(uint32_t eventClass, uint32_t kind, const std::functi
 void PumpPendingEvents() {
   if (State().frames.empty()) PumpEventsFor(0);
 }
+
+uint64_t TimersFired() { return g_timersFired.load(std::memory_order_relaxed); }
 
 uint64_t FireDueTimers() {
   const uint64_t now = NowMicros();

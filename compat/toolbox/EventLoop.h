@@ -34,5 +34,8 @@ void PumpPendingEvents();
 // Fires the timers that are due now and returns the process time until the next one is (UINT64_MAX: none).
 // A wait for the mouse while a control tracks it runs them, as the platform's tracking does.
 uint64_t FireDueTimers();
+// Any thread: how many timer calls the loop has made in this process, so a test can tell a loop that fires
+// nothing while nothing changes from one that looks for work.
+uint64_t TimersFired();
 
 }  // namespace compat

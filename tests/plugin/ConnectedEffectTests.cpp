@@ -56,6 +56,20 @@ class ConnectedEffect : public ConnectedPlugin {
     return -1;
   }
   void SetMidiOutToHost(bool on) { effect->GetSynth()->GetSetup()->PutParamI(SETUP_PLUGINMIDIOUT, on ? 1 : 0); }
+  // The instrument sends a stored program of its own accord (a write on its panel): `name`, the rest as it was.
+  void InstrumentSendsProgram(int bank, int number, const char* name) {
+    const CHUNK_REMOTESYNTH* image = effect->GetSynth()->GetRawChunkPtr();
+    Bytes program(image->prog[bank][number].b, image->prog[bank][number].b + SIZE_PROG);
+    std::memcpy(program.data(), name, 24);
+    const Bytes message = SysEx::DumpMessage(SysEx::DumpHead(unsigned(effect->GetSynth()->GetGlobalChannel()),
+                                                             SysEx::kDumpProgram, SysEx::SoundAddress(bank, number)),
+                                             program.data(), program.size());
+    sim.SendRaw(message.data(), message.size());
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+      host.EffectIdle();
+      return std::memcmp(image->prog[bank][number].b, name, 24) == 0;
+    })) << "the program never reached the image";
+  }
 
   std::mutex lock;
   std::vector<Bytes> heard;
@@ -374,11 +388,28 @@ TEST_F(ConnectedEffect, AChunkTakesTheArchivesMadeInTheBackgroundAndOnlyWhatChan
   EXPECT_TRUE(changed == fresh()) << "the chunk after a change differs from the one made fresh";
 }
 
+// A bank that changes is archived again in the background, started by the change itself: the next chunk
+// compresses nothing.
+TEST_F(ConnectedEffect, AProgramTheInstrumentSendsIsArchivedBeforeTheHostAsks) {
+  ASSERT_TRUE(testsupport::WaitFor([&] {
+    host.EffectIdle();
+    return effect->ChunkArchivesCurrent() && !effect->ChunkArchivesBusy();
+  })) << "the background never settled";
+  InstrumentSendsProgram(3, 17, "Written On The Panel    ");
+  EXPECT_TRUE(testsupport::WaitFor([&] {
+    host.EffectIdle();
+    return effect->ChunkArchivesCurrent();
+  })) << "the changed bank was never archived";
+  const uint64_t before = ArchivesMadeBySaves();
+  host.GetChunk(false);
+  EXPECT_EQ(before, ArchivesMadeBySaves()) << "the chunk compressed the changed bank while the host waited";
+}
+
 // A restored chunk brings the archives of the state it puts in place: the memo holds them as soon as the host's
 // call returns, with the background held up behind a job of the test's, and the next chunk compresses nothing.
 TEST_F(ConnectedEffect, ARestoredChunkLeavesItsArchivesForTheNextChunk) {
   const std::string saved = host.GetChunk(false);
-  std::memcpy(effect->GetSynth()->GetRawChunkPtr()->prog[2][9].b, "Changed Meanwhile       ", 24);
+  InstrumentSendsProgram(2, 9, "Changed Meanwhile       ");
   ASSERT_TRUE(testsupport::WaitFor([&] {
     host.EffectIdle();
     return effect->ChunkArchivesCurrent();
