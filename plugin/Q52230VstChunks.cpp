@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "compat/toolbox/EventLoop.h"
+#include "compat/toolbox/IdleWork.h"
 #include "framework/LumLock.h"
 #include "framework/MessageThread.h"
 #include "framework/Trace.h"
