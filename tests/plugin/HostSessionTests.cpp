@@ -189,7 +189,10 @@ TEST_F(HostCallOrder, AValueAfterAProgramChangeWinsWhileATimerHoldsTheThread) {
   mt::Call([&] { RemoveEventLoopTimer(timer); });
   EXPECT_EQ(program, host.GetProgram());
   EXPECT_EQ("090", host.ParameterDisplay(0)) << "the value set after the program change was undone";
-  EXPECT_EQ(90, sim.ControllerValue(uint8_t(Q52230::rtcknob::RTCKNOBTABLE_PAGEA_CC[0])));
+  // The value's controller may still be on its way through the link's queue once the plug-in is quiet; one
+  // undone by the program change never comes.
+  const uint8_t cc = uint8_t(Q52230::rtcknob::RTCKNOBTABLE_PAGEA_CC[0]);
+  EXPECT_TRUE(testsupport::WaitFor([&] { return sim.ControllerValue(cc) == 90; })) << sim.ControllerValue(cc);
 }
 
 // A restore the host gives while the user's receive-all runs: the receive stops, and nothing it still gets

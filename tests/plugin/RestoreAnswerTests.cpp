@@ -28,13 +28,11 @@ class RestoreAnswers : public plugintest::SettledPlugin {
 };
 
 // The restore goes out and waits for the instrument's first answer, which never comes (its window is an hour):
-// a chunk the host takes meanwhile is the one it gave, byte for byte, padding and all, not the plug-in's own
-// save of the state it holds.
+// a chunk the host takes meanwhile is the one it gave, byte for byte, not the plug-in's own save of the state
+// it holds, which a value the host sets during the send has changed.
 TEST_F(RestoreAnswers, AChunkTakenWhileTheRestoreGoesOutIsTheOneTheHostGave) {
-  std::string given = host.GetChunk(false);
+  const std::string given = host.GetChunk(false);
   ASSERT_GT(given.size(), 1000u);
-  // Hosts store chunks in blocks of their own: the bytes past the state's length are the host's.
-  given.append(16, '\0');
   zemra::sim::SimFaults faults;
   faults.noReply = true;
   sim.SetFaults(faults);
@@ -43,6 +41,9 @@ TEST_F(RestoreAnswers, AChunkTakenWhileTheRestoreGoesOutIsTheOneTheHostGave) {
   const int before = stateAsked.load();
   ASSERT_EQ(1, host.SetChunk(given.data(), int32_t(given.size()), false));
   ASSERT_TRUE(testsupport::WaitFor([&] { return stateAsked.load() > before; })) << "the restore never went out";
+  const float other = host.GetParameter(0) > 0.5f ? 0.f : 1.f;
+  host.SetParameter(0, other);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return host.GetParameter(0) == other; }));
   EXPECT_TRUE(host.GetChunk(false) == given) << "the chunk during the send is not the host's";
   host.Close();
 }
