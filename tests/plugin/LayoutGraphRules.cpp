@@ -73,7 +73,7 @@ class RouteLines {
     return nullptr;
   }
   // Whether the line meets the target at the middle of the side it meets (a way in or out of a box).
-  bool AtItsMiddle(const std::string* c, int x, int y, int dx, int dy) const {
+  bool AtItsMiddle(const std::string* c, int x, int y, int dx) const {
     for (const auto& [r, target] : m_picture.targets)
       if (&target == c) return dx != 0 ? std::abs(y - (r.top + r.bottom) / 2) <= 3 : std::abs(x - (r.left + r.right) / 2) <= 3;
     return false;
@@ -114,7 +114,7 @@ std::string RouteFaults(const std::string& where, const RouteLines& lines, const
   auto end = [&](int x, int y, int dx, int dy, const char* what) {
     if (dx < 0 && x <= a.left + 1) return;  // where the signal enters
     if (const std::string* c = lines.Target(x, y, dx, dy)) {
-      if (!lines.AtItsMiddle(c, x, y, dx, dy) && lines.GoesOnPast(c, x, y, dx, dy)) out << where << ": the routing line " << what << " runs through " << *c << "\n";
+      if (!lines.AtItsMiddle(c, x, y, dx) && lines.GoesOnPast(c, x, y, dx, dy)) out << where << ": the routing line " << what << " runs through " << *c << "\n";
       return;
     }
     if (lines.Joins(x, y, dx, dy)) return;
