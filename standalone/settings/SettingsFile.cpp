@@ -96,7 +96,8 @@ std::string SetAsideUnreadableSettingsFile(const std::string& path) {
                                       " and the rest was read"
                                 : "The settings file " + compat::QuotedPath(path) + " could not be read";
   for (int n = 1; n < 100; ++n) {
-    const std::string aside = path + ".unreadable" + (n > 1 ? "-" + std::to_string(n) : "");
+    std::string aside = path + ".unreadable";
+    if (n > 1) aside += '-' + std::to_string(n);
     const int kept = read ? link(path.c_str(), aside.c_str())
                           : renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
     if (kept == 0)
