@@ -61,7 +61,7 @@ TEST_F(CloseDuringACommand, AReceiveAllStoppedByTheCloseReportsToNobody) {
     return true;
   };
   compat::headless::ExpectPopupItem("Receive All...");
-  compat::headless::ExpectAlert("Receive All ?", 1);
+  compat::headless::ExpectAlert("Receive All?", 1);
   // From the loop's top level, where the connection's last requests have had their answers.
   mt::Post([this, silent] {
     sim.SetFaults(silent);

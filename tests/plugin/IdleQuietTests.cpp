@@ -94,6 +94,10 @@ TEST_F(IdlePlugin, NoThreadWakesThroughTenSecondsOfIdleWithTheEditorClosed) {
 
     testsupport::HeldClock clock(0);
     mt::Call([] {});  // the loop has seen the held clock
+    // What the editor's close left due (its controls are disposed a second after it) runs before the idle is
+    // counted: on a slow machine the start's work can be over before that second is.
+    compat::AdvanceHeldClock(2 * kStepMicros * 10);
+    mt::Call([] {});
     const uint64_t fired = compat::TimersFired(), start = compat::NowMicros();
     std::map<pid_t, ThreadState> threads = Threads();
     // Each step ends with a job on the plug-in's thread, which its loop runs after every timer then due.
