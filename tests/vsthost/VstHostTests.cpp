@@ -38,7 +38,7 @@ TEST(VstHostTest, RefusesWhatIsNoPlugin) {
   EXPECT_FALSE(missing.Error().empty());
   VstHost noEntry;
   EXPECT_FALSE(noEntry.Load("libm.so.6"));
-  EXPECT_NE(std::string::npos, noEntry.Error().find("VSTPluginMain"));
+  EXPECT_NE(std::string::npos, noEntry.Error().find("no entry point")) << noEntry.Error();
   VstHost none;
   EXPECT_FALSE(none.Start([](audioMasterCallback) -> AEffect* { return nullptr; }));
 }
