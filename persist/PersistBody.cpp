@@ -1,4 +1,5 @@
 // Bodies of the native streams: one layout per type that both the writer and the reader walk.
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "compat/Thread.h"
 #include "model/RemoteSynthChunk.h"
 #include "persist/ArchiveMemo.h"
 #include "persist/BigEndian.h"
@@ -289,7 +289,7 @@ void EachAtOnce(size_t n, Job job) {
   for (size_t k = 0; k < helpers; ++k) {
     try {
       threads.emplace_back([&work] {
-        compat::NameThisThread("zemra-blocks");
+        pthread_setname_np(pthread_self(), "zemra-blocks");
         work();
       });
     } catch (const std::system_error&) {
