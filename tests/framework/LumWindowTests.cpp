@@ -209,11 +209,12 @@ TEST_F(WindowTest, TimerRunsOnceHowEverOftenItIsSet) {
   auto* w = new Ticking();
   char title[] = "Ticks";
   ASSERT_TRUE(w->Create(title, 0, 0, 10, 10, 0, nullptr, nullptr, nullptr));
+  // The first tick comes at once and the fourth 300 ms after the timer was set; a 10 ms period (or a second
+  // timer) would bring it within 30 ms. Ticks keep to the set time's schedule and a loaded machine only makes
+  // them later, so with the start taken before the timer is set, waiting for the fourth cannot fail by load.
+  const uint64_t start = compat::NowMicros();
   EXPECT_TRUE(w->SetTimer(100));
   EXPECT_TRUE(w->SetTimer(10));  // already running: unchanged
-  // The first tick comes at once and the fourth 300 ms on; a 10 ms period (or a second timer) would bring it
-  // within 30 ms. A loaded machine only makes ticks later, so waiting for the fourth cannot fail by load.
-  const uint64_t start = compat::NowMicros();
   ASSERT_TRUE(compat::PumpEventsUntil([&] { return w->ticks >= 4; }, 600000));
   EXPECT_GE(compat::NowMicros() - start, 290000u);
   w->KillTimer();
