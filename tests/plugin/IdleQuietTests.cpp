@@ -17,6 +17,7 @@
 #include "framework/MessageThread.h"
 #include "tests/plugin/PluginFixture.h"
 #include "tests/support/HeldClock.h"
+#include "tests/support/ThreadSleeps.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -48,6 +49,17 @@ std::map<pid_t, ThreadState> Threads() {
   }
   closedir(tasks);
   return threads;
+}
+
+// True once `pred` holds, false after a minute; for waits while the test holds the clock.
+template <class Pred>
+bool WaitInRealTime(Pred pred) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
 }
 
 // The plug-in on its own message thread, as the shared object runs it in a host, connected to the instrument.
@@ -98,8 +110,22 @@ TEST_F(IdlePlugin, NoThreadWakesThroughTenSecondsOfIdleWithTheEditorClosed) {
     // counted: on a slow machine the start's work can be over before that second is.
     compat::AdvanceHeldClock(2 * kStepMicros * 10);
     mt::Call([] {});
+    // A worker that has just reported its work done still has to reach its wait: the count starts once every
+    // thread the plug-in started sleeps, and two censuses in a row agree.
+    // The clock is held here, so the wait goes by real time.
+    std::map<pid_t, ThreadState> threads;
+    ASSERT_TRUE(WaitInRealTime([&] {
+      std::map<pid_t, ThreadState> now = Threads();
+      bool same = now.size() == threads.size();
+      for (const auto& [tid, state] : now) {
+        if (before.count(tid) || tid == messages || tid == gettid()) continue;
+        if (!testsupport::ThreadSleeps(tid)) same = false;
+        if (!threads.count(tid) || threads.at(tid).wakes != state.wakes) same = false;
+      }
+      threads = std::move(now);
+      return same;
+    })) << "a thread of the plug-in never went to sleep";
     const uint64_t fired = compat::TimersFired(), start = compat::NowMicros();
-    std::map<pid_t, ThreadState> threads = Threads();
     // Each step ends with a job on the plug-in's thread, which its loop runs after every timer then due.
     for (uint64_t moved = 0; moved < kIdleMicros; moved += kStepMicros) {
       compat::AdvanceHeldClock(kStepMicros);
