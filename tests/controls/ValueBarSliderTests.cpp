@@ -1,11 +1,18 @@
 // The horizontal value bar, the strip slider and the small knobs and bars built on the framework's.
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Source/Common/Controls/CLumCtrlHorizontalSlider.h"
+#include "Source/Common/Controls/CLumCtrlLFOGraph.h"
 #include "Source/Common/Controls/CLumCtrlNonLinearKnob.h"
+#include "Source/Common/Controls/CXBCtrlFxRoutingGraph.h"
+#include "Source/Common/Controls/CXBCtrlOscImage.h"
+#include "Source/Common/Controls/CXBCtrlVeloZoneGraph.h"
+#include "Source/Common/Controls/XEControlCreater.h"
 #include "Source/Common/Controls/XEControlRecords.h"
 #include "Source/Common/Controls/XERTCSlider.h"
 #include "Source/Common/Controls/XESlider.h"
@@ -337,6 +344,66 @@ TEST_F(OverPanelTest, ImagesBlendOverThePanelByTheirAlpha) {
       EXPECT_EQ(At(10, 10), kPanel);
     }
     EXPECT_EQ(At(10 + length.GetWidth() / 2, 10 + length.GetHeight() / 2) >> 24, 255u);
+  }
+}
+
+// Every picture and graph the factory makes looks disabled as a switch does: what it shows enabled, as though
+// drawn at the disabled alpha over the panel. A white veil made a light-grey tile instead.
+TEST_F(OverPanelTest, DisabledPicturesAndGraphsFadeIntoThePanel) {
+  auto back = drawtest::MakeFilled(400, 300, kPanel);
+  XEControlCreater make;
+  make.m_pBackImage = back.get();
+  struct Case {
+    const char* name;
+    std::function<CLumControl*()> create;
+  };
+  const Case cases[] = {
+      {"oscillator picture", [&] {
+         auto* c = make.CreateOscImage(20, 20, 0x12700);
+         tagOscImageValue v{12, 0};
+         c->SetOscImageValue(&v, false);
+         return c;
+       }},
+      {"LFO graph", [&] { return make.CreateLFOGraph(20, 20, 1); }},
+      {"velocity zones", [&] { return make.CreateVeloZoneGraph(20, 20, 1, false); }},
+      {"effect routing", [&] {
+         auto* c = make.CreateFxRoutingGraph(20, 20, 380, 1, 1);
+         tagFxRoutingValue v{};
+         c->GetFxRoutingValue(&v, 0);
+         v.sourceBus = 2;  // the first timbre into IFX1: a route to fade
+         c->SetFxRoutingValue(&v, false);
+         return c;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<CLumControl> control(c.create());
+    Add(*control);
+    control->Show(false);
+    const tagLumRect r = control->GetRect();
+    const int w = std::min(r.right, 400) - r.left, h = std::min(r.bottom, 300) - r.top;
+    ASSERT_GT(w, 0);
+    ASSERT_EQ(control->GetDisabledAlpha(), XEControlCreater::kDisabledAlpha);
+    DrawOverPanel(*control);
+    std::vector<uint32_t> plain;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) plain.push_back(At(r.left + x, r.top + y));
+    control->Disable(false);
+    DrawOverPanel(*control);
+    int far = 0, lighter = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t got = At(r.left + x, r.top + y), was = plain[size_t(y * w + x)];
+        for (int shift : {0, 8, 16}) {
+          const float a = XEControlCreater::kDisabledAlpha;
+          const int want = int(a * float(was >> shift & 255) + (1 - a) * float(kPanel >> shift & 255) + 0.5f);
+          far += std::abs(int(got >> shift & 255) - want) > 3;
+          lighter += int(got >> shift & 255) > int(was >> shift & 255) + 3 && int(got >> shift & 255) > int(kPanel >> shift & 255) + 3;
+        }
+      }
+    EXPECT_EQ(far, 0);
+    EXPECT_EQ(lighter, 0);
+    control->Destroy();
   }
 }
 

@@ -156,8 +156,10 @@ TEST_F(VeloZoneTest, TheSecondOscillatorsGraphShowsOnlyItsVeiledPicture) {
     graphtest::RecordingContext& rec = Record(*graph);
     const bool veiled = mode == 0 || mode == 2;
     ASSERT_FALSE(rec.Copies(back).empty());
-    EXPECT_EQ(rec.Copies(back)[0].width, veiled ? 0.5f : 1.0f) << mode;
     EXPECT_EQ(rec.Lines().empty(), veiled) << mode;
+    // Faded into the panel as a disabled control is.
+    ASSERT_FALSE(rec.ops.empty());
+    EXPECT_EQ(rec.ops.back().what == "fill" && (rec.ops.back().colour & 0xFFFFFFu) == 0x2A2D33u, veiled) << mode;
   }
 }
 
@@ -299,7 +301,7 @@ TEST_F(RoutingTest, TheProgramPagesTwoSourcesAndTheSharedWords) {
   const std::vector<Op> veiled = Record(g).ops;
   ASSERT_FALSE(veiled.empty());
   EXPECT_EQ(veiled.back().what, "fill");
-  EXPECT_EQ(veiled.back().colour, 0x80FFFFFFu);
+  EXPECT_EQ(veiled.back().colour & 0xFFFFFFu, 0x2A2D33u) << "faded into the panel, not veiled in white";
 }
 
 // The program and its drum track, when they feed no slot, each show a short line from their label to the bus

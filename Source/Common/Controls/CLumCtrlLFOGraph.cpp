@@ -94,12 +94,9 @@ void CLumCtrlLFOGraph::SetPtrValue(void* value, bool redraw) {
   if (redraw) SetDirty();
 }
 
-uint32_t CLumCtrlLFOGraph::TraceColour(uint32_t c) const {
-  return m_bEnabled ? c : XEGraphScaleAlpha(m_param.colour2, m_fDisabledAlpha);
-}
 
 void CLumCtrlLFOGraph::DrawTrace(CLumDrawContext* ctx, const Trace& t, uint32_t colour, float width) {
-  ctx->SetPenColor(TraceColour(colour));
+  ctx->SetPenColor(colour);
   ctx->SetPenWidth(width);
   ctx->MoveTo(float(t[0].x), float(t[0].y));
   for (size_t j = 1; j < t.size(); ++j) ctx->LineTo(float(t[j].x), float(t[j].y));
@@ -114,7 +111,7 @@ void CLumCtrlLFOGraph::DrawLines(CLumDrawContext* ctx) {
   }
   // The plain wave as a light area from the middle line, not a line: a dark line under the shaped wave left
   // the shaped one hard to tell from it where they meet.
-  const uint32_t shade = TraceColour(m_param.colour2);
+  const uint32_t shade = m_param.colour2;
   ctx->SetBrushColor((shade & 0x00FFFFFFu) | (((shade >> 24) / 3) << 24));
   const int mid = m_rc.top + (m_rc.bottom - m_rc.top) / 2;
   for (const tagLumPoint& p : m_traceA) ctx->FillRect(p.x, std::min(p.y, mid), 1, std::abs(p.y - mid) + 1);
@@ -138,11 +135,8 @@ void CLumCtrlLFOGraph::Draw(CLumDrawContext* ctx) {
   if (!ctx || !m_bVisible) return;
   XEGraphClip clip(ctx, m_rc);
   Erase(ctx);
-  if (!m_bEnabled && m_param.background)
-    ctx->CopyBmpAlpha(m_rc.left, m_rc.top, std::min(m_param.background->GetWidth(), GetWidth()),
-                      std::min(m_param.background->GetHeight(), GetHeight()), m_param.background, m_fDisabledAlpha,
-                      m_param.backX, m_param.backY);
   DrawLines(ctx);
+  if (!m_bEnabled) XEGraphFade(ctx, m_rc.left, m_rc.top, GetWidth(), GetHeight(), m_fDisabledAlpha);
 }
 
 int CLumCtrlLFOGraph::OnMouseLButtonDown(CLumMouse*, int x, int y, int modifiers) {

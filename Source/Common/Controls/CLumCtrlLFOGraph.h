@@ -58,7 +58,6 @@ class CLumCtrlLFOGraph : public CLumControl {
 
  protected:
   void DrawTrace(CLumDrawContext* ctx, const Trace& t, uint32_t colour, float width);
-  uint32_t TraceColour(uint32_t c) const;
 
   int m_iType = 0, m_iPhase = 0, m_iShape = 0, m_iPhaseOffset = 0;
   std::unique_ptr<CLFOWaveformTemplate> m_template;

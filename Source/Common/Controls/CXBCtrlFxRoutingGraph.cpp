@@ -61,7 +61,7 @@ CXBCtrlFxRoutingGraph* CXBCtrlFxRoutingGraph::SplitOffOutputs() {
   outputs->m_param = m_param;
   outputs->m_iPartX = from;
   outputs->m_routing = m_routing;
-  outputs->m_uVeilColour = m_uVeilColour;
+  outputs->m_fDisabledAlpha = m_fDisabledAlpha;
   outputs->m_pListener = m_pListener;
   outputs->m_pOtherPart = this;
   m_pOtherPart = outputs;
@@ -137,10 +137,7 @@ void CXBCtrlFxRoutingGraph::Draw(CLumDrawContext* ctx) {
   DrawGraph(ctx);
   // The outputs of a split graph are veiled with its inputs.
   const bool enabled = m_iPartX != 0 && m_pOtherPart ? m_pOtherPart->m_bEnabled : m_bEnabled;
-  if (!enabled) {
-    ctx->SetBrushColor(m_uVeilColour);
-    ctx->FillRect(m_rc.left, m_rc.top, GetWidth(), GetHeight());
-  }
+  if (!enabled) XEGraphFade(ctx, m_rc.left, m_rc.top, GetWidth(), GetHeight(), m_fDisabledAlpha);
 }
 
 CXBCtrlFxRoutingGraph::Reach CXBCtrlFxRoutingGraph::SlotsOf(const int* destinations, int count) const {

@@ -97,5 +97,4 @@ class CXBCtrlFxRoutingGraph : public CLumControl {
   bool ShowsOutputs() const { return m_iPartX + GetWidth() >= m_param.width; }
   CXBCtrlFxRoutingGraph* m_pOtherPart = nullptr;
   tagLumRect m_field{};
-  uint32_t m_uVeilColour = 0x80FFFFFFu;
 };

@@ -166,8 +166,7 @@ void CXBCtrlKeyTrkGraph::Draw(CLumDrawContext* ctx) {
   XEGraphCopyInside(ctx, m_rc, m_param.x, m_param.y + backHeight, w, h, m_param.keyImage, m_param.backSrcX,
                     m_param.backSrcY);
   if (plain) return;
-  ctx->SetBrushColor(m_uVeilColour);
-  ctx->FillRect(m_param.x, m_param.y, w, h + kKeyRows);
+  XEGraphFade(ctx, m_param.x, m_param.y, w, h + kKeyRows, m_fDisabledAlpha);
 }
 
 void CXBCtrlKeyTrkGraph::DrawLines(CLumDrawContext* ctx) {

@@ -65,5 +65,4 @@ class CXBCtrlKeyTrkGraph : public CLumControl {
   std::array<tagKeyTrkValue, kEntries> m_values{};
   bool m_bValues = false;
   std::array<tagLumPoint, kSegments> m_start{}, m_end{};
-  uint32_t m_uVeilColour = 0x80FFFFFFu;
 };

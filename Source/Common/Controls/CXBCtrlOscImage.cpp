@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Source/Common/Controls/XEGraphDraw.h"
 #include "framework/CLumBmp.h"
 #include "framework/CLumDrawContext.h"
 #include "framework/ResourceManager.h"
@@ -66,7 +67,5 @@ void CXBCtrlOscImage::Draw(CLumDrawContext* ctx) {
   if (!ctx || !m_bVisible) return;
   Erase(ctx);
   DrawImage(ctx);
-  if (!IsVeiled()) return;
-  ctx->SetBrushColor(m_uOverlayColour);
-  ctx->FillRect(m_rc.left, m_rc.top, GetWidth(), GetHeight());
+  if (IsVeiled()) XEGraphFade(ctx, m_rc.left, m_rc.top, GetWidth(), GetHeight(), m_fDisabledAlpha);
 }

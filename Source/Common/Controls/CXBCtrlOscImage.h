@@ -1,6 +1,6 @@
 #pragma once
-// The picture of an oscillator's sound ("OscImage%03d"), veiled while disabled; the second oscillator's
-// picture (id 0x12701) is veiled too unless the program's oscillator mode uses it.
+// The picture of an oscillator's sound ("OscImage%03d"), faded into the panel while disabled; the second oscillator's
+// picture (id 0x12701) is faded too unless the program's oscillator mode uses it.
 #include <cstdint>
 #include <memory>
 
@@ -34,11 +34,10 @@ class CXBCtrlOscImage : public CLumControl {
   void Destroy() override;
   void DrawImage(CLumDrawContext* ctx);
 
-  // Whether the half-transparent veil covers the picture.
+  // Whether the picture shows faded, as a disabled control does.
   bool IsVeiled() const;
 
  protected:
   tagXBCtrlOscImageParam m_param = sm_mInitParam;
   std::unique_ptr<tagOscImageValue> m_value;
-  uint32_t m_uOverlayColour = 0x80FFFFFFu;
 };

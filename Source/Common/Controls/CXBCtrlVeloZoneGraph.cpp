@@ -168,14 +168,16 @@ void CXBCtrlVeloZoneGraph::Column(CLumDrawContext* ctx, int x, int y0, int y1, u
 void CXBCtrlVeloZoneGraph::Draw(CLumDrawContext* ctx) {
   if (!ctx || !m_bVisible) return;
   XEGraphClip clip(ctx, m_rc);
-  const bool veiled = IsVeiled();
   if (m_param.backImage)
     XEGraphCopyInside(ctx, m_rc, m_rc.left, m_rc.top, GetWidth(), GetHeight(), m_param.backImage, m_param.backSrcX,
-                      m_param.backSrcY, veiled ? 0.5f : 1.0f);
-  if (veiled || m_zones.empty()) return;
-  CalculateClientRect();
-  DrawLane(ctx);
-  for (int z = 0; z < ZoneCount(); ++z) DrawLines(ctx, z);
+                      m_param.backSrcY);
+  // The second oscillator's graph, unused, shows no zones.
+  if (!m_zones.empty() && !IsVeiled()) {
+    CalculateClientRect();
+    DrawLane(ctx);
+    for (int z = 0; z < ZoneCount(); ++z) DrawLines(ctx, z);
+  }
+  if (!m_bEnabled || IsVeiled()) XEGraphFade(ctx, m_rc.left, m_rc.top, GetWidth(), GetHeight(), m_fDisabledAlpha);
 }
 
 void CXBCtrlVeloZoneGraph::DrawLane(CLumDrawContext* ctx) {

@@ -93,5 +93,4 @@ class CXBCtrlVeloZoneGraph : public CLumControl {
   tagLumRect m_field{};
   int m_iLaneWidth = 2;
   bool m_bGraphEnabled = true;
-  uint32_t m_uVeilColour = 0x80FFFFFFu;
 };

@@ -6,6 +6,7 @@
 #include "compat/draw/QuickDraw.h"
 #include "framework/CLumDrawContext.h"
 #include "framework/LumUtils.h"
+#include "style/PanelStyle.h"
 
 // The colour with its alpha byte multiplied by `factor` (truncated), as disabled graphs draw.
 inline uint32_t XEGraphScaleAlpha(uint32_t colour, float factor) {
@@ -18,6 +19,15 @@ inline void XEGraphFillInside(CLumDrawContext* ctx, const tagLumRect& bounds, in
   const int l = std::max(x, bounds.left), t = std::max(y, bounds.top);
   const int r = std::min(x + w, bounds.right), b = std::min(y + h, bounds.bottom);
   if (r > l && b > t) ctx->FillRect(l, t, r - l, b - t);
+}
+
+// The one disabled look of a picture or graph, the look of a disabled switch's face: what was drawn at
+// (x, y, w, h) as though drawn at `alpha` over the panel, faded towards the panel's colour.
+inline void XEGraphFade(CLumDrawContext* ctx, int x, int y, int w, int h, float alpha,
+                        uint32_t panel = panelstyle::ArgbOf(panelstyle::kPanel)) {
+  const uint32_t veil = uint32_t((1.0f - std::clamp(alpha, 0.0f, 1.0f)) * 255.0f + 0.5f) << 24;
+  ctx->SetBrushColor(veil | (panel & 0x00FFFFFFu));
+  ctx->FillRect(x, y, w, h);
 }
 
 // Copies a picture's (sx, sy, w, h) to (x, y) cut to `bounds`, moving the source with the cut.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Source/Common/Controls/SlicedImage.h"
+#include "Source/Common/Controls/XEGraphDraw.h"
 #include "framework/CLumDrawContext.h"
 
 int XEStaticBmp::Create(const SXEStaticBmp* p, int id, int userValue) {
@@ -25,8 +26,5 @@ void XEStaticBmp::Draw(CLumDrawContext* ctx) {
   if (!ctx || !m_bVisible) return;
   Erase(ctx);
   if (m_bEnabled) return;
-  // As though drawn at the disabled alpha over the panel: darkened like every other disabled control.
-  const uint32_t veil = uint32_t(std::clamp(1.0f - m_fDisabledAlpha, 0.0f, 1.0f) * 255.0f + 0.5f) << 24;
-  ctx->SetBrushColor(veil | (m_uDisabledColour & 0xFFFFFFu));
-  ctx->FillRect(m_rc.left, m_rc.top, GetWidth(), GetHeight());
+  XEGraphFade(ctx, m_rc.left, m_rc.top, GetWidth(), GetHeight(), m_fDisabledAlpha, m_uDisabledColour);
 }
