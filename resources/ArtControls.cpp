@@ -293,7 +293,7 @@ void DrawUpdownSelector(cairo_t* cr, const ArtImage& im, int) {
 
 // ---- oscillator pictures ----------------------------------------------------------------------------------
 
-constexpr int kOscPictures = 50;
+constexpr int kOscPictures = 54;  // the program's picture numbers, 0 to 53
 
 // One period of picture n's wave at phase p (0..1), in -1..1: five families, ten variations each.
 double OscWave(int n, double p) {
@@ -329,6 +329,9 @@ void DrawOscPicture(cairo_t* cr, const ArtImage& im, int) {
   cairo_set_line_width(cr, 1);
   SetColour(cr, kPanelRaised);
   cairo_stroke(cr);
+  // Picture 0 is no picture: what a program without one shows (a drum program, a converted sound whose sample
+  // has none), and the face every picture is drawn on. A wave there claimed a sound the program does not make.
+  if (im.arg == 0) return;
   const int periods = im.arg % 5 == 4 ? 1 : 2;
   for (int x = 3; x <= im.width - 3; ++x) {
     const double p = std::fmod(double(x - 3) / (im.width - 6) * periods, 1.0);

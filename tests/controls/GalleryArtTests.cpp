@@ -157,7 +157,7 @@ TEST_F(ArtTest, StripsHaveTheFramesTheirControlsAskFor) {
   EXPECT_GE(Image("HorizontalValueBar_39X4")->GetHeight(), 4);
   // Every oscillator picture is the size of the first, which sizes the control; the preset frame holds one.
   CLumBmp* first = Image("OscImage000");
-  for (int n = 1; n < 50; ++n) {
+  for (int n = 1; n < 54; ++n) {
     const std::string name = "OscImage" + std::string(n < 10 ? "00" : "0") + std::to_string(n);
     CLumBmp* picture = Image(name.c_str());
     ASSERT_NE(picture, nullptr) << name;
@@ -165,6 +165,22 @@ TEST_F(ArtTest, StripsHaveTheFramesTheirControlsAskFor) {
     EXPECT_EQ(picture->GetHeight(), first->GetHeight()) << name;
   }
   EXPECT_GT(Image("Container_FlavorSel")->GetWidth(), first->GetWidth());
+  // Picture 0 is no picture, what a drum program shows and the face the others are drawn on: no trace of a wave.
+  auto traced = [](CLumBmp* p) {
+    const uint32_t wave = panelstyle::ArgbOf(panelstyle::kAccent);
+    int n = 0;
+    for (int y = 0; y < p->GetHeight(); ++y)
+      for (int x = 0; x < p->GetWidth(); ++x) {
+        const uint32_t c = p->GetPixel(x, y);
+        int d = 0;
+        for (int shift : {0, 8, 16}) d += std::abs(int((c >> shift) & 0xFF) - int((wave >> shift) & 0xFF));
+        n += d < 90;
+      }
+    return n;
+  };
+  EXPECT_EQ(traced(first), 0);
+  EXPECT_GT(traced(Image("OscImage001")), 20);
+  EXPECT_GT(traced(Image("OscImage053")), 20);
 }
 
 }  // namespace
