@@ -212,7 +212,8 @@ TEST_F(ArpPatTest, TheGridFollowsTheRecord) {
       {"an unset tone", 7, 16, false, 3, 4, "Switch_Arp_SolidSquare", false},
       {"circles elsewhere, framed by the style bit", 7, 16, true, 2, 0, "Switch_Arp_FrameCircle", false},
       {"past the length: dimmed, still lit", 7, 16, false, 20, 5, "Switch_Arp_SolidCircle_D", true},
-      {"a preset shows every cell dark", 3, 48, false, 3, 11, "Switch_Arp_SolidSquare", false},
+      {"a preset shows a plain grid, every cell dark, whatever record it holds", 3, 48, false, 3, 11,
+       "Switch_Arp_SolidCircle", false},
   };
   for (const Case& c : cases) {
     CXBCtrlArpPat& g = Make();
@@ -228,16 +229,20 @@ TEST_F(ArpPatTest, TheGridFollowsTheRecord) {
   }
 }
 
-TEST_F(ArpPatTest, AllCellsDrawAndPresetsDrawDisabled) {
+TEST_F(ArpPatTest, AllCellsDrawAndPresetsDrawAPlainGrid) {
   struct Case {
     const char* name;
     int pattern, length;
     size_t dimmedCells;
     bool enabled;
+    size_t faint;
   };
-  const Case cases[] = {{"a fresh control: 48 dimmed columns", -1, 0, 576, false},
-                        {"a user pattern of 16 steps", 5, 16, 32 * 12, true},
-                        {"a preset: disabled", 3, 48, 0, false}};
+  // A preset keeps the Part's disabled state but shows a plain grid whole: faded, its dark cells were lost in
+  // the panel, and the record it holds is the pattern shown before it.
+  const Case cases[] = {{"a fresh control: 48 dimmed columns", -1, 0, 576, false, 576},
+                        {"a user pattern of 16 steps", 5, 16, 32 * 12, true, 0},
+                        {"a preset", 3, 48, 0, false, 0},
+                        {"a preset after a short user pattern", 0, 16, 0, false, 0}};
   for (const Case& c : cases) {
     CXBCtrlArpPat& g = Make();
     if (c.pattern >= 0) {
@@ -254,7 +259,7 @@ TEST_F(ArpPatTest, AllCellsDrawAndPresetsDrawDisabled) {
     }
     EXPECT_EQ(cells, 576u) << c.name;
     EXPECT_EQ(dimmed, c.dimmedCells) << c.name;
-    EXPECT_EQ(faint, c.enabled ? 0u : 576u) << c.name;
+    EXPECT_EQ(faint, c.faint) << c.name;
     EXPECT_EQ(g.IsEnabled() != 0, c.enabled) << c.name;
     EXPECT_TRUE(rec.AllInside(g.GetRect())) << c.name;
   }

@@ -58,6 +58,8 @@ CXBCtrlArpPat::Cell CXBCtrlArpPat::CellOf(int s, int t) const {
        {"Switch_Arp_SolidSquare_D", "Switch_Arp_FrameSquare_D"}}};
   const uint8_t* r = mValue ? mValue->record : nullptr;
   if (!r || s < 0 || s >= kSteps || t < 0 || t >= kTones) return {kPictures[1][0][0], false};
+  // A preset has no steps of its own: a plain grid, not the shapes or length of the record shown before it.
+  if (Preset()) return {kPictures[0][0][0], false};
   const uint8_t* step = r + kFirstStep + kStepSize * s;
   const bool framed = (r[kStyleByte] & kFramedBit) != 0;
   const bool square = step[1] == kSquareMark;
@@ -87,7 +89,8 @@ void CXBCtrlArpPat::Draw(CLumDrawContext* ctx) {
       if (!picture) continue;
       const int w = picture->GetWidth(), h = picture->GetHeight() / 2;
       const tagLumPoint at = CellAt(s, t);
-      if (m_bEnabled)
+      // A preset's grid is drawn whole: faded, its dark cells were lost in the panel.
+      if (m_bEnabled || Preset())
         ctx->CopyBmp(at.x, at.y, w, h, picture, 0, cell.lit ? h : 0);
       else
         ctx->CopyBmpAlpha(at.x, at.y, w, h, picture, m_fDisabledAlpha, 0, cell.lit ? h : 0);

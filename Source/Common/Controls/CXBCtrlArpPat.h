@@ -52,6 +52,7 @@ class CXBCtrlArpPat : public CLumControl {
     bool lit;
   };
   Cell CellOf(int step, int tone) const;
+  bool Preset() const { return mValue && mValue->pattern >= 0 && mValue->pattern < kPresets; }
   tagLumPoint CellAt(int step, int tone) const;
 
   const uint8_t* mUserPatterns = nullptr;
