@@ -106,7 +106,8 @@ TEST_F(KeyTrkTest, TheSecondOscillatorsGraphsAreVeiledWhileItIsUnused) {
     g.SetKeyTrkValue(&v, false);
     EXPECT_EQ(g.IsVeiled(), c.veiled) << std::hex << c.id << " mode " << c.mode;
     Record(g);
-    // Above the high key the curve holds 20: row 20 + 60 * 79 / 199 + 1; an unused oscillator's graph draws no curve and fades into the panel.
+    // Above the high key the curve holds 20: row 20 + 60 * 79 / 199 + 1; an unused oscillator's graph draws no
+    // curve and fades into the panel.
     const uint32_t onCurve = Pixels()->GetPixel(10 + 100 + 1, 20 + 60 * 79 / 199 + 1);
     EXPECT_EQ(ctltest::Blue(onCurve) == 0xFF && ctltest::Red(onCurve) < 0x40, !c.veiled) << std::hex << c.id;
   }
