@@ -16,11 +16,13 @@
 #include <tuple>
 
 #include "Source/Common/Controls/CTabControl.h"
+#include "Source/Common/Controls/CXBCtrlFxRoutingGraph.h"
 #include "Source/Common/Controls/XEKnob.h"
 #include "Source/Common/Controls/XESelector.h"
 #include "Source/Common/Controls/XEStaticBmp.h"
 #include "Source/Common/Controls/XEStaticText.h"
 #include "Source/Common/FontManager/FontManager.h"
+#include "Source/Common/Layers/combimulti/CombiMultiInsertFXLayer.h"
 #include "Source/Common/Layers/combimulti/CombiMultiMasterFXLayer.h"
 #include "Source/Common/Layers/dialogs/AboutLayer.h"
 #include "Source/Common/Layers/framework/CTabPageLayer.h"
@@ -516,6 +518,67 @@ TEST_F(LayoutCheck, ARoutingLineEndingOnNothingOrRunningThroughAControlIsNamed) 
   EXPECT_NE(faults.find(") on nothing"), std::string::npos) << faults;
   EXPECT_NE(faults.find("runs through (anonymous namespace)::CoverControl 0 at (200, 100 30x24)"), std::string::npos)
       << faults;
+  EXPECT_EQ(routing(), "");
+}
+
+// The insert effects' routing, as built, with a timbre joining a slot's row another started and one crossing it:
+// a join whose dot is covered is named, and so is a line along the timbre numbers.
+TEST_F(LayoutCheck, AnInsertRoutingJoinWithoutItsDotAndALineOverTheNumbersAreNamed) {
+  ShowPage(eModeCombiPlay, 0);
+  CTabControl* tab = layer->GetMainTab(GuiModeOf(eModeCombiPlay));
+  ASSERT_TRUE(tab);
+  CombiInsertFXLayer* page = nullptr;
+  for (int p = 0; !page && tab->GetTabPageLayer(p); ++p)
+    if ((page = dynamic_cast<CombiInsertFXLayer*>(tab->GetTabPageLayer(p)->GetPageLayer()))) ShowPage(eModeCombiPlay, p);
+  ASSERT_TRUE(page);
+  CXBCtrlFxRoutingGraph* graph = nullptr;
+  for (CLumControl* c : page->GetControls())
+    if (auto* g = dynamic_cast<CXBCtrlFxRoutingGraph*>(c); g && g->GetRect().left <= g->SourceX(0) && g->GetRect().right > g->SourceX(0))
+      graph = g;
+  ASSERT_TRUE(graph);
+  // Timbres 1 and 4 into IFX5 (a join on its row), timbre 6 into IFX1 (crossing that row); the others to L/R.
+  for (int e = 0; e < 16; ++e) {
+    tagFxRoutingValue v{};
+    graph->GetFxRoutingValue(&v, e);
+    v.sourceBus = e == 0 || e == 3 ? 6 : e == 5 ? 2 : 1;
+    v.slotChain = 0;
+    graph->SetFxRoutingValue(&v, true);
+  }
+  LayoutChecker checker(editor, [this] { host.Draw(); });
+  auto routing = [&] {
+    std::string lines;
+    for (const std::string& fault : Lines(checker.Check("Combination insert effects")))
+      if (fault.find("routing line") != std::string::npos) lines += fault + "\n";
+    return lines;
+  };
+  EXPECT_EQ(routing(), "");
+  const int rowY = graph->GetRect().top + 7 + 18 * 4, joinX = graph->SourceX(3);
+  // The graph's face over the join's dot (4 by 4 from one pixel up and left of the join), the lines left.
+  CoverControl face[3];
+  face[0].Place(joinX - 1, rowY - 1, 5, 1);
+  face[1].Place(joinX - 1, rowY + 1, 1, 2);
+  face[2].Place(joinX + 1, rowY + 1, 3, 2);
+  for (CoverControl& f : face) {
+    f.colour = 0xFF3C4049u;
+    page->AddControl(&f, false);
+    f.Show(false);
+  }
+  const std::string undotted = routing();
+  for (CoverControl& f : face) page->RemoveControl(&f, false);
+  LineControl low;  // a line along the numbers' tops
+  low.colour = CXBCtrlFxRoutingGraph::kBlue;
+  low.Place(graph->SourceX(7), graph->SourceTop() - 1);
+  page->AddControl(&low, false);
+  low.Show(false);
+  const std::string overNumbers = routing();
+  page->RemoveControl(&low, false);
+  std::printf("%s%s", undotted.c_str(), overNumbers.c_str());
+  EXPECT_NE(undotted.find("Combination insert effects [CombiInsertFXLayer]: routing lines join at (" +
+                          std::to_string(joinX + page->GetRect().left) + ", " + std::to_string(rowY + page->GetRect().top) +
+                          ") without a junction dot"),
+            std::string::npos)
+      << undotted;
+  EXPECT_NE(overNumbers.find("runs over the source numbers"), std::string::npos) << overNumbers;
   EXPECT_EQ(routing(), "");
 }
 

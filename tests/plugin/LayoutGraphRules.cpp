@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "Source/Common/Controls/CXBCtrlFxRoutingGraph.h"
 #include "Source/Common/Controls/XEControlCreater.h"
 #include "Source/Common/Layers/framework/XEControlContainer.h"
 #include "Source/Common/Layers/framework/XESynthLayer.h"
@@ -55,6 +56,11 @@ class RouteLines {
       if (count > most) most = count, m_face = colour;
   }
 
+  // Any ink of the picture but its face: a line, a mark, a letter.
+  bool Ink(int x, int y) const {
+    if (!m_picture.area.Holds(x, y) || x >= m_port->width || y >= m_port->height || x < 0 || y < 0) return false;
+    return (m_port->Row(y)[x] & 0xFFFFFFu) != m_face && !m_covered(x, y);
+  }
   bool On(int x, int y) const {
     if (!m_picture.area.Holds(x, y) || x >= m_port->width || y >= m_port->height || x < 0 || y < 0) return false;
     return (m_port->Row(y)[x] & 0xFFFFFFu) == m_colour && !m_covered(x, y);
@@ -157,6 +163,61 @@ std::string RouteFaults(const std::string& where, const RouteLines& lines, const
   return out.str();
 }
 
+struct Run {
+  int at, from, to;  // the row (or column) and the span along it
+};
+
+// The runs of line at least seven pixels long, along rows (`rows`) or down columns; a run two pixels thick is
+// read once, by its upper row or left column.
+std::vector<Run> Runs(const RouteLines& lines, const RouteRect& a, bool rows) {
+  std::vector<Run> runs;
+  const int outerFrom = rows ? a.top : a.left, outerTo = rows ? a.bottom : a.right;
+  const int innerFrom = rows ? a.left : a.top, innerTo = rows ? a.right : a.bottom;
+  auto on = [&](int outer, int inner) { return rows ? lines.On(inner, outer) : lines.On(outer, inner); };
+  for (int o = outerFrom; o < outerTo; ++o)
+    for (int i = innerFrom; i < innerTo;) {
+      if (!on(o, i) || on(o - 1, i)) {
+        ++i;
+        continue;
+      }
+      int last = i;
+      while (on(o, last + 1)) ++last;
+      if (last - i >= 6) runs.push_back({o, i, last});
+      i = last + 1;
+    }
+  return runs;
+}
+
+// An insert routing graph: a line that ends on another's middle (a source joining a slot's row) carries the
+// junction dot that tells a join from a crossing, and no line runs along the source numbers.
+std::string InsertRoutingFaults(const std::string& where, const RouteLines& lines, const RouteRect& a, int labelsTop) {
+  std::ostringstream out;
+  const std::vector<Run> rows = Runs(lines, a, true), columns = Runs(lines, a, false);
+  for (const Run& v : columns)
+    for (const Run& h : rows) {
+      const int x = v.at, y = h.at;
+      // A run that meets another starts or ends a pixel off it: the other's pixel is not its own.
+      if (x < h.from - 1 || x > h.to + 1 || y < v.from - 1 || y > v.to + 1) continue;
+      const bool hThrough = x - h.from >= 3 && h.to - x >= 3, vThrough = y - v.from >= 3 && v.to - y >= 3;
+      if (hThrough == vThrough) continue;  // a crossing, or a corner
+      const bool dot = lines.Ink(x + 1, y + 1) || lines.Ink(x - 1, y + 1) || lines.Ink(x + 1, y - 1) ||
+                       lines.Ink(x - 1, y - 1);
+      if (!dot)
+        out << where << ": routing lines join at (" << x << ", " << y << ") without a junction dot, as though they crossed\n";
+    }
+  // The numbers' top: the first row of ink under the source lines' start.
+  int numbersTop = -1;
+  for (int y = labelsTop; y < a.bottom && numbersTop < 0; ++y)
+    for (int x = a.left; x < a.right && numbersTop < 0; ++x)
+      if (lines.Ink(x, y) && !lines.On(x, y)) numbersTop = y;
+  if (numbersTop >= 0)
+    for (const Run& h : rows)
+      if (h.at >= numbersTop - 3)
+        out << where << ": the routing line along y " << h.at << " from x " << h.from << " to " << h.to
+            << " runs over the source numbers (their top at y " << numbersTop << ")\n";
+  return out.str();
+}
+
 }  // namespace
 
 std::string RoutingLineFaults(const std::string& where, CLumWindowLayer* layer, const GrafPort* port,
@@ -199,6 +260,15 @@ std::string RoutingLineFaults(const std::string& where, CLumWindowLayer* layer, 
       }
       faults += RouteFaults(where, RouteLines(port, picture, covered), picture);
     }
+  }
+  // The insert effects' routing: the part that holds the sources' lines.
+  for (CLumControl* c : layer->GetControls()) {
+    auto* graph = dynamic_cast<CXBCtrlFxRoutingGraph*>(c);
+    if (!graph || !graph->IsVisible() || graph->GetRect().left >= 1000) continue;
+    const RouteRect area = window(graph);
+    if (graph->SourceX(0) < graph->GetRect().left || graph->SourceX(0) >= graph->GetRect().right) continue;
+    const Picture picture{area, {}};
+    faults += InsertRoutingFaults(where, RouteLines(port, picture, covered), area, graph->SourceTop() + 1 + lr.top);
   }
   return faults;
 }

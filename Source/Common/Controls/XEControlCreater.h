@@ -55,6 +55,7 @@ class XEControlCreater {
   enum { kSchemeBlue = 0, kSchemeRed = 1, kSchemeParam = 2 };
   static constexpr uint32_t kSchemeColour[3] = {0xFF6178C2u, 0xFFC0543Eu, 0xFF89AD51u};
   static constexpr float kDisabledAlpha = 0.25f;
+  static constexpr int kRoutingGraphHeight = 98;
 
   // Set by the caller before it builds; read at every call.
   CLumBmp* m_pBackImage = nullptr;

@@ -65,7 +65,9 @@ CXBCtrlVeloZoneGraph* XEControlCreater::CreateVeloZoneGraph(int x, int y, int id
 
 tagXBCtrlFxRoutingGraphParam XEControlCreater::FxRoutingGraphParam(int x, int y, int width, int kind) const {
   const char* source = kind == 0 ? "FxSrc_Prog" : kind == 1 || kind == 2 ? "FxSrc" : "";
-  return {X(x), Y(y), width, 90, m_pBackImage, Image(source), X(x), Y(y), kind == 0 ? -12 : 0};
+  // The source labels lie along the bottom edge, a clear row below the last slot's line (which is 79 down): at
+  // 90 high the lowest route ran along the numbers' tops.
+  return {X(x), Y(y), width, kRoutingGraphHeight, m_pBackImage, Image(source), X(x), Y(y), kind == 0 ? -12 : 0};
 }
 
 CXBCtrlFxRoutingGraph* XEControlCreater::CreateFxRoutingGraph(int x, int y, int width, int kind, int id) const {
