@@ -6,6 +6,7 @@
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/Controls/CXBCtrlEnvelopeGraph.h"
 #include "Source/Common/Controls/Q95ZoneSlopeBar.h"
+#include "Source/Common/Controls/XESelector.h"
 #include "Source/Common/Layers/main/MainPages.h"
 #include "compat/window/HeadlessWindows.h"
 #include "tests/layers/program/ProgPageFixture.h"
@@ -69,10 +70,12 @@ TEST_F(ProgPageRules, OscillatorTwoIsAvailableOnlyInTheDoubleModes) {
   auto* basic = Build<ProgBasicLayer>("ProgBasicLayer");
   auto* play = Build<ProgPlayLayer>("ProgPlayLayer");
   ASSERT_TRUE(amp && basic && play);
+  // The play page's first zone of each oscillator holds a kit across both zone columns in the drum modes, built
+  // in whatever mode the page started in.
   const struct {
     int mode;
-    bool osc2;
-  } cases[] = {{0, false}, {1, true}, {2, false}, {3, true}, {0, false}};
+    bool osc2, kits;
+  } cases[] = {{0, false, false}, {1, true, false}, {2, false, true}, {3, true, true}, {0, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "oscillator mode " << c.mode);
     sim.SendParamChange(3, 0, c.mode);
@@ -86,6 +89,13 @@ TEST_F(ProgPageRules, OscillatorTwoIsAvailableOnlyInTheDoubleModes) {
     EXPECT_EQ(basic->GetZoneBar(1)->IsEnabled(), c.osc2);
     EXPECT_TRUE(basic->GetZoneBar(0)->IsEnabled());
     for (int id : {0x1395B, 0x1395D, 0x1395E}) EXPECT_EQ(play->GetControlById(id, 0)->IsEnabled(), c.osc2) << std::hex << id;
+    for (int id : {0x302, 0x1302}) {
+      auto* zone = dynamic_cast<XESoundSelector*>(play->GetControlById(id, ProgPlayLayer::kZoneUserValue));
+      ASSERT_NE(zone, nullptr);
+      EXPECT_EQ(zone->GetKind(), c.kits ? XESoundSelector::kDrumKit : XESoundSelector::kMultisample) << std::hex << id;
+      EXPECT_EQ(zone->GetWidth() > 150, c.kits) << std::hex << id << " spans both columns";
+      EXPECT_TRUE(zone->IsVisible()) << std::hex << id;
+    }
   }
 }
 

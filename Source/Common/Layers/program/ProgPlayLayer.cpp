@@ -22,6 +22,10 @@ constexpr const char* kLabelFont = "FontGeneva9";
 constexpr uint32_t kLabelColour = panelstyle::ArgbOf(panelstyle::kTextOnPanel);
 constexpr int kSelectorKindDrumKit = 0, kSelectorKindMultisample = 3, kSelectorKindEffect = 2;
 constexpr int kZoneSelectorStyle = 17, kKitSelectorStyle = 22, kEffectSelectorStyle = 16;
+constexpr int kKitRowWidth = 221;  // both zone columns
+
+// The oscillator modes whose first zones hold drum kits: Drums and Double Drums, as the model reads them.
+bool DrumMode(int oscMode) { return oscMode == 2 || oscMode == 3; }
 
 // Envelope points as (level id, time id) in program edit; -1 reads 0.
 constexpr int kPitchEG[6][2] = {{0x100, -1}, {0x102, 0x101}, {0x104, 0x103}, {-1, 0x105}, {-1, -2}, {0x107, 0x106}};
@@ -108,23 +112,25 @@ void ProgPlayLayer::CreateOverViewControls() {
   box = Box(kBoxDrumTrack, 10, 96, "Container_ProgPlay_Overview_Basic", "Drum Track", &c);
   Place(c.CreateTextEdit(4, 14, 48, 13, 0xC00, true), box, kProgPlay, 0xC00);
 
-  // The zone selectors show drum kits or multisamples, as the program was when the page was built. The bank
-  // shows one letter, so its field is one letter wide and the sample's name takes the room. Their ids are
-  // program-edit ids, some of them also ids of this page's own effect rows (0x1301, 0x1302): the user value
-  // keeps the two controls, and their bindings, apart.
-  // A kit takes the first zone's row across both columns: its name is as long as a program's.
-  const bool drums = EditValue(0x0000) == 2;
-  const int kind = drums ? kSelectorKindDrumKit : kSelectorKindMultisample;
+  // The zone selectors show drum kits or multisamples (ArrangeZones). The bank shows one letter, so its field is
+  // one letter wide and the sample's name takes the room. Their ids are program-edit ids, some of them also ids
+  // of this page's own effect rows (0x1301, 0x1302): the user value keeps the two controls, and their bindings,
+  // apart.
+  const bool drums = DrumMode(EditValue(0x0000));
   for (int o = 0; o < 2; ++o)
     for (int z = 0; z < 8; ++z) {
       const int x = 83 + 111 * (z / 4), y = 6 + 61 * o + 15 * (z % 4), id = 0x301 + 6 * z + o * kOsc2;
       const bool kit = drums && z == 0;
-      box = Box(o ? kBoxOsc2Zones : kBoxOsc1Zones, x, y, "Container_Plane_260X21", nullptr, &c, kit ? 221 : 110, 13);
+      box = Box(o ? kBoxOsc2Zones : kBoxOsc1Zones, x, y, "Container_Plane_260X21", nullptr, &c, kit ? kKitRowWidth : 110,
+                13);
       Place(c.CreateTextEdit(0, 0, 13, 13, XEControlCreater::TextEditLength(13, 13), id, true, 2, kZoneUserValue), box,
             kProgEdit, id);
-      Place(c.CreateSoundSelector(14, 0, kind, kit ? kKitSelectorStyle : kZoneSelectorStyle, id + 1, kZoneUserValue),
-            box, kProgEdit, id + 1);
+      auto* selector = c.CreateSoundSelector(14, 0, drums ? kSelectorKindDrumKit : kSelectorKindMultisample,
+                                             kit ? kKitSelectorStyle : kZoneSelectorStyle, id + 1, kZoneUserValue);
+      Place(selector, box, kProgEdit, id + 1);
+      if (z == 0) m_firstZone[o] = {box, selector};
     }
+  m_zonesForDrums = drums;
 
   for (int o = 0; o < 2; ++o) {
     const int y = o ? 67 : 6, off = o * kOsc2, step = o * kOsc2GraphStep;
@@ -206,9 +212,34 @@ void ProgPlayLayer::SetFilterGraph(int graphId, int base) {
   graph->SetFilterValue(&v, true);
 }
 
+// A kit takes the first zone's row across both columns (its name is as long as a program's) and opens the kit
+// browser; a multisample, half of it. The rows follow the program now shown: built for the program of the page's
+// start, a drum program's kit stood in a multisample's half row and opened the multisample browser.
+void ProgPlayLayer::ArrangeZones(bool drums) {
+  if (drums == m_zonesForDrums) return;
+  m_zonesForDrums = drums;
+  for (int o = 0; o < 2; ++o) {
+    auto [box, selector] = m_firstZone[o];
+    if (!box || !selector) continue;
+    box->m_width = drums ? kKitRowWidth : 110;
+    XEControlCreater c;
+    c.m_pBackImage = box->m_pBackground;
+    c.m_iOriginX = box->m_x;
+    c.m_iOriginY = box->m_y;
+    const SXESoundSelector p = c.SoundSelectorParam(14, 0, drums ? kSelectorKindDrumKit : kSelectorKindMultisample,
+                                                    drums ? kKitSelectorStyle : kZoneSelectorStyle);
+    const bool shown = selector->IsVisible();
+    selector->Create(&p, selector->m_iId, kZoneUserValue);
+    if (shown) selector->Show(false);
+    SynchronizeControlWithParam(selector, true);
+  }
+  RequestRefresh();
+}
+
 void ProgPlayLayer::UpdateOverViewControls() {
   const int m = EditValue(0x0000);
   const bool osc2 = m == 1 || m == 3;
+  ArrangeZones(DrumMode(m));
   if (CLumControl* sw = GetControlById(kOscModeSwitchId, 0)) sw->SetIntValue(m, true);
   for (int id : {kFilterAGraphId, kFilterBGraphId, kFilterEGGraphId, kAmpEGGraphId})
     if (CLumControl* g = GetControlById(id + kOsc2GraphStep, 0)) osc2 ? g->Enable(true) : g->Disable(true);

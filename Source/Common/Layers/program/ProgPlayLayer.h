@@ -8,6 +8,7 @@
 
 class XEControlContainer;
 class XEControlCreater;
+class XESoundSelector;
 
 class CProgToneAdjustTabPageLayer : public CToneAdjustTabPageLayer {
  public:
@@ -80,7 +81,16 @@ class ProgPlayLayer : public TrackShiftedEditTabPageLayer {
   void PlaceFilterTypeSwitches(int osc);
   static bool IsOverviewParam(int paramId);
 
+  void ArrangeZones(bool drums);
+
   XEControlContainer* m_filterBoxes[2] = {};
+  // Each oscillator's first zone: its box and selector, which a kit spans across both columns.
+  struct Zone {
+    XEControlContainer* box = nullptr;
+    XESoundSelector* selector = nullptr;
+  };
+  Zone m_firstZone[2];
+  bool m_zonesForDrums = false;
   CProgToneAdjustTabPageLayer* m_toneAdjust = nullptr;
   bool m_overviewStale = false;
 };
