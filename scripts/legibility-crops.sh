@@ -61,6 +61,11 @@ lfo-graphs             seed-1,seed-7          page:ProgLFOsLayer-tab0          8
 mfx-routing-combi      seed-1,seed-7          page:CombiMasterFXLayer-tab0     560x135+0+0
 mfx-routing-multi      seed-1                 page:MultiMasterFXLayer-tab0     560x135+0+0
 mfx-routing-program    seed-1                 page:ProgMasterFXLayer-tab0      560x135+0+0
+ifx-routing-combi      seed-1,seed-7,longest  page:CombiInsertFXLayer-tab0     420x125+0+0
+ifx-routing-program    seed-7                 page:ProgInsertFXLayer-tab0      420x125+0+0
+osc-pictures           seed-1,seed-7          page:ProgPlayLayer-tab0          280x120+5+185
+arp-preset-grid        seed-1,seed-7          page:ProgPlayLayer-tab1          400x230+0+163
+disabled-overview      seed-1                 page:ProgPlayLayer-tab0          560x125+300+2
 '
 
 usage() { echo "usage: scripts/legibility-crops.sh BEFORE_BUILD AFTER_BUILD OUTDIR" >&2; exit 2; }
