@@ -95,6 +95,23 @@ zemra::sim::SimInstrument::Options MemoryOptions(const Memory& memory) {
 
 class LayoutCheck : public plugintest::EditorWindow {
  protected:
+  // The Combination page of class `Page` shown; null when there is none.
+  template <class Page>
+  Page* ShowCombinationPage() {
+    ShowPage(eModeCombiPlay, 0);
+    CTabControl* tab = layer->GetMainTab(GuiModeOf(eModeCombiPlay));
+    Page* page = nullptr;
+    for (int p = 0; tab && !page && tab->GetTabPageLayer(p); ++p)
+      if ((page = dynamic_cast<Page*>(tab->GetTabPageLayer(p)->GetPageLayer()))) ShowPage(eModeCombiPlay, p);
+    return page;
+  }
+  // The faults a check of `place` finds in its routing pictures, one a line.
+  static std::string RoutingFaults(LayoutChecker& checker, const char* place) {
+    std::string lines;
+    for (const std::string& fault : Lines(checker.Check(place)))
+      if (fault.find("routing line") != std::string::npos) lines += fault + "\n";
+    return lines;
+  }
   // The Program play page shown, with the sub-page in front of it; null when that is missing.
   CTabPageLayer* ProgramPlaySubPage() {
     ShowPage(eModeProgPlay, 0);
@@ -474,21 +491,10 @@ TEST_F(LayoutCheck, ALineFadedIntoItsPageIsNamed) {
 // The master effects' routing: a send line whose row is gone ends on nothing, and the bus line that a control
 // stands on and goes on past runs through it; each is named with the page; as built, the page is clean.
 TEST_F(LayoutCheck, ARoutingLineEndingOnNothingOrRunningThroughAControlIsNamed) {
-  CTabControl* tab = nullptr;
-  CombiMasterFXLayer* page = nullptr;
-  ShowPage(eModeCombiPlay, 0);
-  tab = layer->GetMainTab(GuiModeOf(eModeCombiPlay));
-  ASSERT_TRUE(tab);
-  for (int p = 0; !page && tab->GetTabPageLayer(p); ++p)
-    if ((page = dynamic_cast<CombiMasterFXLayer*>(tab->GetTabPageLayer(p)->GetPageLayer()))) ShowPage(eModeCombiPlay, p);
+  CombiMasterFXLayer* page = ShowCombinationPage<CombiMasterFXLayer>();
   ASSERT_TRUE(page);
   LayoutChecker checker(editor, [this] { host.Draw(); });
-  auto routing = [&] {
-    std::string lines;
-    for (const std::string& fault : Lines(checker.Check("Combination master effects")))
-      if (fault.find("the routing line") != std::string::npos) lines += fault + "\n";
-    return lines;
-  };
+  auto routing = [&] { return RoutingFaults(checker, "Combination master effects"); };
   EXPECT_EQ(routing(), "");
   // Master effect 1's row (at 93, 23, 200 wide) hidden; a plate over the bus line (y 117) left of the returns.
   std::vector<CLumControl*> row;
@@ -524,12 +530,7 @@ TEST_F(LayoutCheck, ARoutingLineEndingOnNothingOrRunningThroughAControlIsNamed) 
 // The insert effects' routing, as built, with a timbre joining a slot's row another started and one crossing it:
 // a join whose dot is covered is named, and so is a line along the timbre numbers.
 TEST_F(LayoutCheck, AnInsertRoutingJoinWithoutItsDotAndALineOverTheNumbersAreNamed) {
-  ShowPage(eModeCombiPlay, 0);
-  CTabControl* tab = layer->GetMainTab(GuiModeOf(eModeCombiPlay));
-  ASSERT_TRUE(tab);
-  CombiInsertFXLayer* page = nullptr;
-  for (int p = 0; !page && tab->GetTabPageLayer(p); ++p)
-    if ((page = dynamic_cast<CombiInsertFXLayer*>(tab->GetTabPageLayer(p)->GetPageLayer()))) ShowPage(eModeCombiPlay, p);
+  CombiInsertFXLayer* page = ShowCombinationPage<CombiInsertFXLayer>();
   ASSERT_TRUE(page);
   CXBCtrlFxRoutingGraph* graph = nullptr;
   for (CLumControl* c : page->GetControls())
@@ -545,12 +546,7 @@ TEST_F(LayoutCheck, AnInsertRoutingJoinWithoutItsDotAndALineOverTheNumbersAreNam
     graph->SetFxRoutingValue(&v, true);
   }
   LayoutChecker checker(editor, [this] { host.Draw(); });
-  auto routing = [&] {
-    std::string lines;
-    for (const std::string& fault : Lines(checker.Check("Combination insert effects")))
-      if (fault.find("routing line") != std::string::npos) lines += fault + "\n";
-    return lines;
-  };
+  auto routing = [&] { return RoutingFaults(checker, "Combination insert effects"); };
   EXPECT_EQ(routing(), "");
   const int rowY = graph->GetRect().top + 7 + 18 * 4, joinX = graph->SourceX(3);
   // The graph's face over the join's dot (4 by 4 from one pixel up and left of the join), the lines left.
