@@ -13,15 +13,14 @@
 #include "compat/toolbox/CarbonEvents.h"
 #include "model/TimbreStdSection.h"
 #include "synth/RemoteSynthCommands.h"
+#include "tests/plugin/HostOrders.h"
 #include "tests/plugin/HostSessionFixture.h"
 
 namespace {
 
 using plugintest::HostSessionTest;
 
-struct Saved {
-  std::string chunk;
-  float values[16] = {};
+struct Saved : hostorders::SavedSession {
   int program = 0;
   std::vector<uint8_t> memory;  // the instrument's
 };
@@ -62,6 +61,12 @@ struct Order {
   std::function<void(VstHost&, const Saved&)> calls;
 };
 
+// A reopen as a host was recorded doing it (tests/plugin/HostOrders.h).
+template <size_t N>
+std::function<void(VstHost&, const Saved&)> Recorded(const hostorders::Step (&steps)[N]) {
+  return [&steps](VstHost& h, const Saved& s) { EXPECT_TRUE(hostorders::Replay(h, steps, s)); };
+}
+
 void SetValues(VstHost& h, const Saved& s) {
   for (int i = 0; i < 16; ++i) h.SetParameter(i, s.values[i]);
 }
@@ -78,6 +83,11 @@ TEST_F(HostOrders, AReopenedSessionEndsAsSavedInEveryHost) {
          h.SetProgram(s.program);
          SetChunk(h, s);
        }},
+      // As recorded: the saved values that differ from the fresh plug-in's, the program, the chunk, audio.
+      {"Ardour 7's recorded reopen", "Ardour", 7003, Recorded(hostorders::kArdourReopen)},
+      // As recorded, twice alike: the saved values before the chunk and the knobs again from the audio
+      // thread once it is in; no program call.
+      {"MusE 4's recorded reopen", "MusE", 1, Recorded(hostorders::kMuseReopen)},
       // What its session file holds, in the order it lists it: the values, the chunk, the program.
       {"Ardour's session file in its order", "Ardour", 7003,
        [](VstHost& h, const Saved& s) {
