@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -163,6 +164,62 @@ TEST_F(HostOrders, AProgramCallAfterAChunkIsTheHostsOwnUnlessItEchoesIt) {
     EXPECT_EQ(c.program, host.GetProgram());
     // The stored program reloaded: its edits are gone.
     EXPECT_TRUE(testsupport::WaitFor([&] { return DiffersAt(saved.memory) != -1; }, kSettleMicros));
+  }
+}
+
+// A program call the host makes before the connection has run waits for it, and reaches the instrument only
+// where it is the host's own choice: alone, once the connection is over; after a chunk, once the restore is
+// sent; before a chunk, never, for the restore the host gave later holds the whole state.
+TEST_F(HostOrders, AProgramCallBeforeTheConnectionWaitsForIt) {
+  Saved saved;
+  Save(saved);
+  const int program = (saved.program + 3) % 128;
+  auto progs = [](const std::vector<uint8_t>& memory) {
+    const size_t from = offsetof(Q52230::CHUNK_REMOTESYNTH, prog), to = offsetof(Q52230::CHUNK_REMOTESYNTH, combi);
+    return std::vector<uint8_t>(memory.begin() + long(from), memory.begin() + long(to));
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> calls;
+    bool restored;  // the stored programs are the saved session's
+    int program;    // the instrument's and the plug-in's current program at the end
+  } cases[] = {
+      {"the program alone", [&] { host.SetProgram(program); }, false, program},
+      {"the chunk, then another program",
+       [&] {
+         SetChunk(host, saved);
+         host.SetProgram(program);
+       },
+       true, program},
+      {"another program, then the chunk",
+       [&] {
+         host.SetProgram(program);
+         SetChunk(host, saved);
+       },
+       true, saved.program},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Move(saved);
+    // Stored programs changed at the instrument since: only a restore puts the saved ones back.
+    sim.WithMemory([](zemra::sim::SimMemory& m) {
+      for (auto& bank : m.image.prog) std::memcpy(bank[127].b, "Changed Since", 13);
+    });
+    Start();
+    c.calls();
+    ASSERT_TRUE(Quiet());
+    EXPECT_EQ(c.program, host.GetProgram());
+    int current = -1;
+    std::vector<uint8_t> held;
+    const auto look = [&] {
+      sim.WithMemory([&](zemra::sim::SimMemory& m) { current = m.image.curState.b[Q52230::OFS_CUR_PROGNUMBER] & 0x7F; });
+      held = progs(sim.ImageCopy());
+      return current == c.program && (held == progs(saved.memory)) == c.restored;
+    };
+    testsupport::WaitFor(look, kSettleMicros);
+    EXPECT_EQ(c.program, current) << "the instrument's current program";
+    EXPECT_EQ(c.restored, held == progs(saved.memory)) << "the instrument's stored programs";
+    host.Close();
   }
 }
 
