@@ -270,6 +270,45 @@ TEST_F(HostCallOrder, AValueAfterAProgramChangeWinsWhileATimerHoldsTheThread) {
   EXPECT_TRUE(testsupport::WaitFor([&] { return sim.ControllerValue(cc) == 90; })) << sim.ControllerValue(cc);
 }
 
+// A newer restore given while an older one is being sent: the older send stops, and what it kept of itself
+// for the image (the song it sent as the current one, the instrument's protect byte) lands nowhere, for the
+// image is the newer restore's. The instrument ends with the newer restore, byte for byte.
+TEST_F(HostCallOrder, AnOlderRestoresSendKeepsNothingOverANewerRestore) {
+  // Two saved sessions that differ in a song that is current in the first and not in the second.
+  constexpr unsigned kSongOfA = 2, kSongOfB = 1;
+  auto session = [&](unsigned song, uint8_t fill, std::string& chunk, std::vector<uint8_t>* memory) {
+    sim.WithMemory([&](zemra::sim::SimMemory& m) {
+      std::memset(m.image.song[kSongOfA].timbre.b + 16, fill, 64);
+      m.image.curState.b[Q52230::OFS_CUR_SONGNUMBER] = uint8_t(song);
+      std::memcpy(m.image.seqEdit.b, m.image.song[song].timbre.b, sizeof m.image.seqEdit.b);
+    });
+    Start();
+    ASSERT_TRUE(Quiet());
+    chunk = host.GetChunk(false);
+    if (memory) *memory = sim.ImageCopy();
+    host.Close();
+  };
+  std::string older, newer;
+  std::vector<uint8_t> memory;
+  session(kSongOfA, 0x11, older, nullptr);
+  session(kSongOfB, 0x22, newer, &memory);
+
+  compat::midi::LinkShape slow;
+  slow.bytesPerSecond = 1000000;
+  sim.SetLinkShape(slow, slow);
+  Start();
+  ASSERT_TRUE(Quiet());
+  dumps = 0;
+  ASSERT_EQ(1, host.SetChunk(older.data(), int32_t(older.size()), false));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return dumps.load() >= 1; })) << "the older restore's send never began";
+  ASSERT_EQ(1, host.SetChunk(newer.data(), int32_t(newer.size()), false));
+  ASSERT_TRUE(Quiet());
+  EXPECT_EQ(-1, EndsAs(memory)) << "the instrument does not hold the newer restore";
+  std::vector<uint8_t> song(sizeof(Q52230::CHUNK_SEQTIMBRE));
+  sim.WithMemory([&](zemra::sim::SimMemory& m) { std::memcpy(song.data(), m.image.song[kSongOfA].timbre.b, song.size()); });
+  EXPECT_EQ(0x22, song[16]) << "the older restore's song was sent over the newer one's";
+}
+
 // A restore the host gives while the user's receive-all runs: the receive stops, and nothing it still gets
 // lands over the restored state, which is what the instrument ends with.
 TEST_F(HostCallOrder, ARestoreDuringTheUsersReceiveEndsItAndTheInstrumentEndsWithTheRestore) {
