@@ -277,12 +277,14 @@ TEST_F(HostCallOrder, AnOlderRestoresSendKeepsNothingOverANewerRestore) {
   // Two saved sessions that differ in a song that is current in the first and not in the second.
   constexpr unsigned kSongOfA = 2, kSongOfB = 1;
   auto session = [&](unsigned song, uint8_t fill, std::string& chunk, std::vector<uint8_t>* memory) {
-    sim.WithMemory([&](zemra::sim::SimMemory& m) {
-      std::memset(m.image.song[kSongOfA].timbre.b + 16, fill, 64);
-      m.image.curState.b[Q52230::OFS_CUR_SONGNUMBER] = uint8_t(song);
-      std::memcpy(m.image.seqEdit.b, m.image.song[song].timbre.b, sizeof m.image.seqEdit.b);
-    });
+    sim.WithMemory([&](zemra::sim::SimMemory& m) { std::memset(m.image.song[kSongOfA].timbre.b + 16, fill, 64); });
     Start();
+    ASSERT_TRUE(Quiet());
+    // The song chosen in the editor's song mode: the session's current song.
+    zemra::message_thread::Call([&] {
+      effect->GetSynth()->PutMode(Q52230::eModeMulti);
+      effect->GetSynth()->PutCurSound(Q52230::SSoundIndex{0, uint8_t(song)});
+    });
     ASSERT_TRUE(Quiet());
     chunk = host.GetChunk(false);
     if (memory) *memory = sim.ImageCopy();
