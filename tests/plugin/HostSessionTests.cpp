@@ -102,6 +102,8 @@ TEST_F(HostOrders, AReopenedSessionEndsAsSavedInEveryHost) {
          h.SetProgram((s.program + 4) % 128);
          SetChunk(h, s);
        }},
+      // The chunk alone, as the project's test host gives it. The zemra-vsthost program itself, recorded,
+      // neither saves nor restores: open, sample rate, on, its editor, off, close.
       {"the project's vsthost", "Plain Host", 1, [](VstHost& h, const Saved& s) { SetChunk(h, s); }},
       // The Part's table: the program calls that follow a chunk in these hosts are no choice of the user's.
       {"Cubase VST 0x2008", "Cubase VST", 0x2008,
