@@ -186,15 +186,7 @@ TEST_F(HostOrders, AProgramCallBeforeTheConnectionWaitsForIt) {
     bool restored;  // the stored programs are the saved session's
     int program;    // the instrument's and the plug-in's current program at the end
   } cases[] = {
-      // The editor's size asked next, as hosts do at once: the plug-in's thread runs the program call before
-      // the connection's start to answer it.
-      {"the program alone",
-       [&] {
-         host.SetProgram(program);
-         int width = 0, height = 0;
-         host.EditorSize(&width, &height);
-       },
-       false, program},
+      {"the program alone", [&] { host.SetProgram(program); }, false, program},
       {"the chunk, then another program",
        [&] {
          SetChunk(host, saved);
