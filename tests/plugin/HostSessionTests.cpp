@@ -186,7 +186,15 @@ TEST_F(HostOrders, AProgramCallBeforeTheConnectionWaitsForIt) {
     bool restored;  // the stored programs are the saved session's
     int program;    // the instrument's and the plug-in's current program at the end
   } cases[] = {
-      {"the program alone", [&] { host.SetProgram(program); }, false, program},
+      // The editor's size asked next, as hosts do: the plug-in's thread may then run the program call before
+      // its connection starts, where it must wait for the connection.
+      {"the program alone",
+       [&] {
+         host.SetProgram(program);
+         int width = 0, height = 0;
+         host.EditorSize(&width, &height);
+       },
+       false, program},
       {"the chunk, then another program",
        [&] {
          SetChunk(host, saved);
