@@ -132,26 +132,31 @@ class ListTest : public ctltest::ControlsTest {
   // `count` items in cells of 40 x 10, 3 columns of 4 rows, items running down the columns.
   CTRZCtrlList& Make(int count, bool multiple = false) {
     list = std::make_unique<CTRZCtrlList>();
-    tagTRZCtrlListParamEx p{};
-    p.x = 10;
-    p.y = 10;
-    p.width = 120;
-    p.height = 40;
-    p.font = Font(FontManager::FontName_Geneva9_for_Controls)->image;
-    p.columns = 3;
-    p.rows = 4;
-    p.textX = 1;
+    tagTRZCtrlListParamEx p = Param(120, 3);
     p.horizontal = 1;
     p.multipleSelection = multiple ? 1 : 0;
-    p.selectedColour = 0xFF6178C2u;
-    p.proportional = 1;
-    p.propFont = Font(FontManager::FontName_Geneva9_for_Controls);
-    p.textColour = 0xFFFFFFFFu;
     EXPECT_EQ(list->CreateEx(&p, 4, 0), 1);
     for (int i = 0; i < count; ++i) list->AddItem()->SetCaption(("Item " + std::to_string(i)).c_str());
     Add(*list);
     owner.log.clear();
     return *list;
+  }
+  // A list at (10, 10) of four rows of 10 pixels in `columns` columns, with captions in the controls' face.
+  tagTRZCtrlListParamEx Param(int width, int columns) {
+    tagTRZCtrlListParamEx p{};
+    p.x = 10;
+    p.y = 10;
+    p.width = width;
+    p.height = 40;
+    p.font = Font(FontManager::FontName_Geneva9_for_Controls)->image;
+    p.columns = columns;
+    p.rows = 4;
+    p.textX = 1;
+    p.selectedColour = 0xFF6178C2u;
+    p.proportional = 1;
+    p.propFont = Font(FontManager::FontName_Geneva9_for_Controls);
+    p.textColour = 0xFFFFFFFFu;
+    return p;
   }
   void Select(int index) {
     for (int i = 0; i < list->GetNumItems(); ++i) list->GetItem(i)->SetSelected(i == index);
@@ -223,18 +228,7 @@ TEST_F(ListTest, SelectedItemsAreFilledAndDisabledOnesDimmed) {
 // every row, past the widest first part: tab stops every 40 pixels broke the column where a name ended short of one.
 TEST_F(ListTest, TheColumnAfterATabStartsAtOneColumnInEveryRow) {
   list = std::make_unique<CTRZCtrlList>();
-  tagTRZCtrlListParamEx p{};
-  p.x = 10;
-  p.y = 10;
-  p.width = 200;
-  p.height = 40;
-  p.font = Font(FontManager::FontName_Geneva9_for_Controls)->image;
-  p.columns = 1;
-  p.rows = 4;
-  p.textX = 1;
-  p.proportional = 1;
-  p.propFont = Font(FontManager::FontName_Geneva9_for_Controls);
-  p.textColour = 0xFFFFFFFFu;
+  tagTRZCtrlListParamEx p = Param(200, 1);
   ASSERT_EQ(list->CreateEx(&p, 4, 0), 1);
   const char* const captions[] = {"Volume \r(CC#07)", "Portamento Time \r(CC#05)", "Pan \r(CC#10)", "Master Volume"};
   for (const char* caption : captions) list->AddItem()->SetCaption(caption);
