@@ -102,8 +102,12 @@ bool Q52230Vst::Initialize() {
   if (!newEditor || !newEditor->Initialize()) return false;
   editorTicksItself = newEditor->WantsIdleTimer();
   // The connection runs later on the main thread, never inside the host's call to the entry point.
-  dispatch->NotifyEvent(this, kEventConnect, 0, true);
+  if (!gHoldConnection) dispatch->NotifyEvent(this, kEventConnect, 0, true);
   return true;
+}
+
+void Q52230Vst::StartHeldConnection() {
+  if (dispatch) dispatch->NotifyEvent(this, kEventConnect, 0, true);
 }
 
 void Q52230Vst::Uninitialize() {

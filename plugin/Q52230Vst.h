@@ -72,6 +72,11 @@ class Q52230Vst : public IXThreadProc,
   // Tests: runs on the plug-in's thread with the values `set` (a bit an index) taken from the host and not
   // yet applied, the moment a program's or chunk's job begins, or the parameter timer's look.
   static inline void (*gHostValuesTakenHook)(uint32_t set) = nullptr;
+  // Tests: set while an effect is made, its connection is not queued until StartHeldConnection (on the
+  // plug-in's thread): a host's first calls then meet the plug-in before its connection has begun, as they
+  // may in any host, whatever the plug-in's thread takes first. The thread runs on meanwhile.
+  static inline bool gHoldConnection = false;
+  void StartHeldConnection();
   float getParameter(int32_t index) override;
   void getParameterName(int32_t index, char* text) override;
   void getParameterLabel(int32_t index, char* text) override;

@@ -186,8 +186,7 @@ TEST_F(HostOrders, AProgramCallBeforeTheConnectionWaitsForIt) {
     bool restored;  // the stored programs are the saved session's
     int program;    // the instrument's and the plug-in's current program at the end
   } cases[] = {
-      // The editor's size asked next, as hosts do: the plug-in's thread may then run the program call before
-      // its connection starts, where it must wait for the connection.
+      // The editor's size asked next, as hosts do.
       {"the program alone",
        [&] {
          host.SetProgram(program);
@@ -215,8 +214,13 @@ TEST_F(HostOrders, AProgramCallBeforeTheConnectionWaitsForIt) {
     sim.WithMemory([](zemra::sim::SimMemory& m) {
       for (auto& bank : m.image.prog) std::memcpy(bank[127].b, "Changed Since", 13);
     });
+    // The connection held until the host's calls have met the plug-in: whether its thread takes them or
+    // the connection first is otherwise a race.
+    Q52230Vst::gHoldConnection = true;
     Start();
+    Q52230Vst::gHoldConnection = false;
     c.calls();
+    zemra::message_thread::Call([&] { effect->StartHeldConnection(); });
     ASSERT_TRUE(Quiet());
     EXPECT_EQ(c.program, host.GetProgram());
     int current = -1;
