@@ -90,7 +90,6 @@ void HostSession::ConnectionOver() {
 
 void HostSession::RestoreTaken(const void* data, size_t size, int program, const HostKind& kind) {
   restoreChunk.assign(static_cast<const char*>(data), size);
-  ++restores;
   setChunkSkip = kind.setChunkBaseCount;
   echoProgram = program;
 }
@@ -101,8 +100,33 @@ void HostSession::ChunkLoaded(int program, const HostKind& kind) {
 }
 
 const std::string* HostSession::HeldRestore() const {
-  if (restoreChunk.empty() || !synth || !synth->GetRecallPending()) return nullptr;
+  if (restoreChunk.empty() || !pending) return nullptr;
   return What(HostCall::GetBankChunk) == Does::GiveRestore ? &restoreChunk : nullptr;
+}
+
+bool HostSession::RestoreRead(bool taken) {
+  reading = false;
+  if (!taken) return false;
+  ++restores;
+  pending = true;
+  // Connected and nothing received: nothing is under way to hold off.
+  const bool receiving = synth && synth->ReceivingAll();
+  if (!receiving && !(synth && synth->Connecting())) return false;
+  dumpsHeldOff = true;
+  if (receiving) receiveStopped = true;
+  return receiving;
+}
+
+void HostSession::SendRestore() {
+  if (!synth || !pending) return;
+  SendQueued();
+  synth->SendRestore();
+  SendOver();
+}
+
+void HostSession::RestoreSendEnds(bool reached) {
+  dumpsHeldOff = false;
+  if (reached) pending = false;
 }
 
 bool HostSession::ProgramCallIsEcho(int program, unsigned restoresWhenQueued) {

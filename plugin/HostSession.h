@@ -4,7 +4,9 @@
 // the facts behind both: the restore a host gave until the instrument holds it, the program calls that
 // echo a chunk, and the host's program changes and chunks queued for the plug-in's thread. The table in
 // HostSession.cpp is the one answer to "what does this call do now"; docs/architecture.md shows it beside
-// the plug-in's threads. Everything here runs on the plug-in's thread except the queue count, an atomic.
+// the plug-in's threads. The synth model keeps no flag of the restore's: it asks the session and tells it
+// each step (IRestoreSession). Everything here runs on the plug-in's thread except what is atomic: the
+// queue count, the restore count and the restore's flags the link's threads and a host's file load read.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "plugin/HostKind.h"
+#include "remote/IRestoreSession.h"
 
 namespace Q52230 {
 class IRemoteSynth;
@@ -46,7 +49,7 @@ const char* Name(Does does);
 // The table: what `call` does in `state`.
 Does What(HostCall call, SessionState state);
 
-class HostSession {
+class HostSession final : public Q52230::IRestoreSession {
  public:
   explicit HostSession(Q52230::IRemoteSynth* synth) : synth(synth) {}
 
@@ -72,6 +75,8 @@ class HostSession {
   // A send of the restore queued for the top level, and its end.
   void SendQueued() { ++restoreSends; }
   void SendOver() { --restoreSends; }
+  // The loop's top level: the pending restore goes to the instrument, the session restoring meanwhile.
+  void SendRestore();
 
   // A host program call: true when it is an echo of the chunk before it and changes nothing. The Part's
   // skip counts for their hosts; for every host, the first program call after a chunk naming the program
@@ -81,7 +86,19 @@ class HostSession {
   // restore, which the host gave later, holds the whole state (Ardour 7 reopens with the program, then the
   // chunk, and the plug-in takes the chunk while the program call waits for the connection's end).
   bool ProgramCallIsEcho(int program, unsigned restoresWhenQueued);
-  unsigned Restores() const { return restores.load(); }
+
+  // ---- The restore in the model (IRestoreSession): a restore read stops a receive running, whoever
+  // started it, and holds off what it still brings until the restore has gone out. ----
+  bool RestorePending() const override { return pending.load(); }
+  bool DumpsHeldOff() const override { return dumpsHeldOff.load(); }
+  bool ReadingRestore() const override { return reading.load(); }
+  unsigned RestoresTaken() const override { return restores.load(); }
+  void RestoreReadBegins() override { reading = true; }
+  bool RestoreRead(bool taken) override;
+  void RestoreUnsent() override { pending = true; }
+  void ConnectionEnded() override { dumpsHeldOff = false; }
+  bool RestoreSendBegins() override { return receiveStopped.exchange(false); }
+  void RestoreSendEnds(bool reached) override;
   // A host value or other change: a program call after it is the host's own.
   void Changed() { echoProgram = -1; }
 
@@ -99,7 +116,13 @@ class HostSession {
   int restoreSends = 0;
   int setChunkSkip = 0, getChunkSkip = 0;
   int echoProgram = -1;
-  std::atomic<unsigned> restores{0};  // read on the host's thread as it queues a program call
+  // Counted as the model reads them in, under its image lock; read on the host's thread as it queues a
+  // program call.
+  std::atomic<unsigned> restores{0};
+  std::atomic<bool> pending{false};       // the image holds a restore the instrument has still to get
+  std::atomic<bool> dumpsHeldOff{false};  // a receive stopped for the restore, or the connection runs
+  std::atomic<bool> receiveStopped{false};  // that stop was the restore's, lifted before it goes out
+  std::atomic<bool> reading{false};       // the model reads a restore in: its load sends nothing
   std::atomic<int> queuedCalls{0};
   std::vector<std::function<void()>> heldCalls;
 };

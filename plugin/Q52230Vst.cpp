@@ -85,6 +85,7 @@ bool Q52230Vst::Initialize() {
   if (!synth) return false;
   realtimeOut = dynamic_cast<IRealtimeMIDIOut*>(synth);
   session = std::make_unique<zemra::plugin::HostSession>(synth);
+  synth->SetRestoreSession(session.get());
   synth->AdviseSink(this);
   synth->SetRTMIDISink(this);
   for (ISection* section : AutomationSources()) section->AdviseSink(this);
@@ -130,9 +131,10 @@ void Q52230Vst::Uninitialize() {
     delete dispatch;
     dispatch = nullptr;
     if (Q95VstEditor* e = GetVstEditor()) e->Uninitialize();
-    session.reset();
+    // The model asks the session until it is gone.
     delete synth;
     synth = nullptr;
+    session.reset();
     // What the connection saved in the background is on disk before the plug-in may be unloaded.
     compat::FinishPreferenceWrites();
     realtimeOut = nullptr;
@@ -304,7 +306,7 @@ intptr_t Q52230Vst::dispatcher(int32_t opcode, int32_t index, intptr_t value, vo
     case effSetProgram:
       if (!session) return 0;
       session->CallQueued();
-      mt::Post([this, value, before = TakeHostParameters(), restores = session->Restores()] {
+      mt::Post([this, value, before = TakeHostParameters(), restores = session->RestoresTaken()] {
         RunProgramCall(int32_t(value), before, restores);
       });
       return 0;
@@ -351,7 +353,7 @@ void Q52230Vst::OnAsyncEvent(long event, long param) {
   if (!synth || !session) return;
   session->ConnectionOver();
   // A restore that came after the connection's last transfer, or one the user kept from a retry.
-  if (synth->GetConnected() && synth->GetRecallPending() && !session->Restore().empty()) SendRestore();
+  if (synth->GetConnected() && !session->Restore().empty()) session->SendRestore();
 }
 
 void Q52230Vst::CloseEditorView() {
@@ -601,7 +603,7 @@ void Q52230Vst::RunProgramCall(int32_t index, const HostValues& before, unsigned
 }
 
 void Q52230Vst::setProgram(int32_t index) {
-  if (session) ProgramFromHost(index, session->Restores());
+  if (session) ProgramFromHost(index, session->RestoresTaken());
 }
 
 void Q52230Vst::ProgramFromHost(int32_t index, unsigned restoresWhenCalled) {

@@ -214,6 +214,8 @@ class Q52230Vst : public IXThreadProc,
 
   // The state a host restored, as it gave it, while the instrument has still to get it; empty otherwise.
   const std::string& HeldRestore() const { return session ? session->Restore() : noRestore; }
+  // The image holds a restore the instrument has still to get (plug-in's thread).
+  bool RestorePending() const { return session && session->RestorePending(); }
   // Where the session with the host stands, for tests and the session's table (plug-in's thread).
   zemra::plugin::SessionState SessionStateNow() const {
     return session ? session->State() : zemra::plugin::SessionState::Closing;
@@ -260,8 +262,6 @@ class Q52230Vst : public IXThreadProc,
   // A bank chunk becomes the pending restore: in the image at once, sent to the instrument by the
   // connection or, with `send`, at the loop's top level. 1 when taken.
   int32_t TakeRestore(const void* data, size_t size, bool send);
-  // The loop's top level: the pending restore goes to the instrument.
-  void SendRestore();
   // The archives of the state's large blocks, kept current in the background so that effGetChunk compresses
   // nothing that did not change since (Q52230VstChunks.cpp).
   void StartChunkArchives();

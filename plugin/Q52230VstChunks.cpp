@@ -245,17 +245,10 @@ int32_t Q52230Vst::TakeRestore(const void* data, size_t size, bool send) {
     session->SendQueued();
     zemra::message_thread::Post([this] {
       session->SendOver();
-      SendRestore();
+      session->SendRestore();
     });
   }
   return 1;
-}
-
-void Q52230Vst::SendRestore() {
-  if (!synth || !synth->GetRecallPending()) return;
-  session->SendQueued();
-  synth->SendRestore();
-  session->SendOver();
 }
 
 int32_t Q52230Vst::LoadChunk(const void* data, size_t size, bool isPreset) {

@@ -35,6 +35,7 @@ class IBankList;
 class CStringConverterEnumDKit;
 class CExBankManager;
 class IRemoteSynth;
+class IRestoreSession;
 
 // What an audition previews.
 enum AUDCTX : int {
@@ -151,14 +152,15 @@ class IRemoteSynth {
   virtual bool TakeRestore(std::istream& /*stream*/) { return false; }
   // Main thread, outside any transfer: sends the pending restored state; true when the instrument took it.
   virtual bool SendRestore() { return false; }
+  // Main thread, before the connection: the host's session, which owns where a restore stands (it outlives
+  // the model). A model given none takes no restore.
+  virtual void SetRestoreSession(IRestoreSession* /*session*/) {}
   // Each pointer may be null; `reported` receives the connection-reported flag.
   virtual bool GetMIDIConnectionState(MIDIDevKey* outKey, MIDIDevKey* inKey, DEVICEINQUIRYDATA* inquiry,
                                       MODEANDSTATE* modeAndState, bool* reported) const = 0;
   virtual int GetGlobalChannel() const = 0;
   virtual SExtCtlState GetExtCtlState() const = 0;
   virtual bool GetConnected() const = 0;
-  virtual bool GetRecallPending() const = 0;
-  virtual void SetRecallPending(bool pending) = 0;
   // Keys 0 and 1 Combination, 2 and 3 Program, 4 Multi; false for other keys.
   virtual bool LoadUIState(unsigned char key, UISTATEDATA* out) = 0;
   virtual bool SaveUIState(unsigned char key, const UISTATEDATA& word) = 0;

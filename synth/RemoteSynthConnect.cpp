@@ -159,7 +159,7 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
     CRemoteSynthImpl& m;
     ~Done() {
       m.connecting = false;
-      m.dumpsHeldOff = false;
+      m.Restore().ConnectionEnded();
     }
   } done{*this};
   TRACE("RemoteSynth: SetConnected(%s)\n", "FALSE");
@@ -172,7 +172,7 @@ bool CRemoteSynthImpl::Connect(bool isStandalone, bool synchronise) {
   const char* caption = captionText.c_str();
   SetStatus("");
 
-  if (!autoLoaded && !recallPending) {
+  if (!autoLoaded && !Restore().RestorePending()) {
     // Mended: under the lock the receive handlers write under, and its mode byte published.
     CLumAutoLock imageGuard(imageLock);
     InitAllChunk(image.get());
@@ -297,7 +297,7 @@ void CRemoteSynthImpl::Synchronise(const char* caption) {
   int step = 0;
   for (;;) {
     // A restore that came before or during the connection goes out instead of the receive.
-    if (recallPending) {
+    if (Restore().RestorePending()) {
       if (SendRecall(caption)) ApplyNotStandaloneLocalControl();
       return;
     }
@@ -306,7 +306,7 @@ void CRemoteSynthImpl::Synchronise(const char* caption) {
       return;
     }
     // Stopped for a restore the host gave meanwhile.
-    if (recallPending) continue;
+    if (Restore().RestorePending()) continue;
     // Mended: when the instrument went away there is nothing to retry or to keep talking to.
     if (InstrumentGone()) {
       DropLostConnection();
@@ -320,7 +320,7 @@ void CRemoteSynthImpl::Synchronise(const char* caption) {
 
 bool CRemoteSynthImpl::SendRecall(const char* caption) {
   // The stop that ended the receive was for this send, not the user's.
-  if (receiveStoppedForRestore.exchange(false) && !transfersStopped) link->UIClearStop();
+  if (Restore().RestoreSendBegins() && !transfersStopped) link->UIClearStop();
   // Mended: a recall that did not reach the instrument stays pending, and the user is told. What is sent
   // is a copy made under the image lock.
   auto copy = std::make_unique<CHUNK_REMOTESYNTH>();
@@ -328,12 +328,12 @@ bool CRemoteSynthImpl::SendRecall(const char* caption) {
   {
     CLumAutoLock imageGuard(imageLock);
     *copy = *image;
-    taken = restoresTaken;
+    taken = Restore().RestoresTaken();
   }
   const bool sent = HandleSendAll_withSoftwareSetup(*copy, "Transmitting...", false) >= 0;
   // A newer restore came meanwhile: the image is that one's, and its own send keeps what it sends.
   if (!KeepWhatWasSent(*copy, taken)) return false;
-  dumpsHeldOff = false;
+  Restore().RestoreSendEnds(sent);
   if (!sent) {
     SetStatus("The data saved with the song could not be sent; it stays pending.");
     if (!transfersStopped) LumMessageBoxForWindow(kRecallFailed, caption, parentWindow, kOKOnly, kIconCaution);
@@ -345,33 +345,24 @@ bool CRemoteSynthImpl::SendRecall(const char* caption) {
     std::memcpy(rtcState, savedRTCStat, sizeof rtcState);
   }
   if (GetMode() != eModeMulti) rtc.RestoreStat(rtcState, 0xFF);
-  SetRecallPending(false);
   return true;
 }
 
 bool CRemoteSynthImpl::TakeRestore(std::istream& stream) {
+  // With no host session there is nobody to hold the restore until it is sent.
+  if (!restoreSession.load()) return false;
   // Read and put into the image under the image lock, and the instrument's dumps held off in the same
-  // hold: none lands between the two.
+  // hold: none lands between the two. The session says whether the receive running stops for it.
   CLumAutoLock imageGuard(imageLock);
-  takingRestore = true;
+  IRestoreSession& restore = Restore();
+  restore.RestoreReadBegins();
   const bool taken = LoadStreamFromHost(stream, false, false);
-  takingRestore = false;
-  if (!taken) return false;
-  ++restoresTaken;
-  SetRecallPending(true);
-  // A receive running, the connection's or the user's, stops, and what it still gets is dropped: the
-  // instrument ends with the restore. Otherwise, when connected, nothing is under way to hold off.
-  if (!connecting && !receivingAll) return true;
-  dumpsHeldOff = true;
-  if (receivingAll) {
-    receiveStoppedForRestore = true;
-    link->UIStop();
-  }
-  return true;
+  if (restore.RestoreRead(taken)) link->UIStop();
+  return taken;
 }
 
 bool CRemoteSynthImpl::SendRestore() {
-  if (!connected || connecting || !recallPending) return false;
+  if (!connected || connecting || !Restore().RestorePending()) return false;
   const std::string caption = GetModalCaption(kPMID, standalone);
   const bool activated = OpenProgressWindow();
   const bool sent = SendRecall(caption.c_str());
@@ -386,7 +377,7 @@ bool CRemoteSynthImpl::SendRestore() {
 bool CRemoteSynthImpl::KeepWhatWasSent(const CHUNK_REMOTESYNTH& copy, unsigned taken) {
   const bool songs = setup.IsOn(SETUP_ALLSW) || setup.IsOn(SETUP_MULTISW);
   CLumAutoLock imageGuard(imageLock);
-  if (restoresTaken != taken) return false;
+  if (Restore().RestoresTaken() != taken) return false;
   image->global.b[OFS_GLOBAL_PROTECT] = copy.global.b[OFS_GLOBAL_PROTECT];
   if (songs) {
     const unsigned song = copy.curState.b[kCurSongNumber] & 127;

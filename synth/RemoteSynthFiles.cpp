@@ -22,7 +22,7 @@ class CRemoteSynthImpl::FileHost : public IFileLoadHost {
   bool OpenProgressWindow() override { return m.OpenProgressWindow(); }
   const CHUNK_SEQCTRL* SongControl() override { return &m.songControl; }
   // A restored state is read in without being sent: the connection or SendRestore sends it.
-  bool Connected() override { return m.connected && !m.takingRestore; }
+  bool Connected() override { return m.connected && !m.Restore().ReadingRestore(); }
   bool Initializing() override { return m.nowInitializing; }
   int VirtualMode() override { return m.virtualMode; }
   void SetModes(int virtualMode, int soundMode) override {
@@ -76,7 +76,7 @@ class CRemoteSynthImpl::FileHost : public IFileLoadHost {
     m.Post(RSEVENT_CURSOUND, (long(sound.bank) << 8) | sound.number);
   }
   void PostBankList(long param) override { m.Post(RSEVENT_BANKLIST, param); }
-  void SetRecallPending() override { m.SetRecallPending(true); }
+  void SetRecallPending() override { m.Restore().RestoreUnsent(); }
   void Report(const std::string& sentence) override { m.SetStatus(sentence.c_str()); }
 
  private:

@@ -21,6 +21,7 @@
 #include "remote/IRealtimeMIDIOut.h"
 #include "remote/IRemoteMIDI.h"
 #include "remote/IRemoteSynth.h"
+#include "remote/IRestoreSession.h"
 #include "synth/RealtimeSendGate.h"
 #include "synth/RemoteSynthSections.h"
 
@@ -114,8 +115,7 @@ class CRemoteSynthImpl : public IRemoteSynth,
   int GetGlobalChannel() const override { return link->GetGlobalChannel(); }
   SExtCtlState GetExtCtlState() const override { return extCtlState; }
   bool GetConnected() const override { return connected; }
-  bool GetRecallPending() const override { return recallPending; }
-  void SetRecallPending(bool pending) override { recallPending = pending; }
+  void SetRestoreSession(IRestoreSession* session) override { restoreSession = session; }
   bool LoadUIState(unsigned char key, UISTATEDATA* out) override;
   bool SaveUIState(unsigned char key, const UISTATEDATA& word) override;
   unsigned int GetMasterVolume() const override { return masterVolume; }
@@ -313,6 +313,12 @@ class CRemoteSynthImpl : public IRemoteSynth,
   // Ends a connection whose instrument went away, with a status the user can read.
   void DropLostConnection();
   bool KeepWhatWasSent(const CHUNK_REMOTESYNTH& copy, unsigned taken);
+  // The host's session, which owns the restore; without one, a session that never holds a restore.
+  IRestoreSession& Restore() const {
+    static NoRestoreSession none;
+    IRestoreSession* session = restoreSession.load();
+    return session ? *session : none;
+  }
   void ApplyNotStandaloneLocalControl();
   // The connection's last step: the restored state sent, or the instrument's memory received, until one
   // succeeds or the user gives up.
@@ -430,8 +436,6 @@ class CRemoteSynthImpl : public IRemoteSynth,
   std::atomic<bool> connectionReported{false};
   bool standalone = false;
   bool autoLoaded = false;
-  // Set by a file load, which a host may run on a thread of its own; read by Connect.
-  std::atomic<bool> recallPending{false};
   bool nowInitializing = false;
   std::atomic<int> dumpGuard{0};
   std::atomic<uint8_t> virtualMode{eModeProgPlay};
@@ -450,15 +454,8 @@ class CRemoteSynthImpl : public IRemoteSynth,
   std::atomic<bool> transfersStopped{false};
   // True while Connect runs.
   std::atomic<bool> connecting{false};
-  // A restored state is being read into the image: the load sends nothing (FileHost).
-  bool takingRestore = false;
-  // The image holds a restored state the connection has still to send: the instrument's dumps (the rest
-  // of a receive that was stopped for it) no longer land. Set and read under the image lock.
-  std::atomic<bool> dumpsHeldOff{false};
-  // The connection's receive was stopped for a restore: the stop is lifted before the restore goes out.
-  std::atomic<bool> receiveStoppedForRestore{false};
-  // Counts the restores taken: one that comes while another goes out stays pending after it.
-  std::atomic<unsigned> restoresTaken{0};
+  // Where a restore the host gave stands: the host's session owns it (set before the link's threads may ask).
+  std::atomic<IRestoreSession*> restoreSession{nullptr};
 };
 
 }  // namespace Q52230

@@ -27,7 +27,7 @@ int CRemoteSynthImpl::RefuseSize(const char* what, unsigned expected, unsigned s
   return kRemoteFailed;
 }
 
-bool CRemoteSynthImpl::CurrentDumpsIgnored() const { return GetAuditionState() || dumpGuard > 0 || dumpsHeldOff; }
+bool CRemoteSynthImpl::CurrentDumpsIgnored() const { return GetAuditionState() || dumpGuard > 0 || Restore().DumpsHeldOff(); }
 
 void CRemoteSynthImpl::SetDumpProgramChangeProtect(bool on) {
   const int count = on ? ++dumpGuard : --dumpGuard;
@@ -265,7 +265,7 @@ int CRemoteSynthImpl::OnRcvCurProgDump(IRemoteMIDI*, const void* data, unsigned 
 int CRemoteSynthImpl::LandSoundDump(const char* what, uint8_t* first, unsigned count, unsigned recordSize,
                                      long modeBits, int bank, int number, const void* data, unsigned size) {
   CLumAutoLock imageGuard(imageLock);
-  if (dumpsHeldOff) return kRemoteOK;
+  if (Restore().DumpsHeldOff()) return kRemoteOK;
   const unsigned bankSize = NUM_PER_BANK * recordSize;
   uint8_t* to = first;
   unsigned expected = count * bankSize;
@@ -322,7 +322,7 @@ int CRemoteSynthImpl::OnRcvCurSongTimbreDump(IRemoteMIDI*, const void* data, uns
 
 int CRemoteSynthImpl::OnRcvSongTimbreDump(IRemoteMIDI*, int song, const void* data, unsigned int size) {
   CLumAutoLock imageGuard(imageLock);
-  if (dumpsHeldOff) return kRemoteOK;
+  if (Restore().DumpsHeldOff()) return kRemoteOK;
   if (song < 0) {
     const unsigned all = NUM_SONGS * SIZE_SONG;
     if (size < all) return RefuseSize("SONG TIMBRE", all, size);
@@ -344,7 +344,7 @@ int CRemoteSynthImpl::OnRcvSongTimbreDump(IRemoteMIDI*, int song, const void* da
 
 int CRemoteSynthImpl::OnRcvSongCtrlDump(IRemoteMIDI* from, int song, const void* data, unsigned int size) {
   CLumAutoLock imageGuard(imageLock);
-  if (dumpsHeldOff) return kRemoteOK;
+  if (Restore().DumpsHeldOff()) return kRemoteOK;
   if (!InRange(song, 0, int(NUM_SONGS) - 1)) return kRemoteFailed;
   if (size < kCtrlMinimum) return RefuseSize("SONG CONTROL", kCtrlMinimum, size);
   const auto* bytes = static_cast<const uint8_t*>(data);
@@ -362,7 +362,7 @@ int CRemoteSynthImpl::OnRcvSongCtrlDump(IRemoteMIDI* from, int song, const void*
 
 int CRemoteSynthImpl::OnRcvGlobalDump(IRemoteMIDI*, const void* data, unsigned int size) {
   CLumAutoLock imageGuard(imageLock);
-  if (dumpsHeldOff) return kRemoteOK;
+  if (Restore().DumpsHeldOff()) return kRemoteOK;
   if (size < SIZE_GLOBAL) return RefuseSize("GLOBAL", SIZE_GLOBAL, size);
   std::memcpy(image->global.b, data, SIZE_GLOBAL);
   global.OnReinitialized(nullptr);
@@ -371,7 +371,7 @@ int CRemoteSynthImpl::OnRcvGlobalDump(IRemoteMIDI*, const void* data, unsigned i
 
 int CRemoteSynthImpl::OnRcvDrumkitDump(IRemoteMIDI*, eBankID bank, int kit, const void* data, unsigned int size) {
   CLumAutoLock imageGuard(imageLock);
-  if (dumpsHeldOff) return kRemoteOK;
+  if (Restore().DumpsHeldOff()) return kRemoteOK;
   unsigned first = 0, count = NUM_DRUMKITS;
   if (bank >= 0 && kit < 0) {
     if (bank > 1) return kRemoteFailed;
@@ -392,7 +392,7 @@ int CRemoteSynthImpl::OnRcvDrumkitDump(IRemoteMIDI*, eBankID bank, int kit, cons
 
 int CRemoteSynthImpl::OnRcvArpPatternDump(IRemoteMIDI*, int pattern, const void* data, unsigned int size) {
   CLumAutoLock imageGuard(imageLock);
-  if (dumpsHeldOff) return kRemoteOK;
+  if (Restore().DumpsHeldOff()) return kRemoteOK;
   if (pattern >= int(NUM_ARPPATTERNS)) return kRemoteFailed;
   const unsigned expected = pattern < 0 ? NUM_ARPPATTERNS * SIZE_ARPPATTERN : SIZE_ARPPATTERN;
   if (size < expected) return RefuseSize("ARPPATTERN", expected, size);

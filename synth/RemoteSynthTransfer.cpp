@@ -139,7 +139,7 @@ int CRemoteSynthImpl::HandleReceiveAll(const char* caption, int* stepInOut, bool
       unsigned restores = 0;
       if (songs) {
         CLumAutoLock imageGuard(imageLock);
-        restores = restoresTaken;
+        restores = Restore().RestoresTaken();
         songsBefore.assign(image->song, image->song + NUM_SONGS);
         for (CHUNK_SONG& song : image->song) song.trailer[0] = 1;
       }
@@ -151,7 +151,7 @@ int CRemoteSynthImpl::HandleReceiveAll(const char* caption, int* stepInOut, bool
             // A restore that stopped the stage brought its own songs: they stay.
             if (!Failed(r)) {
               if (image->song[n].trailer[0] != 0) ClearMultiEmptyStat(int(n));
-            } else if (restoresTaken == restores) {
+            } else if (Restore().RestoresTaken() == restores) {
               image->song[n] = songsBefore[n];
             }
           }

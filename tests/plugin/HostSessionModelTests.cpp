@@ -133,7 +133,7 @@ class HostSessionModel : public plugintest::ConnectedPlugin {
 
   bool NoRestoreHeld() {
     bool none = false;
-    mt::Call([&] { none = !effect->GetSynth()->GetRecallPending(); });
+    mt::Call([&] { none = !effect->RestorePending(); });
     return none;
   }
   std::array<int, kKnobs> KnobsNow() {

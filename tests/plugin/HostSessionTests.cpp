@@ -237,6 +237,27 @@ TEST_F(HostOrders, AProgramCallBeforeTheConnectionWaitsForIt) {
   }
 }
 
+// A host that gives its chunk once the connection has begun receiving: the receive stops, the restore goes out
+// in its place, and the instrument ends with it, not with what the receive was still bringing.
+TEST_F(HostOrders, AChunkGivenWhileTheConnectionReceivesGoesOutInItsPlace) {
+  Saved saved;
+  Save(saved);
+  Move(saved);
+  // The whole memory takes some 14 s of the link's time each way: the test meets the receive under way
+  // however late a loaded machine lets it look.
+  compat::midi::LinkShape slow;
+  slow.bytesPerSecond = 100000;
+  sim.SetLinkShape(slow, slow);
+  requests = 0;
+  Start();
+  ASSERT_TRUE(testsupport::WaitFor([&] { return requests.load() >= 2; }));
+  ASSERT_EQ(zemra::plugin::SessionState::Receiving, State());
+  SetChunk(host, saved);
+  ASSERT_TRUE(Quiet());
+  EXPECT_EQ(-1, EndsAs(saved.memory)) << "the instrument's memory differs from the saved state";
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(saved.values[i], host.GetParameter(i)) << "value " << i;
+}
+
 // A timer of the plug-in's thread that holds it until the test lets it go: the host's calls meanwhile meet
 // a loop that runs timers and queued jobs in an order of its own.
 struct HeldTimer {

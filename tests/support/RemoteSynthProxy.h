@@ -35,8 +35,6 @@ class RemoteSynthProxy : public Q52230::IRemoteSynth {
   int GetGlobalChannel() const override { return target->GetGlobalChannel(); }
   Q52230::SExtCtlState GetExtCtlState() const override { return target->GetExtCtlState(); }
   bool GetConnected() const override { return target->GetConnected(); }
-  bool GetRecallPending() const override { return target->GetRecallPending(); }
-  void SetRecallPending(bool pending) override { target->SetRecallPending(pending); }
   bool LoadUIState(unsigned char key, Q52230::UISTATEDATA* out) override { return target->LoadUIState(key, out); }
   bool SaveUIState(unsigned char key, const Q52230::UISTATEDATA& word) override {
     return target->SaveUIState(key, word);

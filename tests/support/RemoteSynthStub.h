@@ -23,8 +23,6 @@ class RemoteSynth : public Q52230::IRemoteSynth {
   int GetGlobalChannel() const override { return 0; }
   Q52230::SExtCtlState GetExtCtlState() const override { return {}; }
   bool GetConnected() const override { return false; }
-  bool GetRecallPending() const override { return false; }
-  void SetRecallPending(bool) override {}
   bool LoadUIState(unsigned char, Q52230::UISTATEDATA*) override { return false; }
   bool SaveUIState(unsigned char, const Q52230::UISTATEDATA&) override { return false; }
   unsigned int GetMasterVolume() const override { return 0; }

@@ -20,6 +20,7 @@
 #include "remote/ProgressWithUI.h"
 #include "sim/SimInstrument.h"
 #include "tests/synth/SynthTestSupport.h"
+#include "tests/support/KeptRestore.h"
 #include "tests/support/Wait.h"
 
 using namespace Q52230;
@@ -101,6 +102,7 @@ class ConnectTest : public testing::Test {
   std::function<bool(const Bytes&)> react;
   std::vector<Heard> heard;
   std::thread helper;
+  testsupport::KeptRestore restore;  // outlives the model that asks it
   std::unique_ptr<CRemoteSynthImpl> model = std::make_unique<CRemoteSynthImpl>(nullptr);
 };
 
@@ -402,7 +404,8 @@ TEST_F(ConnectTest, AModelAboutToCloseStopsTheStartsTransfersAndAsksNothing) {
     SCOPED_TRACE(c.name);
     model.reset();
     NewModel();
-    model->SetRecallPending(c.recall);
+    model->SetRestoreSession(&restore);
+    restore.pending = c.recall;
     OnHeard([c](const Bytes& m) { return m.size() > 7 && m[6] == c.function && m[7] == c.kind; },
             [this] { model->StopTransfers(true); });
     {
@@ -416,7 +419,7 @@ TEST_F(ConnectTest, AModelAboutToCloseStopsTheStartsTransfersAndAsksNothing) {
                          m[7] == SysEx::kDumpCombinationBank;
                 }).empty())
         << "a later stage started after the stop";
-    EXPECT_EQ(model->GetRecallPending(), c.recall) << "a recall cut short stays pending";
+    EXPECT_EQ(restore.pending.load(), c.recall) << "a recall cut short stays pending";
     EXPECT_FALSE(model->TransferRunning());
   }
 }

@@ -8,6 +8,7 @@
 #include "persist/PersistTypes.h"
 #include "synth/RemoteSynthImpl.h"
 #include "tests/synth/SynthTestSupport.h"
+#include "tests/support/KeptRestore.h"
 
 using namespace Q52230;
 
@@ -38,13 +39,15 @@ TEST_F(FileTest, BankChunksCarryTheGlobalRecordWhenItsSwitchIsOn) {
 
   // A host recall of that chunk restores the global settings.
   synthtest::RecordingLink* otherLink = new synthtest::RecordingLink;
+  testsupport::KeptRestore restore;
   CRemoteSynthImpl other(nullptr, otherLink);
+  other.SetRestoreSession(&restore);
   CHUNK_REMOTESYNTH& otherImage = *other.GetRawChunkPtr();
   std::memset(otherImage.global.b, 0x5A, 100);
   std::istringstream chunk(with, std::ios::binary);
   EXPECT_TRUE(other.LoadStreamFromHost(chunk, false, true));
   EXPECT_EQ(0, std::memcmp(otherImage.global.b, image.global.b, SIZE_GLOBAL));
-  EXPECT_TRUE(other.GetRecallPending());
+  EXPECT_TRUE(restore.pending);
 }
 
 TEST_F(FileTest, FilesRoundTripAndUnreadableOnesChangeNothing) {

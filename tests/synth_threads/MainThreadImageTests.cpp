@@ -19,6 +19,7 @@
 
 #include "persist/DirtyFlagSet.h"
 #include "tests/synth/SynthTestSupport.h"
+#include "tests/support/KeptRestore.h"
 
 using namespace Q52230;
 
@@ -127,6 +128,7 @@ class OnTheMIDIThread : public testing::Test {
 
   synthtest::TempPreferences preferences;
   HookedLink* link = new HookedLink;
+  testsupport::KeptRestore restore;  // outlives the model that asks it
   std::unique_ptr<CRemoteSynthImpl> model = std::make_unique<CRemoteSynthImpl>(nullptr, link);
   CHUNK_REMOTESYNTH& image = *model->GetRawChunkPtr();
   std::atomic<bool> landed{false};
@@ -370,6 +372,7 @@ TEST_F(OnTheMIDIThread, AReceiveAllMarksAndSettlesTheSongsUnderTheLock) {
 // sends a copy: a global dump landing during the send does not go out as the loaded data.
 TEST_F(OnTheMIDIThread, StateCopiesAndTheRecallMeetAHostChunkLoadedOnAnotherThread) {
   const UISTATEDATA loadedWord = 0x11223344, laterWord = 0x55667788;
+  model->SetRestoreSession(&restore);
   ASSERT_TRUE(model->SaveUIState(2, loadedWord));
   std::ostringstream saved;
   ASSERT_EQ(1, model->SaveStream(saved, FTYPE_ALL, 0));
@@ -409,13 +412,13 @@ TEST_F(OnTheMIDIThread, StateCopiesAndTheRecallMeetAHostChunkLoadedOnAnotherThre
        }},
       {"the recall on connecting",
        [&] {
-         ASSERT_TRUE(model->GetRecallPending());
+         ASSERT_TRUE(restore.pending);
          std::vector<uint8_t> other = loadedGlobal;
          other[300] ^= 0x42;
          link->at["UIProgress GLOBAL"] = [&] { Land([&] { model->OnRcvGlobalDump(link, other.data(), SIZE_GLOBAL); }); };
          ASSERT_TRUE(model->Connect(false, true));
          Join();
-         EXPECT_FALSE(model->GetRecallPending());
+         EXPECT_FALSE(restore.pending);
          std::vector<uint8_t> sent = link->globalSent, expected = loadedGlobal;
          ASSERT_EQ(sent.size(), expected.size());
          sent[OFS_GLOBAL_PROTECT] = expected[OFS_GLOBAL_PROTECT] = 0;

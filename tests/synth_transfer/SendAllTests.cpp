@@ -201,18 +201,19 @@ TEST_F(TransferTest, AHostChunkTakenOnlyInPartLeavesTheImageAndIsSentAtTheNextCo
   faults.only = [](const SysEx::RxMessage& m) { return m.type == SysEx::RxType::kCurDump && m.kind == SysEx::kCurProgram; };
   faults.refuseReport = 0x04;
   sim.SetFaults(faults);
+  model->SetRestoreSession(&restore);
   std::istringstream in(chunk.str());
   EXPECT_FALSE(model->LoadStreamFromHost(in, false, false));
   EXPECT_EQ(0, std::memcmp(&image, &kept, sizeof kept)) << "the editor keeps what it had";
   EXPECT_NE(model->GetStatusText().find("next connection"), std::string::npos) << model->GetStatusText();
-  EXPECT_TRUE(model->GetRecallPending());
+  EXPECT_TRUE(restore.pending);
   EXPECT_EQ(sim.Read(OFS_GLOBAL + 100, 1), Bytes{uint8_t(kept.global.b[100] ^ 0x21)})
       << "the instrument took the chunk's global data before the refusal";
 
   NoFaults();
   model->Disconnect();
   ASSERT_TRUE(model->Connect(false, true)) << model->GetStatusText();
-  EXPECT_FALSE(model->GetRecallPending());
+  EXPECT_FALSE(restore.pending);
   const Bytes global(image.global.b, image.global.b + SIZE_GLOBAL);
   const Bytes program(image.progEdit.b, image.progEdit.b + SIZE_PROG);
   EXPECT_TRUE(SimReadsSoon(OFS_GLOBAL, global) == global);

@@ -15,6 +15,7 @@
 #include "sim/SimInstrument.h"
 #include "synth/RemoteSynthImpl.h"
 #include "tests/synth/SynthTestSupport.h"
+#include "tests/support/KeptRestore.h"
 #include "tests/support/Wait.h"
 
 namespace transfertest {
@@ -71,6 +72,8 @@ class TransferTest : public testing::Test {
   std::optional<testsupport::GenerousTimeouts> generous{std::in_place};
   synthtest::TempPreferences preferences;
   zemra::sim::SimInstrument sim{zemra::sim::SimInstrument::Options{.seed = 7, .globalChannel = 0, .portName = ""}};
+  // A host's session for the tests of a restore (SetRestoreSession): it outlives the model.
+  testsupport::KeptRestore restore;
   std::unique_ptr<Q52230::CRemoteSynthImpl> model = std::make_unique<Q52230::CRemoteSynthImpl>(nullptr);
   std::mutex lock;
   std::vector<std::string> heard;
