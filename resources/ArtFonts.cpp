@@ -52,11 +52,16 @@ constexpr uint32_t kFaintStroke = 0x50;
 
 int StripWidth(const BmpFontMetrics& m) { return *std::max_element(m.glyphWidth, m.glyphWidth + 128); }
 
-// Solid columns (at least half covered) before the first one that `text`, shown at (x, baseline) with `cr`'s
-// face, size and options, covers: hinting moves stems off the outline's box, and the faint column that leaves
-// on a glyph's left would take a column of its own.
-int ColumnsBeforeInk(cairo_t* cr, const char* text, double x, double baseline, int width, int height) {
-  cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+// The first and last solid columns (covered `inkAlpha` or more, as the font manager counts ink) of `text` shown at
+// (x, baseline), `sx` times narrower, with `cr`'s face, size and options: hinting moves stems off the outline's box,
+// so the ink is placed by what the face draws. `first` is past `last` when nothing is solid.
+struct SolidColumns {
+  int first, last;
+};
+SolidColumns SolidColumnsOf(cairo_t* cr, const char* text, double x, double sx, double baseline, int width, int height,
+                            int inkAlpha) {
+  constexpr int kMargin = 4;  // a stem hinted left of the cell still counts
+  cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, width + 2 * kMargin, height);
   cairo_t* p = cairo_create(probe);
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_get_font_options(cr, options);
@@ -66,17 +71,23 @@ int ColumnsBeforeInk(cairo_t* cr, const char* text, double x, double baseline, i
   cairo_matrix_t size;
   cairo_get_font_matrix(cr, &size);
   cairo_set_font_matrix(p, &size);
-  cairo_move_to(p, x, baseline);
+  cairo_translate(p, x + kMargin, baseline);
+  cairo_scale(p, sx, 1);
+  cairo_move_to(p, 0, 0);
   cairo_show_text(p, text);
   cairo_destroy(p);
   cairo_surface_flush(probe);
   const unsigned char* data = cairo_image_surface_get_data(probe);
   const int stride = cairo_image_surface_get_stride(probe);
-  int first = 0;
-  for (bool found = false; first < width && !found; found || ++first)
-    for (int y = 0; y < height && !found; ++y) found = data[y * stride + first] >= 0x80;
+  SolidColumns span{width + kMargin, -kMargin - 1};
+  for (int col = 0; col < width + 2 * kMargin; ++col)
+    for (int y = 0; y < height; ++y)
+      if (data[y * stride + col] >= inkAlpha) {
+        span.first = std::min(span.first, col - kMargin);
+        span.last = std::max(span.last, col - kMargin);
+      }
   cairo_surface_destroy(probe);
-  return first < width ? first : 0;
+  return span;
 }
 
 // Clears what smoothing left right of the glyph's last column of ink (light and covered by `inkAlpha` or more):
@@ -145,12 +156,28 @@ void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
     cairo_select_font_face(cr, "DejaVu Sans Condensed", CAIRO_FONT_SLANT_NORMAL, style.weight);
     cairo_text_extents(cr, text, &ext);
   }
-  const double sx = ext.width > target && ext.width > 0 ? target / ext.width : 1.0;
-  // Measured glyphs start at the cell's edge, on whole pixels so that hinted stems stay crisp. Fixed ones have
-  // their ink centred in the cell: digits of one width then stand at even pitch, whatever the face's bearings.
-  double x = sx < 1 || m.measured[code] ? std::round(-ext.x_bearing * sx) : std::round(target - ext.width - ext.x_bearing);
-  if (!m.measured[code] && sx == 1) x = std::floor((target - ext.width) / 2 - ext.x_bearing);
-  if (m.measured[code] && sx == 1) x -= ColumnsBeforeInk(cr, text, x, style.baseline, ink + 2, image.height);
+  // A fixed glyph whose solid columns fit is not squeezed for its outline's faint edge, which the clip cuts: a
+  // squeezed digit loses a column of its stems.
+  const auto solidWidth = [&](double scale) {
+    const SolidColumns s = SolidColumnsOf(cr, text, std::round(-ext.x_bearing * scale), scale, style.baseline,
+                                          ink + 2, image.height, m.inkAlpha);
+    return s.last - s.first + 1;
+  };
+  const bool fits = ext.width <= target || (!m.measured[code] && solidWidth(1.0) <= target);
+  const double sx = !fits && ext.width > 0 ? target / ext.width : 1.0;
+  // Glyphs stand on whole pixels so that hinted stems stay crisp. A measured glyph's ink starts at the cell's edge;
+  // a fixed one's solid columns are centred in the cell short of the letter spacing (its shadow kept), rounded to
+  // the left, so that digits of one ink width stand at one column whatever the face's bearings: "A032" keeps the
+  // gaps of "A000".
+  double x = std::round(-ext.x_bearing * sx);
+  // A measured glyph's first column is its first half-covered one, as it always was.
+  const SolidColumns solid =
+      SolidColumnsOf(cr, text, x, sx, style.baseline, ink + 2, image.height, m.measured[code] ? 0x80 : m.inkAlpha);
+  if (m.measured[code] && sx == 1 && solid.first > 0 && solid.first <= solid.last) x -= solid.first;
+  if (!m.measured[code] && solid.first <= solid.last) {
+    const int width = solid.last - solid.first + 1;
+    x += std::clamp((ink - width) / 2, 0, std::max(0, int(target) - width)) - solid.first;
+  }
   auto show = [&](double dx, double dy, double r, double g, double b, double a) {
     cairo_save(cr);
     cairo_translate(cr, x + dx, style.baseline + dy);
