@@ -170,7 +170,7 @@ UInt32 PluginState() {
 // copied into the window's port for saving.
 bool TakeWindowFromDisplay() {
   compat::x11::Display* display = compat::x11::CurrentDisplay();
-  const compat::x11::NativeWindow native = compat::x11::NativeWindowOf(carbonWindow);
+  const compat::x11::NativeWindow native = compat::x11::PortWindowOf(carbonWindow);
   if (!display || !native) return false;
   // The view paints in its own window: ask it to, and give it a few ticks to reach the display.
   HIViewSetNeedsDisplay(HIViewGetRoot(carbonWindow), true);
@@ -436,7 +436,7 @@ void editSynth() {
   HIViewGetBounds(view, &bounds);
   const short width = short(bounds.size.width + 0.5), height = short(bounds.size.height + 0.5);
   SizeWindow(carbonWindow, width, height, true);
-  // Centred on the main screen, below the menu bar.
+  // Centred on the main screen, with room above it for the title bar and the menu bar.
   compat::x11::Display* display = compat::x11::CurrentDisplay();
   const int screenWidth = display ? display->ScreenWidth() : 1280,
             screenHeight = display ? display->ScreenHeight() : 800;

@@ -98,7 +98,7 @@ OSStatus AudioUnitCarbonViewCreate(ComponentInstance view, AudioUnit unit, Windo
   auto* v = new ViewControl;
   v->view = view;
   v->ops = ops;
-  const unsigned long native = compat::x11::NativeWindowOf(window);
+  const unsigned long native = compat::x11::PortWindowOf(window);
   v->native = native != 0;
   OSStatus status = ops->createView(GetComponentInstanceStorage(view), GetComponentInstanceStorage(unit), native,
                                     &v->width, &v->height);

@@ -301,7 +301,12 @@ void Session::Dispatch(const InputEvent& e) {
     if (top->Owns(e.window)) return top->Handle(e);
     if (IsInput(e.kind)) return;
   }
-  if (menuBar_ && e.window == menuBar_->Native()) return menuBar_->Handle(e);
+  if (menuBar_ && e.window == menuBar_->Native()) {
+    // Keys typed with the pointer over the bar go to the window it stands in.
+    if (e.kind == InputEvent::kKeyDown || e.kind == InputEvent::kKeyUp)
+      if (WindowRef w = WindowOf(menuBar_->Parent())) return Deliver(w, e);
+    return menuBar_->Handle(e);
+  }
   if (WindowRef w = WindowOf(e.window)) Deliver(w, e);
 }
 
@@ -311,12 +316,36 @@ void Session::MenuBarChanged(MenuRef root) {
   FollowMain();
 }
 
-// The bar stands on the main window as the toolbox places it.
+// The bar stands in the main window, in a band above its port; a window that held it before gives its band back.
 void Session::FollowMain() {
+  const NativeWindow main = menuBar_ ? MainWindow() : 0;
+  for (auto& [w, shown] : windows_)
+    if (shown.band && shown.native != main) SetBand(w, shown, 0);
   if (!menuBar_) return;
-  const NativeWindow native = MainWindow();
-  const WindowRef main = WindowOf(native);
-  menuBar_->Follow(native, main ? main->bounds.left : 0, main ? main->bounds.top : 0);
+  const WindowRef w = WindowOf(main);
+  if (w) SetBand(w, windows_[w], MenuBarStrip::kHeight);
+  menuBar_->Follow(main, w ? w->bounds.right - w->bounds.left : 0);
+}
+
+// The toolbox's bounds stay those of the port: the X window grows upwards by the band, and the port is shown in
+// a child below it. Whatever was in the window moves into that child with the port.
+void Session::SetBand(WindowRef w, Shown& s, int band) {
+  if (s.child || (s.band == band && (s.content || !band))) return;
+  const Rect& b = w->bounds;
+  const int width = b.right - b.left, height = b.bottom - b.top;
+  if (band && !s.content) {
+    s.content = display_->CreateChild(s.native, 0, 0, width, height);
+    if (!s.content) return;
+    for (NativeWindow c : display_->Children(s.native))
+      if (c != s.content && !(menuBar_ && c == menuBar_->Native())) display_->Reparent(c, s.content);
+    byNative_[s.content] = w;
+    display_->Show(s.content);
+    if (lastInput_ == s.native) lastInput_ = s.content;
+  }
+  s.band = band;
+  display_->MoveResizeTopLevel(s.native, b.left, b.top - band, width, height + band);
+  display_->MoveResize(s.content, 0, band, width, height);
+  Present(w, Rect{0, 0, short(height), short(width)});
 }
 
 NativeWindow Session::MainWindow() const {
@@ -344,6 +373,9 @@ void Session::Deliver(WindowRef w, const InputEvent& e) {
   const Point where = ToGlobal(e);
   switch (e.kind) {
     case InputEvent::kExpose:
+      // The window holding the bar is covered by it and the port's window; only those draw.
+      if (auto it = windows_.find(w); it != windows_.end() && it->second.content && e.window == it->second.native)
+        break;
       Present(w, Rect{short(e.y), short(e.x), short(e.y + e.height), short(e.x + e.width)});
       break;
     case InputEvent::kButtonDown: {
@@ -419,7 +451,7 @@ void Session::IncomingDrag(WindowRef w, const InputEvent& e) {
     }
     // The server's point, in the toolbox's screen points of this window.
     int x = 0, y = 0;
-    display_->Geometry(e.window, &x, &y, nullptr, nullptr);
+    display_->Geometry(PortWindowOf(w), &x, &y, nullptr, nullptr);
     const Point where{short(w->bounds.top + e.rootY - y), short(w->bounds.left + e.rootX - x)};
     const bool takes = headless::MoveIncomingDrag(incoming_, where, 0) && !e.paths.empty();
     if (e.kind == InputEvent::kDragMove) return display_->AnswerDrag(takes);
@@ -455,7 +487,7 @@ void Session::FollowConfigure(WindowRef w) {
   if (it == windows_.end() || it->second.child) return;
   int x = 0, y = 0, width = 0, height = 0;
   if (!display_->Geometry(it->second.native, &x, &y, &width, &height)) return;
-  Rect now{short(y), short(x), short(y + height), short(x + width)};
+  Rect now{short(y + it->second.band), short(x), short(y + height), short(x + width)};
   if (SameRect(now, w->bounds)) return;
   it->second.applied = now;
   if (x != w->bounds.left || y != w->bounds.top) MoveWindow(w, short(x), short(y), false);
@@ -487,10 +519,12 @@ void Session::WindowChanged(WindowRef w) {
   }
   if (!SameRect(s.applied, b)) {
     s.applied = b;
-    if (s.child)
+    if (s.child) {
       display_->MoveResize(s.native, 0, 0, width, height);
-    else
-      display_->MoveResizeTopLevel(s.native, b.left, b.top, width, height);
+    } else {
+      display_->MoveResizeTopLevel(s.native, b.left, b.top - s.band, width, height + s.band);
+      if (s.content) display_->MoveResize(s.content, 0, s.band, width, height);
+    }
     if (!s.child && s.native == MainWindow()) FollowMain();
   }
   if (!s.child && s.movable != IsWindowUserMovable(w)) {
@@ -535,10 +569,16 @@ void Session::WindowChanged(WindowRef w) {
 void Session::WindowDisposed(WindowRef w) {
   auto it = windows_.find(w);
   if (it == windows_.end()) return;
-  if (lastInput_ == it->second.native) lastInput_ = 0;
+  if (lastInput_ == it->second.native || lastInput_ == it->second.content) lastInput_ = 0;
   byNative_.erase(it->second.native);
   const bool wasMain = it->second.native == MainWindow();
   topLevels_.erase(std::remove(topLevels_.begin(), topLevels_.end(), w), topLevels_.end());
+  // The bar leaves the window before the server takes it down with it.
+  if (menuBar_ && menuBar_->Parent() == it->second.native) menuBar_->Follow(0, 0);
+  if (it->second.content) {
+    byNative_.erase(it->second.content);
+    display_->Destroy(it->second.content);
+  }
   display_->Destroy(it->second.native);
   // A host asks the server for its window's children after the editor closed: the destroy must have
   // been carried out by then, not only sent.
@@ -554,7 +594,7 @@ void Session::Present(WindowRef w, const Rect& area) {
   PixMapHandle pm = GetGWorldPixMap(port);
   Rect bounds;
   GetPortBounds(port, &bounds);
-  display_->Blit(it->second.native, reinterpret_cast<const uint32_t*>(GetPixBaseAddr(pm)),
+  display_->Blit(PortWindow(it->second), reinterpret_cast<const uint32_t*>(GetPixBaseAddr(pm)),
                  bounds.right - bounds.left, bounds.bottom - bounds.top, size_t((*pm)->rowBytes & 0x3FFF),
                  area.left, area.top, area.right - area.left, area.bottom - area.top);
 }
@@ -567,6 +607,11 @@ void Session::SetCursor(PointerShape shape) {
 NativeWindow Session::NativeOf(WindowRef w) const {
   auto it = windows_.find(w);
   return it == windows_.end() ? 0 : it->second.native;
+}
+
+NativeWindow Session::PortWindowOf(WindowRef w) const {
+  auto it = windows_.find(w);
+  return it == windows_.end() ? 0 : PortWindow(it->second);
 }
 
 WindowRef Session::WindowOf(NativeWindow native) const {
@@ -585,7 +630,7 @@ void Session::GlobalToRoot(Point global, int* rootX, int* rootY) {
   int dx = 0, dy = 0;
   if (WindowRef w = WindowOf(lastInput_)) {
     int x = 0, y = 0;
-    if (display_->Geometry(lastInput_, &x, &y, nullptr, nullptr)) {
+    if (display_->Geometry(PortWindowOf(w), &x, &y, nullptr, nullptr)) {
       dx = x - w->bounds.left;
       dy = y - w->bounds.top;
     }
@@ -633,6 +678,7 @@ void WatchInput(int fd, bool watch) {
   if (g_session && fd >= 0) g_session->WatchInput(fd, watch);
 }
 NativeWindow NativeWindowOf(WindowRef window) { return g_session ? g_session->NativeOf(window) : 0; }
+NativeWindow PortWindowOf(WindowRef window) { return g_session ? g_session->PortWindowOf(window) : 0; }
 WindowRef WindowOfNative(NativeWindow native) { return g_session ? g_session->WindowOf(native) : nullptr; }
 
 }  // namespace compat::x11

@@ -33,6 +33,9 @@ Display* CurrentDisplay();
 void WatchInput(int fd, bool watch);
 // The X window that shows a toolbox window (0 when it has none), and back.
 NativeWindow NativeWindowOf(WindowRef window);
+// The X window that shows the toolbox window's port: the window itself, or below the menu bar's band in the
+// window that holds the bar. A view of another client (a plug-in's editor) goes there.
+NativeWindow PortWindowOf(WindowRef window);
 WindowRef WindowOfNative(NativeWindow native);
 
 }  // namespace compat::x11

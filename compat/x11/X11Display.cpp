@@ -305,6 +305,13 @@ void Display::MoveResize(NativeWindow window, int x, int y, int width, int heigh
   XFlush(m->dpy);
 }
 
+void Display::Reparent(NativeWindow window, NativeWindow parent) {
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(m->dpy, window, &a)) return;
+  XReparentWindow(m->dpy, window, parent, a.x, a.y);
+  XFlush(m->dpy);
+}
+
 void Display::Raise(NativeWindow window) { XRaiseWindow(m->dpy, window); }
 
 void Display::SetCursor(NativeWindow window, PointerShape shape) {

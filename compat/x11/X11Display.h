@@ -111,6 +111,8 @@ class Display {
   // The functions the window asks of the window manager (the Motif hints); -1 when it asks nothing.
   long WindowManagerFunctions(NativeWindow window);
   void MoveResize(NativeWindow window, int x, int y, int width, int height);
+  // Moves a window (which may be another client's) into `parent`, at the place it had in its old one.
+  void Reparent(NativeWindow window, NativeWindow parent);
   void Raise(NativeWindow window);
   void SetCursor(NativeWindow window, PointerShape shape);
   void SetInputFocus(NativeWindow window);

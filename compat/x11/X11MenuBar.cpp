@@ -1,6 +1,7 @@
-// The menu bar on X11, where no desktop offers a global one: a small window of our own with the root menu's
-// titles, on top of the main window's left edge and belonging to it (at the screen's top-left while there is
-// none); a press on a title drops its menu, and a choice sends the item's command as a menu choice.
+// The menu bar on X11, where no desktop offers a global one: a band across the top of the main window, inside
+// it, with the root menu's titles. Being part of that window it moves with it and never stands over another
+// window (a dialog or the settings); while no window is shown there is no bar. A press on a title drops its
+// menu, and a choice sends the item's command as a menu choice.
 #include <algorithm>
 
 #include "compat/window/WindowState.h"
@@ -10,7 +11,7 @@ namespace compat::x11 {
 
 namespace {
 
-constexpr int kHeight = 22, kPadding = 10, kFontSize = 12;
+constexpr int kPadding = 10, kFontSize = 12;
 
 }  // namespace
 
@@ -21,28 +22,35 @@ MenuBarStrip::MenuBarStrip(Session& session, MenuRef root) : session_(session), 
     titles_.push_back(Title{e.text, e.subMenu, x, w});
     x += w;
   }
+  titlesWidth_ = std::max(x, 1);
+}
+
+MenuBarStrip::~MenuBarStrip() { Follow(0, 0); }
+
+void MenuBarStrip::Follow(NativeWindow parent, int width) {
   Display& d = session_.display();
-  const int width = std::max(x, 1);
-  native_ = d.CreateTopLevel(0, 0, width, kHeight, titles_.empty() ? std::string() : titles_[0].text);
+  width = std::max(width, titlesWidth_);
+  if (parent == parent_ && (!native_ || width == canvas_->Width())) return;
+  if (native_ && parent != parent_) {
+    d.Destroy(native_);
+    native_ = 0;
+  }
+  parent_ = parent;
+  if (!parent_) return;
+  if (!native_) {
+    native_ = d.CreateChild(parent_, 0, 0, width, kHeight);
+    if (!native_) return;
+    d.Show(native_);
+  } else {
+    d.MoveResize(native_, 0, 0, width, kHeight);
+  }
   canvas_ = std::make_unique<Canvas>(width, kHeight);
-  if (native_) d.Show(native_);
-}
-
-MenuBarStrip::~MenuBarStrip() {
-  if (native_) session_.display().Destroy(native_);
-}
-
-void MenuBarStrip::Follow(NativeWindow owner, int x, int y) {
-  Display& d = session_.display();
-  if (!native_) return;
-  d.SetTransientFor(native_, owner);
-  d.MoveResizeTopLevel(native_, owner ? x : 0, owner ? std::max(0, y - kHeight) : 0, canvas_->Width(), kHeight);
-  d.Raise(native_);
-  d.Flush();
+  Draw();
 }
 
 void MenuBarStrip::Draw() {
   using namespace colours;
+  if (!native_) return;
   canvas_->Fill(0, 0, canvas_->Width(), kHeight, kPanel);
   for (const Title& t : titles_)
     canvas_->Text(t.x + kPadding, kHeight / 2 + 5, t.text, kFontSize, &t == &titles_[0], t.menu ? kText : kDimText);

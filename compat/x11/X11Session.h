@@ -56,18 +56,20 @@ class Canvas {
 
 class Session;
 
-// The menu bar's own window (compat/x11/X11MenuBar.cpp).
+// The menu bar: a band across the top of the main window, inside it (compat/x11/X11MenuBar.cpp).
 class MenuBarStrip {
  public:
+  static constexpr int kHeight = 22;
+
   MenuBarStrip(Session& session, MenuRef root);
   ~MenuBarStrip();
   MenuBarStrip(const MenuBarStrip&) = delete;
   MenuBarStrip& operator=(const MenuBarStrip&) = delete;
   NativeWindow Native() const { return native_; }
+  NativeWindow Parent() const { return parent_; }
   void Handle(const InputEvent& event);
-  // Stands on top of `owner` (the main window, 0: none), whose top-left corner is at (x, y) on the screen, and
-  // belongs to it; raised, as no window manager may keep it above.
-  void Follow(NativeWindow owner, int x, int y);
+  // Stands at the top of `parent` (the main window; 0: none, and no bar shown), `width` pixels wide.
+  void Follow(NativeWindow parent, int width);
 
  private:
   struct Title {
@@ -78,7 +80,8 @@ class MenuBarStrip {
   void Draw();
   Session& session_;
   MenuRef root_;
-  NativeWindow native_ = 0;
+  NativeWindow native_ = 0, parent_ = 0;
+  int titlesWidth_ = 1;
   std::unique_ptr<Canvas> canvas_;
   std::vector<Title> titles_;
 };
@@ -131,6 +134,9 @@ class Session {
   void Present(WindowRef window, const Rect& area);
   void SetCursor(PointerShape shape);
   NativeWindow NativeOf(WindowRef window) const;
+  // The X window that shows the window's port: its own, or in the window holding the menu bar the child below
+  // the bar's band. What others put in the window (a plug-in's view) belongs there.
+  NativeWindow PortWindowOf(WindowRef window) const;
   WindowRef WindowOf(NativeWindow native) const;
   // The next window created becomes a child of this (foreign) X window.
   void AdoptNextWindowInto(NativeWindow parent) { adoptParent_ = parent; }
@@ -139,13 +145,14 @@ class Session {
   // shows them. They agree for our top-level windows and differ where a host moved its window.
   Point ToGlobal(const InputEvent& event) const;
   void GlobalToRoot(Point global, int* rootX, int* rootY);
-  // The menu bar's window follows the root menu; 0 while there is none.
+  // The menu bar follows the root menu, in the main window; its X window is 0 while there is no bar or no
+  // window shown.
   void MenuBarChanged(MenuRef root);
   NativeWindow MenuBarWindow() const { return menuBar_ ? menuBar_->Native() : 0; }
   // Every top-level window of ours shows the application's icon (CurrentApplicationIcon).
   void ApplicationIconChanged();
-  // The X window of the oldest top-level window shown: the application's main window, which the menu bar and
-  // the dialogs belong to. 0 when there is none.
+  // The X window of the oldest top-level window shown: the application's main window, which holds the menu bar
+  // and which the dialogs belong to. 0 when there is none.
   NativeWindow MainWindow() const;
   // The window our dialogs belong to and stand over: the main window, or in a host the host's top-level window
   // that holds our window; 0 when there is none.
@@ -165,12 +172,18 @@ class Session {
     Rect applied{0, 0, 0, 0};
     std::string title;
     bool movable = true;
+    // The window that holds the menu bar is `band` pixels taller at its top than its port, which `content`
+    // shows below the bar; once made, `content` stays with the window.
+    NativeWindow content = 0;
+    int band = 0;
   };
+  static NativeWindow PortWindow(const Shown& s) { return s.content ? s.content : s.native; }
   void Dispatch(const InputEvent& event);
   void Deliver(WindowRef window, const InputEvent& event);
   void FollowConfigure(WindowRef window);
   void IncomingDrag(WindowRef window, const InputEvent& event);
   void FollowMain();
+  void SetBand(WindowRef window, Shown& shown, int band);
 
   std::unique_ptr<Display> display_;
   int wakeFd_ = -1;

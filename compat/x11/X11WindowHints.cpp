@@ -1,4 +1,4 @@
-// What the window manager is told of how our windows belong together: a dialog or the menu bar stands for the
+// What the window manager is told of how our windows belong together: a dialog or a later window stands for the
 // main window (WM_TRANSIENT_FOR), kept above it and with it, and a dialog is typed as one; and the icon it
 // shows for each of them.
 #include <X11/Xatom.h>

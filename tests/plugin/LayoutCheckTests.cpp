@@ -15,6 +15,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "Source/Common/Controls/CLumCtrlLFOGraph.h"
 #include "Source/Common/Controls/CTabControl.h"
 #include "Source/Common/Controls/CXBCtrlFxRoutingGraph.h"
 #include "Source/Common/Controls/XEKnob.h"
@@ -28,6 +29,7 @@
 #include "Source/Common/Layers/framework/CTabPageLayer.h"
 #include "Source/Common/Layers/framework/XEControlContainer.h"
 #include "Source/Common/Layers/main/ModalLayer.h"
+#include "Source/Common/Layers/program/ProgLFOsLayer.h"
 #include "Source/Common/Layers/framework/XELayerBase.h"
 #include "Source/Common/Layers/framework/XESynthLayer.h"
 #include "framework/LumWindow.h"
@@ -35,6 +37,7 @@
 #include "tests/plugin/EditorWindowFixture.h"
 #include "sim/SimInstrument.h"
 #include "tests/plugin/LayoutChecker.h"
+#include "tests/plugin/LayoutGraphRules.h"
 
 using namespace Q52230;
 using layoutcheck::LayoutChecker;
@@ -76,13 +79,16 @@ std::string AgainstKnown(const std::string& found, const Memory& memory, const s
     return "";
   }
   const std::string ours = std::string(memory.name) + ": ";
+  // The pages' lines name no other sweep.
+  const auto ofSweep = [&](const std::string& line) {
+    if (sweep != "pages") return line.rfind(ours + sweep + " ", 0) == 0;
+    return line.rfind(ours, 0) == 0 && line.rfind(ours + "dialogs ", 0) != 0 && line.rfind(ours + "graphs ", 0) != 0;
+  };
   std::string report;
   for (const std::string& line : seen)
     if (!all.count(line)) report += "new: " + line + "\n";
   for (const std::string& line : all)
-    if (line.rfind(ours, 0) == 0 && (line.rfind(ours + "dialogs ", 0) == 0) == (sweep == "dialogs") &&
-        !seen.count(line))
-      report += "gone: " + line + "\n";
+    if (ofSweep(line) && !seen.count(line)) report += "gone: " + line + "\n";
   return report;
 }
 
@@ -191,6 +197,57 @@ TEST_P(LayoutSweep, EveryBrowserAndDialogReadsWholeAndClear) {
   ASSERT_TRUE(menu->GetAboutLayer());
   faults += checker.Check(memory + "about box", editor->GetLayerIndex(menu->GetAboutLayer()));
   EXPECT_EQ(AgainstKnown(faults, GetParam(), "dialogs"), "");
+}
+
+// Every graph of every page drawn at each parameter it shows set low, middle and high: it changes with each.
+TEST_P(LayoutSweep, EveryGraphChangesWithEachValueItShows) {
+  const std::string memory = std::string(GetParam().name) + ": graphs ";
+  std::set<CLumControl*> seen;
+  std::string faults;
+  size_t graphs = 0;
+  ShowEveryPage([&](const std::string& where, CLumWindowLayer* shown, bool subTab) {
+    // The page in front again, as the sweep put it there: an edit page shown from program play takes the
+    // instrument to program edit at its first change, and the mode's pages come to the front anew.
+    CTabControl* tab = layer->GetMainTab(GuiModeOf(Q52230::eMode(synth->GetMode())));
+    const int page = tab ? tab->GetActiveIndex() : -1;
+    auto subOf = [&]() -> CTabControl* {
+      auto* tabbed = dynamic_cast<CTabPageLayer*>(tab->GetTabPageLayer(page)->GetPageLayer());
+      return subTab && tabbed ? tabbed->GetSublevelTab() : nullptr;
+    };
+    const int subPage = tab && subOf() ? subOf()->GetActiveIndex() : -1;
+    auto front = [&] {
+      if (shown->IsVisible() || !tab) return;
+      tab->SetActivePageByIndex(page);
+      if (CTabControl* sub = subOf()) sub->SetActivePageByIndex(subPage);
+      Idle(2);
+      CLumWindowLayer* now = tab->GetTabPageLayer(page)->GetPageLayer();
+      if (CTabControl* sub = subOf()) now = sub->GetTabPageLayer(subPage)->GetPageLayer();
+      shown = now;
+    };
+    if (layoutcheck::GraphSources(shown).empty()) return;
+    if (synth->GetMode() == Q52230::eModeProgPlay && page > 0) {
+      synth->PutMode(Q52230::eModeProgEdit);
+      IdleUntil([&] { return synth->GetMode() == Q52230::eModeProgEdit; });
+      Idle(2);
+      front();
+    }
+    const auto mode = Q52230::eMode(synth->GetMode());
+    std::vector<layoutcheck::GraphSource> sources;
+    for (const layoutcheck::GraphSource& s : layoutcheck::GraphSources(shown))
+      if (seen.insert(s.graph).second) sources.push_back(s);
+    graphs += sources.size();
+    faults += layoutcheck::GraphValueFaults(memory + where, shown, sources, GetWindowPort(editor->GetWindowRef()), [&] {
+      if (synth->GetMode() != mode) {
+        synth->PutMode(mode);
+        IdleUntil([&] { return synth->GetMode() == mode; });
+      }
+      Idle(4);
+      front();
+      host.Draw();
+    });
+  });
+  EXPECT_GT(graphs, 20u);
+  EXPECT_EQ(AgainstKnown(faults, GetParam(), "graphs"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Memories, LayoutSweep, testing::ValuesIn(kMemories),
@@ -325,6 +382,31 @@ TEST_F(LongestNamesLayout, TheCopyDialogsFieldsHoldEveryNumberedName) {
     Idle(2);
   }
   EXPECT_EQ(faults, "");
+}
+
+// A graph given a parameter it does not draw (another LFO's start phase) is named with its page, the graph and
+// the parameter; given its own waveform, shape and phase it is not.
+TEST_F(LayoutCheck, AGraphThatIgnoresAValueItIsGivenIsNamed) {
+  ShowPage(Q52230::eModeProgEdit, 5);
+  CTabControl* tab = layer->GetMainTab(GuiModeOf(Q52230::eModeProgEdit));
+  auto* lfos = dynamic_cast<ProgLFOsLayer*>(tab->GetTabPageLayer(tab->GetActiveIndex())->GetPageLayer());
+  ASSERT_TRUE(lfos);
+  Idle(2);
+  std::vector<layoutcheck::GraphSource> sources = layoutcheck::GraphSources(lfos);
+  const auto own = std::find_if(sources.begin(), sources.end(), [&](const auto& s) { return s.graph == lfos->GetGraph(0); });
+  ASSERT_NE(own, sources.end());
+  ASSERT_EQ(own->params.size(), 3u);
+  const auto show = [this] {
+    Idle(2);
+    host.Draw();
+  };
+  const GrafPort* port = GetWindowPort(editor->GetWindowRef());
+  EXPECT_EQ(layoutcheck::GraphValueFaults("LFOs", lfos, {*own}, port, show), "");
+  layoutcheck::GraphSource other = *own;
+  other.params = {{own->params[0].first, ProgLFOsLayer::kGraphIds[1][2]}};
+  const std::string faults = layoutcheck::GraphValueFaults("LFOs", lfos, {other}, port, show);
+  EXPECT_NE(faults.find("LFOs: CLumCtrlLFOGraph"), std::string::npos) << faults;
+  EXPECT_NE(faults.find("of parameter 0x504"), std::string::npos) << faults;
 }
 
 // A caption widened past its box and another faded into its page are named with the page, the control and

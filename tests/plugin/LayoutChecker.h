@@ -7,7 +7,8 @@
 // against their face; a control that leaves no mark against its face in one of its states, a table's value bar
 // that shows no value, a row or field on or across its box's frame, and letters of a word or digits of a number
 // set apart (LayoutRules.cpp); and a routing picture's line that ends on nothing or runs on through a control
-// (LayoutGraphRules). Each fault is a line naming the place, the control (or the image) and the measure.
+// (LayoutGraphRules). Each fault is a line naming the place, the control (or the image) and the measure. Beside
+// the checker, LayoutGraphRules names a graph that draws the same at every value of a parameter it is given.
 #include <cstdint>
 #include <functional>
 #include <set>

@@ -1,15 +1,24 @@
 #include "tests/plugin/LayoutGraphRules.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
+#include <typeinfo>
 #include <vector>
 
+#include "Source/Common/Controls/CLumCtrlLFOGraph.h"
 #include "Source/Common/Controls/CXBCtrlFxRoutingGraph.h"
 #include "Source/Common/Controls/XEControlCreater.h"
 #include "Source/Common/Layers/framework/XEControlContainer.h"
 #include "Source/Common/Layers/framework/XESynthLayer.h"
+#include "Source/Common/Layers/program/ProgFilterLayer.h"
+#include "Source/Common/Layers/program/ProgLFOsLayer.h"
+#include "model/Section.h"
 #include "compat/draw/GrafPort.h"
 #include "framework/LumWindowLayer.h"
 #include "style/PanelStyle.h"
@@ -271,6 +280,210 @@ std::string RoutingLineFaults(const std::string& where, CLumWindowLayer* layer, 
     faults += InsertRoutingFaults(where, RouteLines(port, picture, covered), area, graph->SourceTop() + 1 + lr.top);
   }
   return faults;
+}
+
+namespace {
+
+constexpr int kOscModeId = 0;
+
+bool OnThePage(const CLumControl* c) { return c && c->IsVisible() && c->GetRect().left < 1000 && c->GetRect().top < 1000; }
+
+// A routing graph keeps each slot's on/off switch beside its routes without drawing it (the slot's row shows
+// it): a parameter that reaches that word alone is no value the graph shows.
+bool OnlyKept(XEGraphManager* manager, CLumControl* standBy, int paramId, XESynthLayer* page) {
+  auto* graph = dynamic_cast<CXBCtrlFxRoutingGraph*>(manager->Graph());
+  if (!graph) return false;
+  auto entries = [&] {
+    std::vector<tagFxRoutingValue> all(CXBCtrlFxRoutingGraph::kEntries);
+    for (int e = 0; e < CXBCtrlFxRoutingGraph::kEntries; ++e) graph->GetFxRoutingValue(&all[size_t(e)], e);
+    return all;
+  };
+  const std::vector<tagFxRoutingValue> before = entries();
+  const int held = standBy->GetIntValue();
+  standBy->SetIntValue(held == 0 ? 1 : 0, false);
+  manager->ParamToControl(standBy, paramId, page->GetTargetMode());
+  const std::vector<tagFxRoutingValue> after = entries();
+  standBy->SetIntValue(held, false);
+  manager->ParamToControl(standBy, paramId, page->GetTargetMode());
+  bool aux = false, other = false;
+  for (size_t e = 0; e < before.size(); ++e) {
+    tagFxRoutingValue a = before[e], b = after[e];
+    aux = aux || a.slotAux != b.slotAux;
+    a.slotAux = b.slotAux = 0;
+    other = other || std::memcmp(&a, &b, sizeof a) != 0;
+  }
+  return aux && !other;
+}
+
+std::vector<uint32_t> GraphPixels(const GrafPort* port, const tagLumRect& r) {
+  std::vector<uint32_t> out;
+  for (int y = std::max(0, r.top); y < std::min(port->height, r.bottom); ++y)
+    for (int x = std::max(0, r.left); x < std::min(port->width, r.right); ++x) out.push_back(port->Row(y)[x] & 0xFFFFFFu);
+  return out;
+}
+
+}  // namespace
+
+std::vector<GraphSource> GraphSources(CLumWindowLayer* layer) {
+  std::vector<GraphSource> out;
+  auto* page = dynamic_cast<XESynthLayer*>(layer);
+  if (!page) return out;
+  // The program's oscillator mode builds its pages anew: it is what pages there are, not a value a graph shows.
+  const bool program = page->GetTargetMode() == Q52230::eModeProgPlay || page->GetTargetMode() == Q52230::eModeProgEdit;
+  // A manager owns the parameters of the stand-by bars it takes a value from.
+  for (int kind = 0; kind < kGraphKindCount; ++kind)
+    for (XEGraphManager* manager : page->GetGraphManagers(XEGraphKind(kind))) {
+      GraphSource source{manager->Graph(), {manager->Graph()}, {}};
+      if (!OnThePage(source.graph)) continue;
+      // A routing graph split in two draws its outputs in a second control of its kind with no id.
+      for (CLumControl* c : layer->GetControls())
+        if (c != source.graph && c->m_iId == -1 && OnThePage(c) && typeid(*c) == typeid(*source.graph))
+          source.parts.push_back(c);
+      for (CLumControl* c : layer->GetControls()) {
+        const SParamIdInfo info = page->GetParameterIdByControl(c);
+        if (!info.section || OnThePage(c) || (program && info.paramId == kOscModeId) ||
+            !manager->ParamToControl(c, info.paramId, page->GetTargetMode()) || OnlyKept(manager, c, info.paramId, page))
+          continue;
+        const std::pair<Q52230::ISection*, int> param{info.section, info.paramId};
+        if (std::find(source.params.begin(), source.params.end(), param) == source.params.end())
+          source.params.push_back(param);
+      }
+      if (!source.params.empty()) out.push_back(source);
+    }
+  // The program pages that feed their graphs themselves, from the sections the page reads.
+  auto add = [&](CLumControl* graph, std::initializer_list<int> ids) {
+    GraphSource source{graph, {graph}, {}};
+    for (int id : ids)
+      if (Q52230::ISection* s = page->GetParamSection(page->GetTargetMode(), id)) source.params.push_back({s, id});
+    if (OnThePage(graph) && !source.params.empty()) out.push_back(source);
+  };
+  if (auto* lfos = dynamic_cast<ProgLFOsLayer*>(page))
+    for (int g = 0; g < ProgLFOsLayer::kGraphs; ++g)
+      add(lfos->GetGraph(g), {ProgLFOsLayer::kGraphIds[g][0], ProgLFOsLayer::kGraphIds[g][1], ProgLFOsLayer::kGraphIds[g][2]});
+  if (dynamic_cast<ProgFilterLayer*>(page))
+    for (int g = 0; g < 4; ++g) {
+      const int osc = g >= 2 ? ProgFilterLayer::kOsc2 : 0;
+      add(page->GetControlById(ProgFilterLayer::kFilterGraphId + g, 0),
+          {(g % 2 ? ProgFilterLayer::kTypeBId : ProgFilterLayer::kTypeAId) + osc, ProgFilterLayer::BypassId(g),
+           ProgFilterLayer::CutoffId(g), ProgFilterLayer::ResonanceId(g)});
+    }
+  return out;
+}
+
+namespace {
+
+// Settings of a graph's other parameters tried before a parameter is taken to show nothing.
+constexpr uint32_t kContexts = 12;
+
+// A fixed draw for parameter `j` in setting `context`.
+uint32_t Draw(uint32_t context, uint32_t j) {
+  uint32_t x = context * 0x9E3779B9u ^ (j + 1) * 0x85EBCA6Bu;
+  x ^= x >> 16;
+  x *= 0x7FEB352Du;
+  x ^= x >> 15;
+  return x;
+}
+
+std::string Hex(int id) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", unsigned(id));
+  return text;
+}
+
+// A parameter's lowest, middle and highest value, each once.
+std::vector<int> Probes(const Q52230::PARAMDESC& d) {
+  std::vector<int> v{d.minValue, (d.minValue + d.maxValue) / 2, d.maxValue};
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+  return v;
+}
+
+}  // namespace
+
+std::string GraphValueFaults(const std::string& where, CLumWindowLayer* layer, const std::vector<GraphSource>& graphs,
+                             const GrafPort* port, const std::function<void()>& show) {
+  if (!port || !layer) return {};
+  const tagLumRect& lr = layer->GetRect();
+  std::ostringstream out;
+  for (const GraphSource& source : graphs) {
+    // A disabled graph may show its values or not (a graph of an oscillator the program does not play).
+    if (!source.graph->IsEnabled()) continue;
+    auto pixels = [&] {
+      std::vector<uint32_t> all;
+      for (const CLumControl* part : source.parts) {
+        const tagLumRect& r = part->GetRect();
+        const std::vector<uint32_t> p =
+            GraphPixels(port, {r.left + lr.left, r.top + lr.top, r.right + lr.left, r.bottom + lr.top});
+        all.insert(all.end(), p.begin(), p.end());
+      }
+      return all;
+    };
+    std::vector<Q52230::PARAMDESC> descs(source.params.size());
+    std::vector<int> held(source.params.size());
+    for (size_t i = 0; i < source.params.size(); ++i) {
+      source.params[i].first->GetParamDesc(source.params[i].second, &descs[i]);
+      held[i] = source.params[i].first->GetParamI(source.params[i].second);
+    }
+    auto put = [&](size_t i, int v) { return source.params[i].first->PutParamI(source.params[i].second, v); };
+    for (size_t i = 0; i < source.params.size(); ++i) {
+      Q52230::ISection* section = source.params[i].first;
+      const int id = source.params[i].second;
+      const std::vector<int> values = Probes(descs[i]);
+      if (values.size() < 2) continue;
+      // The parameter at its values with the graph's others as the memory holds them; where that shows nothing
+      // (a zone switched off hides its curve), with the others at values of a few fixed draws.
+      bool changes = false, steady = false, taken = true;
+      for (uint32_t context = 0; context < kContexts && !changes; ++context) {
+        std::vector<int> setting = held;
+        for (size_t j = 0; j < source.params.size() && context > 0; ++j) {
+          const uint32_t span = uint32_t(descs[j].maxValue - descs[j].minValue) + 1;
+          if (j != i && span > 1) setting[j] = descs[j].minValue + int(Draw(context, uint32_t(j)) % span);
+        }
+        for (size_t j = 0; j < source.params.size(); ++j)
+          if (j != i) put(j, setting[j]);
+        // The first value drawn again last: a graph that draws one value two ways tells nothing in this setting.
+        std::vector<int> order = values;
+        order.push_back(values.front());
+        std::vector<std::vector<uint32_t>> drawn;
+        std::set<int> holds;  // what the memory holds after each value put
+        for (size_t k = 0; k < order.size(); ++k) {
+          // The others as the setting has them again before the first value comes back: a value may move
+          // another (a key track's break keys keep their order).
+          put(i, order[k]);
+          if (k + 1 == order.size()) {
+            for (size_t j = 0; j < source.params.size(); ++j)
+              if (j != i) put(j, setting[j]);
+            put(i, order[k]);
+          }
+          show();
+          if (!layer->IsVisible()) {
+            out << where << ": the page left the window when parameter " << Hex(id) << " changed\n";
+            break;
+          }
+          if (drawn.size() < values.size()) holds.insert(section->GetParamI(id));
+          drawn.push_back(pixels());
+        }
+        if (drawn.size() < order.size()) break;
+        if (holds.size() < 2) {
+          taken = false;
+          break;
+        }
+        if (drawn.front() != drawn.back()) continue;
+        steady = true;
+        changes = std::any_of(drawn.begin(), drawn.end(), [&](const auto& p) { return p != drawn[0]; });
+      }
+      for (size_t j = 0; j < source.params.size(); ++j) put(j, held[j]);
+      show();
+      if (changes) continue;
+      if (!taken) continue;  // a value the memory does not change (a read-only kit bus) is not judged
+      // A graph that drew the first value two ways in every setting (a random wave drawn anew, a highlight
+      // that follows the last point changed) is not judged.
+      if (!steady) continue;
+      out << where << ": " << LayoutChecker::Describe(source.graph) << " draws the same at";
+      for (size_t k = 0; k < values.size(); ++k) out << (k ? k + 1 == values.size() ? " and " : ", " : " ") << values[k];
+      out << " of parameter " << Hex(id) << "\n";
+    }
+  }
+  return out.str();
 }
 
 }  // namespace layoutcheck

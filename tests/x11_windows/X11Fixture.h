@@ -79,7 +79,7 @@ inline std::string FirstDifference(compat::x11::Display& display, WindowRef wind
   GetPortBounds(port, &bounds);
   const int w = bounds.right, h = bounds.bottom;
   std::vector<uint32_t> shown;
-  if (!display.ReadPixels(compat::x11::NativeWindowOf(window), 0, 0, w, h, &shown)) return "no pixels";
+  if (!display.ReadPixels(compat::x11::PortWindowOf(window), 0, 0, w, h, &shown)) return "no pixels";
   PixMapHandle pm = GetGWorldPixMap(port);
   const int stride = ((*pm)->rowBytes & 0x3FFF) / 4;
   const auto* buffer = reinterpret_cast<const uint32_t*>(GetPixBaseAddr(pm));
@@ -133,9 +133,9 @@ class X11WindowTest : public WindowTest {
     compat::x11::UninstallX11Backend();
   }
 
-  // The window point as a point of the X screen.
+  // The window point (of its port) as a point of the X screen.
   void RootOf(int x, int y, int* rootX, int* rootY) {
-    ASSERT_TRUE(display->Geometry(native, rootX, rootY, nullptr, nullptr));
+    ASSERT_TRUE(display->Geometry(compat::x11::PortWindowOf(window->GetWindowRef()), rootX, rootY, nullptr, nullptr));
     *rootX += x;
     *rootY += y;
   }

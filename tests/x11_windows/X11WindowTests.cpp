@@ -62,6 +62,8 @@ TEST_F(X11WindowTest, AWatchedConnectionWakesTheRestingLoopAsInput) {
   int fds[2];
   ASSERT_EQ(0, pipe(fds));
   compat::x11::WatchInput(fds[0], true);
+  // A test before this one may have typed within the last second: the loop rests only past it.
+  compat::PumpEventsFor(1100);
   std::vector<uint64_t> ticks;
   EventLoopTimerRef timer = nullptr;
   ASSERT_EQ(noErr, compat::InstallWorkWaitingTimer(

@@ -16,4 +16,6 @@ class XEGraphManager {
   virtual bool ParamToControl(CLumControl* control, int paramId, int targetMode) = 0;
   // The graph reported a value record: write its parameters. True when the graph is the manager's.
   virtual bool ControlToParam(CLumControl* graph, void* value) = 0;
+  // The graph it feeds; null when it has none.
+  virtual CLumControl* Graph() const = 0;
 };

@@ -35,3 +35,5 @@ bool ArpAssignManager::ControlToParam(CLumControl* reporter, void* value) {
   page->PutParamValue(page->GetTargetMode(), paramIds[size_t(v->index)], v->value);
   return true;
 }
+
+CLumControl* ArpAssignManager::Graph() const { return control; }

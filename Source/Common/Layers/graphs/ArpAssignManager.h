@@ -17,6 +17,7 @@ class ArpAssignManager : public XEGraphManager {
 
   bool ParamToControl(CLumControl* control, int paramId, int targetMode) override;
   bool ControlToParam(CLumControl* control, void* value) override;
+  CLumControl* Graph() const override;
 
   const std::vector<int>& ParamIds() const { return paramIds; }
 

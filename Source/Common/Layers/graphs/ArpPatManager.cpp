@@ -34,3 +34,5 @@ bool ArpPatManager::ControlToParam(CLumControl* reporter, void* value) {
   page->PutParamValue(page->GetTargetMode(), paramIds[0], static_cast<const tagArpPatValue*>(value)->pattern);
   return true;
 }
+
+CLumControl* ArpPatManager::Graph() const { return control; }

@@ -18,6 +18,7 @@ class ArpPatManager : public XEGraphManager {
 
   bool ParamToControl(CLumControl* control, int paramId, int targetMode) override;
   bool ControlToParam(CLumControl* control, void* value) override;
+  CLumControl* Graph() const override;
 
  private:
   CTabPageLayer* page;

@@ -67,3 +67,5 @@ bool EnvelopeGraphManager::ParamToControl(CLumControl* control, int paramId, int
   }
   return true;
 }
+
+CLumControl* EnvelopeGraphManager::Graph() const { return graph; }

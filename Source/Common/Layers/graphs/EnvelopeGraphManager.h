@@ -18,6 +18,7 @@ class EnvelopeGraphManager : public XEGraphManager {
 
   bool ParamToControl(CLumControl* control, int paramId, int targetMode) override;
   bool ControlToParam(CLumControl* graph, void* value) override;
+  CLumControl* Graph() const override;
 
  private:
   bool Bipolar() const;

@@ -105,3 +105,5 @@ bool FxRoutingGraphManager::ParamToControl(CLumControl* control, int paramId, in
   }
   return false;
 }
+
+CLumControl* FxRoutingGraphManager::Graph() const { return graph; }

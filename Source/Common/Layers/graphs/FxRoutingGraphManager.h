@@ -29,6 +29,7 @@ class FxRoutingGraphManager : public XEGraphManager {
 
   bool ParamToControl(CLumControl* control, int paramId, int targetMode) override;
   bool ControlToParam(CLumControl* graph, void* value) override;
+  CLumControl* Graph() const override;
 
  private:
   void Fixed(List list, const int* ids, int count);

@@ -52,3 +52,5 @@ bool KeyTrkGraphManager::ParamToControl(CLumControl* control, int paramId, int) 
   graph->SetKeyTrkValue(k, &entry, true);
   return true;
 }
+
+CLumControl* KeyTrkGraphManager::Graph() const { return graph; }

@@ -17,6 +17,7 @@ class KeyTrkGraphManager : public XEGraphManager {
 
   bool ParamToControl(CLumControl* control, int paramId, int targetMode) override;
   bool ControlToParam(CLumControl* graph, void* value) override;
+  CLumControl* Graph() const override;
 
  private:
   CTabPageLayer* page;

@@ -37,3 +37,5 @@ bool OscImageManager::ControlToParam(CLumControl* control, void* value) {
   if (pictureIds[0] != -1) page->PutParamValue(kPictureMode, pictureIds[0], v->picture);
   return modeIds[0] != -1 || pictureIds[0] != -1;
 }
+
+CLumControl* OscImageManager::Graph() const { return image; }

@@ -67,3 +67,5 @@ bool VeloZoneGraphManager::ParamToControl(CLumControl* control, int paramId, int
   }
   return false;
 }
+
+CLumControl* VeloZoneGraphManager::Graph() const { return graph; }

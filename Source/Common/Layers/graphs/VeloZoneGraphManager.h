@@ -23,6 +23,7 @@ class VeloZoneGraphManager : public XEGraphManager {
 
   bool ParamToControl(CLumControl* control, int paramId, int targetMode) override;
   bool ControlToParam(CLumControl* graph, void* value) override;
+  CLumControl* Graph() const override;
 
  private:
   CTabPageLayer* page;
