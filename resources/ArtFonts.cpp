@@ -5,9 +5,11 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "resources/ArtTable.h"
 #include "style/BmpFontMetrics.h"
@@ -52,10 +54,11 @@ constexpr uint32_t kFaintStroke = 0x50;
 
 int StripWidth(const BmpFontMetrics& m) { return *std::max_element(m.glyphWidth, m.glyphWidth + 128); }
 
-// Solid columns (at least half covered) before the first one that `text`, shown at (x, baseline) with `cr`'s
-// face, size and options, covers: hinting moves stems off the outline's box, and the faint column that leaves
-// on a glyph's left would take a column of its own.
-int ColumnsBeforeInk(cairo_t* cr, const char* text, double x, double baseline, int width, int height) {
+// The solid columns (at least half covered) that `text`, shown at (x, baseline) with `cr`'s face, size and
+// options and widened by `sx`, covers: [first, end), or {0, 0} for none. Hinting moves stems off the outline's
+// box, so where a glyph's ink lies is found by drawing it.
+std::pair<int, int> SolidColumns(cairo_t* cr, const char* text, double x, double sx, double baseline, int width,
+                                 int height) {
   cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
   cairo_t* p = cairo_create(probe);
   cairo_font_options_t* options = cairo_font_options_create();
@@ -66,51 +69,81 @@ int ColumnsBeforeInk(cairo_t* cr, const char* text, double x, double baseline, i
   cairo_matrix_t size;
   cairo_get_font_matrix(cr, &size);
   cairo_set_font_matrix(p, &size);
-  cairo_move_to(p, x, baseline);
+  cairo_translate(p, x, baseline);
+  cairo_scale(p, sx, 1);
+  cairo_move_to(p, 0, 0);
   cairo_show_text(p, text);
   cairo_destroy(p);
   cairo_surface_flush(probe);
   const unsigned char* data = cairo_image_surface_get_data(probe);
   const int stride = cairo_image_surface_get_stride(probe);
-  int first = 0;
-  for (bool found = false; first < width && !found; found || ++first)
-    for (int y = 0; y < height && !found; ++y) found = data[y * stride + first] >= 0x80;
+  int first = width, end = 0;
+  for (int y = 0; y < height; ++y)
+    for (int c = 0; c < width; ++c)
+      if (data[y * stride + c] >= 0x80) {
+        first = std::min(first, c);
+        end = std::max(end, c + 1);
+      }
   cairo_surface_destroy(probe);
-  return first < width ? first : 0;
+  return first < end ? std::pair{first, end} : std::pair{0, 0};
 }
+
+// The glyph's cell in the strip as drawn so far: premultiplied pixels, row 0 at the cell's top.
+class Cell {
+ public:
+  explicit Cell(cairo_t* cr) : m_surface(cairo_get_target(cr)) {
+    cairo_surface_flush(m_surface);
+    m_data = cairo_image_surface_get_data(m_surface);
+    m_stride = cairo_image_surface_get_stride(m_surface);
+    width = cairo_image_surface_get_width(m_surface);
+    double x0 = 0, y0 = 0;
+    cairo_user_to_device(cr, &x0, &y0);
+    m_top = int(std::lround(y0));
+  }
+  ~Cell() { cairo_surface_mark_dirty(m_surface); }
+  uint32_t* At(int x, int y) const {
+    return reinterpret_cast<uint32_t*>(m_data + size_t(m_top + y) * size_t(m_stride)) + x;
+  }
+  // The columns of ink, light and covered by `inkAlpha` or more (red half the alpha or more, premultiplied), in
+  // the cell's first `height` rows: [first, end), or {0, 0} for none.
+  std::pair<int, int> Ink(int height, int inkAlpha) const {
+    int first = width, end = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (const uint32_t p = *At(x, y); int(p >> 24) >= inkAlpha && 2 * (p >> 16 & 0xFF) >= (p >> 24)) {
+          first = std::min(first, x);
+          end = std::max(end, x + 1);
+        }
+    return first < end ? std::pair{first, end} : std::pair{0, 0};
+  }
+  int width = 0;
+
+ private:
+  cairo_surface_t* m_surface;
+  unsigned char* m_data = nullptr;
+  int m_stride = 0, m_top = 0;
+};
 
 // Clears what smoothing left right of the glyph's last column of ink (light and covered by `inkAlpha` or more):
 // the letter spacing after it is then background, and no faint edge joins the next letter. A stroke that ends in
 // a faint column of its own (the arm of a small "r") is drawn up to ink first when `strokes` holds, or the
 // letter would lose it.
 void ClearPastInk(cairo_t* cr, int height, int inkAlpha, bool strokes) {
-  cairo_surface_t* surface = cairo_get_target(cr);
-  cairo_surface_flush(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface), width = cairo_image_surface_get_width(surface);
-  double x0 = 0, y0 = 0;
-  cairo_user_to_device(cr, &x0, &y0);
-  const int top = int(std::lround(y0));
-  auto pixel = [&](int x, int y) { return reinterpret_cast<uint32_t*>(data + size_t(top + y) * size_t(stride)) + x; };
-  int end = 0;
-  for (int y = 0; y < height; ++y)
-    for (int x = end; x < width; ++x) {
-      const uint32_t p = *pixel(x, y);  // premultiplied: light when its red is half its alpha or more
-      if (int(p >> 24) >= inkAlpha && 2 * (p >> 16 & 0xFF) >= (p >> 24)) end = x + 1;
-    }
+  const Cell cell(cr);
+  const int width = cell.width;
+  int end = cell.Ink(height, inkAlpha).second;
   uint32_t faint = 0;
-  for (int y = 0; y < height && end < width; ++y) faint = std::max(faint, *pixel(end, y) >> 24);
+  for (int y = 0; y < height && end < width; ++y) faint = std::max(faint, *cell.At(end, y) >> 24);
   if (strokes && end > 0 && end < width && faint >= kFaintStroke) {
     for (int y = 0; y < height; ++y) {
-      const uint32_t p = *pixel(end, y);
+      const uint32_t p = *cell.At(end, y);
       const uint32_t a = std::min<uint32_t>(0xFF, (p >> 24) * 0xC0 / faint);
-      if (p >> 24) *pixel(end, y) = a << 24 | a << 16 | a << 8 | a;  // white, premultiplied
+      if (p >> 24) *cell.At(end, y) = a << 24 | a << 16 | a << 8 | a;  // white, premultiplied
     }
     ++end;
   }
   for (int y = 0; y < height; ++y)
-    for (int x = end; x < width; ++x) *pixel(x, y) = 0;
-  cairo_surface_mark_dirty(surface);
+    for (int x = end; x < width; ++x) *cell.At(x, y) = 0;
 }
 
 void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
@@ -145,12 +178,28 @@ void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
     cairo_select_font_face(cr, "DejaVu Sans Condensed", CAIRO_FONT_SLANT_NORMAL, style.weight);
     cairo_text_extents(cr, text, &ext);
   }
-  const double sx = ext.width > target && ext.width > 0 ? target / ext.width : 1.0;
+  double sx = ext.width > target && ext.width > 0 ? target / ext.width : 1.0;
   // Measured glyphs start at the cell's edge, on whole pixels so that hinted stems stay crisp. Fixed ones have
   // their ink centred in the cell: digits of one width then stand at even pitch, whatever the face's bearings.
   double x = sx < 1 || m.measured[code] ? std::round(-ext.x_bearing * sx) : std::round(target - ext.width - ext.x_bearing);
   if (!m.measured[code] && sx == 1) x = std::floor((target - ext.width) / 2 - ext.x_bearing);
-  if (m.measured[code] && sx == 1) x -= ColumnsBeforeInk(cr, text, x, style.baseline, ink + 2, image.height);
+  if (m.measured[code] && sx == 1) x -= SolidColumns(cr, text, x, 1, style.baseline, ink + 2, image.height).first;
+  // A fixed letter whose solid ink falls short of its cell (the plain faces' "W", squeezed into it, ends in
+  // faint tips) is widened until it fills the cell: its advance is the font's, and the empty columns after it
+  // read as a space ("W ide").
+  if (!m.measured[code] && std::isalpha(code) && target >= 5) {
+    const auto solid = [&](double at, double wider) {
+      return SolidColumns(cr, text, at, wider, style.baseline, ink + 4, image.height);
+    };
+    const auto span = [](std::pair<int, int> columns) { return columns.second - columns.first; };
+    for (double wider = sx + 0.02; span(solid(x, sx)) < int(target) && wider < 1.5; wider += 0.02) {
+      const double at = std::round(-ext.x_bearing * wider);
+      const std::pair<int, int> columns = solid(at, wider);
+      if (span(columns) > int(target)) break;  // past the cell: the last width that fitted stays
+      sx = wider;
+      x = at - columns.first;
+    }
+  }
   auto show = [&](double dx, double dy, double r, double g, double b, double a) {
     cairo_save(cr);
     cairo_translate(cr, x + dx, style.baseline + dy);
@@ -161,6 +210,20 @@ void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
     cairo_restore(cr);
   };
   show(0, 0, 1, 1, 1, 1);
+  // The outline's box centres a digit only roughly: hinting left a "2" a column right of a "0", and "5020" read
+  // as "50 20". The ink as the font counts it is centred instead, the glyph drawn again where that needs it.
+  if (!m.measured[code] && std::isdigit(code)) {
+    const auto [first, end] = Cell(cr).Ink(image.height, m.inkAlpha);
+    const int shift = end > first ? int(std::floor((target - (end - first)) / 2)) - first : 0;
+    if (shift != 0) {
+      cairo_save(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+      cairo_paint(cr);  // within the clip: this cell
+      cairo_restore(cr);
+      x += shift;
+      show(0, 0, 1, 1, 1, 1);
+    }
+  }
   // Bold strokes end in ink of their own; the squeezed faces stay as narrow as they are drawn.
   if (m.measured[code])
     ClearPastInk(cr, image.height, m.inkAlpha,
