@@ -296,8 +296,12 @@ TEST_F(OverVirtual, ShortMessagesBetweenSystemExclusiveKeepTheirOrder) {
 }
 
 TEST_F(OverVirtual, SendLongTimesOutOnASlowInterfaceAndTheNextSendWorks) {
+  // Ten bytes a second: the message needs five minutes, so no pause of the sender on a loaded machine can let
+  // it arrive whole inside the millisecond the send waits. The carrier looks for the sender's give-up between
+  // packets: small ones end the abandoned message soon after.
   compat::midi::LinkShape slow;
-  slow.bytesPerSecond = compat::midi::kDinBytesPerSecond;
+  slow.bytesPerSecond = 10;
+  slow.packetSizes = {4};
   compat::midi::SetLinkShape(dst, slow);
   Bytes big = SysEx(3000);
   EXPECT_FALSE(out.SendLong(big.data(), unsigned(big.size()), 1));
