@@ -390,9 +390,14 @@ void CLumCtrlCharEditText::DrawText(CLumDrawContext* ctx) {
   const int L = m_rc.left, T = m_rc.top, W = GetWidth();
   if (m_bProportional) {
     if (!m_pFont) return;
-    const int x = L + AlignmentShift(W, LumGetBmpTextWidth(m_pFont, m_pText));
+    // A value keeps a column of the face between its ink and the field's shade at the end it is set against
+    // ("127" in a number box); the face leaves the letter spacing after its last letter.
+    constexpr int kInset = 1;
+    const int textWidth = LumGetBmpTextWidth(m_pFont, m_pText), spare = std::clamp(W - textWidth, 0, kInset);
+    const int alignment = m_pEngine->m_iAlignment;
+    const int x = L + AlignmentShift(W, textWidth) + (alignment == 0 ? spare : alignment == 2 ? -spare : 0);
     const unsigned int colour = LumCtrlTextColour(m_uTextColour, m_bEnabled, m_fDisabledAlpha);
-    ctx->DrawBmpTextProportional(x, T, m_pText, W, m_pFont, colour, false);
+    ctx->DrawBmpTextProportional(x, T, m_pText, W - std::max(0, x - L), m_pFont, colour, false);
     return;
   }
   const int rowHeight = std::min(m_iCellHeight, GetHeight());

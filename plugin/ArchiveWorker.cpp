@@ -28,6 +28,7 @@ struct Shared {
   std::condition_variable wake;
   std::deque<std::function<void()>> jobs;
   bool quit = true;  // no thread runs to take jobs
+  bool waiting = false;  // the thread is in its wait, every job done
 };
 
 Shared& S() {
@@ -44,7 +45,9 @@ void Body() {
     std::function<void()> job;
     {
       std::unique_lock<std::mutex> hold(s.lock);
+      s.waiting = true;
       s.wake.wait(hold, [&] { return s.quit || !s.jobs.empty(); });
+      s.waiting = false;
       if (s.quit) return;
       job = std::move(s.jobs.front());
       s.jobs.pop_front();
@@ -89,6 +92,12 @@ void Release() {
   }
   s.wake.notify_one();
   if (s.thread.joinable()) s.thread.join();
+}
+
+bool Waiting() {
+  Shared& s = S();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return s.waiting && s.jobs.empty();
 }
 
 void Post(std::function<void()> job) {

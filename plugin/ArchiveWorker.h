@@ -15,5 +15,8 @@ void Acquire();
 void Release();
 // Queues `job` for the thread; dropped when no instance holds it.
 void Post(std::function<void()> job);
+// Whether the thread has run every job it was given and waits for the next (a job whose block was archived
+// meanwhile by a save still runs, and only then finds nothing to do).
+bool Waiting();
 
 }  // namespace zemra::archive_worker

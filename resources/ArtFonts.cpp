@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #include "resources/ArtTable.h"
 #include "style/BmpFontMetrics.h"
@@ -54,12 +53,16 @@ constexpr uint32_t kFaintStroke = 0x50;
 
 int StripWidth(const BmpFontMetrics& m) { return *std::max_element(m.glyphWidth, m.glyphWidth + 128); }
 
-// The solid columns (at least half covered) that `text`, shown at (x, baseline) with `cr`'s face, size and
-// options and widened by `sx`, covers: [first, end), or {0, 0} for none. Hinting moves stems off the outline's
-// box, so where a glyph's ink lies is found by drawing it.
-std::pair<int, int> SolidColumns(cairo_t* cr, const char* text, double x, double sx, double baseline, int width,
-                                 int height) {
-  cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+// The first and last solid columns (covered `inkAlpha` or more, as the font manager counts ink) of `text` shown at
+// (x, baseline), `sx` times narrower, with `cr`'s face, size and options: hinting moves stems off the outline's box,
+// so the ink is placed by what the face draws. `first` is past `last` when nothing is solid.
+struct SolidColumns {
+  int first, last;
+};
+SolidColumns SolidColumnsOf(cairo_t* cr, const char* text, double x, double sx, double baseline, int width, int height,
+                            int inkAlpha) {
+  constexpr int kMargin = 4;  // a stem hinted left of the cell still counts
+  cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, width + 2 * kMargin, height);
   cairo_t* p = cairo_create(probe);
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_get_font_options(cr, options);
@@ -69,7 +72,7 @@ std::pair<int, int> SolidColumns(cairo_t* cr, const char* text, double x, double
   cairo_matrix_t size;
   cairo_get_font_matrix(cr, &size);
   cairo_set_font_matrix(p, &size);
-  cairo_translate(p, x, baseline);
+  cairo_translate(p, x + kMargin, baseline);
   cairo_scale(p, sx, 1);
   cairo_move_to(p, 0, 0);
   cairo_show_text(p, text);
@@ -77,73 +80,49 @@ std::pair<int, int> SolidColumns(cairo_t* cr, const char* text, double x, double
   cairo_surface_flush(probe);
   const unsigned char* data = cairo_image_surface_get_data(probe);
   const int stride = cairo_image_surface_get_stride(probe);
-  int first = width, end = 0;
-  for (int y = 0; y < height; ++y)
-    for (int c = 0; c < width; ++c)
-      if (data[y * stride + c] >= 0x80) {
-        first = std::min(first, c);
-        end = std::max(end, c + 1);
+  SolidColumns span{width + kMargin, -kMargin - 1};
+  for (int col = 0; col < width + 2 * kMargin; ++col)
+    for (int y = 0; y < height; ++y)
+      if (data[y * stride + col] >= inkAlpha) {
+        span.first = std::min(span.first, col - kMargin);
+        span.last = std::max(span.last, col - kMargin);
       }
   cairo_surface_destroy(probe);
-  return first < end ? std::pair{first, end} : std::pair{0, 0};
+  return span;
 }
-
-// The glyph's cell in the strip as drawn so far: premultiplied pixels, row 0 at the cell's top.
-class Cell {
- public:
-  explicit Cell(cairo_t* cr) : m_surface(cairo_get_target(cr)) {
-    cairo_surface_flush(m_surface);
-    m_data = cairo_image_surface_get_data(m_surface);
-    m_stride = cairo_image_surface_get_stride(m_surface);
-    width = cairo_image_surface_get_width(m_surface);
-    double x0 = 0, y0 = 0;
-    cairo_user_to_device(cr, &x0, &y0);
-    m_top = int(std::lround(y0));
-  }
-  ~Cell() { cairo_surface_mark_dirty(m_surface); }
-  uint32_t* At(int x, int y) const {
-    return reinterpret_cast<uint32_t*>(m_data + size_t(m_top + y) * size_t(m_stride)) + x;
-  }
-  // The columns of ink, light and covered by `inkAlpha` or more (red half the alpha or more, premultiplied), in
-  // the cell's first `height` rows: [first, end), or {0, 0} for none.
-  std::pair<int, int> Ink(int height, int inkAlpha) const {
-    int first = width, end = 0;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        if (const uint32_t p = *At(x, y); int(p >> 24) >= inkAlpha && 2 * (p >> 16 & 0xFF) >= (p >> 24)) {
-          first = std::min(first, x);
-          end = std::max(end, x + 1);
-        }
-    return first < end ? std::pair{first, end} : std::pair{0, 0};
-  }
-  int width = 0;
-
- private:
-  cairo_surface_t* m_surface;
-  unsigned char* m_data = nullptr;
-  int m_stride = 0, m_top = 0;
-};
 
 // Clears what smoothing left right of the glyph's last column of ink (light and covered by `inkAlpha` or more):
 // the letter spacing after it is then background, and no faint edge joins the next letter. A stroke that ends in
 // a faint column of its own (the arm of a small "r") is drawn up to ink first when `strokes` holds, or the
 // letter would lose it.
 void ClearPastInk(cairo_t* cr, int height, int inkAlpha, bool strokes) {
-  const Cell cell(cr);
-  const int width = cell.width;
-  int end = cell.Ink(height, inkAlpha).second;
+  cairo_surface_t* surface = cairo_get_target(cr);
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface), width = cairo_image_surface_get_width(surface);
+  double x0 = 0, y0 = 0;
+  cairo_user_to_device(cr, &x0, &y0);
+  const int top = int(std::lround(y0));
+  auto pixel = [&](int x, int y) { return reinterpret_cast<uint32_t*>(data + size_t(top + y) * size_t(stride)) + x; };
+  int end = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = end; x < width; ++x) {
+      const uint32_t p = *pixel(x, y);  // premultiplied: light when its red is half its alpha or more
+      if (int(p >> 24) >= inkAlpha && 2 * (p >> 16 & 0xFF) >= (p >> 24)) end = x + 1;
+    }
   uint32_t faint = 0;
-  for (int y = 0; y < height && end < width; ++y) faint = std::max(faint, *cell.At(end, y) >> 24);
+  for (int y = 0; y < height && end < width; ++y) faint = std::max(faint, *pixel(end, y) >> 24);
   if (strokes && end > 0 && end < width && faint >= kFaintStroke) {
     for (int y = 0; y < height; ++y) {
-      const uint32_t p = *cell.At(end, y);
+      const uint32_t p = *pixel(end, y);
       const uint32_t a = std::min<uint32_t>(0xFF, (p >> 24) * 0xC0 / faint);
-      if (p >> 24) *cell.At(end, y) = a << 24 | a << 16 | a << 8 | a;  // white, premultiplied
+      if (p >> 24) *pixel(end, y) = a << 24 | a << 16 | a << 8 | a;  // white, premultiplied
     }
     ++end;
   }
   for (int y = 0; y < height; ++y)
-    for (int x = end; x < width; ++x) *cell.At(x, y) = 0;
+    for (int x = end; x < width; ++x) *pixel(x, y) = 0;
+  cairo_surface_mark_dirty(surface);
 }
 
 void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
@@ -178,23 +157,39 @@ void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
     cairo_select_font_face(cr, "DejaVu Sans Condensed", CAIRO_FONT_SLANT_NORMAL, style.weight);
     cairo_text_extents(cr, text, &ext);
   }
-  double sx = ext.width > target && ext.width > 0 ? target / ext.width : 1.0;
-  // Measured glyphs start at the cell's edge, on whole pixels so that hinted stems stay crisp. Fixed ones have
-  // their ink centred in the cell: digits of one width then stand at even pitch, whatever the face's bearings.
-  double x = sx < 1 || m.measured[code] ? std::round(-ext.x_bearing * sx) : std::round(target - ext.width - ext.x_bearing);
-  if (!m.measured[code] && sx == 1) x = std::floor((target - ext.width) / 2 - ext.x_bearing);
-  if (m.measured[code] && sx == 1) x -= SolidColumns(cr, text, x, 1, style.baseline, ink + 2, image.height).first;
-  // A fixed letter whose solid ink falls short of its cell (the plain faces' "W", squeezed into it, ends in
-  // faint tips) is widened until it fills the cell: its advance is the font's, and the empty columns after it
-  // read as a space ("W ide").
+  // A fixed glyph whose solid columns fit is not squeezed for its outline's faint edge, which the clip cuts: a
+  // squeezed digit loses a column of its stems.
+  const auto solidWidth = [&](double scale) {
+    const SolidColumns s = SolidColumnsOf(cr, text, std::round(-ext.x_bearing * scale), scale, style.baseline,
+                                          ink + 2, image.height, m.inkAlpha);
+    return s.last - s.first + 1;
+  };
+  const bool fits = ext.width <= target || (!m.measured[code] && solidWidth(1.0) <= target);
+  double sx = !fits && ext.width > 0 ? target / ext.width : 1.0;
+  // Glyphs stand on whole pixels so that hinted stems stay crisp. A measured glyph's ink starts at the cell's edge;
+  // a fixed one's solid columns are centred in the cell short of the letter spacing (its shadow kept), rounded to
+  // the left, so that digits of one ink width stand at one column whatever the face's bearings: "A032" keeps the
+  // gaps of "A000".
+  double x = std::round(-ext.x_bearing * sx);
+  // A measured glyph's first column is its first half-covered one, as it always was.
+  const SolidColumns solid =
+      SolidColumnsOf(cr, text, x, sx, style.baseline, ink + 2, image.height, m.measured[code] ? 0x80 : m.inkAlpha);
+  if (m.measured[code] && sx == 1 && solid.first > 0 && solid.first <= solid.last) x -= solid.first;
+  if (!m.measured[code] && solid.first <= solid.last) {
+    const int width = solid.last - solid.first + 1;
+    x += std::clamp((ink - width) / 2, 0, std::max(0, int(target) - width)) - solid.first;
+  }
+  // A fixed letter whose solid ink falls short of its cell (the plain faces' "W", squeezed into it, ends in faint
+  // tips) is widened until it fills the cell: its advance is the font's, and the empty columns after it read as a
+  // space ("W ide").
   if (!m.measured[code] && std::isalpha(code) && target >= 5) {
-    const auto solid = [&](double at, double wider) {
-      return SolidColumns(cr, text, at, wider, style.baseline, ink + 4, image.height);
+    const auto solidAt = [&](double at, double wider) {
+      return SolidColumnsOf(cr, text, at, wider, style.baseline, ink + 2, image.height, m.inkAlpha);
     };
-    const auto span = [](std::pair<int, int> columns) { return columns.second - columns.first; };
-    for (double wider = sx + 0.02; span(solid(x, sx)) < int(target) && wider < 1.5; wider += 0.02) {
+    const auto span = [](SolidColumns columns) { return columns.last - columns.first + 1; };
+    for (double wider = sx + 0.02; span(solidAt(x, sx)) < int(target) && wider < 1.5; wider += 0.02) {
       const double at = std::round(-ext.x_bearing * wider);
-      const std::pair<int, int> columns = solid(at, wider);
+      const SolidColumns columns = solidAt(at, wider);
       if (span(columns) > int(target)) break;  // past the cell: the last width that fitted stays
       sx = wider;
       x = at - columns.first;
@@ -210,20 +205,6 @@ void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
     cairo_restore(cr);
   };
   show(0, 0, 1, 1, 1, 1);
-  // The outline's box centres a digit only roughly: hinting left a "2" a column right of a "0", and "5020" read
-  // as "50 20". The ink as the font counts it is centred instead, the glyph drawn again where that needs it.
-  if (!m.measured[code] && std::isdigit(code)) {
-    const auto [first, end] = Cell(cr).Ink(image.height, m.inkAlpha);
-    const int shift = end > first ? int(std::floor((target - (end - first)) / 2)) - first : 0;
-    if (shift != 0) {
-      cairo_save(cr);
-      cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-      cairo_paint(cr);  // within the clip: this cell
-      cairo_restore(cr);
-      x += shift;
-      show(0, 0, 1, 1, 1, 1);
-    }
-  }
   // Bold strokes end in ink of their own; the squeezed faces stay as narrow as they are drawn.
   if (m.measured[code])
     ClearPastInk(cr, image.height, m.inkAlpha,

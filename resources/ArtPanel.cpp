@@ -50,9 +50,8 @@ void DrawBackground(cairo_t* cr, const ArtImage& im, int) {
   switch (im.arg) {
     case kPanelBase: DrawPanelBase(cr, im); return;
     case kMainPage:
-    case kEasyPage:
+    case kEasyPage:  // what the easy pages' boxes leave open is the page's surface: a recess there read as a panel
       PanelFill(cr, im, kPanelRaised, kPanel);
-      if (im.arg == kEasyPage) RecessedField(cr, 8, 8, im.width - 16, im.height - 16, kBoxRadius, kPanel);
       return;
     case kSubPage:
       SetColour(cr, kPanelRaised);

@@ -5,17 +5,22 @@
 # less than that time a target). Each target takes inputs as long as its reader does (the seed writer says how long;
 # 128 KB where the reader sets no limit of its own).
 # Any crash, hang, leak or sanitizer report fails the run.
+# Usage: scripts/fuzz.sh [build|run]   (both by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+what=${1:-all}
 seconds=${ZEMRA_FUZZ_SECONDS:-60}
 build=${ZEMRA_FUZZ_BUILD:-build-fuzz}
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ is not installed (Debian: clang), skipped"
   exit 0
 fi
-cmake -S tests/fuzz -B "$build" -G Ninja -DZEMRA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ ${ZEMRA_FUZZ_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" -j "$(nproc)"
+if [ "$what" != run ]; then
+  cmake -S tests/fuzz -B "$build" -G Ninja -DZEMRA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ ${ZEMRA_FUZZ_CMAKE_ARGS:-} >/dev/null
+  cmake --build "$build" -j "$(nproc)"
+fi
+[ "$what" != build ] || exit 0
 corpus="$build/corpus"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 rm -rf "$build/max_len"

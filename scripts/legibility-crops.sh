@@ -70,6 +70,10 @@ pitch-mod-values       seed-1                 page:ProgPitchLayer-tab4         5
 mfx-routing-combi      seed-1,seed-7          page:CombiMasterFXLayer-tab0     560x135+0+0
 mfx-routing-multi      seed-1                 page:MultiMasterFXLayer-tab0     560x135+0+0
 mfx-routing-program    seed-1                 page:ProgMasterFXLayer-tab0      560x135+0+0
+letter-gaps-drumkit    seed-1,seed-7          page:GlobalDrumKitLayer-tab0     280x40+0+0
+value-fields           seed-1,seed-7          page:ProgInsertFXLayer-tab1      560x90+60+240
+easy-edit-page         seed-1,seed-7          page:ProgEasyLayer-tab0          whole
+track-values           seed-7,longest         page:CombiTimbreParamLayer-tab0  804x275+0+128
 '
 
 usage() { echo "usage: scripts/legibility-crops.sh BEFORE_BUILD AFTER_BUILD OUTDIR" >&2; exit 2; }

@@ -5,17 +5,22 @@
 # and settings, the standalone editor itself over the whole plug-in, and the built plug-in in a host that calls
 # it from its GUI and audio threads at once) with ThreadSanitizer and runs each of their tests once. Any race
 # report fails its test (a program a test starts ends with the sanitizer's status).
+# Usage: scripts/test-tsan.sh [build|run]   (both by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+what=${1:-all}
 build=${ZEMRA_TSAN_BUILD:-build-tsan}
 targets=(compat_midi_tests platform_tests remote_tests sim_tests model_sections_tests synth_threads_tests
          compat_audio_tests standalone_engine_tests standalone_midi_tests standalone_settings_tests standalone_tests
          plugin_host_tests)
 # Warnings are the other build's gate: GCC 12 warns wrongly on some inlined copies at this build's settings.
 # Line tables only and unity batches, as in scripts/test.sh.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-  -DZEMRA_TSAN=ON -DZEMRA_BENCH=OFF -DZEMRA_WERROR=OFF -DZEMRA_UNITY_TESTS=ON -DZEMRA_UNITY_LIBS=ON
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+if [ "$what" != run ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DZEMRA_TSAN=ON -DZEMRA_BENCH=OFF -DZEMRA_WERROR=OFF -DZEMRA_UNITY_TESTS=ON -DZEMRA_UNITY_LIBS=ON
+  cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+fi
+[ "$what" != build ] || exit 0
 # Only those binaries are built; the others stand in CTest's list as "<name>_NOT_BUILT".
 # The plug-in tests run by hand on an Xvfb of their own need a binary this build does not make.
 # Without address randomisation: the sanitizer's shadow memory does not fit beside the widest layouts.

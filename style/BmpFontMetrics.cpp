@@ -24,13 +24,13 @@ struct FontRule {
 
 constexpr FontRule kRules[kBmpFontCount] = {
     {"TextW4H9", 10, 10, 5, 5, 5, 5, 5, 5, 5, 5, 0, ".2", true},
-    {"FontGeneva9", 10, 8, 10, 3, 3, 4, 6, 6, 7, 8, 0, "#0-1=1 #23=7 #24=5 #25-31=7 W8 i3", false},
-    {"FontGeneva9ForControls", 10, 10, 10, 3, 3, 4, 6, 6, 7, 8, 0, "#0-1=1 #23=7 #24=5 #25-31=7 W8 i3", false},
-    {"FontGeneva10", 11, 9, 10, 4, 3, 5, 6, 6, 8, 10, 0, "W10 i3", false},
-    {"FontGeneva10ForLabel", 11, 9, 10, 4, 3, 5, 6, 6, 8, 10, 0, "W10 i3", false},
+    {"FontGeneva9", 10, 8, 10, 3, 3, 4, 6, 5, 7, 8, 0, "#0-1=1 #23=7 #24=5 #25-31=7 W8", false},
+    {"FontGeneva9ForControls", 10, 10, 10, 3, 3, 4, 6, 5, 7, 8, 0, "#0-1=1 #23=7 #24=5 #25-31=7 W8", false},
+    {"FontGeneva10", 11, 9, 10, 4, 3, 5, 6, 6, 8, 10, 0, "W10", false},
+    {"FontGeneva10ForLabel", 11, 9, 10, 4, 3, 5, 6, 6, 8, 10, 0, "W10", false},
     {"FontHelvB11", 12, 9, 11, 3, 3, 5, 6, 6, 8, 10, 0, "M10 N9 r5 W11", false},
     {"FontHelvB11_Shadow", 12, 12, 11, 3, 3, 5, 6, 6, 8, 10, 11, "M8 N7 r4 W11", false, 5},
-    {"FontArialB12", 12, 10, 12, 3, 3, 5, 7, 7, 9, 12, 0, "W14 i3", false},
+    {"FontArialB12", 12, 10, 12, 3, 3, 5, 7, 7, 9, 12, 0, "W14", false},
     // Knob labels of nine capitals sit on 44 px plates: a face squeezed to four fifths, capitals seven rows tall.
     {"FontMiniMoji5", 9, 9, 4, 2, 2, 3, 4, 5, 5, 7, 0, "W7 i2", false, -1, 0},
     // FontGeneva9 squeezed, for the names a narrow box cannot hold in the plain face: its ink is half covered,

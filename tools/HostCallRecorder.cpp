@@ -20,6 +20,8 @@ namespace {
 std::mutex gLock;
 AEffectDispatcherProc gDispatcher = nullptr;
 AEffectSetParameterProc gSetParameter = nullptr;
+AEffectGetParameterProc gGetParameter = nullptr;
+bool gLogReads = false;  // ZEMRA_RECORD_READS=1: also each getParameter (a host's save reads them)
 
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Log(const char* format, ...) {
@@ -52,20 +54,48 @@ const char* Named(int32_t opcode) {
     case effEndSetProgram: return "effEndSetProgram";
     case effBeginLoadBank: return "effBeginLoadBank";
     case effBeginLoadProgram: return "effBeginLoadProgram";
+    case effSetSampleRate: return "effSetSampleRate";
+    case effSetBlockSize: return "effSetBlockSize";
+    case effGetVstVersion: return "effGetVstVersion";
+    case effStartProcess: return "effStartProcess";
+    case effStopProcess: return "effStopProcess";
+    case effCanDo: return "effCanDo";
     default: return nullptr;
+  }
+}
+
+// Calls that ask for names, sizes and idle time: many, and none changes or reads the sound.
+bool Quiet(int32_t opcode) {
+  switch (opcode) {
+    case effGetProgramName: case effGetParamLabel: case effGetParamDisplay: case effGetParamName:
+    case effEditGetRect: case effEditIdle: case effProcessEvents: case effCanBeAutomated:
+    case effGetProgramNameIndexed: case effGetParameterProperties: case effIdle:
+      return true;
+    default:
+      return false;
   }
 }
 
 intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
   const intptr_t result = gDispatcher(effect, opcode, index, value, ptr, opt);
-  if (const char* name = Named(opcode))
-    Log("%s index %d value %ld -> %ld", name, int(index), long(value), long(result));
+  if (opcode == effCanDo && ptr)
+    Log("effCanDo \"%s\" -> %ld", static_cast<const char*>(ptr), long(result));
+  else if (const char* name = Named(opcode))
+    Log("%s index %d value %ld opt %g -> %ld", name, int(index), long(value), double(opt), long(result));
+  else if (!Quiet(opcode))
+    Log("opcode %d index %d value %ld -> %ld", int(opcode), int(index), long(value), long(result));
   return result;
 }
 
 void SetParameter(AEffect* effect, int32_t index, float value) {
   Log("setParameter %d %.6f", int(index), double(value));
   gSetParameter(effect, index, value);
+}
+
+float GetParameter(AEffect* effect, int32_t index) {
+  const float value = gGetParameter(effect, index);
+  if (gLogReads) Log("getParameter %d -> %.6f", int(index), double(value));
+  return value;
 }
 
 }  // namespace
@@ -81,5 +111,8 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
   gSetParameter = effect->setParameter;
   effect->dispatcher = &Dispatch;
   effect->setParameter = &SetParameter;
+  gGetParameter = effect->getParameter;
+  gLogReads = std::getenv("ZEMRA_RECORD_READS") != nullptr;
+  effect->getParameter = &GetParameter;
   return effect;
 }

@@ -7,6 +7,7 @@
 #include "Source/Common/Controls/CTRZCtrlFlash.h"
 #include "Source/Common/Controls/CTRZCtrlList.h"
 #include "Source/Common/Controls/CTRZCtrlScrollBar.h"
+#include "framework/CLumDrawContext.h"
 #include "tests/controls/ControlsFixture.h"
 #include "tests/support/AskedTicks.h"
 
@@ -131,26 +132,31 @@ class ListTest : public ctltest::ControlsTest {
   // `count` items in cells of 40 x 10, 3 columns of 4 rows, items running down the columns.
   CTRZCtrlList& Make(int count, bool multiple = false) {
     list = std::make_unique<CTRZCtrlList>();
-    tagTRZCtrlListParamEx p{};
-    p.x = 10;
-    p.y = 10;
-    p.width = 120;
-    p.height = 40;
-    p.font = Font(FontManager::FontName_Geneva9_for_Controls)->image;
-    p.columns = 3;
-    p.rows = 4;
-    p.textX = 1;
+    tagTRZCtrlListParamEx p = Param(120, 3);
     p.horizontal = 1;
     p.multipleSelection = multiple ? 1 : 0;
-    p.selectedColour = 0xFF6178C2u;
-    p.proportional = 1;
-    p.propFont = Font(FontManager::FontName_Geneva9_for_Controls);
-    p.textColour = 0xFFFFFFFFu;
     EXPECT_EQ(list->CreateEx(&p, 4, 0), 1);
     for (int i = 0; i < count; ++i) list->AddItem()->SetCaption(("Item " + std::to_string(i)).c_str());
     Add(*list);
     owner.log.clear();
     return *list;
+  }
+  // A list at (10, 10) of four rows of 10 pixels in `columns` columns, with captions in the controls' face.
+  tagTRZCtrlListParamEx Param(int width, int columns) {
+    tagTRZCtrlListParamEx p{};
+    p.x = 10;
+    p.y = 10;
+    p.width = width;
+    p.height = 40;
+    p.font = Font(FontManager::FontName_Geneva9_for_Controls)->image;
+    p.columns = columns;
+    p.rows = 4;
+    p.textX = 1;
+    p.selectedColour = 0xFF6178C2u;
+    p.proportional = 1;
+    p.propFont = Font(FontManager::FontName_Geneva9_for_Controls);
+    p.textColour = 0xFFFFFFFFu;
+    return p;
   }
   void Select(int index) {
     for (int i = 0; i < list->GetNumItems(); ++i) list->GetItem(i)->SetSelected(i == index);
@@ -216,6 +222,32 @@ TEST_F(ListTest, SelectedItemsAreFilledAndDisabledOnesDimmed) {
   };
   EXPECT_GT(brightest(0), 200) << "an enabled caption";
   EXPECT_LT(brightest(2), 140) << "a disabled caption at the disabled alpha";
+}
+
+// A caption's part after its tab ("Volume \r(CC#07)", the knob assigns' controller numbers) starts at one column in
+// every row, past the widest first part: tab stops every 40 pixels broke the column where a name ended short of one.
+TEST_F(ListTest, TheColumnAfterATabStartsAtOneColumnInEveryRow) {
+  list = std::make_unique<CTRZCtrlList>();
+  tagTRZCtrlListParamEx p = Param(200, 1);
+  ASSERT_EQ(list->CreateEx(&p, 4, 0), 1);
+  const char* const captions[] = {"Volume \r(CC#07)", "Portamento Time \r(CC#05)", "Pan \r(CC#10)", "Master Volume"};
+  for (const char* caption : captions) list->AddItem()->SetCaption(caption);
+  Add(*list);
+  Redraw(*list);
+  CLumBmp* px = layer->GetOffscreen()->GetBitmap();
+  // Right of the widest first part's ink only the second parts have ink.
+  const int past = 10 + p.textX + LumGetBmpTextWidth(p.propFont, "Portamento Time");
+  std::vector<int> starts;
+  for (int row = 0; row < 3; ++row) {
+    int first = -1;
+    for (int x = past; x < 210 && first < 0; ++x)
+      for (int y = 10 + 10 * row; y < 20 + 10 * row && first < 0; ++y)
+        if (ctltest::Alpha(px->GetPixel(x, y)) > 0x80) first = x;
+    starts.push_back(first);
+  }
+  EXPECT_GT(starts[0], past) << "the column lies past the widest name";
+  EXPECT_EQ(starts[1], starts[0]) << captions[1];
+  EXPECT_EQ(starts[2], starts[0]) << captions[2];
 }
 
 class FlashTest : public ctltest::ControlsTest {};

@@ -89,6 +89,12 @@ TEST_F(PanelArtTest, PanelPartsFitWhereTheMainWindowPutsThem) {
     EXPECT_LE(3 + Image(page)->GetWidth(), base->GetWidth()) << page;
     EXPECT_LE(123 + Image(page)->GetHeight(), 528) << page;
   }
+  // What the easy pages' boxes leave open is the page's surface, as on the main pages: a recess there read as an
+  // empty panel beside the easy edit page's box.
+  const int open[][2] = {{600, 60}, {12, 12}, {400, 200}};
+  for (const auto& at : open)
+    EXPECT_EQ(Image("Background_EasyEdit")->GetPixel(at[0], at[1]), Image("Background_MainTab_Large")->GetPixel(at[0], at[1]))
+        << at[0] << ", " << at[1];
   // The realtime knobs at x 69 to 204 with a 45-pixel pitch, the tempo knob at (639, 33).
   EXPECT_LE(Image("Knob_RealTimeKnob")->GetWidth(), 45);
   EXPECT_LE(639 + Image("Knob_RealTimeKnob")->GetWidth(), base->GetWidth());

@@ -98,6 +98,27 @@ TEST_F(ValueBarTest, TypedEntryReportsTheTextAndAPressOnTheBarDropsIt) {
   EXPECT_EQ(b.GetDisplayText(), "20");
 }
 
+// A value stands a column in from its field's frame and shade ("C064" read as set against the frame); one too long
+// for the field moves left, but never onto the shade.
+TEST_F(ValueBarTest, AValueKeepsAColumnOfTheFieldBesideItsFrame) {
+  const struct {
+    const char* text;
+    int firstInk;  // page column
+  } cases[] = {{"C064", 10 + 71 + 1}, {"-12345", 10 + 71 - 1}};
+  for (const auto& c : cases) {
+    TestBar& b = Make(0, 127, 0, 64);
+    b.SetPtrValue(const_cast<char*>(c.text), false);
+    Redraw(b);
+    CLumBmp* px = layer->GetOffscreen()->GetBitmap();
+    int first = -1;
+    // Right of the field's frame (x 78) and shade (79): the field is light, the value dark.
+    for (int x = 10 + 69; x < 10 + 93 && first < 0; ++x)
+      for (int y = 10 + 2; y < 10 + 12 && first < 0; ++y)
+        if ((px->GetPixel(x, y) >> 16 & 0xFF) < 0x80) first = x;
+    EXPECT_EQ(first, c.firstInk) << c.text;
+  }
+}
+
 TEST_F(ValueBarTest, TheLitSpanGrowsFromTheOrigin) {
   struct Case {
     const char* name;

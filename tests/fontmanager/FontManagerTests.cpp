@@ -75,7 +75,7 @@ TEST_F(Registry, MetricsHoldTheGivenValues) {
   EXPECT_EQ(Font("FontHelvB11")->cellHeight, 12);
   EXPECT_EQ(Font("NoSuchFont"), nullptr);
   EXPECT_EQ(LumGetBmpTextWidth(Font("FontArialB12"), "10"), 14);
-  EXPECT_EQ(LumGetBmpTextWidth(Font("FontGeneva9"), "Wi"), 11);
+  EXPECT_EQ(LumGetBmpTextWidth(Font("FontGeneva9"), "Wi"), 10);
   EXPECT_EQ(LumGetBmpTextWidth(Font("TextW4H9"), "1.5"), 12);
   EXPECT_EQ(LumGetBmpTextWidth(Font("FontHelvB11_Shadow"), "MNr"), 19);
   EXPECT_EQ(LumGetBmpTextWidth(Font("FontHelvB11"), "MNr"), 24);
@@ -136,7 +136,8 @@ TEST_F(Registry, ProportionalTextFromARealStrip) {
 
 // Every glyph's ink (its shadow too; the faint edge smoothing leaves lies in the spacing) stays within its advance,
 // and a measured glyph's ends at its free column, so text reads without gaps (a fixed digit is centred in its
-// cell, a fixed letter fills it); one line per font is saved as font-lines.png (in the test's folder) for a person to look at.
+// cell, a fixed letter fills it); one line per font is saved as font-lines.png (in the test's folder) for a person
+// to look at.
 TEST_F(Registry, GlyphsEndAtTheirAdvanceAndWordsHaveNoGaps) {
   Open(ZEMRA_BUNDLE_DIR);
   for (int f = 0; f < kBmpFontCount; ++f) {
@@ -170,30 +171,6 @@ TEST_F(Registry, GlyphsEndAtTheirAdvanceAndWordsHaveNoGaps) {
     }
   }
 
-  // The value faces' digits stand at even pitch: the columns between two digits' inks differ by one at most from
-  // pair to pair ("5020" read as "50 20" when the "2" stood a column right of the "0").
-  for (int f : {1, 2}) {  // FontGeneva9, FontGeneva9ForControls
-    tagLumBmpFontInfo* font = Font(kNames[f]);
-    std::vector<std::pair<int, int>> inks;
-    for (int c = '0'; c <= '9'; ++c) {
-      int first = font->image->GetWidth(), end = 0;
-      for (int y = c * font->cellHeight; y < (c + 1) * font->cellHeight; ++y)
-        for (int x = 0; x < font->image->GetWidth(); ++x)
-          if (IsBmpGlyphInk(font->image->GetPixel(x, y), GetBmpFontMetrics(f).inkAlpha)) {
-            first = std::min(first, x);
-            end = std::max(end, x + 1);
-          }
-      inks.emplace_back(first, end);
-    }
-    int narrowest = 99, widest = 0;
-    for (const auto& [firstA, endA] : inks)
-      for (const auto& [firstB, endB] : inks) {
-        narrowest = std::min(narrowest, font->advance['0'] - endA + firstB);
-        widest = std::max(widest, font->advance['0'] - endA + firstB);
-      }
-    EXPECT_LE(widest - narrowest, 1) << kNames[f] << ": digits " << narrowest << " to " << widest << " columns apart";
-  }
-
   // The widest run of empty columns inside a word of the label font.
   auto widestGap = [&](const char* name, const char* word) {
     tagLumBmpFontInfo* font = Font(name);
@@ -220,6 +197,52 @@ TEST_F(Registry, GlyphsEndAtTheirAdvanceAndWordsHaveNoGaps) {
   for (int f = 0; f < 10; ++f)
     sheet.DrawBmpTextProportional(2, 1 + 14 * f, line, 296, Font(kNames[f]), 0xFFE8EAED, false);
   EXPECT_TRUE(LumSaveBmpAsPNG(sheet.GetBitmap(), "font-lines.png"));
+}
+
+// The letters of one word and the digits of one number keep even gaps: a digit's ink stands at the column of its
+// cell that any digit of its width takes, and a narrow letter is measured, not set in a wider cell ("A0 32",
+// "30 0 0ms" and "Drumk it0 0 0" were drawn so). In the value faces a digit's gap is a letter's.
+TEST_F(Registry, LettersAndDigitsKeepEvenGaps) {
+  Open(ZEMRA_BUNDLE_DIR);
+  // The solid columns of a glyph in its strip: first and last.
+  auto ink = [](tagLumBmpFontInfo* font, int f, unsigned char c) {
+    std::pair<int, int> span{font->image->GetWidth(), -1};
+    for (int y = c * font->cellHeight; y < (c + 1) * font->cellHeight; ++y)
+      for (int x = 0; x < font->image->GetWidth(); ++x)
+        if (IsBmpGlyphInk(font->image->GetPixel(x, y), GetBmpFontMetrics(f).inkAlpha))
+          span = {std::min(span.first, x), std::max(span.second, x)};
+    return span;
+  };
+  // The gaps between the inks of neighbouring characters of `text` that `kind` takes, drawn at the font's advances.
+  auto gaps = [&](int f, const std::string& text, int (*kind)(int)) {
+    tagLumBmpFontInfo* font = Font(kNames[f]);
+    std::vector<int> out;
+    for (size_t i = 0, pen = 0; i + 1 < text.size(); pen += size_t(font->advance[(unsigned char)text[i]]), ++i) {
+      const unsigned char a = text[i], b = text[i + 1];
+      if (kind(a) && kind(b))
+        out.push_back(font->advance[a] + ink(font, f, b).first - ink(font, f, a).second - 1);
+    }
+    return out;
+  };
+  auto spread = [](const std::vector<int>& g) {
+    return g.empty() ? 0 : *std::max_element(g.begin(), g.end()) - *std::min_element(g.begin(), g.end());
+  };
+  const char* const words[] = {"A032", "CC#037", "3000ms", "Drumkit000", "C064", "0778", "1234567890"};
+  // TextW4H9 sets every character in a cell of its own; the squeezed narrow face's thinnest digits stand mid-cell.
+  for (int f = 1; f < kBmpFontCount - 1; ++f) {
+    ASSERT_NE(Font(kNames[f])->image, nullptr) << kNames[f];
+    for (const char* word : words) {
+      EXPECT_LE(spread(gaps(f, word, isalpha)), 1) << kNames[f] << " letters of \"" << word << "\"";
+      // The tab captions' shadowed face holds no number of two digits; its shadow lightens a glyph's faint edge.
+      if (kNames[f] != FontManager::FontName_HelvB11_Shadow)
+        EXPECT_LE(spread(gaps(f, word, isdigit)), 1) << kNames[f] << " digits of \"" << word << "\"";
+    }
+  }
+  for (int f : {1, 2}) {  // FontGeneva9 and its twin for controls
+    for (const char* number : {"3000", "0000", "1290", "A032", "Drumkit"}) {
+      for (int g : gaps(f, number, isalnum)) EXPECT_EQ(g, kBmpLetterSpacing) << kNames[f] << " \"" << number << "\"";
+    }
+  }
 }
 
 }  // namespace

@@ -181,6 +181,9 @@ TEST_F(VstEditorTest, HostMouseCallRunsPressDragAndRelease) {
 }
 
 TEST_F(VstEditorTest, HostMouseCallTellsDoubleClicksAndControlClicks) {
+  // Whether two presses make a double click is a matter of time: on a clock only the test moves, a loaded
+  // machine cannot part them.
+  testsupport::HeldClock clock;
   HostedEditor* editor = NewEditor();
   ASSERT_TRUE(editor->open(NewHost()));
   PointerAt(editor, 45, 35);

@@ -190,10 +190,11 @@ class CharEditDraw : public ::testing::Test {
 };
 
 TEST_F(CharEditDraw, ProportionalTextFollowsTheAlignment) {
-  // Five columns of 'W' make a field 29 pixels wide; "ab" is 12.
+  // Five columns of 'W' make a field 29 pixels wide; "ab" is 12. Set against an end, the text keeps a column clear
+  // of it.
   const struct {
     int alignment, firstColumn;
-  } cases[] = {{0, 0}, {1, 8}, {2, 17}};
+  } cases[] = {{0, 1}, {1, 8}, {2, 16}};
   for (const auto& c : cases) {
     CLumCtrlCharEditText field;
     tagLumCtrlCharEditTextParamEx2 p = Record(0xFFFF0000);

@@ -368,43 +368,22 @@ TEST_F(HostSessionModel, ArdoursRecordedReopenEndsAsSaved) {
   host.SetParameter(8, host.GetParameter(8) < 0.5f ? 1.f : 0.f);
   const Bytes start = sim.ImageCopy();
   const Bytes saved = Settled([&](const Bytes& held) { return held != start; });
-  std::array<float, 16> values{};
-  for (int i = 0; i < 16; ++i) values[size_t(i)] = host.GetParameter(i);
-  const std::string chunk = host.GetChunk(false);
+  hostorders::SavedSession session;
+  for (int i = 0; i < 16; ++i) session.values[i] = host.GetParameter(i);
+  session.chunk = host.GetChunk(false);
   host.Close();
 
   // Reopened against a fresh instrument, the plug-in's calls in Ardour's order.
   sim.WithMemory([](zemra::sim::SimMemory& memory) { zemra::sim::SeedMemory(memory, 1, 0); });
   ASSERT_TRUE(host.Start(entry)) << host.Error();
   effect = plugintest::EffectOf(host);
-  for (const hostorders::Step& step : hostorders::kArdourReopen) {
-    switch (step.kind) {
-      case hostorders::Step::kDispatch:
-        // The host's start made these already.
-        if (step.opcode == effOpen || step.opcode == effSetSampleRate) break;
-        host.Dispatch(step.opcode, step.index, step.value, nullptr, step.opt);
-        break;
-      case hostorders::Step::kCanDo:
-        host.CanDo(step.text);
-        break;
-      case hostorders::Step::kSavedValues:
-        for (int i = 0; i < 16; ++i)
-          if (host.GetParameter(i) != values[size_t(i)]) host.SetParameter(i, values[size_t(i)]);
-        break;
-      case hostorders::Step::kSavedChunk:
-        EXPECT_EQ(1, host.SetChunk(chunk.data(), int32_t(chunk.size()), step.index != 0));
-        break;
-      case hostorders::Step::kAudio:
-        host.Process(1024);
-        break;
-    }
-  }
+  EXPECT_TRUE(hostorders::Replay(host, hostorders::kArdourReopen, session));
   ASSERT_TRUE(plugintest::WaitConnected(host));
   const Bytes held = Settled([&](const Bytes& now) { return now == saved; });
   size_t differing = 0;
   for (size_t i = 0; i < held.size(); ++i) differing += held[i] != saved[i];
   EXPECT_EQ(0u, differing) << "bytes of the instrument's memory differ from the saved session's";
-  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(values[size_t(i)], host.GetParameter(i)) << "value " << i;
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(session.values[i], host.GetParameter(i)) << "value " << i;
 }
 
 }  // namespace

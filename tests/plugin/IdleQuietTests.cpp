@@ -15,6 +15,7 @@
 #include "compat/Clock.h"
 #include "compat/toolbox/EventLoop.h"
 #include "framework/MessageThread.h"
+#include "plugin/ArchiveWorker.h"
 #include "tests/plugin/PluginFixture.h"
 #include "tests/support/HeldClock.h"
 #include "tests/support/ThreadSleeps.h"
@@ -78,7 +79,7 @@ class IdlePlugin : public plugintest::ConnectedPlugin {
       mt::Call([&] {
         Q52230::IRemoteSynth* synth = effect->GetSynth();
         busy = synth->Connecting() || synth->TransferRunning() || effect->ChunkArchivesBusy() ||
-               !effect->ChunkArchivesCurrent();
+               !effect->ChunkArchivesCurrent() || !zemra::archive_worker::Waiting();
       });
       return !busy;
     });

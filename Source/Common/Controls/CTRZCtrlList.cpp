@@ -53,6 +53,16 @@ void CTRZCtrlList::Erase(CLumDrawContext* ctx) {
     ctx->CopyBmp(m_rc.left, m_rc.top, GetWidth(), GetHeight(), m_param.backImage, m_param.backX, m_param.backY);
 }
 
+int CTRZCtrlList::TabColumn() const {
+  int widest = 0;
+  for (const CLumCtrlListItem* item : m_items) {
+    const std::string caption(item->Caption(), strnlen(item->Caption(), CLumCtrlListItem::kMaxCaption));
+    const size_t tab = caption.find('\r');
+    if (tab != std::string::npos) widest = std::max(widest, LumGetBmpTextWidth(m_pPropFont, caption.substr(0, tab).c_str()));
+  }
+  return widest;
+}
+
 void CTRZCtrlList::DrawCell(CLumOffscreenContext* cell, CLumCtrlListItem* item, int, int w, int h) {
   if (!cell || !item) return;
   const int mx = m_param.marginX, my = m_param.marginY, iw = w - 2 * mx, ih = h - 2 * my;
@@ -69,7 +79,14 @@ void CTRZCtrlList::DrawCell(CLumOffscreenContext* cell, CLumCtrlListItem* item, 
     const std::string whole(caption, size_t(len));
     const int px = mx + (m_param.textX ? m_param.textX
                                        : std::max((iw - LumGetBmpTextWidth(m_pPropFont, whole.c_str())) / 2, 0));
-    cell->DrawBmpTextProportional(px, y, whole.c_str(), iw - (px - mx), m_pPropFont, colour, true);
+    // A caption's second column ("Volume \r(CC#07)") starts at one column in every cell, past the widest first one.
+    const size_t tab = whole.find('\r');
+    const std::string first = whole.substr(0, tab);
+    cell->DrawBmpTextProportional(px, y, first.c_str(), iw - (px - mx), m_pPropFont, colour, false);
+    if (tab != std::string::npos) {
+      const int column = px + TabColumn();
+      cell->DrawBmpTextProportional(column, y, whole.c_str() + tab + 1, iw - (column - mx), m_pPropFont, colour, false);
+    }
   } else {
     cell->DrawBmpText(x, y, caption, n, font, cw, m_param.charHeight);
   }

@@ -35,6 +35,8 @@ class CTRZCtrlList : public CLumCtrlList {
   // Selects one item, telling the owner first when it lies outside the visible lines.
   void SelectOne(int index);
   int SendOtherKey(int c, int index);
+  // Where the second column of the captions split by a tab starts, from the text's start.
+  int TabColumn() const;
 
   int m_bProportional = 0;
   tagLumBmpFontInfo* m_pPropFont = nullptr;

@@ -178,10 +178,11 @@ void CXBCtrlHorizontalValueBar::Draw(CLumDrawContext* ctx) {
     } else {
       const std::string shown = m_text.substr(0, kMaxShownText);
       if (m_param.proportional && m_param.propFont) {
-        // A value whose ink would reach the field's last column ("50:50") moves left as far as it needs and the
-        // face allows, so that a column of the face stays beside its last letter.
-        const int over = LastInk(m_param.propFont, shown) - (W - m_param.dispX - kFaceEnd);
-        const int left = over > 0 ? x - std::min(over, kRoomLeft) : x;
+        // A value stands a column in from the field's frame ("C064"); one whose ink would reach the field's last
+        // column ("50:50") moves left as far as it needs and the face allows, so that a column of the face stays
+        // beside its first and last letters.
+        const int over = LastInk(m_param.propFont, shown) - (W - m_param.dispX - kFaceStart - kFaceEnd);
+        const int left = x + kFaceStart - (over > 0 ? std::min(over, kFaceStart + kRoomLeft) : 0);
         ctx->DrawBmpTextProportional(left, y, shown.c_str(), width + (x - left), m_param.propFont,
                                      XEDimmed(m_param.textColour, m_bEnabled, alpha), false);
       } else {

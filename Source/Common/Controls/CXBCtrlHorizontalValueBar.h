@@ -46,9 +46,10 @@ class CXBCtrlHorizontalValueBar : public CLumTypedEntryControl {
   enum { kFocusDisplay = 1, kFocusBar = 1024 };
   enum { kModeNone = 0, kModeBar = 1, kModeDisplay = 2 };
   static constexpr size_t kMaxShownText = 30;
-  // How far before the control's right end the field's face keeps its last blank column, and the columns of
-  // the face left of the display's origin, short of a blank one.
-  static constexpr int kFaceEnd = 3, kRoomLeft = 2;
+  // How far before the control's right end the field's face keeps its last blank column; how far right of the
+  // display's origin a value starts, clear of the field's frame and its shade; and the columns of the face left
+  // of the display's origin that are clear of the shade.
+  static constexpr int kFaceEnd = 3, kFaceStart = 1, kRoomLeft = 1;
 
   CXBCtrlHorizontalValueBar();
   ~CXBCtrlHorizontalValueBar() override;

@@ -7,7 +7,10 @@
 // instrument changes shows on the easy edit page.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "Source/Common/Controls/CLumCtrlHorizontalSlider.h"
 #include "Source/Common/Controls/CTabControl.h"
@@ -219,6 +222,40 @@ TEST_F(EasyPageTest, TheInstrumentsOscillatorModeShowsOnTheEasyEditPage) {
 }  // namespace
 
 namespace {
+
+// Each column of a slot's number boxes has a heading of its own above it: options 5 and 6 stood unnamed under the
+// end of a "gradient" heading that spanned two columns.
+TEST_F(EasyPageTest, EachColumnOfTheSlotsNumberBoxesHasItsOwnHeading) {
+  auto* page = Build<ProgEasyLayer>("ProgEasyLayer");
+  ASSERT_NE(page, nullptr);
+  CTabControl* tabs = page->GetSublevelTab();
+  ASSERT_NE(tabs, nullptr);
+  page->SetActiveSublevelTabIndex(0, false);
+  tabs->Idle(16);
+  auto* sub = dynamic_cast<CTabPageLayer*>(tabs->GetTabPageLayer(0));
+  ASSERT_NE(sub, nullptr);
+  sub->Idle(16);
+  std::map<int, const CLumControl*> columns;  // the topmost box of each column, by its left
+  for (CLumControl* c : sub->GetControls())
+    if (dynamic_cast<CLumCtrlCharEditText*>(c) && (!columns.count(c->GetRect().left) ||
+                                                   c->GetRect().top < columns[c->GetRect().left]->GetRect().top))
+      columns[c->GetRect().left] = c;
+  std::vector<std::string> headings;
+  for (const auto& [left, box] : columns) {
+    const tagLumRect& r = box->GetRect();
+    std::string heading = "(none)";
+    for (CLumControl* c : sub->GetControls()) {
+      const auto* text = dynamic_cast<XEStaticText*>(c);
+      if (!text || text->GetRect().bottom > r.top || text->GetRect().left > r.left || text->GetRect().right < r.right)
+        continue;
+      // A heading over this column only: it ends before the next column begins.
+      const auto next = columns.upper_bound(left);
+      heading = next != columns.end() && text->GetRect().right > next->first ? "(spans two)" : text->GetText();
+    }
+    headings.push_back(heading);
+  }
+  EXPECT_EQ(headings, (std::vector<std::string>{"min", "max", "gradient", "opt 5/6"}));
+}
 
 // The panel's three controls are named at their left, on their own rows, as the forms' rows are.
 TEST_F(EasyPageTest, TheEasyEditPanelNamesEachOfItsControls) {
