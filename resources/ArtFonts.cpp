@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -164,7 +165,7 @@ void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
     return s.last - s.first + 1;
   };
   const bool fits = ext.width <= target || (!m.measured[code] && solidWidth(1.0) <= target);
-  const double sx = !fits && ext.width > 0 ? target / ext.width : 1.0;
+  double sx = !fits && ext.width > 0 ? target / ext.width : 1.0;
   // Glyphs stand on whole pixels so that hinted stems stay crisp. A measured glyph's ink starts at the cell's edge;
   // a fixed one's solid columns are centred in the cell short of the letter spacing (its shadow kept), rounded to
   // the left, so that digits of one ink width stand at one column whatever the face's bearings: "A032" keeps the
@@ -177,6 +178,22 @@ void DrawGlyph(cairo_t* cr, const ArtImage& image, int code) {
   if (!m.measured[code] && solid.first <= solid.last) {
     const int width = solid.last - solid.first + 1;
     x += std::clamp((ink - width) / 2, 0, std::max(0, int(target) - width)) - solid.first;
+  }
+  // A fixed letter whose solid ink falls short of its cell (the plain faces' "W", squeezed into it, ends in faint
+  // tips) is widened until it fills the cell: its advance is the font's, and the empty columns after it read as a
+  // space ("W ide").
+  if (!m.measured[code] && std::isalpha(code) && target >= 5) {
+    const auto solidAt = [&](double at, double wider) {
+      return SolidColumnsOf(cr, text, at, wider, style.baseline, ink + 2, image.height, m.inkAlpha);
+    };
+    const auto span = [](SolidColumns columns) { return columns.last - columns.first + 1; };
+    for (double wider = sx + 0.02; span(solidAt(x, sx)) < int(target) && wider < 1.5; wider += 0.02) {
+      const double at = std::round(-ext.x_bearing * wider);
+      const SolidColumns columns = solidAt(at, wider);
+      if (span(columns) > int(target)) break;  // past the cell: the last width that fitted stays
+      sx = wider;
+      x = at - columns.first;
+    }
   }
   auto show = [&](double dx, double dy, double r, double g, double b, double a) {
     cairo_save(cr);

@@ -58,6 +58,15 @@ tone-adjust-disabled   seed-7                 page:ProgPlayLayer-tab2          3
 linear-curve           seed-1                 page:ProgPitchLayer-tab0         230x200+200+170
 effect-unit-labels     seed-1                 page:ProgInsertFXLayer-tab2      420x240+0+163
 lfo-graphs             seed-1,seed-7          page:ProgLFOsLayer-tab0          810x130+0+0
+w-letter               longest                page:CombiPlayLayer-tab0         300x60+0+0
+eq-digits              seed-1                 page:CombiEQLayer                160x24+205+248
+tone-adjust-frames     seed-1,seed-7          page:CombiPlayLayer-tab2         804x238+0+165
+arp-setup-rows         seed-1                 page:CombiArpLayer-tab0          560x115+5+165
+prog-play-arp-rows     seed-1                 page:ProgPlayLayer-tab1          560x100+5+165
+unison-rows            seed-1                 page:ProgBasicLayer-tab0         270x80+290+318
+timbre-grid-right      seed-1,seed-7          page:CombiTimbreParamLayer-tab0  200x200+604+95
+effect-last-column     seed-7                 page:CombiInsertFXLayer-tab6     280x140+524+165
+pitch-mod-values       seed-1                 page:ProgPitchLayer-tab4         560x115+5+280
 mfx-routing-combi      seed-1,seed-7          page:CombiMasterFXLayer-tab0     560x135+0+0
 mfx-routing-multi      seed-1                 page:MultiMasterFXLayer-tab0     560x135+0+0
 mfx-routing-program    seed-1                 page:ProgMasterFXLayer-tab0      560x135+0+0

@@ -135,8 +135,9 @@ TEST_F(Registry, ProportionalTextFromARealStrip) {
 }
 
 // Every glyph's ink (its shadow too; the faint edge smoothing leaves lies in the spacing) stays within its advance,
-// and a measured glyph's ends at its free column, so text reads without gaps (a fixed glyph is centred in its
-// cell); one line per font is saved as font-lines.png (in the test's folder) for a person to look at.
+// and a measured glyph's ends at its free column, so text reads without gaps (a fixed digit is centred in its
+// cell, a fixed letter fills it); one line per font is saved as font-lines.png (in the test's folder) for a person
+// to look at.
 TEST_F(Registry, GlyphsEndAtTheirAdvanceAndWordsHaveNoGaps) {
   Open(ZEMRA_BUNDLE_DIR);
   for (int f = 0; f < kBmpFontCount; ++f) {
@@ -144,16 +145,27 @@ TEST_F(Registry, GlyphsEndAtTheirAdvanceAndWordsHaveNoGaps) {
     tagLumBmpFontInfo* font = Font(name);
     ASSERT_NE(font->image, nullptr) << name;
     for (int c = 33; c < 127; ++c) {
-      int inkEnd = 0, strongEnd = 0;
+      int inkEnd = 0, strongEnd = 0, strongFirst = font->image->GetWidth();
       for (int y = c * font->cellHeight; y < (c + 1) * font->cellHeight; ++y)
         for (int x = 0; x < font->image->GetWidth(); ++x) {
           const uint32_t p = font->image->GetPixel(x, y);
           if (p >> 24) inkEnd = std::max(inkEnd, x + 1);
-          if (IsBmpGlyphInk(p, GetBmpFontMetrics(f).inkAlpha)) strongEnd = std::max(strongEnd, x + 1);
+          if (IsBmpGlyphInk(p, GetBmpFontMetrics(f).inkAlpha)) {
+            strongEnd = std::max(strongEnd, x + 1);
+            strongFirst = std::min(strongFirst, x);
+          }
         }
       if (inkEnd == 0) continue;
       if (GetBmpFontMetrics(f).measured[c]) {
         EXPECT_GE(inkEnd, font->advance[c] - kBmpLetterSpacing - 1) << name << " '" << char(c) << "' leaves a gap";
+      }
+      // A fixed letter of a proportional face ("W", "M") fills its cell up to the spacing (and the shadow's column):
+      // narrower, the columns left after it read as a space ("W ide").
+      const bool cells = font->advance['0'] == font->advance['W'] && font->advance['0'] == font->advance['i'];
+      const int shadow = std::strcmp(name, FontManager::FontName_HelvB11_Shadow) == 0 ? 1 : 0;
+      const int cell = font->advance[c] - kBmpLetterSpacing - shadow;
+      if (!cells && !GetBmpFontMetrics(f).measured[c] && std::isalpha(c) && cell >= 5) {
+        EXPECT_GE(strongEnd - strongFirst, cell) << name << " '" << char(c) << "' leaves columns of its cell empty";
       }
       EXPECT_LE(strongEnd, font->advance[c]) << name << " '" << char(c) << "' inks past its advance";
     }
@@ -178,12 +190,12 @@ TEST_F(Registry, GlyphsEndAtTheirAdvanceAndWordsHaveNoGaps) {
   EXPECT_LE(widestGap(FontManager::FontName_ParamLabel, "Knob"), kBmpLetterSpacing);
   EXPECT_LE(widestGap(FontManager::FontName_CategoryLabel, "Knob"), kBmpLetterSpacing);
 
-  const char* line = "Knob Curve DrumKit Setting A032 -094 50:50";
-  CLumOffscreenContext sheet(240, 14 * 10);
+  const char* line = "Knob Curve Wide DrumKit Setting A032 -094 50:50";
+  CLumOffscreenContext sheet(300, 14 * 10);
   sheet.SetBrushColor(0xFF2A2D33);
-  sheet.FillRect(0, 0, 240, 14 * 10);
+  sheet.FillRect(0, 0, 300, 14 * 10);
   for (int f = 0; f < 10; ++f)
-    sheet.DrawBmpTextProportional(2, 1 + 14 * f, line, 236, Font(kNames[f]), 0xFFE8EAED, false);
+    sheet.DrawBmpTextProportional(2, 1 + 14 * f, line, 296, Font(kNames[f]), 0xFFE8EAED, false);
   EXPECT_TRUE(LumSaveBmpAsPNG(sheet.GetBitmap(), "font-lines.png"));
 }
 

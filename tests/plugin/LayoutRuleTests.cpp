@@ -17,6 +17,7 @@
 #include "Source/Common/Controls/XEStaticText.h"
 #include "Source/Common/FontManager/FontManager.h"
 #include "Source/Common/Layers/framework/CTabPageLayer.h"
+#include "framework/CLumCtrlCharEditText.h"
 #include "framework/CLumCtrlSwitch.h"
 #include "framework/CLumDrawContext.h"
 #include "tests/plugin/EditorWindowFixture.h"
@@ -144,6 +145,20 @@ TEST_F(LayoutRule, ARowOnItsBoxsFrameIsNamed) {
   EXPECT_NE(added.find(LayoutChecker::Describe(row).substr(0, 20)), std::string::npos) << added;
   EXPECT_NE(added.find(" stands on the frame of "), std::string::npos) << added;
   EXPECT_NE(added.find("(1 px clear)"), std::string::npos) << added;
+  EXPECT_EQ(checker->Check("Program play"), before);
+
+  // A text field whose text ends two columns inside the box: its own frame, drawn round the text, meets the box's.
+  XEControlCreater factory;
+  factory.m_pBackImage = sub->GetBackground();
+  const tagLumRect& b = box->GetRect();
+  std::unique_ptr<CLumCtrlCharEditText> field(factory.CreateTextEdit(b.right - 40, b.top + 20, 40, 13, -1, false));
+  ASSERT_TRUE(field && field->IsCreated());
+  ASSERT_EQ(field->GetRect().right, b.right - field->GetFocusMargin()) << "the text lies inside the field's frame";
+  sub->AddControl(field.get(), false);
+  field->Show(false);
+  const std::string onFrame = Added();
+  sub->RemoveControl(field.get(), false);
+  EXPECT_NE(onFrame.find(LayoutChecker::Describe(field.get()) + " stands on the frame of "), std::string::npos) << onFrame;
   EXPECT_EQ(checker->Check("Program play"), before);
 }
 

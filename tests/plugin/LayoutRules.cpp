@@ -118,7 +118,9 @@ std::string LayoutChecker::FrameFaults(const std::string& where, CLumWindowLayer
       const tagLumRect& b = box->GetRect();
       const bool inside = r.left >= b.left && r.top >= b.top && r.right <= b.right && r.bottom <= b.bottom;
       if (!inside) continue;
-      const int clear = std::min({r.left - b.left, r.top - b.top, b.right - r.right, b.bottom - r.bottom});
+      // A field's frame is drawn round its text's rectangle, in its focus margin.
+      const int m = c->GetFocusMargin();
+      const int clear = std::min({r.left - m - b.left, r.top - m - b.top, b.right - r.right - m, b.bottom - r.bottom - m});
       if (clear < kFrame)
         out << where << ": " << Describe(c) << " stands on the frame of " << Describe(box) << " (" << clear
             << " px clear)\n";

@@ -219,12 +219,12 @@ TEST_F(EditPageTest, ToneAdjustValueControlsFollowTheAssign) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(typeid(*list), typeid(XEDropdownList));
   EXPECT_EQ(page->GetParameterIdByControl(list).paramId, 0x102) << "bound to the parameter of the control's id";
-  EXPECT_EQ(list->GetRect().left, 239);
+  EXPECT_EQ(list->GetRect().left, CToneAdjustUtil::kValueX[0]);
   EXPECT_EQ(list->GetRect().top, 64);
   CToneAdjustUtil::SetValueWidgetByAssign(page, 0, 0x102, 0, -1);
   CLumControl* text = page->GetControlById(0x102, 0);
   EXPECT_EQ(typeid(*text), typeid(CLumCtrlCharEditText));
-  EXPECT_EQ(text->GetWidth(), factory.TextEditParam(239, 64, 154, 13, 25, 2).fieldWidth) << "the 154 x 13 field";
+  EXPECT_EQ(text->GetWidth(), factory.TextEditParam(CToneAdjustUtil::kValueX[0], 64, 154, 13, 25, 2).fieldWidth) << "the 154 x 13 field";
   Add(page, factory.CreateHorizontalValueBar(0, 0, 146, 0, 100, 0, 0x11B, false), 2, 0x11B);
   CToneAdjustUtil::SetValueWidgetByAssign(page, 0, 0x11B, 45, -1);
   CLumControl* bar = page->GetControlById(0x11B, 0);

@@ -25,7 +25,8 @@ class CToneAdjustTabPageLayer : public CTabPageLayer {
 
 class CToneAdjustUtil : public Q52230::CToneAdjustUtil {
  public:
-  static constexpr int kValueX[2] = {239, 591};  // slots 0-7, 8-15
+  // Slots 0-7, 8-15; the frame of a 154-wide text field of the left column ends 3 px inside its box (x 392).
+  static constexpr int kValueX[2] = {235, 591};
   static constexpr int kFirstValueY = 64, kValueRowStep = 18;
 
   // The slot of a sub-id.

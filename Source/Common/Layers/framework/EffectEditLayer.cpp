@@ -19,7 +19,8 @@ constexpr int s_kaiProgFXTypeIdBase[3] = {0x0D00, 0x1300, 0x1600};
 constexpr int s_kaiCombiFXTypeIdBase[3] = {0x2C00, 0x3200, 0x3500};
 constexpr int s_kaiSeqFXTypeIdBase[3] = {0x6500, 0x6B00, 0x6E00};
 
-constexpr int kSwitchLabelWidth = 120, kTitleWidth = 188, kWideTitleWidth = 376, kRowTop = 8;
+// A title's plate ends two pixels inside the narrowest box of its column (196 - 3 wide, from x - 5).
+constexpr int kSwitchLabelWidth = 120, kTitleWidth = 186, kWideTitleWidth = 376, kRowTop = 8;
 constexpr int kSelectorStyle = 3;  // "SoundSelector_LCD_96X13"
 
 bool IsNextLine(const Q52230::PARAMDESC& d) { return d.ptype == Q52230::PTYPE_NONE && std::strcmp(d.caption, "\n") == 0; }

@@ -13,7 +13,8 @@ class EffectEditLayer : public EditTabPageLayerBase {
  public:
   static constexpr int kSlots = 8;            // IFX1-5, MFX1, MFX2, TFX
   static constexpr int kDoubleSizeType = 172;  // from here a type takes its slot and the next one
-  static constexpr int kColumnWidth = 196, kRowHeight = 20, kFirstColumn = 15;
+  // The fourth column's box is cut at the page's right edge (790): from x 13 its controls end 3 px inside it.
+  static constexpr int kColumnWidth = 196, kRowHeight = 20, kFirstColumn = 13;
   // A row's caption, before its control: room for the longest ("Modulation Waveform", "Pre Delay Thru [msec]"),
   // while a 96-wide control still ends inside the column's box.
   static constexpr int kLabelWidth = 90;
