@@ -52,17 +52,6 @@ std::map<pid_t, ThreadState> Threads() {
   return threads;
 }
 
-// True once `pred` holds, false after a minute; for waits while the test holds the clock.
-template <class Pred>
-bool WaitInRealTime(Pred pred) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
 // The plug-in on its own message thread, as the shared object runs it in a host, connected to the instrument.
 class IdlePlugin : public plugintest::ConnectedPlugin {
  protected:
@@ -113,9 +102,8 @@ TEST_F(IdlePlugin, NoThreadWakesThroughTenSecondsOfIdleWithTheEditorClosed) {
     mt::Call([] {});
     // A worker that has just reported its work done still has to reach its wait: the count starts once every
     // thread the plug-in started sleeps, and two censuses in a row agree.
-    // The clock is held here, so the wait goes by real time.
     std::map<pid_t, ThreadState> threads;
-    ASSERT_TRUE(WaitInRealTime([&] {
+    ASSERT_TRUE(testsupport::WaitReal([&] {
       std::map<pid_t, ThreadState> now = Threads();
       bool same = now.size() == threads.size();
       for (const auto& [tid, state] : now) {
