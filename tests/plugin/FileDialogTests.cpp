@@ -1,7 +1,7 @@
 // The main window's file dialogs against the simulated instrument, answered by the headless dialog's
 // script: the type list of each mode, save then load of every file type (the image and the instrument
-// equal where the file reaches), .PCG export and import, a failed save that keeps the old file, and a
-// failed load that says why and changes nothing.
+// equal where the file reaches), .PCG export and import, a failed save that keeps the old file, a name too
+// long refused whole, and a failed load that says why and changes nothing.
 #include <gtest/gtest.h>
 
 #include <sys/fsuid.h>
@@ -365,6 +365,23 @@ TEST_F(FileDialogs, ASaveIntoAFolderThatDoesNotExistSaysWhichFolder) {
   compat::headless::ExpectPopupItem("Save...");
   compat::headless::ExpectSaveFile(dir, "banks/one");
   ExpectAlert("The folder \u201C" + dir + "/banks\u201D does not exist: nothing was saved.", 1);
+  menu->OnUtilitySwitch();
+  EXPECT_EQ(0u, compat::headless::PendingScriptEntries()) << "the sentence was shown";
+  EXPECT_EQ(std::set<std::string>{}, Names(dir));
+}
+
+// A name whose path does not fit is refused whole: cut to fit, "dir/././.../one.ZMRpr" would save as "dir/on"
+// or "dir/one".
+TEST_F(FileDialogs, ASaveUnderANameTooLongIsRefusedNotCut) {
+  const std::string dir = folders.dir.path + "/long";
+  ASSERT_EQ(0, ::mkdir(dir.c_str(), 0755));
+  const size_t kept = dir.size() % 2 ? 3 : 2;  // what a cut at 4095 characters would keep of "one.ZMRpr"
+  std::string name;
+  for (size_t i = 0; i < (4095 - dir.size() - 1 - kept) / 2; ++i) name += "./";
+  name += "one.ZMRpr";
+  compat::headless::ExpectPopupItem("Save...");
+  compat::headless::ExpectSaveFile(dir, name, 3);
+  ExpectAlert("The name \u201C" + name + "\u201D is too long: nothing was saved.", 1);
   menu->OnUtilitySwitch();
   EXPECT_EQ(0u, compat::headless::PendingScriptEntries()) << "the sentence was shown";
   EXPECT_EQ(std::set<std::string>{}, Names(dir));

@@ -189,7 +189,12 @@ void BackgroundLayerMenu::OnLumFileDialogAction(CLumFileDialog* dialog, int acti
       name += FileTypeExtension(mFileTypes[size_t(type)]);
     dialog->SetSaveFileNameToDialog(name.c_str());
     // The file is not made here: the save writes it unseen and puts it in place whole.
-    std::snprintf(path, sizeof path, "%s/%s", folder, name.c_str());
+    // A path cut to fit would save under another name (or another file's): a name too long is refused.
+    const int length = std::snprintf(path, sizeof path, "%s/%s", folder, name.c_str());
+    if (length < 0 || size_t(length) >= sizeof path) {
+      AlertStop("The name \u201C" + name + "\u201D is too long: nothing was saved.");
+      return;
+    }
     // A name typed with a folder in it ("banks/one") names a folder that may not be there.
     const std::string in = std::string(path).substr(0, std::string(path).rfind('/'));
     struct stat st{};
