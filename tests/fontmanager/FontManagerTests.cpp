@@ -222,8 +222,9 @@ TEST_F(Registry, LettersAndDigitsKeepEvenGaps) {
     for (const char* word : words) {
       EXPECT_LE(spread(gaps(f, word, isalpha)), 1) << kNames[f] << " letters of \"" << word << "\"";
       // The tab captions' shadowed face holds no number of two digits; its shadow lightens a glyph's faint edge.
-      if (kNames[f] != FontManager::FontName_HelvB11_Shadow)
+      if (kNames[f] != FontManager::FontName_HelvB11_Shadow) {
         EXPECT_LE(spread(gaps(f, word, isdigit)), 1) << kNames[f] << " digits of \"" << word << "\"";
+      }
     }
   }
   for (int f : {1, 2}) {  // FontGeneva9 and its twin for controls
