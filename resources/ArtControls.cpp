@@ -408,7 +408,7 @@ void AddControlArt(std::vector<ArtImage>& table) {
   table.push_back({"Container_FlavorSel", 104, 62, 1, DrawFlavorFrame, 0});
   table.push_back({"UpdownSelector", 96, 17, 1, DrawUpdownSelector, 0});
   for (int n = 0; n < kOscPictures; ++n) {
-    char name[16];
+    char name[20];  // room for any int
     std::snprintf(name, sizeof name, "OscImage%03d", n);
     table.push_back({Intern(name), 96, 36, 1, DrawOscPicture, n});
   }

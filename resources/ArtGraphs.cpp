@@ -134,7 +134,7 @@ void DrawFxBusSelect(cairo_t* cr, const ArtImage& im, int frame) {
 void DrawFxSources(cairo_t* cr, const ArtImage& im, int) {
   if (im.arg == 0) {
     for (int e = 0; e < 16; ++e) {
-      char n[4];
+      char n[12];  // room for any int
       std::snprintf(n, sizeof n, "%d", e + 1);
       Text(cr, 7 + 19 * e - (e < 9 ? 2 : 4), im.height - 2, n, 8, kTextOnPanel, true);
     }
@@ -150,7 +150,7 @@ void DrawFxSources(cairo_t* cr, const ArtImage& im, int) {
 // Tone labels of the arpeggio grid: tone 12 at the top, 7 pixels a row.
 void DrawArpTone(cairo_t* cr, const ArtImage&, int) {
   for (int t = 0; t < 12; ++t) {
-    char n[4];
+    char n[12];  // room for any int
     std::snprintf(n, sizeof n, "%d", t + 1);
     Text(cr, t < 9 ? 5 : 1, 7 * (11 - t) + 7, n, 7, kTextOnPanel);
   }

@@ -9,9 +9,9 @@ build=${ZEMRA_TEST_BUILD:-build-test}
 if [ "$what" != run ]; then
   scripts/deps.sh
   # Line tables only for debug information (-g1): stack traces keep their files and lines, and the objects and
-  # links are a fraction of the size. Unity batches for the tests and the libraries: each batch reads the shared
-  # headers once.
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  # links are a fraction of the size. -O1: about a quarter less compile time than -O2 under the sanitizers.
+  # Unity batches for the tests and the libraries: each batch reads the shared headers once.
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DZEMRA_SANITIZE=ON -DZEMRA_WERROR=ON -DZEMRA_UNITY_TESTS=ON -DZEMRA_UNITY_LIBS=ON
   cmake --build "$build" -j "$(nproc)"
 fi

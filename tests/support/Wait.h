@@ -12,13 +12,18 @@ constexpr uint64_t kGenerousMicros = 600000000;
 // The same, for waits that count milliseconds (compat::PumpEventsUntil).
 constexpr uint32_t kGenerousMillis = uint32_t(kGenerousMicros / 1000);
 
+// Real microseconds between two looks at a condition. A look every 2 ms of scaled time was one every 0.1 ms
+// of real time at 20x: the waiting tests' polling (and a fixture's idle call in each look) then took a good
+// part of the processors that the threads they wait on need.
+constexpr uint64_t kPollRealMicros = 1000;
+
 // True once `pred` holds; false when it still does not after `timeoutMicros`.
 template <class Pred>
 bool WaitFor(Pred pred, uint64_t timeoutMicros = kGenerousMicros) {
   const uint64_t end = compat::NowMicros() + timeoutMicros;
   while (!pred()) {
     if (compat::NowMicros() > end) return false;
-    compat::SleepMicros(2000);
+    compat::SleepMicros(uint64_t(double(kPollRealMicros) * compat::TimeScale()));
   }
   return true;
 }

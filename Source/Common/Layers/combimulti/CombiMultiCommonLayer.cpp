@@ -123,7 +123,7 @@ void CombiMultiCommonLayer::CreateSetupControls() {
   open(2 * Q + 9, 2 * H1 + 218, "Container_Base", 2 * Q, 135);
   label(10, 5, "Realtime Control Knob Assign", "FontHelvB11", 230);
   for (int n = 1; n <= 4; ++n) {
-    char text[16];
+    char text[20];  // room for any int
     std::snprintf(text, sizeof text, "USER [%d]", n);
     const int y = 23 + 18 * (n - 1);
     label(15, y, text);

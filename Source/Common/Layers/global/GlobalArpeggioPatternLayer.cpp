@@ -105,7 +105,7 @@ void GlobalArpeggioPatternLayer::CreateSetupControls() {
   fixed.Label(10, 44, "Tone", 40, PageBox::kValueLabel);
   for (int t = 0; t < kTones; ++t) {
     const int x = 50 + 56 * (t % 6), y = 44 + 16 * (t / 6) - (t / 6);
-    char number[4];
+    char number[12];  // room for any int
     std::snprintf(number, sizeof number, "%02d", t);
     fixed.Label(x, y, number, 14, PageBox::kValueLabel);
     const int pid = t * 256 + kFixedNote;
