@@ -65,14 +65,16 @@ function(zemra_library name)
   endif()
 endfunction()
 
-# zemra_test(name SOURCES ... [LIBS ...] [TIME_SCALE n] [BY_SUITE]): one GoogleTest binary registered with CTest.
+# zemra_test(name SOURCES ... [LIBS ...] [TIME_SCALE n] [BY_SUITE [APART suite...]]): one GoogleTest binary
+# registered with CTest.
 # TIME_SCALE overrides the tests' usual 20x clock for binaries whose peers must answer within a
 # scaled time-out (a 1 s reply window is 50 ms of real time at 20x, too little on a loaded machine).
 # Each test runs in a process of its own, or with BY_SUITE each test suite: a sanitizer build's process takes a
 # good part of a second to start and end (its globals, its leak check), more than most tests of a quick suite
-# take together. BY_SUITE is for binaries whose suites run in well under a minute.
+# take together. A suite that changes what its process holds for good (a lock of the process, a library it
+# loads and unloads, its working folder) is named in APART: each of its tests keeps a process of its own.
 function(zemra_test name)
-  cmake_parse_arguments(ARG "BY_SUITE" "TIME_SCALE" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "BY_SUITE" "TIME_SCALE" "SOURCES;LIBS;APART" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE zemra_options ${ARG_LIBS} zemra_testmain GTest::gtest GTest::gmock)
   # Test sources are fixtures and assertions: unoptimised they build in well under half the time on a
@@ -96,10 +98,11 @@ function(zemra_test name)
     # pattern in the output would also take a suite with one test skipped and another failed for skipped.
     list(APPEND _env "ZEMRA_ALL_SKIPPED_EXIT=${ZEMRA_SKIPPED_EXIT}")
     set(_suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+    list(JOIN ARG_APART "," _apart)
     add_custom_command(TARGET ${name} POST_BUILD BYPRODUCTS ${_suites} VERBATIM
       COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${name}> -D TEST_DIR=${CMAKE_CURRENT_BINARY_DIR}
               -D TEST_LIST=${name}_TESTS -D CTEST_FILE=${_suites} -D SKIP_CODE=${ZEMRA_SKIPPED_EXIT}
-              -P ${ZEMRA_CMAKE_DIR}/ZemraSuiteTests.cmake)
+              -D APART=${_apart} -P ${ZEMRA_CMAKE_DIR}/ZemraSuiteTests.cmake)
     set(_include ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake)
     file(CONFIGURE OUTPUT ${_include} @ONLY CONTENT [==[if(EXISTS "@_suites@")
   include("@_suites@")
@@ -153,15 +156,15 @@ function(zemra_folder_library name)
   zemra_library(${name} SOURCES ${_src} LIBS ${ARG_LIBS})
 endfunction()
 
-# zemra_folder_test(name [ROOMS ...] [LIBS ...] [TIME_SCALE n] [BY_SUITE]): one test binary from every .cpp in the
-# current test folder and its rooms.
+# zemra_folder_test(name [ROOMS ...] [LIBS ...] [TIME_SCALE n] [BY_SUITE [APART suite...]]): one test binary from
+# every .cpp in the current test folder and its rooms.
 function(zemra_folder_test name)
-  cmake_parse_arguments(ARG "BY_SUITE" "TIME_SCALE" "ROOMS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "BY_SUITE" "TIME_SCALE" "ROOMS;LIBS;APART" ${ARGN})
   zemra_glob_rooms(_src ${ARG_ROOMS})
   if(_src)
     set(_by_suite "")
     if(ARG_BY_SUITE)
-      set(_by_suite BY_SUITE)
+      set(_by_suite BY_SUITE APART ${ARG_APART})
     endif()
     zemra_test(${name} SOURCES ${_src} LIBS ${ARG_LIBS} TIME_SCALE "${ARG_TIME_SCALE}" ${_by_suite})
   endif()
