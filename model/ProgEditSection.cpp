@@ -18,7 +18,8 @@ constexpr int kName = static_cast<int>(0xFFFF0000u);
 constexpr int kOSCMode = 0x0000;
 constexpr int kOSC2 = 0x1000;  // oscillator 2's ids are oscillator 1's plus this
 constexpr int kTrig1Bank = 0x0301, kTrig1Select = 0x0302, kTrig1StartOffset = 0x0304;
-constexpr int kFirstTrigger = 0x0300, kLastTriggerItem = 0x032F, kLastTrigBlock = 0x0348;
+// A trigger's words are items 0x00..0x2F of its group; the velocity splits after them are no trigger's.
+constexpr int kFirstTrigger = 0x0300, kLastTriggerItem = 0x2F, kLastTrigBlock = 0x0348;
 constexpr int kFirstOSC2 = 0x1300, kLastOSC2 = 0x2206;
 constexpr int kMacroOSCMode = static_cast<int>(0x98000000u);
 constexpr uint64_t kRestorePauseMicros = 250000;

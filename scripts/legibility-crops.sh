@@ -78,6 +78,7 @@ ifx-routing-combi      seed-1,seed-7,longest  page:CombiInsertFXLayer-tab0     4
 ifx-routing-program    seed-7                 page:ProgInsertFXLayer-tab0      420x125+0+0
 osc-pictures           seed-1,seed-7          page:ProgPlayLayer-tab0          280x120+5+185
 arp-preset-grid        seed-1,seed-7          page:ProgPlayLayer-tab1          400x230+0+163
+tremolo-waveform-row   seed-1                 page:ProgInsertFXLayer-tab2      220x60+10+190
 disabled-overview      seed-1                 page:ProgPlayLayer-tab0          560x125+300+2
 '
 

@@ -154,7 +154,7 @@ Module Phaser(bool full) {
   return m;
 }
 Module Tremolo(bool full) {
-  Module m = {List("Modulation Waveform", "Triangle\nSine\nVintage\nUp\nDown"), LfoFreq(), Depth(60)};
+  Module m = {List("LFO Waveform", "Triangle\nSine\nVintage\nUp\nDown"), LfoFreq(), Depth(60)};
   if (full) m.insert(m.end(), {Num("LFO Shape", -100, 100, 0, "%+04.0f,v"), Num("LFO Phase", -180, 180, 180, "%+04.0f,v", "deg"),
                                Sw("MIDI Sync"), Source("Depth Source"), Amount("Depth Amount")});
   return m;

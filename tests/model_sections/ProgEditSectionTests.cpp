@@ -168,6 +168,25 @@ TEST_F(ProgEditTest, TriggerBankChangeStartsTheSelectionOverAndSendsOnlyTheSelec
   EXPECT_TRUE(sent.empty());
 }
 
+// The velocity splits after the triggers are no trigger's words: an edit of a split changes that split alone (a
+// cross-fade range once started the next zone's range and curve over, as a trigger's bank does its selection).
+TEST_F(ProgEditTest, AVelocitySplitEditChangesThatSplitAlone) {
+  LoadProgram(Double);
+  for (int first : {0x0330, 0x1330}) {
+    // Bottom, range and curve of zones 1 to 7; a curve is 0 to 2.
+    const auto held = [&](int id) { return (id - first) % 3 == 2 ? 1 : 40; };
+    for (int id = first; id <= first + 0x14; ++id) Store(id, held(id));
+    for (int edited = first; edited <= first + 0x14; ++edited) {
+      sent.clear();
+      osc.PutParamI(edited, held(edited) + 1);
+      for (int id = first; id <= first + 0x14; ++id)
+        if (id != edited) EXPECT_EQ(osc.GetParamI(id), held(id)) << Hex(edited) << " moved " << Hex(id);
+      EXPECT_EQ(sent, (std::vector<fake::SentChange>{{3, edited, held(edited) + 1}})) << Hex(edited);
+      Store(edited, held(edited));
+    }
+  }
+}
+
 TEST_F(ProgEditTest, ReceivedValuesAreCorrectedAsTheInstrumentNumbersThem) {
   struct Case {
     int mode, pid, received, stored;

@@ -407,6 +407,17 @@ TEST_F(LayoutCheck, AGraphThatIgnoresAValueItIsGivenIsNamed) {
   const std::string faults = layoutcheck::GraphValueFaults("LFOs", lfos, {other}, port, show);
   EXPECT_NE(faults.find("LFOs: CLumCtrlLFOGraph"), std::string::npos) << faults;
   EXPECT_NE(faults.find("of parameter 0x504"), std::string::npos) << faults;
+  // Under a random waveform the memory keeps that phase: the rule tries the other settings it draws (the
+  // waveform among them) before it leaves the phase unjudged.
+  Q52230::ISection* edit = own->params[0].first;
+  const int wave = ProgLFOsLayer::kGraphIds[1][0], phase = ProgLFOsLayer::kGraphIds[1][2];
+  edit->PutParamI(wave, 14);
+  const int held = edit->GetParamI(phase);
+  edit->PutParamI(phase, held == 5 ? 6 : 5);
+  ASSERT_EQ(edit->GetParamI(phase), held) << "a random wave's phase is kept";
+  other.params = {{edit, wave}, {edit, phase}};
+  const std::string underRandom = layoutcheck::GraphValueFaults("LFOs", lfos, {other}, port, show);
+  EXPECT_NE(underRandom.find("of parameter 0x504"), std::string::npos) << underRandom;
 }
 
 // A caption widened past its box and another faded into its page are named with the page, the control and

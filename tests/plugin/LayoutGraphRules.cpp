@@ -16,6 +16,7 @@
 #include "Source/Common/Controls/XEControlCreater.h"
 #include "Source/Common/Layers/framework/XEControlContainer.h"
 #include "Source/Common/Layers/framework/XESynthLayer.h"
+#include "Source/Common/Layers/graphs/VeloZoneGraphManager.h"
 #include "Source/Common/Layers/program/ProgFilterLayer.h"
 #include "Source/Common/Layers/program/ProgLFOsLayer.h"
 #include "model/Section.h"
@@ -288,31 +289,99 @@ constexpr int kOscModeId = 0;
 
 bool OnThePage(const CLumControl* c) { return c && c->IsVisible() && c->GetRect().left < 1000 && c->GetRect().top < 1000; }
 
-// A routing graph keeps each slot's on/off switch beside its routes without drawing it (the slot's row shows
-// it): a parameter that reaches that word alone is no value the graph shows.
-bool OnlyKept(XEGraphManager* manager, CLumControl* standBy, int paramId, XESynthLayer* page) {
-  auto* graph = dynamic_cast<CXBCtrlFxRoutingGraph*>(manager->Graph());
-  if (!graph) return false;
+// The words of a routing graph's entries it keeps without drawing them: a parameter that reaches these alone is no
+// value the graph shows. Each slot's on/off switch (the slot's row beside the graph shows it); the last slot's
+// effect type, which shows only as a double size covering the next slot, and the last has none; and the value of a
+// program source's kit-bus word, of which only whether it is none shows (its slot is its place, not its value).
+void ForgetUndrawn(tagFxRoutingValue& v, int entry) {
+  v.slotAux = 0;
+  if (entry == CXBCtrlFxRoutingGraph::kSlots - 1) v.slotEffectType = 0;
+  if (v.sourceMode != -1)
+    for (int32_t& word : v.kitBus) word = word == -1 ? -1 : 0;
+}
+
+using Entries = std::vector<tagFxRoutingValue>;
+
+// A routing graph's entries before and after its stand-by bar `bar` of parameter `id` passes `value`; the bar
+// and the graph are put back after.
+std::pair<Entries, Entries> EntriesAround(XEGraphManager* manager, CXBCtrlFxRoutingGraph* graph, CLumControl* bar,
+                                          int id, int value, int mode) {
   auto entries = [&] {
-    std::vector<tagFxRoutingValue> all(CXBCtrlFxRoutingGraph::kEntries);
+    Entries all(CXBCtrlFxRoutingGraph::kEntries);
     for (int e = 0; e < CXBCtrlFxRoutingGraph::kEntries; ++e) graph->GetFxRoutingValue(&all[size_t(e)], e);
     return all;
   };
-  const std::vector<tagFxRoutingValue> before = entries();
-  const int held = standBy->GetIntValue();
-  standBy->SetIntValue(held == 0 ? 1 : 0, false);
+  const Entries before = entries();
+  const int held = bar->GetIntValue();
+  bar->SetIntValue(value, false);
+  manager->ParamToControl(bar, id, mode);
+  const Entries after = entries();
+  bar->SetIntValue(held, false);
+  manager->ParamToControl(bar, id, mode);
+  return {before, after};
+}
+
+bool OnlyUndrawn(XEGraphManager* manager, CLumControl* standBy, int paramId, XESynthLayer* page) {
+  auto* graph = dynamic_cast<CXBCtrlFxRoutingGraph*>(manager->Graph());
+  if (!graph) return false;
+  // Enabled for the trial: a read-only kit-bus word passes as none whatever its value.
+  const bool enabled = standBy->IsEnabled();
+  standBy->Enable(true);
+  const auto [before, after] =
+      EntriesAround(manager, graph, standBy, paramId, standBy->GetIntValue() == 0 ? 1 : 0, page->GetTargetMode());
+  standBy->Enable(enabled);
   manager->ParamToControl(standBy, paramId, page->GetTargetMode());
-  const std::vector<tagFxRoutingValue> after = entries();
-  standBy->SetIntValue(held, false);
-  manager->ParamToControl(standBy, paramId, page->GetTargetMode());
-  bool aux = false, other = false;
+  bool kept = false, drawn = false;
   for (size_t e = 0; e < before.size(); ++e) {
     tagFxRoutingValue a = before[e], b = after[e];
-    aux = aux || a.slotAux != b.slotAux;
-    a.slotAux = b.slotAux = 0;
-    other = other || std::memcmp(&a, &b, sizeof a) != 0;
+    kept = kept || std::memcmp(&a, &b, sizeof a) != 0;
+    ForgetUndrawn(a, int(e));
+    ForgetUndrawn(b, int(e));
+    drawn = drawn || std::memcmp(&a, &b, sizeof a) != 0;
   }
-  return aux && !other;
+  return kept && !drawn;
+}
+
+// A setting where a routing graph shows each of its values: every source on the first slot, every slot single
+// and chained into the next, so that each row is reached and each chain, target and type moves a line. Which
+// word of the graph's entries a parameter feeds is read from the graph, a value put through its bar.
+std::vector<int> RoutingShown(XEGraphManager* manager, const std::vector<CLumControl*>& standBys,
+                              const std::vector<Q52230::PARAMDESC>& descs, int mode) {
+  auto* graph = dynamic_cast<CXBCtrlFxRoutingGraph*>(manager->Graph());
+  std::vector<int> setting(standBys.size());
+  for (size_t j = 0; j < standBys.size(); ++j) {
+    setting[j] = descs[j].minValue;
+    if (!graph) continue;
+    CLumControl* bar = standBys[j];
+    const int low = descs[j].minValue;
+    const auto [before, after] =
+        EntriesAround(manager, graph, bar, bar->m_iId, bar->GetIntValue() == low ? low + 1 : low, mode);
+    const bool sixteen = before[0].sourceMode == -1;
+    for (size_t e = 0; e < before.size(); ++e) {
+      const tagFxRoutingValue &a = before[e], &b = after[e];
+      if (a.slotChain != b.slotChain) setting[j] = 1;
+      if (a.sourceBus != b.sourceBus) setting[j] = sixteen ? 2 : 1;  // "IFX1" in the source's list
+      if (a.secondSourceBus != b.secondSourceBus) setting[j] = 2;
+    }
+  }
+  return setting;
+}
+
+// A setting where a velocity-zone graph shows each of its values: every zone switched on, their bottoms falling
+// evenly through the window, each with a cross-fade of a few steps, the window whole. Zones of the memory sit at
+// a bottom of 1, empty lanes whose cross-fades and curves draw nothing. `standBys` carries each parameter's bar.
+std::vector<int> VeloZonesShown(const std::vector<CLumControl*>& standBys, const std::vector<Q52230::PARAMDESC>& descs) {
+  using M = VeloZoneGraphManager;
+  std::vector<int> setting(standBys.size());
+  for (size_t j = 0; j < standBys.size(); ++j) {
+    const int user = standBys[j]->m_iUserValue;
+    int list = M::kLists - 1;
+    while (list > 0 && user < M::kFirstUser[list]) --list;
+    const int zone = user - M::kFirstUser[list];
+    const int value[M::kLists] = {1, 127 - 16 * (zone + 1), 8, descs[j].minValue, 127, 1, descs[j].minValue};
+    setting[j] = std::clamp(value[list], descs[j].minValue, descs[j].maxValue);
+  }
+  return setting;
 }
 
 std::vector<uint32_t> GraphPixels(const GrafPort* port, const tagLumRect& r) {
@@ -333,7 +402,8 @@ std::vector<GraphSource> GraphSources(CLumWindowLayer* layer) {
   // A manager owns the parameters of the stand-by bars it takes a value from.
   for (int kind = 0; kind < kGraphKindCount; ++kind)
     for (XEGraphManager* manager : page->GetGraphManagers(XEGraphKind(kind))) {
-      GraphSource source{manager->Graph(), {manager->Graph()}, {}};
+      GraphSource source{manager->Graph(), {manager->Graph()}, {}, {}};
+      std::vector<CLumControl*> standBys;
       if (!OnThePage(source.graph)) continue;
       // A routing graph split in two draws its outputs in a second control of its kind with no id.
       for (CLumControl* c : layer->GetControls())
@@ -342,17 +412,24 @@ std::vector<GraphSource> GraphSources(CLumWindowLayer* layer) {
       for (CLumControl* c : layer->GetControls()) {
         const SParamIdInfo info = page->GetParameterIdByControl(c);
         if (!info.section || OnThePage(c) || (program && info.paramId == kOscModeId) ||
-            !manager->ParamToControl(c, info.paramId, page->GetTargetMode()) || OnlyKept(manager, c, info.paramId, page))
+            !manager->ParamToControl(c, info.paramId, page->GetTargetMode()) || OnlyUndrawn(manager, c, info.paramId, page))
           continue;
         const std::pair<Q52230::ISection*, int> param{info.section, info.paramId};
-        if (std::find(source.params.begin(), source.params.end(), param) == source.params.end())
+        if (std::find(source.params.begin(), source.params.end(), param) == source.params.end()) {
           source.params.push_back(param);
+          standBys.push_back(c);
+        }
       }
-      if (!source.params.empty()) out.push_back(source);
+      if (source.params.empty()) continue;
+      std::vector<Q52230::PARAMDESC> descs(source.params.size());
+      for (size_t j = 0; j < descs.size(); ++j) source.params[j].first->GetParamDesc(source.params[j].second, &descs[j]);
+      if (kind == kGraphVeloZone) source.shows = VeloZonesShown(standBys, descs);
+      if (kind == kGraphFxRouting) source.shows = RoutingShown(manager, standBys, descs, page->GetTargetMode());
+      out.push_back(source);
     }
   // The program pages that feed their graphs themselves, from the sections the page reads.
   auto add = [&](CLumControl* graph, std::initializer_list<int> ids) {
-    GraphSource source{graph, {graph}, {}};
+    GraphSource source{graph, {graph}, {}, {}};
     for (int id : ids)
       if (Q52230::ISection* s = page->GetParamSection(page->GetTargetMode(), id)) source.params.push_back({s, id});
     if (OnThePage(graph) && !source.params.empty()) out.push_back(source);
@@ -373,7 +450,7 @@ std::vector<GraphSource> GraphSources(CLumWindowLayer* layer) {
 namespace {
 
 // Settings of a graph's other parameters tried before a parameter is taken to show nothing.
-constexpr uint32_t kContexts = 12;
+constexpr uint32_t kContexts = 14;
 
 // A fixed draw for parameter `j` in setting `context`.
 uint32_t Draw(uint32_t context, uint32_t j) {
@@ -431,20 +508,34 @@ std::string GraphValueFaults(const std::string& where, CLumWindowLayer* layer, c
       if (values.size() < 2) continue;
       // The parameter at its values with the graph's others as the memory holds them; where that shows nothing
       // (a zone switched off hides its curve), with the others at values of a few fixed draws.
-      bool changes = false, steady = false, taken = true;
+      bool changes = false, steady = false, taken = false;
       for (uint32_t context = 0; context < kContexts && !changes; ++context) {
-        std::vector<int> setting = held;
-        for (size_t j = 0; j < source.params.size() && context > 0; ++j) {
+        // The memory's setting first, then the graph's own where it shows its values, then every other value at
+        // its lowest (each timbre's bus on its kit, whose words then show), then the draws.
+        if (context == 1 && source.shows.empty()) continue;
+        std::vector<int> setting = context == 1 ? source.shows : held;
+        for (size_t j = 0; j < source.params.size() && context == 2; ++j) setting[j] = descs[j].minValue;
+        for (size_t j = 0; j < source.params.size() && context > 2; ++j) {
           const uint32_t span = uint32_t(descs[j].maxValue - descs[j].minValue) + 1;
-          if (j != i && span > 1) setting[j] = descs[j].minValue + int(Draw(context, uint32_t(j)) % span);
+          if (j != i && span > 1) setting[j] = descs[j].minValue + int(Draw(context - 2, uint32_t(j)) % span);
         }
+        for (size_t j = 0; j < source.params.size(); ++j)
+          if (j != i) put(j, setting[j]);
+        // A setting where the memory keeps the value (a start phase is read-only under a random waveform) tells
+        // nothing; another setting may take it.
+        std::set<int> holds;
+        for (int v : values) {
+          put(i, v);
+          holds.insert(section->GetParamI(id));
+        }
+        if (holds.size() < 2) continue;
+        taken = true;
         for (size_t j = 0; j < source.params.size(); ++j)
           if (j != i) put(j, setting[j]);
         // The first value drawn again last: a graph that draws one value two ways tells nothing in this setting.
         std::vector<int> order = values;
         order.push_back(values.front());
         std::vector<std::vector<uint32_t>> drawn;
-        std::set<int> holds;  // what the memory holds after each value put
         for (size_t k = 0; k < order.size(); ++k) {
           // The others as the setting has them again before the first value comes back: a value may move
           // another (a key track's break keys keep their order).
@@ -459,14 +550,9 @@ std::string GraphValueFaults(const std::string& where, CLumWindowLayer* layer, c
             out << where << ": the page left the window when parameter " << Hex(id) << " changed\n";
             break;
           }
-          if (drawn.size() < values.size()) holds.insert(section->GetParamI(id));
           drawn.push_back(pixels());
         }
         if (drawn.size() < order.size()) break;
-        if (holds.size() < 2) {
-          taken = false;
-          break;
-        }
         if (drawn.front() != drawn.back()) continue;
         steady = true;
         changes = std::any_of(drawn.begin(), drawn.end(), [&](const auto& p) { return p != drawn[0]; });
@@ -474,7 +560,7 @@ std::string GraphValueFaults(const std::string& where, CLumWindowLayer* layer, c
       for (size_t j = 0; j < source.params.size(); ++j) put(j, held[j]);
       show();
       if (changes) continue;
-      if (!taken) continue;  // a value the memory does not change (a read-only kit bus) is not judged
+      if (!taken) continue;  // a value the memory changes in no setting (a read-only kit bus) is not judged
       // A graph that drew the first value two ways in every setting (a random wave drawn anew, a highlight
       // that follows the last point changed) is not judged.
       if (!steady) continue;

@@ -26,6 +26,7 @@ struct GraphSource {
   CLumControl* graph;
   std::vector<CLumControl*> parts;  // the graph and any control drawing part of it
   std::vector<std::pair<Q52230::ISection*, int>> params;
+  std::vector<int> shows;  // a value for each parameter where the graph shows each of them; empty when none is known
 };
 
 // The shown graphs of a page with what they are drawn from: each graph a manager feeds through its stand-by bars,
@@ -33,9 +34,10 @@ struct GraphSource {
 std::vector<GraphSource> GraphSources(CLumWindowLayer* page);
 
 // Each graph drawn at the lowest, middle and highest value of each of its parameters, the others as the memory holds
-// them and then at a few fixed draws of their values: a graph whose pixels are the same at every value in every one
-// of those is named with `where`, the graph and the parameter. A parameter the memory does not change, or whose
-// first value the graph draws two ways in every setting, is not judged. `show` brings a changed value to the page
+// them, then as the graph's `shows`, then all at their lowest, then at a few fixed draws of their values: a graph
+// whose pixels are the same at every value in every one of those is named with `where`, the graph and the parameter.
+// A parameter the memory changes in none of them, or whose first value the graph draws two ways in every setting, is
+// not judged. `show` brings a changed value to the page
 // and composes the window `port`; every value is put back after.
 std::string GraphValueFaults(const std::string& where, CLumWindowLayer* page, const std::vector<GraphSource>& graphs,
                              const GrafPort* port, const std::function<void()>& show);

@@ -74,10 +74,12 @@ TEST_P(Rules, TheRoutingDiagramFollowsTheInstrument) {
   struct Case {
     int pid, wanted, entry;
     int32_t tagFxRoutingValue::*word;
+    int shownAbove = 0;  // the word's value above the parameter's
   };
+  // IFX2's target is its place among IFX3 to IFX5, the graph's word the slot's number.
   const Case cases[] = {
       {Fx(0x2C02), 12, 2, &tagFxRoutingValue::slotEffectType}, {Fx(0x2C06), 0, 1, &tagFxRoutingValue::slotAux},
-      {Fx(0x2C2B), 1, 3, &tagFxRoutingValue::slotChain},       {Fx(0x2C2D), 2, 1, &tagFxRoutingValue::slotChainTo},
+      {Fx(0x2C2B), 1, 3, &tagFxRoutingValue::slotChain},       {Fx(0x2C2D), 2, 1, &tagFxRoutingValue::slotChainTo, 3},
       {Fx(0x2C11), 1, 2, &tagFxRoutingValue::slotOutputBus},   {TrackBase(4) | 0x39, 3, 4, &tagFxRoutingValue::sourceBus},
   };
   for (const Case& c : cases) {
@@ -87,7 +89,7 @@ TEST_P(Rules, TheRoutingDiagramFollowsTheInstrument) {
     page->Idle(16);
     tagFxRoutingValue v{};
     ASSERT_TRUE(graph->GetFxRoutingValue(&v, c.entry));
-    EXPECT_EQ(v.*c.word, Value(c.pid));
+    EXPECT_EQ(v.*c.word, Value(c.pid) + c.shownAbove);
   }
 }
 

@@ -96,6 +96,26 @@ std::string PlaceFaults(const std::string& where, CTabPageLayer* layer) {
   return out.str();
 }
 
+// A row caption whose last letter comes nearer than the effect editor's gap to the control right of it on its row
+// reads as one word with the control's value.
+std::string ClearOfItsControl(const std::string& where, CTabPageLayer* layer) {
+  std::ostringstream out;
+  for (CLumControl* c : layer->GetControls()) {
+    auto* label = dynamic_cast<XEStaticText*>(c);
+    if (!label || !OnPage(label) || label->GetText().empty()) continue;
+    const Box ink = InkOf(label);
+    for (CLumControl* other : layer->GetControls()) {
+      const Box o = BoxOf(other);
+      const bool flat = dynamic_cast<XEStaticText*>(other) || dynamic_cast<XEStaticBmp*>(other);
+      if (flat || !OnPage(other) || o.left < ink.left || o.top >= ink.bottom || o.bottom <= ink.top) continue;
+      if (o.left - ink.right < EffectEditLayer::kGapToControl)
+        out << where << " \"" << label->GetText() << "\" ends " << o.left - ink.right << " columns before the "
+            << typeid(*other).name() << " at (" << o.left << ", " << o.top << ")\n";
+    }
+  }
+  return out.str();
+}
+
 class CaptionFit : public pagetest::PageTest {};
 
 // The rows of the track parameter grids, of the key and velocity zones and of the EQ, the switch assignments, the
@@ -179,7 +199,7 @@ TEST_F(CaptionFit, EveryEffectTypesTitlesCaptionsAndSelectorsReadWhole) {
     editor->Idle(16);
     const std::string where = "effect type " + std::to_string(type);
     for (CLumControl* c : editor->GetControls()) c->Show(false);
-    faults += Faults(where, editor);
+    faults += Faults(where, editor) + ClearOfItsControl(where, editor);
     for (CLumControl* c : editor->GetControls()) {
       auto* selector = dynamic_cast<XESoundSelector*>(c);
       if (!selector) continue;

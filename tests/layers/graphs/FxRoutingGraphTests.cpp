@@ -34,13 +34,15 @@ TEST_F(FxRoutingTest, TheInstrumentsRoutingChangesReachTheGraphsEntries) {
   struct Case {
     int pid, wanted, entry;
     int32_t tagFxRoutingValue::*word;
+    int shownAbove = 0;  // the word's value above the parameter's
     int mode = 2;
   };
   const Case cases[] = {
       {0xD00, 12, 0, &tagFxRoutingValue::slotEffectType},
       {0xD08, 0, 3, &tagFxRoutingValue::slotAux},
       {0xD2B, 1, 3, &tagFxRoutingValue::slotChain},
-      {0xD2D, 2, 1, &tagFxRoutingValue::slotChainTo},
+      // IFX2's third choice of target, IFX5: slot 5 to the graph.
+      {0xD2D, 2, 1, &tagFxRoutingValue::slotChainTo, 3},
       {0xD11, 1, 2, &tagFxRoutingValue::slotOutputBus},
       {0xC0B, 3, 0, &tagFxRoutingValue::secondSourceBus},
   };
@@ -48,7 +50,7 @@ TEST_F(FxRoutingTest, TheInstrumentsRoutingChangesReachTheGraphsEntries) {
   for (const Case& c : cases) {
     const int value = Held(c.pid, c.mode) == c.wanted ? c.wanted - 1 : c.wanted;
     FromInstrument(page, c.pid, value, c.mode);
-    EXPECT_EQ(Entry(c.entry).*c.word, value) << std::hex << c.pid;
+    EXPECT_EQ(Entry(c.entry).*c.word, value + c.shownAbove) << std::hex << c.pid;
   }
   // The kit routing is read-only, and so refused from the instrument, until the program plays drums.
   if (Held(0, 3) != 2) FromInstrument(page, 0, 2, 3);
@@ -56,6 +58,15 @@ TEST_F(FxRoutingTest, TheInstrumentsRoutingChangesReachTheGraphsEntries) {
   const int routing = Held(5, 2) == 1 ? 0 : 1;
   FromInstrument(page, 5, routing, 2);
   EXPECT_EQ(Entry(0).kitRouting, routing);
+}
+
+// A chain target the graph reports as a slot's number is written as its place in the slot's list.
+TEST_F(FxRoutingTest, AReportedChainTargetIsWrittenAsItsPlaceInTheSlotsList) {
+  tagFxRoutingValue slot1 = Entry(1);
+  const int place = Held(0xD2D, 2) == 0 ? 1 : 0;  // below the top of the range, which a wrong number reaches
+  slot1.slotChainTo = place + 3;  // IFX2's list starts at IFX3
+  EXPECT_TRUE(manager->ControlToParam(graph, &slot1));
+  EXPECT_EQ(Held(0xD2D, 2), place);
 }
 
 TEST_F(FxRoutingTest, OnlyTheStandByBarsNameAnEntryAndAReadOnlyKitBusCountsAsNone) {

@@ -172,9 +172,7 @@ void EffectEditLayer::AddRow(XEControlCreater& factory, const PARAMDESC& d, int 
     // value's field itself.
     if (text.size() > 2 && text.ends_with("?>")) text.resize(text.size() - 2);
     if (d.unit && d.unit[0] != '\0') {
-      // The blank goes where it alone would push the caption against its control ("Reverse Time[x10ms]"); three
-      // columns of the page stay between the label's last letter and the control.
-      constexpr int kGapToControl = 3;
+      // The blank goes where it alone would push the caption against its control ("Reverse Time[x10ms]").
       text += std::string(" [") + d.unit + "]";
       tagLumBmpFontInfo* font = FontManager::mInstance->GetBmpFontInfo(XEControlCreater::LabelFont(0));
       const auto tooWide = [&] {

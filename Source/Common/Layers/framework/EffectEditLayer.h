@@ -15,9 +15,11 @@ class EffectEditLayer : public EditTabPageLayerBase {
   static constexpr int kDoubleSizeType = 172;  // from here a type takes its slot and the next one
   // The fourth column's box is cut at the page's right edge (790): from x 13 its controls end 3 px inside it.
   static constexpr int kColumnWidth = 196, kRowHeight = 20, kFirstColumn = 13;
-  // A row's caption, before its control: room for the longest ("Modulation Waveform", "Pre Delay Thru [msec]"),
+  // A row's caption, before its control: room for the longest ("Pre Delay Thru [msec]", "Input Level Source"),
   // while a 96-wide control still ends inside the column's box.
   static constexpr int kLabelWidth = 90;
+  // Columns of the page kept clear between a caption's last letter and its control: less reads as one word.
+  static constexpr int kGapToControl = 3;
 
   EffectEditLayer(IRemoteSynth* synth, Q52230::eMode mode, int slot);
 

@@ -29,6 +29,10 @@ int32_t* Word(tagFxRoutingValue& v, int list) {
   }
 }
 
+// Slot e's list of chain targets (e from 0) starts at the next slot, number e + 2 in the graph's count from 1.
+int ChainTargetOf(int position, int slot) { return position + slot + 2; }
+int PositionOf(int chainTarget, int slot) { return chainTarget - slot - 2; }
+
 }  // namespace
 
 FxRoutingGraphManager::FxRoutingGraphManager(CTabPageLayer* page, CXBCtrlFxRoutingGraph* graph,
@@ -82,8 +86,9 @@ bool FxRoutingGraphManager::ControlToParam(CLumControl* control, void* value) {
     if (list >= kKitBus1 && list <= kKitBus5) continue;  // read-only here
     const std::vector<int>& l = ids[size_t(list)];
     if (v.index < 0 || size_t(v.index) >= l.size() || l[size_t(v.index)] == -1) continue;
+    const int word = *Word(v, list);
     page->PutParamValue(list == kSourceMode ? kProgramEdit : page->GetTargetMode(), l[size_t(v.index)],
-                        *Word(v, list));
+                        list == kChainTo ? PositionOf(word, v.index) : word);
     wrote = true;
   }
   return wrote;
@@ -99,7 +104,8 @@ bool FxRoutingGraphManager::ParamToControl(CLumControl* control, int paramId, in
     tagFxRoutingValue entry{};
     if (!graph->GetFxRoutingValue(&entry, e)) return true;
     const bool kitBus = list >= kKitBus1 && list <= kKitBus5;
-    *Word(entry, list) = kitBus && !control->IsEnabled() ? -1 : control->GetIntValue();
+    const int value = control->GetIntValue();
+    *Word(entry, list) = kitBus && !control->IsEnabled() ? -1 : list == kChainTo ? ChainTargetOf(value, e) : value;
     graph->SetFxRoutingValue(e, &entry, true);
     return true;
   }

@@ -1,7 +1,8 @@
 #pragma once
 // Binds an effect routing graph to the insert-effect slots' types, switches, chains and outputs and to the
-// sources' buses and kit-bus words. Values pass unchanged; a kit-bus word whose parameter is read-only
-// (its stand-by bar disabled) counts as none.
+// sources' buses and kit-bus words. Values pass unchanged but two: a chain target, which the parameter gives as
+// its place in the slot's list of later slots ("IFX3" is 0 of IFX2's) and the graph takes as the slot's number (3);
+// and a kit-bus word whose parameter is read-only (its stand-by bar disabled), which counts as none.
 #include <array>
 #include <vector>
 
