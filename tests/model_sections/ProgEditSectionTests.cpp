@@ -179,8 +179,11 @@ TEST_F(ProgEditTest, AVelocitySplitEditChangesThatSplitAlone) {
     for (int edited = first; edited <= first + 0x14; ++edited) {
       sent.clear();
       osc.PutParamI(edited, held(edited) + 1);
-      for (int id = first; id <= first + 0x14; ++id)
-        if (id != edited) EXPECT_EQ(osc.GetParamI(id), held(id)) << Hex(edited) << " moved " << Hex(id);
+      for (int id = first; id <= first + 0x14; ++id) {
+        if (id != edited) {
+          EXPECT_EQ(osc.GetParamI(id), held(id)) << Hex(edited) << " moved " << Hex(id);
+        }
+      }
       EXPECT_EQ(sent, (std::vector<fake::SentChange>{{3, edited, held(edited) + 1}})) << Hex(edited);
       Store(edited, held(edited));
     }
