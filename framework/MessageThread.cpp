@@ -139,6 +139,7 @@ void Body(std::promise<void>* started) {
   DisposeEventHandlerUPP(proc);
   if (s.endHook) s.endHook();
   compat::SetSleepObserver(nullptr);
+  compat::LeaveEventLoopThread();
 }
 
 }  // namespace

@@ -654,6 +654,10 @@ void ClaimEventLoopThread() {
   s.threadKnown.store(true, std::memory_order_release);
 }
 
+void LeaveEventLoopThread() {
+  if (IsEventLoopThread()) State().threadKnown.store(false, std::memory_order_release);
+}
+
 size_t EventLoopDepth() { return State().frames.size(); }
 
 void NoteUserActivity() {

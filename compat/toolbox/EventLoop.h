@@ -12,6 +12,9 @@ bool IsEventLoopThread();
 // Makes the calling thread the loop's thread from now on: a plug-in's own message thread, which starts
 // anew after the last instance ended the one before.
 void ClaimEventLoopThread();
+// The loop's thread ends (a message thread after the last instance): the next thread to run the loop or install
+// a handler or timer becomes the loop's, as a host's thread that runs a later instance in its own loop does.
+void LeaveEventLoopThread();
 // Loop thread: how many loops run on it now (0 outside any; above 1 inside a modal loop or a pump).
 size_t EventLoopDepth();
 

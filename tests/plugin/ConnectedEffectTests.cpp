@@ -452,6 +452,52 @@ TEST_F(ConnectedEffect, ChunksTakenDuringTheStartUpReceiveCompressNothing) {
   sim.SetLinkShape({}, {});
 }
 
+// An instance closed while it receives the instrument's memory, or once connected, leaves nothing that stops
+// the next one in the process: made on the plug-in's own thread again, or run by the host's loop, it
+// connects and holds the instrument's programs.
+TEST_F(ConnectedEffect, TheNextInstanceConnectsAfterOneClosedDuringItsReceive) {
+  host.Close();
+  struct Case {
+    const char* what;
+    bool closeWhileReceiving;
+    VstPluginMainProc next;
+  } cases[] = {
+      {"closed while receiving, next on the plug-in's thread", true, &plugintest::OnMessageThread},
+      {"closed while receiving, next in the host's loop", true, &ZemraEditorCreateEffectInstance},
+      {"closed once connected, next in the host's loop", false, &ZemraEditorCreateEffectInstance},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    compat::midi::LinkShape slow;
+    slow.bytesPerSecond = 31250;  // the whole memory takes minutes: the close ends the receive
+    if (c.closeWhileReceiving) sim.SetLinkShape(slow, slow);
+    {
+      VstHost first;
+      first.SetProduct("Plain Host", 1);
+      ASSERT_TRUE(first.Start(&plugintest::OnMessageThread)) << first.Error();
+      IRemoteSynth* synth = plugintest::EffectOf(first)->GetSynth();
+      if (c.closeWhileReceiving)
+        ASSERT_TRUE(testsupport::WaitFor([&] { return synth->ReceivingAll(); })) << "the receive never started";
+      else
+        ASSERT_TRUE(plugintest::WaitConnected(first));
+      first.Close();
+    }
+    sim.SetLinkShape({}, {});
+    VstHost next;
+    next.SetProduct("Plain Host", 1);
+    ASSERT_TRUE(next.Start(c.next)) << next.Error();
+    ASSERT_TRUE(plugintest::WaitConnected(next)) << "the next instance never connected";
+    const Bytes image = sim.ImageCopy();
+    const auto* instrument = reinterpret_cast<const CHUNK_REMOTESYNTH*>(image.data());
+    const int bank = plugintest::EffectOf(next)->GetSynth()->GetCurSound(true).bank;
+    ASSERT_LT(bank, 6);
+    for (int i = 0; i < 128; ++i)
+      ASSERT_EQ(std::string(reinterpret_cast<const char*>(instrument->prog[bank][i].b), 23), next.ProgramNameIndexed(i))
+          << "program " << i;
+    next.Close();
+  }
+}
+
 TEST_F(ConnectedEffect, BadChunksAreRefusedAndChangeNothing) {
   const std::string good = host.GetChunk(false);
   ASSERT_GT(good.size(), 64u);
