@@ -464,6 +464,7 @@ TEST_F(ConnectedEffect, TheNextInstanceConnectsAfterOneClosedDuringItsReceive) {
   } cases[] = {
       {"closed while receiving, next on the plug-in's thread", true, &plugintest::OnMessageThread},
       {"closed while receiving, next in the host's loop", true, &ZemraEditorCreateEffectInstance},
+      {"closed once connected, next on the plug-in's thread", false, &plugintest::OnMessageThread},
       {"closed once connected, next in the host's loop", false, &ZemraEditorCreateEffectInstance},
   };
   for (const Case& c : cases) {
@@ -487,13 +488,19 @@ TEST_F(ConnectedEffect, TheNextInstanceConnectsAfterOneClosedDuringItsReceive) {
     next.SetProduct("Plain Host", 1);
     ASSERT_TRUE(next.Start(c.next)) << next.Error();
     ASSERT_TRUE(plugintest::WaitConnected(next)) << "the next instance never connected";
+    // On its own thread the plug-in reports itself connected while the memory still comes in.
     const Bytes image = sim.ImageCopy();
     const auto* instrument = reinterpret_cast<const CHUNK_REMOTESYNTH*>(image.data());
-    const int bank = plugintest::EffectOf(next)->GetSynth()->GetCurSound(true).bank;
-    ASSERT_LT(bank, 6);
-    for (int i = 0; i < 128; ++i)
-      ASSERT_EQ(std::string(reinterpret_cast<const char*>(instrument->prog[bank][i].b), 23), next.ProgramNameIndexed(i))
-          << "program " << i;
+    IRemoteSynth* synth = plugintest::EffectOf(next)->GetSynth();
+    CLumCriticalSection* imageLock = dynamic_cast<IHostProxy*>(synth)->GetImageLock();
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+      next.EffectIdle();
+      if (synth->ReceivingAll()) return false;
+      imageLock->Lock();
+      const bool same = std::memcmp(instrument->prog, synth->GetRawChunkPtr()->prog, sizeof instrument->prog) == 0;
+      imageLock->Unlock();
+      return same;
+    })) << "the next instance never held the instrument's programs";
     next.Close();
   }
 }
